@@ -1,0 +1,14 @@
+#pragma once
+// The sub-commands of corvane-cli.  Each gets the arguments after its own
+// name and writes to the two streams; the result is the process exit status
+// (0 success, 2 bad usage or unknown input, 3 no route, 1 other failure).
+#include <QStringList>
+#include <QTextStream>
+
+struct TCliStreams {
+    QTextStream& Out;
+    QTextStream& Err;
+};
+
+int RunInfo(const QStringList& args, TCliStreams io);
+int RunParseLog(const QStringList& args, TCliStreams io);
