@@ -1,0 +1,88 @@
+#include "library/applog.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+class TestAppLog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newestFirstWithStampsAndCrLf();
+    void unwritableFileKeepsLines();
+    void threadsKeepEveryLineInTimeOrder();
+};
+
+static QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+static const QRegularExpression StampedLine(QStringLiteral("^(\\d{8} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}) (.*)$"));
+
+void TestAppLog::newestFirstWithStampsAndCrLf()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Corvane.log");
+    TAppLog log(path);
+    log.Log("loading systems..");
+    log.Log(" >system query took 00:00.012");
+    log.Log("done");
+
+    const QByteArray data = ReadAll(path);
+    QVERIFY(data.endsWith("\r\n"));
+    QCOMPARE(data.count('\n'), 3);
+    QCOMPARE(data.count("\r\n"), 3);
+    const QStringList lines = QString::fromUtf8(data).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(lines, log.Lines());
+    const QStringList texts{"done", " >system query took 00:00.012", "loading systems.."};
+    for (int i = 0; i < 3; ++i) {
+        const QRegularExpressionMatch match = StampedLine.match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        QCOMPARE(match.captured(2), texts.at(i));
+        QVERIFY(QDateTime::fromString(match.captured(1), "yyyyMMdd hh:mm:ss.zzz").isValid());
+    }
+}
+
+void TestAppLog::unwritableFileKeepsLines()
+{
+    QTemporaryDir dir;
+    TAppLog log(dir.filePath("no/such/folder/Corvane.log"));
+    log.Log("first");
+    log.Log("second");
+    QCOMPARE(log.Lines().size(), 2);
+    QVERIFY(log.Lines().first().endsWith(" second"));
+}
+
+void TestAppLog::threadsKeepEveryLineInTimeOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Corvane.log");
+    TAppLog log(path);
+    constexpr int Threads = 4, PerThread = 40;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(QThread::create([&log, t] {
+            for (int i = 0; i < PerThread; ++i)
+                log.Log(QStringLiteral("thread %1 line %2").arg(t).arg(i));
+        }));
+    for (auto& thread : threads)
+        thread->start();
+    for (auto& thread : threads)
+        QVERIFY(thread->wait(60000));
+
+    const QStringList lines = log.Lines();
+    QCOMPARE(lines.size(), Threads * PerThread);
+    QCOMPARE(QString::fromUtf8(ReadAll(path)).split("\r\n", Qt::SkipEmptyParts), lines);
+    for (int i = 1; i < lines.size(); ++i) // the stamp sorts as text: newest first
+        QVERIFY(lines.at(i - 1).left(21) >= lines.at(i).left(21));
+}
+
+QTEST_GUILESS_MAIN(TestAppLog)
+#include "tst_applog.moc"
