@@ -1,0 +1,227 @@
+#include "db/connection.h"
+
+#include "db/schema.h"
+#include "library/errors.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QStringList>
+#include <QThread>
+
+namespace {
+
+QAtomicInt ConnectionCounter;
+
+// Concurrent copies of the program share the files; a writer that finds the
+// file locked waits this long before giving up.
+constexpr int BusyTimeoutMs = 5000;
+
+QString UniqueName()
+{
+    return QStringLiteral("corvane-%1-%2")
+        .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()))
+        .arg(ConnectionCounter.fetchAndAddRelaxed(1));
+}
+
+[[noreturn]] void Fail(const QString& what, const QSqlError& error)
+{
+    throw ECorvaneError((what + QStringLiteral(": ") + error.text()).toStdString());
+}
+
+QStringList SplitScript(const QString& sql)
+{
+    QStringList statements;
+    QString current;
+    const QStringList lines = sql.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1String("--")) || trimmed.isEmpty())
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        statements << current.trimmed();
+    return statements;
+}
+
+// Tables whose absence means the file is not one of ours.
+QStringList RequiredTables(TDbKind kind)
+{
+    if (kind == TDbKind::Map)
+        return {QStringLiteral("solarsystems"), QStringLiteral("regions"),
+                QStringLiteral("constellations"), QStringLiteral("jumps")};
+    return {QStringLiteral("groups"), QStringLiteral("systemblocks"), QStringLiteral("routes")};
+}
+
+} // namespace
+
+TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool readOnly)
+    : FilePath(std::move(path)), DbKind(kind), ReadOnlyMode(readOnly), ConnectionName(std::move(name))
+{
+    Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    Db.setDatabaseName(FilePath);
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    if (ReadOnlyMode)
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+    Db.setConnectOptions(options);
+}
+
+TDbConnection::~TDbConnection()
+{
+    Db.close();
+    Db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind Kind, QString* Error,
+                                                   bool ReadOnly)
+{
+    auto setError = [&](const QString& text) {
+        if (Error)
+            *Error = text;
+    };
+    const QFileInfo info(Path);
+    // An empty custom.db (left by an interrupted first start) is created
+    // afresh; an empty map.db is refused below for lack of tables.
+    const bool exists = info.exists() && !(Kind == TDbKind::Custom && info.isFile() && info.size() == 0);
+    if (!exists && (Kind == TDbKind::Map || ReadOnly)) {
+        setError(QStringLiteral("%1 does not exist").arg(Path));
+        return nullptr;
+    }
+    if (info.exists() && !info.isFile()) {
+        setError(QStringLiteral("%1 is not a file").arg(Path));
+        return nullptr;
+    }
+    std::unique_ptr<TDbConnection> conn(new TDbConnection(Path, Kind, UniqueName(), ReadOnly));
+    if (!conn->Db.open()) {
+        setError(conn->Db.lastError().text());
+        return nullptr;
+    }
+    try {
+        if (!exists)
+            conn->ExecScript(QString::fromUtf8(CustomSchemaSql));
+        // SQLite opens anything lazily; reading the catalogue is what tells
+        // a database from some other file.
+        QStringList tables;
+        TQuery q(*conn, QStringLiteral("select lower(name) from sqlite_master where type = 'table'"));
+        q.Open();
+        while (q.Next())
+            tables << q.Text(0);
+        for (const QString& table : RequiredTables(Kind)) {
+            if (!tables.contains(table)) {
+                setError(QStringLiteral("%1 has no table %2").arg(Path, table));
+                return nullptr;
+            }
+        }
+    } catch (const ECorvaneError& e) {
+        setError(QString::fromStdString(e.what()));
+        return nullptr;
+    }
+    return conn;
+}
+
+bool TDbConnection::CreateDatabase(const QString& Path, const QString& Script, QString* Error)
+{
+    if (QFileInfo::exists(Path)) {
+        if (Error)
+            *Error = QStringLiteral("%1 already exists").arg(Path);
+        return false;
+    }
+    TDbConnection conn(Path, TDbKind::Custom, UniqueName(), false);
+    if (!conn.Db.open()) {
+        if (Error)
+            *Error = conn.Db.lastError().text();
+        return false;
+    }
+    try {
+        conn.ExecScript(Script);
+    } catch (const ECorvaneError& e) {
+        if (Error)
+            *Error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<TDbConnection> TDbConnection::OpenAnother(QString* Error) const
+{
+    return Open(FilePath, DbKind, Error, ReadOnlyMode);
+}
+
+void TDbConnection::Begin()
+{
+    if (!Db.transaction())
+        Fail(QStringLiteral("begin transaction"), Db.lastError());
+}
+
+void TDbConnection::Commit()
+{
+    if (!Db.commit())
+        Fail(QStringLiteral("commit"), Db.lastError());
+}
+
+void TDbConnection::Rollback()
+{
+    Db.rollback();
+}
+
+void TDbConnection::ExecScript(const QString& Sql)
+{
+    const QStringList statements = SplitScript(Sql);
+    InTransaction([&] {
+        for (const QString& statement : statements) {
+            TQuery q(*this, statement);
+            q.Execute();
+        }
+    });
+}
+
+TQuery::TQuery(TDbConnection& Connection, const QString& Sql)
+    : Q(Connection.Database()), Statement(Sql)
+{
+    Q.setForwardOnly(true);
+}
+
+void TQuery::SetSql(const QString& Sql)
+{
+    Q.finish();
+    Statement = Sql;
+    Values.clear();
+}
+
+TQuery& TQuery::Bind(const QVariant& Value)
+{
+    Values << Value;
+    return *this;
+}
+
+void TQuery::Run()
+{
+    if (!Q.prepare(Statement))
+        Fail(QStringLiteral("prepare \"%1\"").arg(Statement), Q.lastError());
+    for (int i = 0; i < Values.size(); ++i)
+        Q.bindValue(i, Values[i]);
+    if (!Q.exec())
+        Fail(QStringLiteral("\"%1\"").arg(Statement), Q.lastError());
+}
+
+void TQuery::Open()
+{
+    Run();
+}
+
+void TQuery::Execute()
+{
+    Run();
+    Q.finish();
+}
+
+bool TQuery::Next()
+{
+    return Q.next();
+}

@@ -1,0 +1,109 @@
+#pragma once
+// Access to the two SQLite databases.
+//
+// A TDbConnection belongs to the thread that opened it (Qt SQL connections
+// must not cross threads): the main window keeps one per file, and every
+// background loader opens its own.  Statements run through TQuery, one
+// object per operation, with every value bound as a parameter.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+enum class TDbKind {
+    Map,    // map.db: must exist and hold the universe tables
+    Custom  // custom.db: created from its schema when the file does not exist
+};
+
+class TDbConnection {
+public:
+    ~TDbConnection();
+    TDbConnection(const TDbConnection&) = delete;
+    TDbConnection& operator=(const TDbConnection&) = delete;
+
+    // Opens (or, for a missing custom.db, creates) the database at Path on
+    // the calling thread.  Returns null and fills Error when the file cannot
+    // be used: missing map.db, a file that is not a database, a schema that
+    // lacks the expected tables.
+    // ReadOnly connections never change the file (a missing custom.db is
+    // then an error too).
+    static std::unique_ptr<TDbConnection> Open(const QString& Path, TDbKind Kind,
+                                               QString* Error = nullptr, bool ReadOnly = false);
+
+    // Creates the file Path (which must not exist) and runs Script in it,
+    // e.g. a schema followed by rows.  False with Error set on failure.
+    static bool CreateDatabase(const QString& Path, const QString& Script, QString* Error = nullptr);
+
+    // A second connection to the same file for another thread.
+    std::unique_ptr<TDbConnection> OpenAnother(QString* Error = nullptr) const;
+
+    QSqlDatabase& Database() { return Db; }
+    const QString& Path() const { return FilePath; }
+    TDbKind Kind() const { return DbKind; }
+    bool IsReadOnly() const { return ReadOnlyMode; }
+
+    // Runs every statement of Sql (separated by ";" at line ends) inside one
+    // transaction.  Throws ECorvaneError on failure, after rolling back.
+    void ExecScript(const QString& Sql);
+
+    // Runs Work inside one transaction: committed when it returns, rolled
+    // back when it throws (the exception is passed on).
+    template <class F> void InTransaction(F&& Work);
+
+private:
+    TDbConnection(QString path, TDbKind kind, QString name, bool readOnly);
+    void Begin();
+    void Commit();
+    void Rollback();
+
+    QString FilePath;
+    TDbKind DbKind;
+    bool ReadOnlyMode;
+    QString ConnectionName;
+    QSqlDatabase Db;
+};
+
+// One statement on one connection.  Values are always bound:
+//   TQuery q(conn, "select noteText from systemNotes where systemID = ?");
+//   q.Bind(id); q.Open(); while (q.Next()) use(q.Text(0));
+// Failures throw ECorvaneError with the driver's message and the statement.
+class TQuery {
+public:
+    TQuery(TDbConnection& Connection, const QString& Sql);
+
+    // Replaces the statement; previous bindings are dropped.
+    void SetSql(const QString& Sql);
+    TQuery& Bind(const QVariant& Value);
+
+    void Open();        // a statement that returns rows
+    void Execute();     // a statement that changes data
+    bool Next();
+
+    QVariant Value(int Column) const { return Q.value(Column); }
+    QVariant Value(const QString& Column) const { return Q.value(Column); }
+    int Int(int Column) const { return Q.value(Column).toInt(); }
+    qint64 Int64(int Column) const { return Q.value(Column).toLongLong(); }
+    double Double(int Column) const { return Q.value(Column).toDouble(); }
+    QString Text(int Column) const { return Q.value(Column).toString(); }
+    bool IsNull(int Column) const { return Q.isNull(Column); }
+    int RowsAffected() const { return Q.numRowsAffected(); }
+
+private:
+    void Run();
+    QSqlQuery Q;
+    QString Statement;
+    QVariantList Values;
+};
+
+template <class F> void TDbConnection::InTransaction(F&& Work)
+{
+    Begin();
+    try {
+        Work();
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+    Commit();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// How the universe model reaches the windows: the main window implements
+// TGalaxyHost, the map window TMapSurface.  Tests hand in recording stand-ins.
+#include <QString>
+
+class TGalaxyHost {
+public:
+    virtual ~TGalaxyHost() = default;
+    // Panel 0 = system under the mouse, 1 = status, 2 = hints.  RepaintNow
+    // asks for the status bar to be painted before the caller goes on.
+    virtual void SetStatusText(int Panel, const QString& Text, bool RepaintNow) = 0;
+    virtual void Log(const QString& Text) = 0;
+    // The application-starting cursor (arrow with hourglass) while loading.
+    virtual void SetStartingCursor(bool On) = 0;
+    // Both background loaders finished: enable searches, tools, the 3D map.
+    virtual void LoadFinished() = 0;
+    // The map's back buffer was redrawn and should be shown.
+    virtual void RedrawRequested() = 0;
+};
+
+// The 2D map's drawing surface; the projection only needs its size.
+class TMapSurface {
+public:
+    virtual ~TMapSurface() = default;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// A universe loaded without windows: the command-line tools, the benchmarks
+// and the integration tests open the two databases of a program folder, load
+// the model and wait for both background loaders, running a local event loop
+// so that the loaders' hand-overs reach this thread.
+#include "model/galaxyhost.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class TDbConnection;
+class TGalaxy;
+
+// A host that keeps what the model reports.
+class TRecordingHost : public TGalaxyHost {
+public:
+    void SetStatusText(int Panel, const QString& Text, bool RepaintNow) override;
+    void Log(const QString& Text) override;
+    void SetStartingCursor(bool On) override { StartingCursor = On; }
+    void LoadFinished() override { ++LoadFinishedCalls; }
+    void RedrawRequested() override { ++Redraws; }
+
+    QStringList LogLines;    // oldest first
+    QStringList StatusTexts; // every text shown in panel 1, oldest first
+    bool StartingCursor = false;
+    int LoadFinishedCalls = 0;
+    int Redraws = 0;
+};
+
+// A surface of a fixed size, for the projection without a window.
+class TFixedSurface : public TMapSurface {
+public:
+    TFixedSurface(int w = 1024, int h = 768) : W(w), H(h) {}
+    int ClientWidth() const override { return W; }
+    int ClientHeight() const override { return H; }
+    int W, H;
+};
+
+struct TSessionOptions {
+    QString MapPath;      // map.db
+    QString CustomPath;   // custom.db; created when missing unless ReadOnly
+    QString ColorsPath;   // colors.cfg; empty = defaults, no file written
+    bool ReadOnly = false;
+    int TimeoutMs = 120000;
+};
+
+class TUniverseSession {
+public:
+    TUniverseSession();
+    ~TUniverseSession();
+
+    // Opens the databases and loads everything, waiting for both loaders.
+    // False with Error set when a database cannot be opened, a load step
+    // fails, or the loaders do not finish in time.
+    bool Open(const TSessionOptions& Options);
+
+    TGalaxy& Galaxy() { return *Model; }
+    TRecordingHost& Host() { return Recorder; }
+    TDbConnection& Map() { return *MapDb; }
+    TDbConnection& Custom() { return *CustomDb; }
+    QString Error;
+    qint64 SynchronousMs = 0; // Reload, until the loaders start
+    qint64 TotalMs = 0;       // until both loaders finished
+
+private:
+    TRecordingHost Recorder;
+    TFixedSurface Surface;
+    std::unique_ptr<TDbConnection> MapDb;
+    std::unique_ptr<TDbConnection> CustomDb;
+    std::unique_ptr<TGalaxy> Model;
+    QString ScratchColors;
+};

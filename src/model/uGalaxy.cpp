@@ -1,0 +1,351 @@
+// The universe model: construction, destruction, record operations, lookups
+// and colours.  Loading is in uGalaxy_load.cpp, the view in uGalaxy_view.cpp.
+#include "model/uGalaxy.h"
+
+#include "db/connection.h"
+#include "dijkstra/uDijkstra.h"
+#include "library/errors.h"
+#include "library/functions.h"
+#include "model/colors.h"
+#include "model/uLoaders.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+// Vertices of the graph stand for systems; until the route computation sets
+// its own costs, entering any system costs what EntryCost says.
+int32_t GalaxyEntryCost(void* context, void* data)
+{
+    return static_cast<const TGalaxy*>(context)->EntryCost(static_cast<const TSystem*>(data));
+}
+
+template <class T, class Id> T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
+{
+    for (const auto& line : list)
+        if (line.Object->*field == id)
+            return line.Object;
+    return nullptr;
+}
+
+template <class T> void DeleteAll(TObjectList<T>& list)
+{
+    for (const auto& line : list)
+        delete line.Object;
+    list.Clear();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+long double TDims::HalfRangeX() const { return RoundHalfEven(std::fabs(MaxX - MinX) / 2); }
+long double TDims::HalfRangeZ() const { return RoundHalfEven(std::fabs(MaxZ - MinZ) / 2); }
+long double TDims::HalfRangeY() const { return RoundHalfEven(std::fabs(MaxY - MinY) / 2); }
+
+void TSystem::SetThreshold(int32_t Value)
+{
+    if (ThresholdValue.exchange(Value, std::memory_order_relaxed) != Value && Galaxy)
+        ++Galaxy->CostsVersion;
+}
+
+TJump* TSystem::AddJump(TSystem* ToSystem)
+{
+    Jumps.push_back(std::make_unique<TJump>(ToSystem));
+    return Jumps.back().get();
+}
+
+TJump* TSystem::FindJump(const TSystem* ToSystem) const
+{
+    for (const auto& jump : Jumps)
+        if (jump->ToSystem == ToSystem)
+            return jump.get();
+    return nullptr;
+}
+
+bool TSystem::HasMarket() const
+{
+    const TFacility* market = Galaxy->MarketFacility;
+    if (!market)
+        return false;
+    for (const TStation* station : Stations)
+        if (station->Operation && Galaxy->OperationHasService(station->Operation->OperationID, market->ServiceID))
+            return true;
+    return false;
+}
+
+bool TSystem::OfficeGroupColor(TColor& Color) const
+{
+    for (const TStation* station : Stations) {
+        if (!station->OfficeGroups.isEmpty()) {
+            Color = station->OfficeGroups.first()->Color;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TStation::GetCorporationName() const
+{
+    return Corporation ? Corporation->Name : QStringLiteral("unknown");
+}
+
+QString TStation::GetOfficeGroupNames() const
+{
+    QStringList names;
+    for (const TOfficeGroup* group : OfficeGroups)
+        names << group->Name;
+    return names.join(QStringLiteral(", "));
+}
+
+QString TStation::GetNote() const
+{
+    TQuery q(*Galaxy->CustomConnection, QStringLiteral("select stationNote from stationNotes where stationid=?"));
+    q.Bind(StationID).Open();
+    return q.Next() ? q.Text(0) : QString();
+}
+
+void TStation::SetNote(const QString& Text)
+{
+    TDbConnection& db = *Galaxy->CustomConnection;
+    db.InTransaction([&] {
+        if (Text.isEmpty()) {
+            TQuery q(db, QStringLiteral("delete from stationNotes where stationid=?"));
+            q.Bind(StationID).Execute();
+            return;
+        }
+        TQuery count(db, QStringLiteral("select count(1) from stationNotes where stationid=?"));
+        count.Bind(StationID).Open();
+        const bool exists = count.Next() && count.Int(0) >= 1;
+        if (exists) {
+            TQuery q(db, QStringLiteral("update stationNotes set stationNote= ? where stationID = ?"));
+            q.Bind(QuoteForSql(Text)).Bind(StationID).Execute();
+        } else {
+            TQuery q(db, QStringLiteral("insert into stationNotes (stationID, stationNote) values (?,?)"));
+            q.Bind(StationID).Bind(QuoteForSql(Text)).Execute();
+        }
+    });
+}
+
+QString TAgent::GetCorporationName() const
+{
+    return Corporation ? Corporation->Name : QStringLiteral("unknown");
+}
+
+QString TAgent::GetDivisionName() const
+{
+    return Division ? Division->Name : QStringLiteral("unknown");
+}
+
+QString TAgent::GetStationName() const
+{
+    return Station ? Station->Name : QStringLiteral("unknown");
+}
+
+TFaction* TAgent::GetFaction() const
+{
+    return Corporation ? Corporation->Faction : nullptr;
+}
+
+QString TAgent::GetFactionName() const
+{
+    const TFaction* faction = GetFaction();
+    return faction ? faction->Name : QStringLiteral("unknown");
+}
+
+// ---------------------------------------------------------------- galaxy
+
+TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath, QObject* Parent)
+    : QObject(Parent), Surface(MapSurface), HostWindow(Host)
+{
+    BuildSecurityScale();
+    // Colours come before any region: a region without a colour of its own
+    // takes the "System" colour.
+    Colors = std::make_unique<TColorObj>();
+    Colors->LoadColors(ColorsPath);
+    ApplyColors();
+    PathFinder = std::make_unique<TDijkstra>();
+    PathFinder->Busy = true;
+    PathFinder->OnEdgeCost = TEdgeCost{&GalaxyEntryCost, this};
+}
+
+TGalaxy::~TGalaxy()
+{
+    Closing = true;
+    WaitForLoaders();
+    FreeRecords();
+}
+
+void TGalaxy::WaitForLoaders()
+{
+    // A loader that is handing something over checks Closing while it waits,
+    // so these waits end without the main thread running its event loop.
+    if (StationLoader)
+        StationLoader->wait();
+    if (JumpLoader)
+        JumpLoader->wait();
+}
+
+void TGalaxy::FreeRecords()
+{
+    // The path engine refers to systems through its vertices' Data only; it
+    // is rebuilt by the jump loader after a reload.
+    RoutePath.Clear();
+    SelectedSystem = HotSystem = nullptr;
+    HotRegion = nullptr;
+    if (Agents) {
+        DeleteAll(*Agents);
+        Agents.reset();
+    }
+    if (Stations) {
+        DeleteAll(*Stations);
+        Stations.reset();
+    }
+    StationIndex.clear();
+    AgentIndex.clear();
+    DeleteAll(Systems);
+    SystemsByID.clear();
+    DeleteAll(Regions);
+    DeleteAll(Constellations);
+    DeleteAll(Groups);
+    DeleteAll(OfficeGroups);
+    DeleteAll(Factions);
+    DeleteAll(Corporations);
+    DeleteAll(Divisions);
+    DeleteAll(Facilities);
+    MarketFacility = nullptr;
+    DeleteAll(Operations);
+    DeleteAll(ImplantTypes);
+    DeleteAll(Implants);
+    DeleteAll(CharacterLocations);
+    SystemCount = 0;
+}
+
+void TGalaxy::Clear()
+{
+    FreeRecords();
+    // The graph's vertices point at the freed systems; the jump loader
+    // builds a new one.
+    PathFinder = std::make_unique<TDijkstra>();
+    PathFinder->Busy = true;
+    PathFinder->OnEdgeCost = TEdgeCost{&GalaxyEntryCost, this};
+    CostsVersion++;
+}
+
+// ---------------------------------------------------------------- lookups
+
+TSystem* TGalaxy::SystemByID(int32_t ID) const
+{
+    if (ID <= FirstSystemID - 1)
+        throw ECorvaneError("System ID out of bounds");
+    const size_t index = size_t(ID - FirstSystemID);
+    return index < SystemsByID.size() ? SystemsByID[index] : nullptr;
+}
+
+TSystem* TGalaxy::FoundSystem(int32_t ID) const
+{
+    return ID >= FirstSystemID ? SystemByID(ID) : nullptr;
+}
+
+TSystem* TGalaxy::FindSystemByName(const QString& Name) const
+{
+    for (const auto& line : Systems)
+        if (line.Object->Name == Name)
+            return line.Object;
+    return nullptr;
+}
+
+TRegion* TGalaxy::RegionByID(int32_t ID) const { return ScanById(Regions, &TRegion::RegionID, ID); }
+TConstellation* TGalaxy::ConstellationByID(int32_t ID) const
+{
+    return ScanById(Constellations, &TConstellation::ConstellationID, ID);
+}
+Tgroup* TGalaxy::GroupByID(int32_t ID) const { return ScanById(Groups, &Tgroup::ID, ID); }
+TOfficeGroup* TGalaxy::OfficeGroupByID(int32_t ID) const { return ScanById(OfficeGroups, &TOfficeGroup::ID, ID); }
+TFaction* TGalaxy::FactionByID(int32_t ID) const { return ScanById(Factions, &TFaction::FactionID, ID); }
+TCorporation* TGalaxy::CorporationByID(int32_t ID) const
+{
+    return ScanById(Corporations, &TCorporation::CorporationID, ID);
+}
+TImplantType* TGalaxy::ImplantTypeByID(int32_t ID) const
+{
+    return ScanById(ImplantTypes, &TImplantType::ImplantID, ID);
+}
+TDivision* TGalaxy::DivisionByID(int32_t ID) const { return ScanById(Divisions, &TDivision::DivisionID, ID); }
+
+// Stations and agents are looked up for every agent and note row while
+// loading; the index gives the same answer as a scan (first in list order).
+TStation* TGalaxy::StationByID(int32_t ID) const { return StationIndex.value(ID, nullptr); }
+TAgent* TGalaxy::AgentByID(int32_t ID) const { return AgentIndex.value(ID, nullptr); }
+
+TOperation* TGalaxy::OperationByID(int32_t ID) const
+{
+    const int i = Operations.IndexOf(QString::number(ID));
+    return i < 0 ? nullptr : Operations.Objects(i);
+}
+
+bool TGalaxy::OperationHasService(int32_t OperationID, int32_t ServiceID) const
+{
+    const TOperation* op = OperationByID(OperationID);
+    return op && (op->Services & ServiceID) == ServiceID;
+}
+
+QString TGalaxy::OperationServiceNames(const TOperation* Operation) const
+{
+    QStringList names;
+    if (Operation)
+        for (const auto& line : Facilities)
+            if ((Operation->Services & line.Object->ServiceID) == line.Object->ServiceID)
+                names << line.Object->Name;
+    return names.join(QLatin1Char('\n'));
+}
+
+// ---------------------------------------------------------------- colours
+
+void TGalaxy::ApplyColors()
+{
+    const TColorObj& c = *Colors;
+    MapColors.Galaxy = c.GetColor(QStringLiteral("Galaxy"));
+    MapColors.Route = c.GetColor(QStringLiteral("Route"));
+    MapColors.RouteName = c.GetColor(QStringLiteral("RouteName"));
+    MapColors.System = c.GetColor(QStringLiteral("System"));
+    MapColors.RegionJump = c.GetColor(QStringLiteral("RegionJump"));
+    MapColors.ConstJump = c.GetColor(QStringLiteral("ConstJump"));
+    MapColors.SysJump = c.GetColor(QStringLiteral("SysJump"));
+    MapColors.Legend1 = c.GetColor(QStringLiteral("Legend1"));
+    MapColors.Legend2 = c.GetColor(QStringLiteral("Legend2"));
+    MapColors.Block = c.GetColor(QStringLiteral("Block"));
+    MapColors.Avoid = c.GetColor(QStringLiteral("Avoid"));
+    MapColors.MouseOver = c.GetColor(QStringLiteral("MouseOver"));
+    MapColors.Character = c.GetColor(QStringLiteral("Character"));
+    MapColors.CharacterText = c.GetColor(QStringLiteral("CharacterText"));
+}
+
+void TGalaxy::BuildSecurityScale()
+{
+    SecurityScale = QImage(100, 10, QImage::Format_RGB32);
+    QPainter painter(&SecurityScale);
+    QLinearGradient gradient(0, 0, 100, 0);
+    gradient.setColorAt(0, QColor(255, 0, 0));
+    gradient.setColorAt(1, QColor(0, 255, 0));
+    painter.fillRect(SecurityScale.rect(), gradient);
+}
+
+TColor TGalaxy::SecurityColor(double Security) const
+{
+    // Negative security (null space) reads the reddest column rather than a
+    // pixel left of the scale.
+    qint64 column = std::isnan(Security) ? 0 : RoundHalfEven(100.0L * Security);
+    column = std::clamp<qint64>(column, 0, 99);
+    const QRgb rgb = SecurityScale.pixel(int(column), 0);
+    return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
+}
+
+int32_t TGalaxy::EntryCost(const TSystem* System) const
+{
+    return System->Threshold();
+}

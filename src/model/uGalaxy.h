@@ -1,0 +1,462 @@
+#pragma once
+// The universe model: every record of the universe and of the user's
+// groupings, the shortest-path engine, the map colours and the 2D map's view.
+//
+// TGalaxy lives on the main thread.  Two background loaders (uLoaders.h) add
+// stations, agents and jumps after the synchronous load; whatever they link
+// into shared lists is linked by code that runs on the main thread, so the
+// main thread may read every list at any time without a lock.
+#include "library/colortypes.h"
+#include "model/galaxyhost.h"
+#include "model/stringlist.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TColorObj;
+class TDbConnection;
+class TDijkstra;
+class TGalaxy;
+class TStationLoader;
+class TJumpLoader;
+
+class TRegion;
+class TConstellation;
+class TStation;
+class TAgent;
+class TFaction;
+class TCorporation;
+class TDivision;
+class TFacility;
+class TOperation;
+class TImplantType;
+class TImplant;
+class TOfficeGroup;
+class Tgroup;
+class TCharacterLocation;
+
+inline constexpr int32_t FirstSystemID = 30000001;
+inline constexpr int32_t BlockedThreshold = 2147483647;
+inline constexpr int32_t AvoidedThreshold = 10;
+
+// A rectangle of map or screen coordinates; Right and Bottom are inclusive
+// bounds as the map uses them, not Qt's "width - 1" convention.
+struct TIntRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Right = 0;
+    int32_t Bottom = 0;
+    friend bool operator==(const TIntRect&, const TIntRect&) = default;
+};
+
+// The extents of the database coordinates, in the program's axis order:
+// x = database X, y = database Z, z = database Y.
+struct TDims {
+    long double MinX = 1.1e4932L, MaxX = 3.4e-4932L;
+    long double MinZ = 1.1e4932L, MaxZ = 3.4e-4932L;
+    long double MinY = 1.1e4932L, MaxY = 3.4e-4932L;
+    long double HalfRangeX() const;
+    long double HalfRangeZ() const;
+    long double HalfRangeY() const;
+};
+
+// One directed stargate jump, owned by its source system.
+class TJump {
+public:
+    explicit TJump(class TSystem* to) : ToSystem(to) {}
+    TSystem* ToSystem;
+    bool OnRoute = false;
+};
+
+class TSystem {
+public:
+    explicit TSystem(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    TSystem(const TSystem&) = delete;
+    TSystem& operator=(const TSystem&) = delete;
+
+    QString Name;
+    int32_t SystemID = 0;
+    long double X = 0; // database X
+    long double Y = 0; // database Z (the 2D map is the X/Z plane)
+    long double Z = 0; // database Y
+    int32_t MapX = 0, MapY = 0, MapZ = 0;
+    TColor SecurityColorValue = 0;
+    std::vector<std::unique_ptr<TJump>> Jumps;
+    QList<TStation*> Stations;
+    QList<Tgroup*> Groups;
+    TRegion* Region = nullptr;
+    TConstellation* Constellation = nullptr;
+    double Security = 0;
+    TGalaxy* Galaxy;
+    int32_t FactionID = -1;
+    double Luminosity = 0;
+    int32_t ListIndex = 2147483647;
+    int32_t VertexIndex = -1;
+    QList<TAgent*> Agents;
+    QString Note;
+    QObject* Sphere3D = nullptr; // display objects of the 3D map, owned there
+    QObject* Label3D = nullptr;
+    QVector<int32_t> RegionJumps1, RegionJumps2;
+    int32_t CentralJumps = 0;
+
+    // Route weight: 1 normal, above 1 avoided, BlockedThreshold blocked.
+    // Writing it tells the galaxy that route costs changed.  Read by the
+    // jump loader's thread while it builds the graph, hence atomic.
+    int32_t Threshold() const { return ThresholdValue.load(std::memory_order_relaxed); }
+    void SetThreshold(int32_t Value);
+
+    TJump* AddJump(TSystem* ToSystem);
+    TJump* FindJump(const TSystem* ToSystem) const;
+    bool IsPassable() const { return Threshold() < BlockedThreshold; }
+    bool HasMarket() const;
+    bool OfficeGroupColor(TColor& Color) const;
+
+private:
+    std::atomic<int32_t> ThresholdValue{1};
+};
+
+class TRegion {
+public:
+    QList<TSystem*> Systems;
+    QList<TConstellation*> Constellations;
+    QString Name;
+    TColor Color = 0;
+    int32_t RegionID = 0;
+    bool Visible = true;
+    bool Highlighted = false;
+};
+
+class TConstellation {
+public:
+    explicit TConstellation(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    long double X = 0, Y = 0, Z = 0; // database order, not swapped
+    QList<TSystem*> Systems;
+    QString Name;
+    int32_t ConstellationID = 0;
+    int32_t FactionID = -1;
+    QString FactionName;
+    TRegion* Region = nullptr;
+    TGalaxy* Galaxy;
+};
+
+class TStation {
+public:
+    explicit TStation(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    QString Name;
+    int32_t StationID = 0;
+    TCorporation* Corporation = nullptr;
+    TSystem* System = nullptr;
+    TOperation* Operation = nullptr;
+    QList<TAgent*> Agents;
+    QList<TOfficeGroup*> OfficeGroups;
+    TGalaxy* Galaxy;
+
+    QString GetCorporationName() const;
+    QString GetOfficeGroupNames() const;
+    // The user's note, read from and written to custom.db.
+    QString GetNote() const;
+    void SetNote(const QString& Text);
+};
+
+class TAgent {
+public:
+    QString Name;
+    int32_t AgentID = 0;
+    int32_t Level = 0;
+    int32_t Quality = 0;
+    int32_t CorporationID = 0;
+    TCorporation* Corporation = nullptr;
+    int32_t DivisionID = 0;
+    TDivision* Division = nullptr;
+    int32_t StationID = 0;
+    int32_t SystemID = 0;
+    TStation* Station = nullptr;
+    TSystem* System = nullptr;
+    bool MyAgent = false;
+    QString Note;
+
+    QString GetCorporationName() const;
+    QString GetDivisionName() const;
+    QString GetStationName() const;
+    TFaction* GetFaction() const;
+    QString GetFactionName() const;
+};
+
+class TFaction {
+public:
+    int32_t FactionID = 0;
+    QString Name;
+};
+
+class TCorporation {
+public:
+    int32_t CorporationID = 0;
+    QString Name;
+    TFaction* Faction = nullptr;
+};
+
+class TDivision {
+public:
+    int32_t DivisionID = 0;
+    QString Name;
+};
+
+// One station service; ServiceID is a single bit.
+class TFacility {
+public:
+    int32_t ServiceID = 0;
+    QString Name;
+};
+
+class TOperation {
+public:
+    int32_t OperationID = 0;
+    int32_t Services = 0; // bit set of service ids
+};
+
+class TImplantType {
+public:
+    int32_t ImplantID = 0;
+    QString Name;
+    QString Attribute;
+    int32_t Bonus = 0;
+    int32_t OfferCount = 0;
+};
+
+class TImplant {
+public:
+    TImplantType* ImplantType = nullptr;
+    TCorporation* Corporation = nullptr;
+    int32_t AgentLevel = 0;
+};
+
+// A user station group ("My Stations").
+class TOfficeGroup {
+public:
+    int32_t ID = 0;
+    QString Name;
+    TColor Color = 0;
+};
+
+// A user system group.
+class Tgroup {
+public:
+    int32_t ID = 0;
+    QString Name;
+    QString Description;
+};
+
+class TCharacterLocation {
+public:
+    QString Name;
+    TSystem* System = nullptr;
+    bool Hidden = false;
+};
+
+// The drawing colours, read from the colour table by ApplyColors.
+struct TMapColors {
+    TColor Galaxy = 0, Route = 0, RouteName = 0, System = 0;
+    TColor RegionJump = 0, ConstJump = 0, SysJump = 0;
+    TColor Legend1 = 0, Legend2 = 0, Block = 0, Avoid = 0;
+    TColor MouseOver = 0, Character = 0, CharacterText = 0;
+};
+
+class TGalaxy : public QObject {
+    Q_OBJECT
+public:
+    // Host receives status texts, log lines, cursor changes and redraw
+    // requests; Surface is the 2D map's drawing surface (may be null for
+    // headless use).  ColorsPath is the colour table file ("colors.cfg" in
+    // the program folder); it is created with the defaults when missing.
+    TGalaxy(TGalaxyHost* Host, TMapSurface* Surface, const QString& ColorsPath,
+            QObject* Parent = nullptr);
+    ~TGalaxy() override; // sets Closing and waits for the loaders to end
+
+    // --- connections (set by the owner right after construction) ---
+    TDbConnection* MapConnection = nullptr;
+    TDbConnection* CustomConnection = nullptr;
+
+    // --- loading ---
+    void Reload();
+    void LoadUniverse();
+    void LoadGroups();
+    void LoadOfficeGroups();
+    void LoadFactions();
+    void LoadCorporations();
+    void LoadDivisions();
+    void LoadFacilities();
+    void LoadOperations();
+    void LoadImplants();
+    void LoadRegions();
+    void LoadConstellations();
+    void LoadSystems();
+    void LoadStationOffices();
+    void LoadThresholds();
+    void ReloadGroups();
+    void ReloadOfficeGroups();
+    TRegion* AddRegion(int32_t ID, const QString& Name, int32_t Color);
+    TConstellation* AddConstellation(int32_t ID, const QString& Name);
+    TSystem* AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
+                       int32_t FactionID, double Security, int32_t ConstellationID,
+                       int32_t RegionID, long double dbX, long double dbZ, long double dbY);
+    void Clear();
+
+    // --- lookups (null when nothing matches) ---
+    TSystem* SystemByID(int32_t ID) const; // throws "System ID out of bounds" for ID <= 30000000
+    TSystem* FindSystemByName(const QString& Name) const;
+    TRegion* RegionByID(int32_t ID) const;
+    TConstellation* ConstellationByID(int32_t ID) const;
+    Tgroup* GroupByID(int32_t ID) const;
+    TOfficeGroup* OfficeGroupByID(int32_t ID) const;
+    TFaction* FactionByID(int32_t ID) const;
+    TCorporation* CorporationByID(int32_t ID) const;
+    TImplantType* ImplantTypeByID(int32_t ID) const;
+    TDivision* DivisionByID(int32_t ID) const;
+    TStation* StationByID(int32_t ID) const;
+    TAgent* AgentByID(int32_t ID) const;
+    TOperation* OperationByID(int32_t ID) const;
+    bool OperationHasService(int32_t OperationID, int32_t ServiceID) const;
+    QString OperationServiceNames(const TOperation* Operation) const;
+
+    // --- records ---
+    TDims Dims;
+    TIntRect MapExtent;
+    double MinLuminosity = 0, MaxLuminosity = 0;
+    TObjectList<TSystem> Systems;
+    std::vector<TSystem*> SystemsByID;
+    int32_t SystemCount = 0;
+    TObjectList<TRegion> Regions;
+    TObjectList<TConstellation> Constellations;
+    TObjectList<Tgroup> Groups;
+    TObjectList<TOfficeGroup> OfficeGroups;
+    TObjectList<TFaction> Factions;
+    TObjectList<TCorporation> Corporations;
+    TObjectList<TDivision> Divisions;
+    TObjectList<TFacility> Facilities;
+    TObjectList<TOperation> Operations;
+    TObjectList<TImplantType> ImplantTypes;
+    TObjectList<TImplant> Implants;
+    TFacility* MarketFacility = nullptr;
+    // Null until the station loader publishes them.
+    std::unique_ptr<TObjectList<TStation>> Stations;
+    std::unique_ptr<TObjectList<TAgent>> Agents;
+    TObjectList<TCharacterLocation> CharacterLocations;
+
+    // --- background loading ---
+    std::atomic<bool> Closing{false};
+    std::atomic<int32_t> JumpCount{0};
+    bool JumpsLoaded = false;
+    bool StationsLoaded = false;
+    bool LoadComplete = false;
+    void StartStationLoader();
+    void StartJumpLoader();
+    // Main-thread hand-overs of the loaders.
+    void PublishStations(std::vector<TStation*> Loaded);
+    void PublishAgents(std::vector<TAgent*> Loaded);
+    void ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes);
+    void AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps);
+    void StationsDone();
+    void JumpsDone();
+    void ShowJumpProgress();
+    void LoaderFailed(const QString& Loader, const QString& Error);
+    // Waits (without blocking the main thread) until both loaders ended.
+    void WaitForLoaders();
+
+    // --- routing ---
+    std::unique_ptr<TDijkstra> PathFinder;
+    uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
+    TObjectList<TSystem> RoutePath;  // destination first, source last
+    bool Unreachable = false;
+    std::function<void(int32_t)> OnOptimizeProgress;
+    int32_t EntryCost(const TSystem* System) const;
+    // Bumped whenever a threshold changes; kept searches compare it.
+    uint64_t CostsVersion = 0;
+
+    // --- colours ---
+    std::unique_ptr<TColorObj> Colors;
+    TMapColors MapColors;
+    void ApplyColors();
+    QImage SecurityScale;
+    void BuildSecurityScale();
+    TColor SecurityColor(double Security) const;
+
+    // --- view (map projection) ---
+    TMapSurface* Surface;
+    TIntRect ViewRect{0, 0, 1000000, 1000000};
+    bool KeepAspect = true;
+    int32_t ZoomPercent = 100;
+    int32_t SystemDiameter = 1;
+    TIntRect SelectionRect{2147483647, 0, 0, 0};
+    int32_t NormalizeCoordinate(int Axis, long double Value) const;
+    int32_t ScreenX(int32_t MapX) const;
+    int32_t ScreenY(int32_t MapY) const;
+    int32_t WorldX(int32_t ScreenX) const;
+    int32_t WorldY(int32_t ScreenY) const;
+    void ZoomToRect(TIntRect Rect, double Margin);
+    TIntRect RouteRect() const;
+    void Pan(int32_t dx, int32_t dy);
+    void ZoomAt(int32_t px, int32_t py, double Factor);
+    void ZoomToSystem(const TSystem* System);
+    void ZoomToRegion(const TRegion* Region);
+    void CenterOn(const TSystem* System);
+    void ResetView();
+    TSystem* SystemAt(int32_t sx, int32_t sy) const;
+    bool IsSystemVisible(const TSystem* System) const;
+    TIntRect ConstellationRect(const TConstellation* Constellation) const;
+    TIntRect RegionRect(const TRegion* Region) const;
+    void UpdateZoomPercent();
+    void NoteSystemDrawn(); // marker size from the zoom, as each system is drawn
+
+    // --- drawing options (the map window sets them) ---
+    bool ShowJumps = true;
+    bool HotTrackSystems = true;
+    bool HotTrackRegions = false;
+    bool ShowCharacters = true;
+    bool ShowConstBoxes = false;
+    bool ShowMyStations = false;
+    bool ShowRouteNames = true;
+    bool ZoomToRoute = true;
+    bool SmartNames = true;
+    bool AlwaysShowNames = false;
+    int SystemColorMode = 0;
+    int JumpColorMode = 1;
+    bool ZoomSelectMode = false;
+    TSystem* SelectedSystem = nullptr;
+    TSystem* HotSystem = nullptr;
+    TRegion* HotRegion = nullptr;
+    void Redraw();
+
+    TGalaxyHost* Host() const { return HostWindow; }
+
+Q_SIGNALS:
+    // Both loaders have finished: searches, routes and jumps are available.
+    void LoadCompleted();
+    // A background loader stopped on an error; the load will not complete.
+    void LoadFailed(const QString& Error);
+
+private:
+    void TimedStep(const QString& Status, const QString& LogFormat, void (TGalaxy::*Step)());
+    void FinishLoad();
+    void FreeRecords();
+    TSystem* FoundSystem(int32_t ID) const; // SystemByID for ids read from custom.db
+    int32_t ScaleX() const;
+    int32_t ScaleY() const;
+
+    TGalaxyHost* HostWindow;
+    std::unique_ptr<TStationLoader> StationLoader;
+    std::unique_ptr<TJumpLoader> JumpLoader;
+    QHash<int32_t, TStation*> StationIndex; // first station of each id
+    QHash<int32_t, TAgent*> AgentIndex;
+    friend class TStationLoader;
+    friend class TJumpLoader;
+};

@@ -1,0 +1,563 @@
+// The synchronous load of the universe and the reloads of the user's data.
+#include "model/uGalaxy.h"
+
+#include "db/connection.h"
+#include "dijkstra/uDijkstra.h"
+#include "library/errors.h"
+#include "library/functions.h"
+#include "model/uLoaders.h"
+
+#include <QElapsedTimer>
+#include <QSet>
+
+namespace {
+
+const char* const GalaxyUnit = "model\\uGalaxy";
+
+// factionID columns may be empty; empty or not a number reads as -1.
+int32_t FactionIdFromText(const QVariant& value)
+{
+    bool ok = false;
+    const int32_t id = value.toString().trimmed().toInt(&ok);
+    return ok ? id : -1;
+}
+
+QString Nnsszzz(const QElapsedTimer& timer)
+{
+    return FormatDuration(timer.elapsed());
+}
+
+} // namespace
+
+void TGalaxy::Reload()
+{
+    LoadComplete = false;
+    if (HostWindow)
+        HostWindow->SetStartingCursor(true);
+    Clear();
+    LoadUniverse();
+    ZoomToRect(MapExtent, 0.05);
+}
+
+void TGalaxy::TimedStep(const QString& Status, const QString& LogFormat, void (TGalaxy::*Step)())
+{
+    if (HostWindow)
+        HostWindow->SetStatusText(1, Status, true);
+    QElapsedTimer timer;
+    timer.start();
+    (this->*Step)();
+    if (HostWindow)
+        HostWindow->Log(LogFormat.arg(Nnsszzz(timer)));
+}
+
+void TGalaxy::LoadUniverse()
+{
+    TimedStep(QStringLiteral("loading groups.."), QStringLiteral("load groups took %1"), &TGalaxy::LoadGroups);
+    LoadOfficeGroups();
+    TimedStep(QStringLiteral("loading factions.."), QStringLiteral("load factions took %1"), &TGalaxy::LoadFactions);
+    TimedStep(QStringLiteral("loading corporations.."), QStringLiteral("load corporations took %1"),
+              &TGalaxy::LoadCorporations);
+    TimedStep(QStringLiteral("loading divisions.."), QStringLiteral("load divisions took %1"),
+              &TGalaxy::LoadDivisions);
+    TimedStep(QStringLiteral("loading facilities.."), QStringLiteral("load facilities took %1"),
+              &TGalaxy::LoadFacilities);
+    TimedStep(QStringLiteral("loading operations.."), QStringLiteral("load operations took %1"),
+              &TGalaxy::LoadOperations);
+    TimedStep(QStringLiteral("loading implants.."), QStringLiteral("load implants took %1"),
+              &TGalaxy::LoadImplants);
+    TimedStep(QStringLiteral("loading regions.."), QStringLiteral("load regions took %1"), &TGalaxy::LoadRegions);
+    TimedStep(QStringLiteral("loading constellations.."), QStringLiteral("load constellations took %1"),
+              &TGalaxy::LoadConstellations);
+    TimedStep(QStringLiteral("loading systems.."), QStringLiteral("load systems took %1"), &TGalaxy::LoadSystems);
+    if (HostWindow)
+        HostWindow->SetStatusText(1, QStringLiteral("working.."), false);
+    StartStationLoader();
+    StartJumpLoader();
+}
+
+void TGalaxy::LoadGroups()
+{
+    TQuery q(*CustomConnection, QStringLiteral("select ID, name, description from groups order by id"));
+    q.Open();
+    while (q.Next()) {
+        auto* group = new Tgroup;
+        group->ID = q.Int(0);
+        group->Name = q.Text(1);
+        group->Description = q.Text(2);
+        Groups.Add(QString::number(group->ID), group);
+    }
+}
+
+void TGalaxy::LoadOfficeGroups()
+{
+    TQuery q(*CustomConnection, QStringLiteral("select ID, name, color from officeGroups order by id"));
+    q.Open();
+    while (q.Next()) {
+        auto* group = new TOfficeGroup;
+        group->ID = q.Int(0);
+        group->Name = q.Text(1);
+        group->Color = TColor(q.Int(2));
+        OfficeGroups.Add(QString::number(group->ID), group);
+    }
+}
+
+void TGalaxy::LoadFactions()
+{
+    for (const auto& line : Factions)
+        delete line.Object;
+    Factions.Clear();
+    TQuery q(*MapConnection, QStringLiteral("select factionID, factionName from factions"));
+    q.Open();
+    while (q.Next()) {
+        auto* faction = new TFaction;
+        faction->FactionID = q.Int(0);
+        faction->Name = q.Text(1);
+        Factions.Add(QStringLiteral("%1=%2").arg(faction->FactionID).arg(faction->Name), faction);
+    }
+}
+
+void TGalaxy::LoadCorporations()
+{
+    for (const auto& line : Corporations)
+        delete line.Object;
+    Corporations.Clear();
+    TQuery q(*MapConnection, QStringLiteral("select corporationID, corporationName from corporations"));
+    q.Open();
+    while (q.Next()) {
+        auto* corp = new TCorporation;
+        corp->CorporationID = q.Int(0);
+        corp->Name = q.Text(1);
+        Corporations.Add(corp->Name, corp);
+    }
+    Corporations.SortCaseInsensitive();
+    auto* unknown = new TCorporation;
+    unknown->CorporationID = -1;
+    unknown->Name = QStringLiteral("unknown");
+    Corporations.Add(QStringLiteral("%1=%2").arg(-1).arg(unknown->Name), unknown);
+
+    TQuery faction(*MapConnection, QString());
+    for (const auto& line : Corporations) {
+        faction.SetSql(QStringLiteral("select FactionID from factionCorporations where CorporationID = ?"));
+        faction.Bind(line.Object->CorporationID).Open();
+        line.Object->Faction = faction.Next() ? FactionByID(faction.Int(0)) : nullptr;
+    }
+}
+
+void TGalaxy::LoadDivisions()
+{
+    for (const auto& line : Divisions)
+        delete line.Object;
+    Divisions.Clear();
+    TQuery q(*MapConnection, QStringLiteral("select DivisionID, DivisionName from divisions"));
+    q.Open();
+    while (q.Next()) {
+        auto* division = new TDivision;
+        division->DivisionID = q.Int(0);
+        division->Name = q.Text(1);
+        Divisions.Add(QStringLiteral("%1=%2").arg(division->DivisionID).arg(division->Name), division);
+    }
+}
+
+void TGalaxy::LoadFacilities()
+{
+    for (const auto& line : Facilities)
+        delete line.Object;
+    Facilities.Clear();
+    MarketFacility = nullptr;
+    TQuery q(*MapConnection, QStringLiteral("select serviceID, serviceName from stationServices"));
+    q.Open();
+    while (q.Next()) {
+        auto* facility = new TFacility;
+        facility->ServiceID = q.Int(0);
+        facility->Name = q.Text(1);
+        Facilities.Add(QStringLiteral("%1=%2").arg(facility->ServiceID).arg(facility->Name), facility);
+        if (facility->Name.toLower() == QLatin1String("market"))
+            MarketFacility = facility;
+    }
+}
+
+void TGalaxy::LoadOperations()
+{
+    for (const auto& line : Operations)
+        delete line.Object;
+    Operations.Clear();
+    TQuery q(*MapConnection,
+             QStringLiteral("select operationID, sum(serviceID) from stationOperationServices group by operationID"));
+    q.Open();
+    while (q.Next()) {
+        auto* op = new TOperation;
+        op->OperationID = q.Int(0);
+        op->Services = q.Int(1);
+        Operations.Add(QString::number(op->OperationID), op);
+    }
+}
+
+void TGalaxy::LoadImplants()
+{
+    for (const auto& line : ImplantTypes)
+        delete line.Object;
+    ImplantTypes.Clear();
+    TQuery q(*MapConnection, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
+    q.Open();
+    while (q.Next()) {
+        auto* type = new TImplantType;
+        type->ImplantID = q.Int(0);
+        type->Name = q.Text(1);
+        type->Attribute = q.Text(2);
+        type->Bonus = q.Int(3);
+        ImplantTypes.Add(type->Name, type);
+    }
+    for (const auto& line : Implants)
+        delete line.Object;
+    Implants.Clear();
+    q.SetSql(QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
+    q.Open();
+    while (q.Next()) {
+        TImplantType* type = ImplantTypeByID(q.Int(1));
+        if (!type)
+            continue;
+        ++type->OfferCount;
+        auto* implant = new TImplant;
+        implant->ImplantType = type;
+        implant->Corporation = CorporationByID(q.Int(0));
+        implant->AgentLevel = q.Int(2);
+        Implants.Add(QString(), implant);
+    }
+}
+
+void TGalaxy::LoadRegions()
+{
+    TQuery q(*MapConnection, QStringLiteral("select regionID, regionName, color from regions"));
+    q.Open();
+    while (q.Next())
+        AddRegion(q.Int(0), q.Text(1), q.Int(2));
+}
+
+TRegion* TGalaxy::AddRegion(int32_t ID, const QString& Name, int32_t Color)
+{
+    auto* region = new TRegion;
+    Regions.Add(Name, region);
+    region->RegionID = ID;
+    region->Name = Name;
+    region->Color = Color > 0 ? TColor(Color) : MapColors.System;
+    return region;
+}
+
+TConstellation* TGalaxy::AddConstellation(int32_t ID, const QString& Name)
+{
+    auto* constellation = new TConstellation(this);
+    Constellations.Add(Name, constellation);
+    constellation->ConstellationID = ID;
+    constellation->Name = Name;
+    return constellation;
+}
+
+void TGalaxy::LoadConstellations()
+{
+    TQuery q(*MapConnection,
+             QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from constellations"));
+    q.Open();
+    while (q.Next()) {
+        TConstellation* c = AddConstellation(q.Int(0), q.Text(1));
+        c->X = q.Double(2);
+        c->Y = q.Double(3);
+        c->Z = q.Double(4);
+        c->Region = RegionByID(q.Int(5));
+        if (c->Region)
+            c->Region->Constellations.append(c);
+        c->FactionID = FactionIdFromText(q.Value(6));
+        if (c->FactionID >= 0)
+            c->FactionName = Factions.Values(QString::number(c->FactionID));
+    }
+}
+
+void TGalaxy::LoadSystems()
+{
+    TQuery extents(*MapConnection,
+                   QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
+                                  "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems"));
+    extents.Open();
+    if (extents.Next()) {
+        Dims.MinX = extents.Double(0);
+        Dims.MaxX = extents.Double(1);
+        Dims.MinZ = extents.Double(4);
+        Dims.MaxZ = extents.Double(5);
+        Dims.MinY = extents.Double(2);
+        Dims.MaxY = extents.Double(3);
+        MinLuminosity = extents.Double(7);
+        MaxLuminosity = extents.Double(8);
+        // An empty table gives no maximum: no slots at all.
+        const qint64 slotCount = extents.IsNull(6) ? 0 : extents.Int64(6) - FirstSystemID + 1;
+        SystemsByID.assign(size_t(std::max<qint64>(slotCount, 0)), nullptr);
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    TQuery q(*MapConnection,
+             QStringLiteral("select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
+                            "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
+                            "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
+    q.Open();
+    if (HostWindow)
+        HostWindow->Log(QStringLiteral(" >system query took %1").arg(Nnsszzz(timer)));
+
+    MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
+    timer.start();
+    Systems.Reserve(int(SystemsByID.size()));
+    while (q.Next()) {
+        const int32_t id = q.Int(0);
+        if (id < FirstSystemID || size_t(id - FirstSystemID) >= SystemsByID.size())
+            continue;
+        AddSystem(id, q.Text(6), 1, q.Double(11), FactionIdFromText(q.Value(10)), q.Double(9), q.Int(1), q.Int(7),
+                  q.Double(2), q.Double(4), q.Double(3));
+    }
+
+    TQuery groups(*CustomConnection, QStringLiteral("select systemID, groupID from systemGroups"));
+    groups.Open();
+    while (groups.Next()) {
+        TSystem* system = FoundSystem(groups.Int(0));
+        Tgroup* group = system ? GroupByID(groups.Int(1)) : nullptr;
+        if (group)
+            system->Groups.append(group);
+    }
+    TQuery notes(*CustomConnection, QStringLiteral("select systemID, noteText from systemNotes"));
+    notes.Open();
+    while (notes.Next())
+        if (TSystem* system = FoundSystem(notes.Int(0)))
+            system->Note = notes.Text(1);
+    if (HostWindow)
+        HostWindow->Log(QStringLiteral(" >system process took %1").arg(Nnsszzz(timer)));
+}
+
+TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
+                            int32_t FactionID, double Security, int32_t ConstellationID, int32_t RegionID,
+                            long double dbX, long double dbZ, long double dbY)
+{
+    auto system = std::make_unique<TSystem>(this);
+    system->SystemID = ID;
+    system->Name = Name;
+    system->Security = Security;
+    system->Region = RegionByID(RegionID);
+    if (!system->Region)
+        throw EAssertionFailed(GalaxyUnit);
+    system->Constellation = ConstellationByID(ConstellationID);
+    if (!system->Constellation)
+        throw EAssertionFailed(GalaxyUnit);
+    system->Region->Systems.append(system.get());
+    system->Constellation->Systems.append(system.get());
+    system->SecurityColorValue = SecurityColor(Security);
+    system->FactionID = FactionID;
+    system->Luminosity = Luminosity;
+    system->SetThreshold(Threshold);
+    system->X = dbX;
+    system->Y = dbZ;
+    system->Z = dbY;
+    system->MapX = NormalizeCoordinate(0, system->X);
+    system->MapY = NormalizeCoordinate(1, system->Y);
+    system->MapZ = NormalizeCoordinate(2, system->Z);
+    MapExtent.Left = std::min(MapExtent.Left, system->MapX);
+    MapExtent.Right = std::max(MapExtent.Right, system->MapX);
+    MapExtent.Top = std::min(MapExtent.Top, system->MapY);
+    MapExtent.Bottom = std::max(MapExtent.Bottom, system->MapY);
+    TSystem* result = system.release();
+    result->ListIndex = Systems.Add(QString::number(ID), result);
+    SystemsByID[size_t(ID - FirstSystemID)] = result;
+    ++SystemCount;
+    return result;
+}
+
+void TGalaxy::LoadStationOffices()
+{
+    TQuery q(*CustomConnection,
+             QStringLiteral("select stationID, officeGroupID from stationOffices order by stationID"));
+    q.Open();
+    while (q.Next()) {
+        TStation* station = StationByID(q.Int(0));
+        TOfficeGroup* group = station ? OfficeGroupByID(q.Int(1)) : nullptr;
+        if (group)
+            station->OfficeGroups.append(group);
+    }
+}
+
+void TGalaxy::LoadThresholds()
+{
+    for (const auto& line : Systems)
+        line.Object->SetThreshold(1);
+    TQuery q(*CustomConnection, QStringLiteral("select systemID, tresHold from systemBlocks"));
+    q.Open();
+    while (q.Next())
+        if (TSystem* system = FoundSystem(q.Int(0)))
+            // A threshold below 1 would make the route search run forever.
+            system->SetThreshold(std::max(q.Int(1), 1));
+}
+
+void TGalaxy::ReloadGroups()
+{
+    TQuery q(*CustomConnection, QStringLiteral("select ID, name, description from groups order by id"));
+    q.Open();
+    QSet<int32_t> present;
+    while (q.Next()) {
+        const int32_t id = q.Int(0);
+        present.insert(id);
+        Tgroup* group = GroupByID(id);
+        if (!group) {
+            group = new Tgroup;
+            Groups.Add(QString::number(id), group);
+        }
+        group->ID = id;
+        group->Name = q.Text(1);
+        group->Description = q.Text(2);
+    }
+    for (int i = Groups.Count() - 1; i >= 0; --i) {
+        Tgroup* group = Groups.Objects(i);
+        if (present.contains(group->ID))
+            continue;
+        for (const auto& line : Systems)
+            line.Object->Groups.removeAll(group);
+        delete group;
+        Groups.Delete(i);
+    }
+}
+
+void TGalaxy::ReloadOfficeGroups()
+{
+    TQuery q(*CustomConnection, QStringLiteral("select ID, name, color from officeGroups order by id"));
+    q.Open();
+    QSet<int32_t> present;
+    while (q.Next()) {
+        const int32_t id = q.Int(0);
+        present.insert(id);
+        TOfficeGroup* group = OfficeGroupByID(id);
+        if (!group) {
+            group = new TOfficeGroup;
+            OfficeGroups.Add(QString::number(id), group);
+        }
+        group->ID = id;
+        group->Name = q.Text(1);
+        group->Color = TColor(q.Int(2));
+    }
+    for (int i = OfficeGroups.Count() - 1; i >= 0; --i) {
+        TOfficeGroup* group = OfficeGroups.Objects(i);
+        if (present.contains(group->ID))
+            continue;
+        if (Stations)
+            for (const auto& line : *Stations)
+                line.Object->OfficeGroups.removeAll(group);
+        delete group;
+        OfficeGroups.Delete(i);
+    }
+}
+
+// ---------------------------------------------------------------- background loading
+
+void TGalaxy::StartStationLoader()
+{
+    if (HostWindow)
+        HostWindow->SetStatusText(1, QStringLiteral("working.."), true);
+    StationsLoaded = false;
+    StationLoader = std::make_unique<TStationLoader>(this);
+    StationLoader->start();
+}
+
+void TGalaxy::StartJumpLoader()
+{
+    JumpsLoaded = false;
+    JumpLoader = std::make_unique<TJumpLoader>(this);
+    JumpLoader->start();
+}
+
+void TGalaxy::PublishStations(std::vector<TStation*> Loaded)
+{
+    Stations = std::make_unique<TObjectList<TStation>>();
+    Stations->Reserve(int(Loaded.size()));
+    StationIndex.reserve(qsizetype(Loaded.size()));
+    for (TStation* station : Loaded) {
+        if (station->System)
+            station->System->Stations.append(station);
+        Stations->Add(QString::number(station->StationID), station);
+        if (!StationIndex.contains(station->StationID))
+            StationIndex.insert(station->StationID, station);
+    }
+}
+
+void TGalaxy::PublishAgents(std::vector<TAgent*> Loaded)
+{
+    Agents = std::make_unique<TObjectList<TAgent>>();
+    Agents->Reserve(int(Loaded.size()));
+    AgentIndex.reserve(qsizetype(Loaded.size()));
+    for (TAgent* agent : Loaded) {
+        if (agent->System)
+            agent->System->Agents.append(agent);
+        if (agent->Station)
+            agent->Station->Agents.append(agent);
+        Agents->Add(QString::number(agent->AgentID), agent);
+        if (!AgentIndex.contains(agent->AgentID))
+            AgentIndex.insert(agent->AgentID, agent);
+    }
+}
+
+void TGalaxy::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes)
+{
+    for (const auto& [id, note, mine] : Notes) {
+        if (TAgent* agent = AgentByID(id)) {
+            agent->Note = note;
+            agent->MyAgent = mine;
+        }
+    }
+}
+
+void TGalaxy::AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps)
+{
+    for (const auto& [from, to] : Jumps)
+        from->AddJump(to);
+}
+
+void TGalaxy::StationsDone()
+{
+    if (Closing)
+        return;
+    LoadStationOffices();
+    StationsLoaded = true;
+    if (JumpsLoaded)
+        FinishLoad();
+}
+
+void TGalaxy::ShowJumpProgress()
+{
+    if (Closing)
+        return;
+    if (HostWindow)
+        HostWindow->SetStatusText(1, QStringLiteral("%1 jumps loaded").arg(JumpCount.load()), false);
+}
+
+void TGalaxy::JumpsDone()
+{
+    if (Closing)
+        return;
+    if (HostWindow)
+        HostWindow->SetStatusText(
+            1, QStringLiteral("%1 systems with %2 jumps loaded").arg(SystemCount).arg(JumpCount.load()), false);
+    JumpsLoaded = true;
+    if (StationsLoaded)
+        FinishLoad();
+}
+
+void TGalaxy::FinishLoad()
+{
+    PathFinder->Busy = false;
+    if (HostWindow) {
+        HostWindow->LoadFinished();
+        HostWindow->SetStartingCursor(false);
+    }
+    LoadComplete = true;
+    Redraw();
+    Q_EMIT LoadCompleted();
+}
+
+void TGalaxy::LoaderFailed(const QString& Loader, const QString& Error)
+{
+    // The features that wait for the load stay disabled; the log says why.
+    if (HostWindow)
+        HostWindow->Log(QStringLiteral("%1 failed: %2").arg(Loader, Error));
+    Q_EMIT LoadFailed(QStringLiteral("%1 failed: %2").arg(Loader, Error));
+}

@@ -1,0 +1,230 @@
+#include "model/uLoaders.h"
+
+#include "db/connection.h"
+#include "dijkstra/uDijkstra.h"
+#include "library/errors.h"
+#include "model/uGalaxy.h"
+
+#include <QPointer>
+#include <QMutex>
+#include <QSemaphore>
+
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// How often a loader that waits for the main thread looks at Closing.
+constexpr int HandOverPollMs = 20;
+
+// The graph stores a weight per edge that the search never reads.
+float UnitCost(TCustomVertex*, int32_t)
+{
+    return 1.0f;
+}
+
+} // namespace
+
+bool TLoaderThread::Stopping() const
+{
+    return Galaxy->Closing.load() || isInterruptionRequested();
+}
+
+bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
+{
+    // The work runs under the lock; once the loader has given up (closing),
+    // a late delivery finds it abandoned and does nothing, so Work may refer
+    // to the loader's own data.
+    struct THandOver {
+        QMutex Lock;
+        bool Abandoned = false;
+        bool Done = false;
+    };
+    auto handOver = std::make_shared<THandOver>();
+    auto done = std::make_shared<QSemaphore>();
+    // The galaxy is the context: if it is gone, the call is dropped.
+    QMetaObject::invokeMethod(
+        Galaxy,
+        [work = std::move(Work), handOver, done] {
+            QMutexLocker lock(&handOver->Lock);
+            if (handOver->Abandoned)
+                return;
+            work();
+            handOver->Done = true;
+            done->release();
+        },
+        Qt::QueuedConnection);
+    while (!done->tryAcquire(1, HandOverPollMs)) {
+        if (Galaxy->Closing.load()) {
+            QMutexLocker lock(&handOver->Lock);
+            if (handOver->Done)
+                return true;
+            handOver->Abandoned = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void TLoaderThread::PostToMainThread(std::function<void()> Work)
+{
+    QMetaObject::invokeMethod(Galaxy, std::move(Work), Qt::QueuedConnection);
+}
+
+void TStationLoader::run()
+{
+    try {
+        auto map = Galaxy->MapConnection->OpenAnother();
+        auto custom = Galaxy->CustomConnection->OpenAnother();
+        if (!map || !custom)
+            throw ECorvaneError("unable to open the databases");
+
+        std::vector<TStation*> stations;
+        {
+            TQuery q(*map, QStringLiteral("SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
+                                          "from stations"));
+            q.Open();
+            while (!Stopping() && q.Next()) {
+                const int32_t systemId = q.Int(4);
+                if (systemId <= 30000000)
+                    continue;
+                auto* station = new TStation(Galaxy);
+                station->Name = q.Text(1);
+                station->StationID = q.Int(0);
+                station->Corporation = Galaxy->CorporationByID(q.Int(3));
+                if (!station->Corporation)
+                    station->Corporation = Galaxy->CorporationByID(-1);
+                station->System = Galaxy->SystemByID(systemId);
+                station->Operation = Galaxy->OperationByID(q.Int(2));
+                stations.push_back(station);
+            }
+        }
+        // Ownership passes to the galaxy with the hand-over; if it never
+        // happens (closing), the records are freed here.
+        auto publishStations = [this, &stations] {
+            Galaxy->PublishStations(std::move(stations));
+            stations.clear();
+        };
+        if (!RunOnMainThread(publishStations)) {
+            qDeleteAll(stations);
+            return;
+        }
+
+        std::vector<TAgent*> agents;
+        {
+            TQuery q(*map, QStringLiteral("SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
+                                          "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
+                                          "FROM agents              AG\n"
+                                          "    ,corporations        CORP\n"
+                                          "    ,divisions           DIV\n"
+                                          "    ,stations            STAT\n"
+                                          "    ,solarsystems        SOL\n"
+                                          "WHERE CORP.CorporationID = AG.CorporationID\n"
+                                          "AND   DIV.DivisionID     = AG.DivisionID\n"
+                                          "AND   STAT.StationID     = AG.StationID\n"
+                                          "AND   SOL.SolarSystemID  = STAT.SolarSystemID"));
+            q.Open();
+            while (!Stopping() && q.Next()) {
+                auto* agent = new TAgent;
+                agent->Name = q.Text(0);
+                agent->AgentID = q.Int(1);
+                agent->Quality = q.Int(2);
+                agent->Level = q.Int(3);
+                agent->StationID = q.Int(4);
+                agent->CorporationID = q.Int(5);
+                agent->DivisionID = q.Int(6);
+                agent->Station = Galaxy->StationByID(agent->StationID);
+                agent->SystemID = q.Int(7);
+                agent->System = Galaxy->SystemByID(agent->SystemID);
+                agent->Division = Galaxy->DivisionByID(agent->DivisionID);
+                agent->Corporation = Galaxy->CorporationByID(agent->CorporationID);
+                agents.push_back(agent);
+            }
+        }
+        auto publishAgents = [this, &agents] {
+            Galaxy->PublishAgents(std::move(agents));
+            agents.clear();
+        };
+        if (!RunOnMainThread(publishAgents)) {
+            qDeleteAll(agents);
+            return;
+        }
+
+        std::vector<std::tuple<int32_t, QString, bool>> notes;
+        {
+            TQuery q(*custom, QStringLiteral("select agentID, agentNote, myAgent from agentNotes"));
+            q.Open();
+            while (!Stopping() && q.Next())
+                notes.emplace_back(q.Int(0), q.Text(1), q.Value(2).toBool());
+        }
+        RunOnMainThread([this, &notes] {
+            Galaxy->ApplyAgentNotes(notes);
+            Galaxy->StationsDone();
+        });
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        PostToMainThread([galaxy = QPointer<TGalaxy>(Galaxy), error] {
+            if (galaxy)
+                galaxy->LoaderFailed(QStringLiteral("station loader"), error);
+        });
+    }
+}
+
+void TJumpLoader::run()
+{
+    try {
+        Galaxy->JumpCount = 0;
+        PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
+
+        std::vector<std::pair<TSystem*, TSystem*>> jumps;
+        {
+            auto map = Galaxy->MapConnection->OpenAnother();
+            if (!map)
+                throw ECorvaneError("unable to open the map database");
+            TQuery q(*map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
+            q.Open();
+            while (!Stopping() && q.Next()) {
+                TSystem* from = Galaxy->SystemByID(q.Int(0));
+                TSystem* to = from ? Galaxy->SystemByID(q.Int(1)) : nullptr;
+                if (!to)
+                    continue;
+                jumps.emplace_back(from, to);
+                if (++Galaxy->JumpCount % 100 == 0)
+                    PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
+            }
+        }
+        if (Stopping())
+            return;
+        if (!RunOnMainThread([this, &jumps] { Galaxy->AttachJumps(jumps); }))
+            return;
+
+        // The graph is not read before the path engine stops being busy, so
+        // it is built here; the systems' jump lists no longer change.
+        TDijkstra& graph = *Galaxy->PathFinder;
+        for (const auto& line : Galaxy->Systems) {
+            if (Stopping())
+                return;
+            auto* vertex = new TWeightedVertex;
+            vertex->OnCost = &UnitCost;
+            vertex->Data = line.Object;
+            vertex->SetLabel(line.Object->Name);
+            line.Object->VertexIndex = graph.AddVertex(vertex);
+        }
+        for (const auto& line : Galaxy->Systems) {
+            if (Stopping())
+                return;
+            TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
+            for (const auto& jump : line.Object->Jumps)
+                from->AddWeightedNeighbour(graph.GetVertex(uint32_t(jump->ToSystem->VertexIndex)),
+                                           float(jump->ToSystem->Threshold()));
+        }
+        RunOnMainThread([this] { Galaxy->JumpsDone(); });
+    } catch (const std::exception& e) {
+        const QString error = QString::fromUtf8(e.what());
+        PostToMainThread([galaxy = QPointer<TGalaxy>(Galaxy), error] {
+            if (galaxy)
+                galaxy->LoaderFailed(QStringLiteral("jump loader"), error);
+        });
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The two background loaders that finish loading the universe after the
+// synchronous part: stations, agents and agent notes; stargate jumps and the
+// path graph.  Each opens its own database connections.  Whatever they link
+// into lists the main thread reads is handed to the main thread and linked
+// there; a loader waits for each hand-over but gives up as soon as the
+// galaxy is closing, so the main thread may wait for a loader to end without
+// running its event loop.
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class TGalaxy;
+
+class TLoaderThread : public QThread {
+    Q_OBJECT
+public:
+    explicit TLoaderThread(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    TGalaxy* Galaxy;
+
+protected:
+    // Runs Work on the main thread and waits for it; false when the galaxy
+    // started closing first (Work then never runs).
+    bool RunOnMainThread(std::function<void()> Work);
+    // Posts Work to the main thread without waiting.
+    void PostToMainThread(std::function<void()> Work);
+    bool Stopping() const;
+};
+
+class TStationLoader : public TLoaderThread {
+    Q_OBJECT
+public:
+    using TLoaderThread::TLoaderThread;
+
+protected:
+    void run() override;
+};
+
+class TJumpLoader : public TLoaderThread {
+    Q_OBJECT
+public:
+    using TLoaderThread::TLoaderThread;
+
+protected:
+    void run() override;
+};

@@ -1,0 +1,46 @@
+#include "cliuniverse.h"
+
+#include "library/functions.h"
+
+#include <QDir>
+#include <QFile>
+
+QString TakeHomeOption(QStringList& Args, bool* Ok)
+{
+    *Ok = true;
+    const qsizetype i = Args.indexOf(QStringLiteral("--home"));
+    if (i < 0)
+        return ProgramFolder();
+    if (i + 1 >= Args.size()) {
+        *Ok = false;
+        return {};
+    }
+    const QString home = Args[i + 1];
+    Args.remove(i, 2);
+    return home;
+}
+
+bool TCliUniverse::Open(const QString& Home, TCliStreams io)
+{
+    const QDir dir(Home);
+    TSessionOptions options;
+    options.MapPath = dir.filePath(QStringLiteral("map.db"));
+    options.CustomPath = dir.filePath(QStringLiteral("custom.db"));
+    options.ReadOnly = true;
+    // Commands never write to the folder: without a custom.db of the user's
+    // there are no notes, groups or exclusions, so an empty one will do.
+    if (!QFile::exists(options.CustomPath)) {
+        options.ReadOnly = false;
+        options.CustomPath = QDir(Scratch.path()).filePath(QStringLiteral("custom.db"));
+    }
+    if (!QFile::exists(options.MapPath)) {
+        io.Err << "no universe database at " << options.MapPath
+               << " (run ./run.sh or corvane-import-sde first)\n";
+        return false;
+    }
+    if (!Session.Open(options)) {
+        io.Err << Session.Error << "\n";
+        return false;
+    }
+    return true;
+}

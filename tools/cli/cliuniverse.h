@@ -1,0 +1,22 @@
+#pragma once
+// Opening the universe of a program folder for a command, read-only.
+#include "commands.h"
+#include "model/session.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Takes "--home DIR" out of Args when present.  The folder is then DIR,
+// else $CORVANE_HOME, else the folder of the program.
+QString TakeHomeOption(QStringList& Args, bool* Ok);
+
+class TCliUniverse {
+public:
+    // Loads the universe of Home; on failure writes the reason to io.Err.
+    bool Open(const QString& Home, TCliStreams io);
+    TUniverseSession Session;
+
+private:
+    QTemporaryDir Scratch; // an empty custom.db when the folder has none
+};

@@ -1,0 +1,35 @@
+// corvane-cli info: the universe summary and the load times.
+#include "cliuniverse.h"
+#include "model/uGalaxy.h"
+
+#include <QRegularExpression>
+
+int RunInfo(const QStringList& Args, TCliStreams io)
+{
+    QStringList args = Args;
+    bool ok = false;
+    const QString home = TakeHomeOption(args, &ok);
+    if (!ok || !args.isEmpty()) {
+        io.Err << "usage: corvane-cli info [--home DIR]\n";
+        return 2;
+    }
+    TCliUniverse universe;
+    if (!universe.Open(home, io))
+        return 1;
+    TGalaxy& g = universe.Session.Galaxy();
+    io.Out << "universe: " << home << "\n";
+    io.Out << "systems: " << g.SystemCount << "\n";
+    io.Out << "jumps: " << g.JumpCount.load() << "\n";
+    io.Out << "regions: " << g.Regions.Count() << "\n";
+    io.Out << "constellations: " << g.Constellations.Count() << "\n";
+    io.Out << "stations: " << (g.Stations ? g.Stations->Count() : 0) << "\n";
+    io.Out << "agents: " << (g.Agents ? g.Agents->Count() : 0) << "\n";
+    io.Out << "load times:\n";
+    static const QRegularExpression timed(QStringLiteral("took "));
+    for (const QString& line : universe.Session.Host().LogLines)
+        if (line.contains(timed))
+            io.Out << "  " << line.trimmed() << "\n";
+    io.Out << "  synchronous load: " << universe.Session.SynchronousMs << " ms\n";
+    io.Out << "  with stations, agents and jumps: " << universe.Session.TotalMs << " ms\n";
+    return 0;
+}

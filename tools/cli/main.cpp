@@ -1,0 +1,50 @@
+// corvane-cli: Corvane's answers on the command line.
+#include "commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+const char* const Usage =
+    "usage: corvane-cli COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  info [--home DIR]              load the universe and print its summary\n"
+    "  parse-log FILE...              show what each game log says about its character\n"
+    "\n"
+    "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
+    "this program, unless --home DIR is given.\n";
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    TCliStreams io{out, err};
+
+    const std::map<QString, std::function<int(const QStringList&, TCliStreams)>> commands = {
+        {QStringLiteral("info"), RunInfo},
+        {QStringLiteral("parse-log"), RunParseLog},
+    };
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        (args.isEmpty() ? err : out) << Usage;
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    const auto command = commands.find(name);
+    if (command == commands.end()) {
+        err << "unknown command: " << name << "\n" << Usage;
+        return 2;
+    }
+    const int status = command->second(args, io);
+    out.flush();
+    err.flush();
+    return status;
+}
