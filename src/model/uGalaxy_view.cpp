@@ -172,6 +172,11 @@ void TGalaxy::ZoomAt(int32_t px, int32_t py, double Factor)
     ViewRect.Right = Round32(px + nw * (1 - fx));
     ViewRect.Top = Round32(py - nh * fy);
     ViewRect.Bottom = Round32(py + nh * (1 - fy));
+    // Both edges may round onto the same unit at the deepest zoom.
+    if (ViewRect.Right <= ViewRect.Left)
+        ViewRect.Right = ViewRect.Left + 1;
+    if (ViewRect.Bottom <= ViewRect.Top)
+        ViewRect.Bottom = ViewRect.Top + 1;
     Redraw();
 }
 

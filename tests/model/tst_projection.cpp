@@ -1,0 +1,190 @@
+// The 2D map's projection and viewport, computed against a surface size.
+#include "model/session.h"
+#include "model/uGalaxy.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A galaxy without databases: systems are added by hand on a 0..1000 grid
+// of database coordinates, which normalise to 0..1000000.
+struct TGrid {
+    QTemporaryDir Dir;
+    TRecordingHost Host;
+    TFixedSurface Surface{800, 600};
+    TGalaxy Galaxy{&Host, &Surface, Dir.filePath("colors.cfg")};
+    TRegion* Region;
+    TConstellation* Constellation;
+
+    TGrid()
+    {
+        Galaxy.Dims.MinX = 0;
+        Galaxy.Dims.MaxX = 1000;
+        Galaxy.Dims.MinZ = 0;
+        Galaxy.Dims.MaxZ = 1000;
+        Galaxy.Dims.MinY = 0;
+        Galaxy.Dims.MaxY = 1000;
+        Galaxy.SystemsByID.assign(100, nullptr);
+        Galaxy.MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
+        Region = Galaxy.AddRegion(10000001, "R", 0);
+        Constellation = Galaxy.AddConstellation(20000001, "C");
+        Constellation->Region = Region;
+        Region->Constellations.append(Constellation);
+    }
+    TSystem* Add(int n, long double x, long double z)
+    {
+        return Galaxy.AddSystem(30000000 + n, QStringLiteral("S%1").arg(n), 1, 1, -1, 0.5, 20000001, 10000001, x,
+                                z, 0);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TIntRect)
+
+class TestProjection : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void normalisesEachAxisOnItsOwn()
+    {
+        TGrid g;
+        g.Galaxy.Dims.MaxZ = 2000;
+        TSystem* s = g.Add(1, 250, 250);
+        QCOMPARE(s->MapX, 250000);
+        QCOMPARE(s->MapY, 125000);
+        g.Add(2, 0, 0);
+        g.Add(3, 1000, 2000);
+        QCOMPARE(g.Galaxy.MapExtent, (TIntRect{0, 0, 1000000, 1000000}));
+        QCOMPARE(g.Galaxy.NormalizeCoordinate(2, 1000), 1000000);
+    }
+
+    void resetViewAndZoomSteps()
+    {
+        TGrid g;
+        g.Galaxy.MapExtent = TIntRect{0, 0, 1000000, 1000000};
+        g.Galaxy.ResetView();
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{-50000, -50000, 1050000, 1050000}));
+        QCOMPARE(g.Galaxy.ZoomPercent, 110);
+        const int widths[] = {733333, 488889, 325926, 217284, 144856};
+        const int percents[] = {73, 49, 33, 22, 14};
+        const int diameters[] = {0, 1, 1, 2, 3};
+        // Zooming about the view's corner keeps that corner; the width is
+        // then exactly the rounded quotient.
+        for (int i = 0; i < 5; ++i) {
+            g.Galaxy.ZoomAt(g.Galaxy.ViewRect.Left, g.Galaxy.ViewRect.Top, 1.5);
+            QCOMPARE(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left, widths[i]);
+            QCOMPARE(g.Galaxy.ZoomPercent, percents[i]);
+            g.Galaxy.NoteSystemDrawn();
+            QCOMPARE(g.Galaxy.SystemDiameter, diameters[i]);
+        }
+    }
+
+    void zoomAtKeepsThePointAndAWidth()
+    {
+        TGrid g;
+        g.Galaxy.MapExtent = TIntRect{0, 0, 1000000, 1000000};
+        g.Galaxy.ResetView();
+        const int32_t sx = 200, sy = 300;
+        const int32_t wx = g.Galaxy.WorldX(sx), wy = g.Galaxy.WorldY(sy);
+        g.Galaxy.ZoomAt(wx, wy, 2.0);
+        QVERIFY(qAbs(g.Galaxy.ScreenX(wx) - sx) <= 1);
+        QVERIFY(qAbs(g.Galaxy.ScreenY(wy) - sy) <= 1);
+        // However deep the zoom, the view keeps a positive size.
+        for (int i = 0; i < 60; ++i) {
+            g.Galaxy.ZoomAt(wx, wy, 1.5);
+            QVERIFY(g.Galaxy.ViewRect.Right > g.Galaxy.ViewRect.Left);
+            QVERIFY(g.Galaxy.ViewRect.Bottom > g.Galaxy.ViewRect.Top);
+        }
+        QVERIFY(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left <= 2);
+        const TIntRect before = g.Galaxy.ViewRect;
+        g.Galaxy.ZoomAt(wx, wy, 0); // refused: the view would turn inside out
+        g.Galaxy.ZoomAt(wx, wy, -2);
+        QCOMPARE(g.Galaxy.ViewRect, before);
+    }
+
+    void zeroSizedSelectionChangesNothing_data()
+    {
+        QTest::addColumn<TIntRect>("rect");
+        QTest::newRow("zero width") << TIntRect{100, 100, 100, 900};
+        QTest::newRow("zero height") << TIntRect{100, 500, 900, 500};
+    }
+
+    void zeroSizedSelectionChangesNothing()
+    {
+        QFETCH(TIntRect, rect);
+        TGrid g;
+        g.Galaxy.ViewRect = TIntRect{0, 0, 1000, 1000};
+        const int redraws = g.Host.Redraws;
+        g.Galaxy.ZoomToRect(rect, 0);
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{0, 0, 1000, 1000}));
+        QCOMPARE(g.Host.Redraws, redraws);
+    }
+
+    void keepAspectUsesTheSmallerSide()
+    {
+        TGrid g; // 800 x 600
+        g.Galaxy.ViewRect = TIntRect{0, 0, 1000000, 1000000};
+        QCOMPARE(g.Galaxy.ScreenX(1000000), 600);
+        QCOMPARE(g.Galaxy.ScreenY(1000000), 600);
+        TSystem* beyond = g.Add(1, 1300, 500); // x = 780 on the surface
+        QCOMPARE(g.Galaxy.ScreenX(beyond->MapX), 780);
+        QVERIFY(g.Galaxy.IsSystemVisible(beyond));
+        g.Galaxy.KeepAspect = false;
+        QCOMPARE(g.Galaxy.ScreenX(1000000), 800);
+        QCOMPARE(g.Galaxy.WorldX(800), 1000000);
+        QCOMPARE(g.Galaxy.WorldY(600), 1000000);
+        beyond->Region->Visible = false;
+        QVERIFY(!g.Galaxy.IsSystemVisible(beyond));
+    }
+
+    void zoomToRectSquaresTheView()
+    {
+        TGrid g;
+        g.Galaxy.ZoomToRect(TIntRect{1000, 2000, 0, 0}, 0); // corners in any order
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{-500, 0, 1500, 2000}));
+        QCOMPARE(g.Galaxy.SelectionRect.Left, 2147483647);
+    }
+
+    void hitTestTakesTheFirstInListOrder()
+    {
+        TGrid g;
+        TSystem* first = g.Add(1, 503, 500);
+        TSystem* second = g.Add(2, 500, 500);
+        g.Galaxy.ViewRect = TIntRect{0, 0, 1000000, 1000000};
+        g.Galaxy.SystemDiameter = 4; // radius 4 pixels
+        const int32_t x = g.Galaxy.ScreenX(second->MapX), y = g.Galaxy.ScreenY(second->MapY);
+        QCOMPARE(g.Galaxy.SystemAt(x, y), first);
+        QCOMPARE(g.Galaxy.SystemAt(x - 4, y), second); // only the second is in range
+        QCOMPARE(g.Galaxy.SystemAt(x - 10, y), nullptr);
+    }
+
+    void routeAndRegionRects()
+    {
+        TGrid g;
+        TSystem* a = g.Add(1, 100, 200);
+        TSystem* b = g.Add(2, 300, 50);
+        QCOMPARE(g.Galaxy.ConstellationRect(g.Constellation), (TIntRect{100000, 50000, 300001, 200001}));
+        QCOMPARE(g.Galaxy.RegionRect(g.Region), (TIntRect{100000, 50000, 300001, 200001}));
+        g.Galaxy.RoutePath.Add(a->Name, a);
+        QCOMPARE(g.Galaxy.RouteRect(), g.Galaxy.MapExtent); // one system is no route
+        g.Galaxy.RoutePath.Add(b->Name, b);
+        QCOMPARE(g.Galaxy.RouteRect(), (TIntRect{100000, 50000, 300000, 200000}));
+    }
+
+    void zoomToSystemAndPan()
+    {
+        TGrid g;
+        TSystem* s = g.Add(1, 500, 250);
+        g.Galaxy.ZoomToSystem(s);
+        // 25999 units, give or take the rounding of the two halves.
+        QVERIFY(qAbs(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left - 25999) <= 1);
+        QCOMPARE((g.Galaxy.ViewRect.Left + g.Galaxy.ViewRect.Right) / 2, 500000);
+        const TIntRect before = g.Galaxy.ViewRect;
+        g.Galaxy.Pan(10, -20);
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{before.Left + 10, before.Top - 20, before.Right + 10, before.Bottom - 20}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProjection)
+#include "tst_projection.moc"
