@@ -44,9 +44,7 @@ QString TrimControl(const QString& Text)
 
 qint64 VersionPart(const QString& Piece, const QString& WholeText)
 {
-    bool ok = !Piece.isEmpty();
-    for (QChar c : Piece)
-        ok = ok && c >= u'0' && c <= u'9';
+    bool ok = IsDigitText(Piece, 10);
     const uint value = ok ? Piece.toUInt(&ok) : 0;
     if (!ok || value > quint32(std::numeric_limits<qint32>::max()))
         Fail(QStringLiteral("invalid version format: ") + WholeText);
@@ -190,6 +188,19 @@ QString MachineID()
     } catch (...) {
         return QStringLiteral("E1E01002");
     }
+}
+
+bool IsDigitText(const QString& Text, int Base)
+{
+    if (Text.isEmpty())
+        return false;
+    for (QChar c : Text) {
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hex = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit && !(Base == 16 && hex))
+            return false;
+    }
+    return true;
 }
 
 bool IsPlainText(const QString& Text)

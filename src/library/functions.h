@@ -58,6 +58,10 @@ QString MachineID();
 // The hash behind MachineID, for a given raw machine id.
 QString MachineIDFrom(const QByteArray& RawId);
 
+// True when Text is not empty and every character is an ASCII digit of Base
+// (10 or 16; no sign, no prefix).
+bool IsDigitText(const QString& Text, int Base);
+
 // True when every character has a code above 5 (an empty text is plain).
 bool IsPlainText(const QString& Text);
 

@@ -1,6 +1,7 @@
 #include "model/colors.h"
 
 #include "library/errors.h"
+#include "library/functions.h"
 #include "library/textlines.h"
 
 #include <array>
@@ -27,19 +28,6 @@ const char* const DefaultTable[] = {
     "Legend2=$00FF80FF", "Block=$0000FF",    "Avoid=$0080FF",      "MouseOver=$FFFFFF",
     "Character=clYellow", "CharacterText=$FFFF80",
 };
-
-bool AllDigits(const QString& Text, int Base)
-{
-    if (Text.isEmpty())
-        return false;
-    for (QChar c : Text) {
-        const bool digit = c >= u'0' && c <= u'9';
-        const bool hex = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-        if (!digit && !(Base == 16 && hex))
-            return false;
-    }
-    return true;
-}
 
 // Splits "key=value" at the first "="; both sides trimmed.
 bool SplitLine(const QString& Line, QString& Key, QString& Value)
@@ -98,9 +86,9 @@ bool TColorObj::TextToColor(const QString& Text, TColor& Color)
     qulonglong value = 0;
     if (text.startsWith(u'$')) {
         const QString digits = text.mid(1);
-        if (AllDigits(digits, 16))
+        if (IsDigitText(digits, 16))
             value = digits.toULongLong(&ok, 16);
-    } else if (AllDigits(text, 10)) {
+    } else if (IsDigitText(text, 10)) {
         value = text.toULongLong(&ok, 10);
     }
     if (!ok || value > 0xFFFFFFFFull)

@@ -1,4 +1,5 @@
 #include "library/applog.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -18,12 +19,6 @@ private slots:
     void threadsKeepEveryLineInTimeOrder();
 };
 
-static QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 static const QRegularExpression StampedLine(QStringLiteral("^(\\d{8} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}) (.*)$"));
 
 void TestAppLog::newestFirstWithStampsAndCrLf()
@@ -35,7 +30,7 @@ void TestAppLog::newestFirstWithStampsAndCrLf()
     log.Log(" >system query took 00:00.012");
     log.Log("done");
 
-    const QByteArray data = ReadAll(path);
+    const QByteArray data = ReadFileBytes(path);
     QVERIFY(data.endsWith("\r\n"));
     QCOMPARE(data.count('\n'), 3);
     QCOMPARE(data.count("\r\n"), 3);
@@ -79,7 +74,7 @@ void TestAppLog::threadsKeepEveryLineInTimeOrder()
 
     const QStringList lines = log.Lines();
     QCOMPARE(lines.size(), Threads * PerThread);
-    QCOMPARE(QString::fromUtf8(ReadAll(path)).split("\r\n", Qt::SkipEmptyParts), lines);
+    QCOMPARE(QString::fromUtf8(ReadFileBytes(path)).split("\r\n", Qt::SkipEmptyParts), lines);
     for (int i = 1; i < lines.size(); ++i) // the stamp sorts as text: newest first
         QVERIFY(lines.at(i - 1).left(21) >= lines.at(i).left(21));
 }

@@ -1,5 +1,6 @@
 #include "library/errors.h"
 #include "library/functions.h"
+#include "testfiles.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -275,19 +276,6 @@ void TestFunctions::machineId()
     QVERIFY(!QString::fromLatin1(raw).contains(hashed, Qt::CaseInsensitive));
 }
 
-static QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-static void WriteAll(const QString& path, const QByteArray& data)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
 void TestFunctions::copyFile()
 {
     QTemporaryDir dir;
@@ -296,21 +284,21 @@ void TestFunctions::copyFile()
     QByteArray data(200000, '\0');
     for (int i = 0; i < data.size(); ++i)
         data[i] = char(i * 7);
-    WriteAll(source, data);
+    QVERIFY(WriteFileBytes(source, data));
     CopyFile(source, target);
-    QCOMPARE(ReadAll(target), data);
-    WriteAll(source, "short");
+    QCOMPARE(ReadFileBytes(target), data);
+    QVERIFY(WriteFileBytes(source, "short"));
     CopyFile(source, target); // replaces, no tail of the longer old content
-    QCOMPARE(ReadAll(target), QByteArray("short"));
+    QCOMPARE(ReadFileBytes(target), QByteArray("short"));
 }
 
 void TestFunctions::copyFileFailureKeepsTarget()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("target.txt");
-    WriteAll(target, "keep me");
+    QVERIFY(WriteFileBytes(target, "keep me"));
     QVERIFY_THROWS_EXCEPTION(ECorvaneError, CopyFile(dir.filePath("missing.txt"), target));
-    QCOMPARE(ReadAll(target), QByteArray("keep me"));
+    QCOMPARE(ReadFileBytes(target), QByteArray("keep me"));
     QVERIFY_THROWS_EXCEPTION(ECorvaneError, CopyFile(target, dir.filePath("no/such/folder/x.txt")));
 }
 

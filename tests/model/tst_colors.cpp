@@ -1,5 +1,6 @@
 #include "library/errors.h"
 #include "model/colors.h"
+#include "../library/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,12 +26,6 @@ private:
     QString FPath;
 };
 
-static QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void TestColors::init()
 {
     FDir = std::make_unique<QTemporaryDir>();
@@ -39,9 +34,8 @@ void TestColors::init()
 
 QString TestColors::WriteColors(const QByteArray& content)
 {
-    QFile file(FPath);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
+    if (!WriteFileBytes(FPath, content))
+        qWarning("cannot write %s", qPrintable(FPath));
     return FPath;
 }
 
@@ -54,7 +48,7 @@ void TestColors::missingFileWritesDefaultsInOrder()
         "Galaxy=$000000\r\nRoute=clYellow\r\nRouteName=clOlive\r\nSystem=$FF8000\r\nRegionJump=$4080FF\r\n"
         "ConstJump=$C08000\r\nSysJump=$804000\r\nLegend1=clFuchsia\r\nLegend2=$00FF80FF\r\nBlock=$0000FF\r\n"
         "Avoid=$0080FF\r\nMouseOver=$FFFFFF\r\nCharacter=clYellow\r\nCharacterText=$FFFF80\r\n";
-    QCOMPARE(ReadAll(FPath), expected);
+    QCOMPARE(ReadFileBytes(FPath), expected);
     QCOMPARE(colors.ColorNames().size(), 14);
     QCOMPARE(colors.Current(), colors.Defaults());
     QVERIFY(colors.IgnoredLines().isEmpty());
@@ -93,7 +87,7 @@ void TestColors::missingKeyTakesDefaultWithoutWriting()
     TColorObj colors;
     colors.LoadColors(WriteColors(file));
     QCOMPARE(colors.GetColor("CharacterText"), TColor(0xFFFF80));
-    QCOMPARE(ReadAll(FPath), file);
+    QCOMPARE(ReadFileBytes(FPath), file);
 }
 
 void TestColors::setColorReplacesInPlace()
@@ -103,7 +97,7 @@ void TestColors::setColorReplacesInPlace()
     colors.SetColor("Route", 0x00FFFF);
     colors.SetColor("Avoid", 0x123456);
     colors.SaveColors();
-    QCOMPARE(ReadAll(FPath), QByteArray("Galaxy=$000000\r\nRoute=65535\r\nExtra=clAqua\r\nAvoid=1193046\r\n"));
+    QCOMPARE(ReadFileBytes(FPath), QByteArray("Galaxy=$000000\r\nRoute=65535\r\nExtra=clAqua\r\nAvoid=1193046\r\n"));
     QCOMPARE(colors.ColorNames(), QStringList({"Galaxy", "Route", "Extra", "Avoid"}));
     TColorObj reread;
     reread.LoadColors(FPath);
@@ -120,7 +114,7 @@ void TestColors::resetToDefaults()
     QCOMPARE(colors.GetColor("Route"), TColor(0x00FFFF));
     QCOMPARE(colors.GetColor("Extra"), TColor(0xFFFFFF));
     colors.SaveColors();
-    QVERIFY(!ReadAll(FPath).contains("Extra"));
+    QVERIFY(!ReadFileBytes(FPath).contains("Extra"));
 }
 
 void TestColors::badValuesFallBackAndAreReported()
@@ -135,7 +129,7 @@ void TestColors::badValuesFallBackAndAreReported()
     QCOMPARE(colors.GetColor("Block"), TColor(0x0000FF));
     QCOMPARE(colors.IgnoredLines(), QStringList({"Route=clWindow", "Galaxy=$", "System=-5",
                                                  "Block=99999999999", "no equals sign"}));
-    QCOMPARE(ReadAll(FPath), file);
+    QCOMPARE(ReadFileBytes(FPath), file);
 }
 
 void TestColors::lfInputAndOtherBytesSurvive()
@@ -146,7 +140,7 @@ void TestColors::lfInputAndOtherBytesSurvive()
     QCOMPARE(colors.GetColor("Route"), TColor(0x0000FF));
     colors.SetColor("Route", 255);
     colors.SaveColors();
-    QCOMPARE(ReadAll(FPath), QByteArray("\xEF\xBB\xBFGalaxy=clNavy\r\n; caf\xE9 \x01\xFF\r\nRoute=255\r\n"));
+    QCOMPARE(ReadFileBytes(FPath), QByteArray("\xEF\xBB\xBFGalaxy=clNavy\r\n; caf\xE9 \x01\xFF\r\nRoute=255\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestColors)
