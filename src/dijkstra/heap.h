@@ -116,18 +116,22 @@ TItem TBinaryHeap<TDerived, TItem>::Pop()
 template <typename TDerived, typename TItem>
 void TBinaryHeap<TDerived, TItem>::SiftDown()
 {
+    // The sinking item is held aside and stored once at the end; every comparison
+    // is the one an exchange at each step would make.
+    const TItem item = Items[1];
     uint32_t c = 1;
     for (;;) {
         uint32_t b = 2 * c;
         if (b >= NextSlot)
-            return;
+            break;
         if (b + 1 < NextSlot && !Above(Self().CompareItems(Items[b], Items[b + 1])))
             ++b;
-        if (!Above(Self().CompareItems(Items[b], Items[c])))
-            return;
-        Exchange(c, b);
+        if (!Above(Self().CompareItems(Items[b], item)))
+            break;
+        Items[c] = Items[b];
         c = b;
     }
+    Items[c] = item;
 }
 
 template <typename TDerived, typename TItem>

@@ -11,7 +11,7 @@ const char* const UnassignedVertex = "Vertex Can Not be Added to Graph, it is Un
 
 } // namespace
 
-TCustomVertex::TCustomVertex() : Neighbours(InitialNeighbourSlots, nullptr), Distance(Infinity) {}
+TCustomVertex::TCustomVertex() : Distance(Infinity), Neighbours(InitialNeighbourSlots, nullptr) {}
 
 void TCustomVertex::Grow()
 {
@@ -118,7 +118,7 @@ void TDijkstra::ResetVertices()
 // The candidate is formed in extended precision and compared unrounded; only
 // the stored Distance is rounded to 32 bits. Previous changes only on a strict
 // improvement, so among equally cheap paths the first one found stays.
-void TDijkstra::Relax(TCustomVertex* u, TCustomVertex* v)
+inline void TDijkstra::Relax(TCustomVertex* u, TCustomVertex* v)
 {
     const int32_t cost = OnEdgeCost(v->Data);
     const long double candidate = static_cast<long double>(cost) + static_cast<long double>(u->Distance);

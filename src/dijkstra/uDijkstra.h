@@ -26,14 +26,15 @@ public:
     TCustomVertex(const TCustomVertex&) = delete;
     TCustomVertex& operator=(const TCustomVertex&) = delete;
 
-    QString Label;                      // free text; never read by the search
-    uint32_t NeighbourCount = 0;        // number of outgoing edges
-    TVerticies Neighbours;              // edge targets in insertion order; 8 slots at creation; not owned
-    void* Data = nullptr;               // the owner's object; not owned
-    TCustomVertex* Previous = nullptr;  // predecessor on the cheapest path of the last search
+    // The fields the search touches come first so that they share a cache line.
     float Distance;                     // cost from the last search's source; +infinity at creation
     bool Enabled = true;                // the search only enters enabled vertices
+    uint32_t NeighbourCount = 0;        // number of outgoing edges
+    void* Data = nullptr;               // the owner's object; not owned
+    TCustomVertex* Previous = nullptr;  // predecessor on the cheapest path of the last search
+    TVerticies Neighbours;              // edge targets in insertion order; 8 slots at creation; not owned
     int32_t Index = -1;                 // position in the owning engine, set by TDijkstra::AddVertex
+    QString Label;                      // free text; never read by the search
 
     // Neighbours grows 8 -> 14 -> 26 -> 50 ...; the last slot is never filled.
     virtual void Grow();
