@@ -1,0 +1,181 @@
+#include "sdeuniverse.h"
+
+#include "library/errors.h"
+#include "yamlstream.h"
+
+#include <algorithm>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TGate {
+    int SolarSystemID = 0;
+    int DestinationGateID = 0;
+};
+
+// The parts of region.yaml, constellation.yaml and solarsystem.yaml the map needs.
+struct TCelestial {
+    std::optional<int> ID;
+    std::optional<std::array<double, 3>> Center;
+    std::optional<int> FactionID;
+    std::optional<double> Security;
+    double Luminosity = 0;
+    std::vector<std::pair<int, int>> Stargates; // (stargate, destination stargate)
+};
+
+std::vector<fs::path> SubFolders(const fs::path& folder)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error))
+            folders.push_back(it->path());
+    }
+    if (error)
+        throw ECorvaneError(folder.string() + ": cannot list folder: " + error.message());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// Reads one of the three per-folder files; idKey names the file's own id.
+TCelestial ReadCelestial(const fs::path& file, const char* idKey)
+{
+    const bool system = std::string(idKey) == "solarSystemID";
+    TYamlStream yaml(file.string());
+    TCelestial result;
+    if (!yaml.BeginDocument())
+        throw ECorvaneError(file.string() + ": file is empty");
+    yaml.EnterMapping();
+    std::string key;
+    while (yaml.NextKey(key)) {
+        if (key == idKey)
+            result.ID = yaml.ReadInt32();
+        else if (key == "center")
+            result.Center = yaml.ReadVector();
+        else if (key == "factionID")
+            result.FactionID = yaml.ReadInt32();
+        else if (key == "security" && system)
+            result.Security = yaml.ReadDouble();
+        else if (key == "luminosity" && system)
+            result.Luminosity = yaml.ReadDouble();
+        else if (key == "stargates" && system) {
+            yaml.EnterMapping();
+            int gateID = 0;
+            while (yaml.NextIdKey(gateID)) {
+                std::size_t line = yaml.Line();
+                std::optional<int> destination;
+                yaml.EnterMapping();
+                std::string field;
+                while (yaml.NextKey(field)) {
+                    if (field == "destination")
+                        destination = yaml.ReadInt32();
+                    else
+                        yaml.Skip();
+                }
+                if (!destination)
+                    throw ECorvaneError(file.string() + ":" + std::to_string(line) + ": stargate "
+                                        + std::to_string(gateID) + " has no destination");
+                result.Stargates.emplace_back(gateID, *destination);
+            }
+        } else {
+            yaml.Skip();
+        }
+    }
+    if (!result.ID)
+        throw ECorvaneError(file.string() + ": no " + idKey);
+    if (!result.Center)
+        throw ECorvaneError(file.string() + ": no center");
+    if (system && !result.Security)
+        throw ECorvaneError(file.string() + ": no security");
+    return result;
+}
+
+fs::path Required(const fs::path& folder, const char* name)
+{
+    fs::path file = folder / name;
+    std::error_code error;
+    if (!fs::is_regular_file(file, error))
+        throw ECorvaneError(file.string() + ": file not found");
+    return file;
+}
+
+void CheckUnique(std::unordered_set<int>& seen, int id, const fs::path& file)
+{
+    if (!seen.insert(id).second)
+        throw ECorvaneError(file.string() + ": id " + std::to_string(id) + " appears twice");
+}
+
+} // namespace
+
+void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
+{
+    const fs::path root = sdeDir / "universe" / "eve";
+    std::error_code error;
+    if (!fs::is_directory(root, error))
+        throw ECorvaneError(root.string() + ": folder not found");
+
+    std::unordered_map<int, std::optional<int>> regionFactions, constellationFactions;
+    std::unordered_map<int, int> gateSystems;
+    std::unordered_set<int> regionIDs, constellationIDs, systemIDs;
+    std::vector<TGate> gates;
+
+    for (const fs::path& regionFolder : SubFolders(root)) {
+        const fs::path regionFile = Required(regionFolder, "region.yaml");
+        TCelestial region = ReadCelestial(regionFile, "regionID");
+        CheckUnique(regionIDs, *region.ID, regionFile);
+        data.Regions.push_back({*region.ID, {}, (*region.Center)[0], (*region.Center)[1], -(*region.Center)[2],
+                                region.FactionID, 0});
+
+        for (const fs::path& constellationFolder : SubFolders(regionFolder)) {
+            const fs::path constellationFile = Required(constellationFolder, "constellation.yaml");
+            TCelestial constellation = ReadCelestial(constellationFile, "constellationID");
+            CheckUnique(constellationIDs, *constellation.ID, constellationFile);
+            const auto& c = *constellation.Center;
+            data.Constellations.push_back({*constellation.ID, *region.ID, {}, c[0], c[1], -c[2],
+                                           constellation.FactionID ? constellation.FactionID : region.FactionID});
+
+            for (const fs::path& systemFolder : SubFolders(constellationFolder)) {
+                const fs::path systemFile = Required(systemFolder, "solarsystem.yaml");
+                TCelestial system = ReadCelestial(systemFile, "solarSystemID");
+                CheckUnique(systemIDs, *system.ID, systemFile);
+                for (const auto& [gateID, destination] : system.Stargates) {
+                    if (!gateSystems.emplace(gateID, *system.ID).second)
+                        throw ECorvaneError(systemFile.string() + ": stargate " + std::to_string(gateID)
+                                            + " appears twice");
+                    gates.push_back({*system.ID, destination});
+                }
+                const auto& s = *system.Center;
+                data.Systems.push_back({*system.ID, *constellation.ID, *region.ID, {}, s[0], s[1], -s[2],
+                                        *system.Security, system.Luminosity,
+                                        system.FactionID      ? system.FactionID
+                                        : constellation.FactionID ? constellation.FactionID
+                                                                  : region.FactionID});
+            }
+        }
+    }
+    if (data.Systems.empty())
+        throw ECorvaneError(root.string() + ": no solar systems found");
+
+    for (const TGate& gate : gates) {
+        auto destination = gateSystems.find(gate.DestinationGateID);
+        if (destination == gateSystems.end()) {
+            data.Warnings.push_back("stargate in system " + std::to_string(gate.SolarSystemID)
+                                    + " leads to unknown stargate " + std::to_string(gate.DestinationGateID)
+                                    + "; jump left out");
+            continue;
+        }
+        data.Jumps.push_back({gate.SolarSystemID, destination->second});
+    }
+
+    auto byId = [](auto member) { return [member](const auto& a, const auto& b) { return a.*member < b.*member; }; };
+    std::sort(data.Regions.begin(), data.Regions.end(), byId(&TSdeRegion::RegionID));
+    std::sort(data.Constellations.begin(), data.Constellations.end(), byId(&TSdeConstellation::ConstellationID));
+    std::sort(data.Systems.begin(), data.Systems.end(), byId(&TSdeSystem::SolarSystemID));
+    std::sort(data.Jumps.begin(), data.Jumps.end(), [](const TSdeJump& a, const TSdeJump& b) {
+        return std::tie(a.FromSolarSystemID, a.ToSolarSystemID) < std::tie(b.FromSolarSystemID, b.ToSolarSystemID);
+    });
+}
