@@ -16,6 +16,8 @@ public:
     virtual void LoadFinished() = 0;
     // The map's back buffer was redrawn and should be shown.
     virtual void RedrawRequested() = 0;
+    // An error the user should see (a message box in the program).
+    virtual void ReportError(const QString& Text) { Log(Text); }
 };
 
 // The 2D map's drawing surface; the projection only needs its size.

@@ -19,9 +19,11 @@ namespace {
 
 // Vertices of the graph stand for systems; until the route computation sets
 // its own costs, entering any system costs what EntryCost says.
-int32_t GalaxyEntryCost(void* context, void* data)
+// The search asks for the cost of every edge it relaxes: it reads the cost
+// the galaxy worked out for the system before the search began.
+int32_t GalaxyEntryCost(void*, void* data)
 {
-    return static_cast<const TGalaxy*>(context)->EntryCost(static_cast<const TSystem*>(data));
+    return static_cast<const TSystem*>(data)->CachedEntryCost;
 }
 
 template <class T, class Id> T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
@@ -49,6 +51,8 @@ long double TDims::HalfRangeY() const { return RoundHalfEven(std::fabs(MaxY - Mi
 
 void TSystem::SetThreshold(int32_t Value)
 {
+    // Below 1 the route search would never end.
+    Value = std::max(Value, 1);
     if (ThresholdValue.exchange(Value, std::memory_order_relaxed) != Value && Galaxy)
         ++Galaxy->CostsVersion;
 }
@@ -345,7 +349,3 @@ TColor TGalaxy::SecurityColor(double Security) const
     return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
 }
 
-int32_t TGalaxy::EntryCost(const TSystem* System) const
-{
-    return System->Threshold();
-}

@@ -8,6 +8,7 @@
 // main thread may read every list at any time without a lock.
 #include "library/colortypes.h"
 #include "model/galaxyhost.h"
+#include "model/route.h"
 #include "model/stringlist.h"
 
 #include <QHash>
@@ -108,6 +109,9 @@ public:
     QObject* Label3D = nullptr;
     QVector<int32_t> RegionJumps1, RegionJumps2;
     int32_t CentralJumps = 0;
+
+    // EntryCost as of the last search's costs; read on the search's hot path.
+    int32_t CachedEntryCost = 1;
 
     // Route weight: 1 normal, above 1 avoided, BlockedThreshold blocked.
     // Writing it tells the galaxy that route costs changed.  Read by the
@@ -369,6 +373,9 @@ public:
     void JumpsDone();
     void ShowJumpProgress();
     void LoaderFailed(const QString& Loader, const QString& Error);
+    // One vertex per system and one edge per jump, in list order; false
+    // when Stop said so first.  Run while the path engine is busy.
+    bool BuildPathGraph(const std::function<bool()>& Stop);
     // Waits (without blocking the main thread) until both loaders ended.
     void WaitForLoaders();
 
@@ -377,10 +384,34 @@ public:
     uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
     TObjectList<TSystem> RoutePath;  // destination first, source last
     bool Unreachable = false;
+    // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
+    // Lets pending window messages through between optimiser candidates.
+    std::function<void()> ProcessMessages;
+    // The cost of entering System: its threshold when not 1, else 1 or 5
+    // by security preference and the system's security band.
     int32_t EntryCost(const TSystem* System) const;
+    static int SecurityBand(double Security);
+    // The cheapest route into RoutePath; false (Unreachable) when none.
+    bool FindRoute(TSystem* From, TSystem* To);
+    // Systems on the cheapest route, both ends included; -1 when none.
+    int32_t RouteLength(TSystem* From, TSystem* To);
+    // The route through Stops in their order, each system once; false
+    // when a leg has no route (Path keeps the legs before it).
+    bool BuildRoute(const TRoute& Stops, TRoute& Path);
+    // Reorders the free stops of Segment (see uPermute); false when it has
+    // fewer than two stops.
+    bool OptimiseSegment(TRoute& Segment);
+    // The plan with its free stops reordered segment by segment between
+    // fixed stops.
+    TRoute OptimiseStops(const TRoute& Plan);
     // Bumped whenever a threshold changes; kept searches compare it.
     uint64_t CostsVersion = 0;
+    // Kept searches: each search's predecessors are kept per source for the
+    // current costs, so a repeated query reads them instead of searching.
+    // Off only for measuring against fresh searches.
+    bool KeepSearches = true;
+    int64_t SearchesRun = 0; // searches actually executed
 
     // --- colours ---
     std::unique_ptr<TColorObj> Colors;
@@ -451,6 +482,19 @@ private:
     TSystem* FoundSystem(int32_t ID) const; // SystemByID for ids read from custom.db
     int32_t ScaleX() const;
     int32_t ScaleY() const;
+    struct TKeptSearch {
+        int32_t Source = -1;
+        uint64_t LastUse = 0;
+        std::vector<int32_t> Previous; // vertex index of the predecessor, -1 none
+    };
+    const TKeptSearch* Search(TSystem* From);
+    void PrepareCosts();
+    std::vector<TKeptSearch> KeptSearches;
+    uint64_t KeptCostsVersion = ~uint64_t(0);
+    uint8_t KeptPreference = 255;
+    uint64_t SearchClock = 0;
+    uint64_t PreparedCostsVersion = ~uint64_t(0);
+    uint8_t PreparedPreference = 255;
 
     TGalaxyHost* HostWindow;
     std::unique_ptr<TStationLoader> StationLoader;

@@ -466,6 +466,39 @@ void TGalaxy::StartJumpLoader()
     JumpLoader->start();
 }
 
+namespace {
+
+// The graph stores a weight per edge that the search never reads.
+float UnitCost(TCustomVertex*, int32_t)
+{
+    return 1.0f;
+}
+
+} // namespace
+
+bool TGalaxy::BuildPathGraph(const std::function<bool()>& Stop)
+{
+    TDijkstra& graph = *PathFinder;
+    for (const auto& line : Systems) {
+        if (Stop())
+            return false;
+        auto* vertex = new TWeightedVertex;
+        vertex->OnCost = &UnitCost;
+        vertex->Data = line.Object;
+        vertex->SetLabel(line.Object->Name);
+        line.Object->VertexIndex = graph.AddVertex(vertex);
+    }
+    for (const auto& line : Systems) {
+        if (Stop())
+            return false;
+        TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
+        for (const auto& jump : line.Object->Jumps)
+            from->AddWeightedNeighbour(graph.GetVertex(uint32_t(jump->ToSystem->VertexIndex)),
+                                       float(jump->ToSystem->Threshold()));
+    }
+    return true;
+}
+
 void TGalaxy::PublishStations(std::vector<TStation*> Loaded)
 {
     Stations = std::make_unique<TObjectList<TStation>>();

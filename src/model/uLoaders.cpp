@@ -18,12 +18,6 @@ namespace {
 // How often a loader that waits for the main thread looks at Closing.
 constexpr int HandOverPollMs = 20;
 
-// The graph stores a weight per edge that the search never reads.
-float UnitCost(TCustomVertex*, int32_t)
-{
-    return 1.0f;
-}
-
 } // namespace
 
 bool TLoaderThread::Stopping() const
@@ -201,24 +195,8 @@ void TJumpLoader::run()
 
         // The graph is not read before the path engine stops being busy, so
         // it is built here; the systems' jump lists no longer change.
-        TDijkstra& graph = *Galaxy->PathFinder;
-        for (const auto& line : Galaxy->Systems) {
-            if (Stopping())
-                return;
-            auto* vertex = new TWeightedVertex;
-            vertex->OnCost = &UnitCost;
-            vertex->Data = line.Object;
-            vertex->SetLabel(line.Object->Name);
-            line.Object->VertexIndex = graph.AddVertex(vertex);
-        }
-        for (const auto& line : Galaxy->Systems) {
-            if (Stopping())
-                return;
-            TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
-            for (const auto& jump : line.Object->Jumps)
-                from->AddWeightedNeighbour(graph.GetVertex(uint32_t(jump->ToSystem->VertexIndex)),
-                                           float(jump->ToSystem->Threshold()));
-        }
+        if (!Galaxy->BuildPathGraph([this] { return Stopping(); }))
+            return;
         RunOnMainThread([this] { Galaxy->JumpsDone(); });
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());

@@ -11,4 +11,7 @@ struct TCliStreams {
 };
 
 int RunInfo(const QStringList& args, TCliStreams io);
+int RunRoute(const QStringList& args, TCliStreams io);
+int RunLength(const QStringList& args, TCliStreams io);
+int RunOptimise(const QStringList& args, TCliStreams io);
 int RunParseLog(const QStringList& args, TCliStreams io);

@@ -14,6 +14,9 @@ const char* const Usage =
     "\n"
     "commands:\n"
     "  info [--home DIR]              load the universe and print its summary\n"
+    "  route FROM TO [VIA ...]        the route through the stops (see route --help)\n"
+    "  length FROM TO                 systems on the route, both ends included, or -1\n"
+    "  optimise STOP STOP ...         the stops in the order that gives the shortest route\n"
     "  parse-log FILE...              show what each game log says about its character\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
@@ -30,6 +33,10 @@ int main(int argc, char* argv[])
 
     const std::map<QString, std::function<int(const QStringList&, TCliStreams)>> commands = {
         {QStringLiteral("info"), RunInfo},
+        {QStringLiteral("route"), RunRoute},
+        {QStringLiteral("length"), RunLength},
+        {QStringLiteral("optimise"), RunOptimise},
+        {QStringLiteral("optimize"), RunOptimise},
         {QStringLiteral("parse-log"), RunParseLog},
     };
     QStringList args = app.arguments().mid(1);

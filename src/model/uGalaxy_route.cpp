@@ -1,0 +1,247 @@
+// Routes over the jump graph: entry costs, the cheapest route between two
+// systems, routes through stops, and the waypoint order optimiser.
+//
+// A search's result (the predecessor of every vertex) is kept per source for
+// the current costs: the security preference and every system's threshold
+// (which also decides passability).  Any change of those drops what was
+// kept; the answers are those of a fresh search.
+#include "model/uGalaxy.h"
+
+#include "dijkstra/uDijkstra.h"
+#include "library/functions.h"
+#include "model/uPermute.h"
+
+#include <optional>
+
+namespace {
+
+// Sources kept at once: the optimiser cycles through a dozen stops, the
+// tools walk one source at a time.
+constexpr size_t KeptSearchLimit = 64;
+
+} // namespace
+
+int TGalaxy::SecurityBand(double Security)
+{
+    // The product is formed in extended precision, where it is exact: a
+    // stored 0.45 lies slightly above 0.45 and must land in band 5.
+    return int(RoundHalfEven(static_cast<long double>(Security) * 10.0L));
+}
+
+int32_t TGalaxy::EntryCost(const TSystem* System) const
+{
+    const int32_t threshold = System->Threshold();
+    if (threshold != 1)
+        return threshold;
+    const int band = SecurityBand(System->Security);
+    switch (SecurityPreference) {
+    case 0: return band <= 4 ? 5 : 1;
+    case 1: return band >= 6 ? 5 : 1;
+    default: return 1;
+    }
+}
+
+void TGalaxy::PrepareCosts()
+{
+    if (PreparedCostsVersion == CostsVersion && PreparedPreference == SecurityPreference)
+        return;
+    for (const auto& line : Systems) {
+        TSystem* system = line.Object;
+        system->CachedEntryCost = EntryCost(system);
+        if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(system->VertexIndex)))
+            v->Enabled = system->IsPassable();
+    }
+    PreparedCostsVersion = CostsVersion;
+    PreparedPreference = SecurityPreference;
+}
+
+const TGalaxy::TKeptSearch* TGalaxy::Search(TSystem* From)
+{
+    if (KeptCostsVersion != CostsVersion || KeptPreference != SecurityPreference) {
+        KeptSearches.clear();
+        KeptCostsVersion = CostsVersion;
+        KeptPreference = SecurityPreference;
+    }
+    for (TKeptSearch& kept : KeptSearches) {
+        if (kept.Source == From->VertexIndex) {
+            kept.LastUse = ++SearchClock;
+            return &kept;
+        }
+    }
+    PrepareCosts();
+    PathFinder->Execute(From); // throws when no vertex stands for From
+    ++SearchesRun;
+
+    TKeptSearch* slot = nullptr;
+    if (KeptSearches.size() < KeptSearchLimit) {
+        slot = &KeptSearches.emplace_back();
+    } else {
+        slot = &*std::min_element(KeptSearches.begin(), KeptSearches.end(),
+                                  [](const TKeptSearch& a, const TKeptSearch& b) { return a.LastUse < b.LastUse; });
+    }
+    slot->Source = From->VertexIndex;
+    slot->LastUse = ++SearchClock;
+    const uint32_t n = PathFinder->VertexCount;
+    slot->Previous.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TCustomVertex* prev = PathFinder->Vertices[i]->Previous;
+        slot->Previous[i] = prev ? prev->Index : -1;
+    }
+    return slot;
+}
+
+bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
+{
+    if (PathFinder->Busy) {
+        // The graph is still being built on the loader's thread: no route
+        // yet, and nothing of the graph is touched.
+        RoutePath.Clear();
+        RoutePath.Add(To->Name, To);
+        Unreachable = true;
+        return false;
+    }
+    try {
+        if (KeepSearches && From->VertexIndex >= 0) {
+            const TKeptSearch* kept = Search(From);
+            RoutePath.Clear();
+            for (int32_t i = To->VertexIndex; i >= 0; i = kept->Previous[size_t(i)]) {
+                auto* system = static_cast<TSystem*>(PathFinder->Vertices[size_t(i)]->Data);
+                RoutePath.Add(system->Name, system);
+            }
+        } else {
+            // The literal procedure: copy passability, search, walk back.
+            for (const auto& line : Systems)
+                if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(line.Object->VertexIndex)))
+                    v->Enabled = line.Object->IsPassable();
+            PreparedCostsVersion = ~uint64_t(0);
+            PrepareCosts();
+            PathFinder->Execute(From);
+            ++SearchesRun;
+            RoutePath.Clear();
+            for (TCustomVertex* v = PathFinder->GetVertex(uint32_t(To->VertexIndex)); v; v = v->Previous) {
+                auto* system = static_cast<TSystem*>(v->Data);
+                RoutePath.Add(system->Name, system);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    Unreachable = RoutePath.Count() < 2;
+    return RoutePath.Count() > 1;
+}
+
+int32_t TGalaxy::RouteLength(TSystem* From, TSystem* To)
+{
+    if (!FindRoute(From, To))
+        return -1;
+    const int32_t n = RoutePath.Count();
+    RoutePath.Clear();
+    return n;
+}
+
+bool TGalaxy::BuildRoute(const TRoute& Stops, TRoute& Path)
+{
+    Path.Clear();
+    const TSystem* prev = nullptr;
+    for (int k = 0; k + 1 < Stops.Count(); ++k) {
+        if (!FindRoute(Stops.Stop(k).System, Stops.Stop(k + 1).System))
+            return false;
+        for (int i = RoutePath.Count() - 1; i >= 0; --i) {
+            TSystem* s = RoutePath.Objects(i);
+            if (s == prev)
+                continue;
+            Path.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
+            prev = s;
+        }
+    }
+    return true;
+}
+
+bool TGalaxy::OptimiseSegment(TRoute& Segment)
+{
+    if (Segment.Count() < 2)
+        return false;
+    TRoute original;
+    original.Assign(Segment);
+    std::optional<TRoute::TEntry> start, end;
+    if (Segment.Stop(0).Fixed)
+        start = Segment.Entries.takeFirst();
+    if (!Segment.IsEmpty() && Segment.Entries.last().Stop.Fixed)
+        end = Segment.Entries.takeLast();
+    try {
+        if (Segment.Count() > 1) {
+            TPermuter permuter;
+            permuter.Init(Segment);
+            int32_t best = -1;
+            TRoute bestOrder, candidate, path;
+            bool improved = true;
+            while (improved) {
+                improved = false;
+                while (permuter.Next(candidate)) {
+                    if (ProcessMessages)
+                        ProcessMessages();
+                    if (start)
+                        candidate.Entries.prepend(*start);
+                    if (end)
+                        candidate.Entries.append(*end);
+                    // An order with a leg that has no route is measured by
+                    // the systems gathered before that leg.
+                    BuildRoute(candidate, path);
+                    if (start)
+                        candidate.Entries.removeFirst();
+                    if (end)
+                        candidate.Entries.removeLast();
+                    const int32_t length = path.Count();
+                    if (best < 0 || length < best) {
+                        improved = true;
+                        best = length;
+                        bestOrder.Assign(candidate);
+                        if (OnOptimizeProgress)
+                            OnOptimizeProgress(length - 1);
+                    }
+                }
+                permuter.Init(bestOrder);
+            }
+            Segment.Assign(bestOrder);
+        }
+    } catch (const std::exception& e) {
+        if (HostWindow)
+            HostWindow->ReportError(QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what())));
+        Segment.Assign(original);
+        return true;
+    }
+    if (start)
+        Segment.Insert(0, QStringLiteral("start"), start->Stop);
+    if (end)
+        Segment.Add(QStringLiteral("end"), end->Stop);
+    return true;
+}
+
+TRoute TGalaxy::OptimiseStops(const TRoute& Plan)
+{
+    TRoute result, segment;
+    std::optional<TRouteSystem> anchor;
+    auto closeSegment = [&] {
+        if (anchor)
+            segment.Insert(0, anchor->System->Name, *anchor);
+        OptimiseSegment(segment);
+        AppendStops(result, segment);
+        segment.Clear();
+    };
+    for (const TRoute::TEntry& p : Plan.Entries) {
+        if (p.Stop.Fixed) {
+            if (segment.IsEmpty()) {
+                result.Add(p.Stop.System->Name, p.Stop);
+            } else {
+                segment.Add(p.Stop.System->Name, p.Stop);
+                closeSegment();
+            }
+            anchor = p.Stop;
+        } else {
+            segment.Add(p.Stop.System->Name, p.Stop);
+        }
+    }
+    if (!segment.IsEmpty())
+        closeSegment();
+    return result;
+}

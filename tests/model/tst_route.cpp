@@ -1,0 +1,334 @@
+// Routes on small graphs: entry costs, the cheapest route, routes through
+// stops, kept searches against fresh ones, and the waypoint optimiser.
+#include "smallgalaxy.h"
+
+#include "model/uPermute.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+TRoute MakePlan(const QList<TSystem*>& stops, const QList<int>& fixed = {})
+{
+    TRoute plan;
+    for (int i = 0; i < stops.size(); ++i)
+        plan.Add(stops[i]->Name, TRouteSystem{stops[i], rkWaypoint, fixed.contains(i)});
+    return plan;
+}
+
+QStringList Names(const TRoute& route)
+{
+    QStringList names;
+    for (const auto& e : route.Entries)
+        names << e.Stop.System->Name;
+    return names;
+}
+
+// A line S0 - S1 - ... - S(n-1).
+void MakeLine(TSmallGalaxy& g, int n)
+{
+    TSystem* prev = nullptr;
+    for (int i = 0; i < n; ++i) {
+        TSystem* s = g.Add(QStringLiteral("S%1").arg(i));
+        if (prev)
+            g.Link(prev, s);
+        prev = s;
+    }
+    g.Finish();
+}
+
+int32_t RouteSystems(TGalaxy& g, const TRoute& stops)
+{
+    TRoute path;
+    return g.BuildRoute(stops, path) ? path.Count() : -1;
+}
+
+} // namespace
+
+class TestRoute : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void entryCost_data()
+    {
+        QTest::addColumn<double>("security");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("high");
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("none");
+        // A stored 0.45 lies just above 0.45 and rounds into band 5; the
+        // product rounded to double first would be exactly 4.5 and give 4.
+        QTest::newRow("0.45") << 0.45 << 1 << 5 << 1 << 1 << 1;
+        QTest::newRow("0.55") << 0.55 << 1 << 6 << 1 << 5 << 1;
+        QTest::newRow("0.35") << 0.35 << 1 << 3 << 5 << 1 << 1;
+        QTest::newRow("0.25 exact half to even") << 0.25 << 1 << 2 << 5 << 1 << 1;
+        QTest::newRow("0.95") << 0.95 << 1 << 9 << 1 << 5 << 1;
+        QTest::newRow("null sec") << -0.3 << 1 << -3 << 5 << 1 << 1;
+        QTest::newRow("avoided") << 1.0 << 10 << 10 << 10 << 10 << 10;
+        QTest::newRow("blocked") << 0.1 << 2147483647 << 1 << 2147483647 << 2147483647 << 2147483647;
+    }
+
+    void entryCost()
+    {
+        QFETCH(double, security);
+        QFETCH(int, threshold);
+        QFETCH(int, band);
+        QFETCH(int, high);
+        QFETCH(int, low);
+        QFETCH(int, none);
+        TSmallGalaxy g;
+        TSystem* s = g.Add("S", security);
+        s->SetThreshold(threshold);
+        if (threshold == 1)
+            QCOMPARE(TGalaxy::SecurityBand(security), band);
+        const int expected[] = {high, low, none, none};
+        for (uint8_t preference = 0; preference < 4; ++preference) {
+            g.Galaxy.SecurityPreference = preference;
+            QCOMPARE(g.Galaxy.EntryCost(s), expected[preference]);
+        }
+    }
+
+    void neighboursAndIdenticalEnds()
+    {
+        TSmallGalaxy g;
+        TSystem* a = g.Add("A");
+        TSystem* b = g.Add("B");
+        g.Link(a, b);
+        g.Finish();
+        QVERIFY(g.Galaxy.FindRoute(a, b));
+        QCOMPARE(g.Path(), (QStringList{"B", "A"}));
+        QVERIFY(!g.Galaxy.Unreachable);
+        QCOMPARE(g.Galaxy.RouteLength(a, b), 2);
+        QCOMPARE(g.Galaxy.RoutePath.Count(), 0);
+        QVERIFY(!g.Galaxy.FindRoute(a, a));
+        QVERIFY(g.Galaxy.Unreachable);
+        QCOMPARE(g.Galaxy.RouteLength(a, a), -1);
+    }
+
+    // From A to B either through L (security 0.4) or round through a chain
+    // of high-security systems.
+    void preferenceAndExclusions_data()
+    {
+        QTest::addColumn<int>("detour");      // high-security systems on the way round
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<int>("lThreshold");  // threshold of L
+        QTest::addColumn<bool>("viaL");
+        QTest::newRow("shortest takes L") << 4 << 2 << 1 << true;
+        QTest::newRow("high: four round beat L") << 4 << 0 << 1 << false;
+        QTest::newRow("high: six round lose to L") << 6 << 0 << 1 << true;
+        QTest::newRow("low: L is wanted") << 2 << 1 << 1 << true;
+        QTest::newRow("avoided L, eight round") << 8 << 2 << 10 << false;
+        QTest::newRow("avoided L, eleven round") << 11 << 2 << 10 << true;
+        QTest::newRow("blocked L") << 20 << 2 << 2147483647 << false;
+    }
+
+    void preferenceAndExclusions()
+    {
+        QFETCH(int, detour);
+        QFETCH(int, preference);
+        QFETCH(int, lThreshold);
+        QFETCH(bool, viaL);
+        TSmallGalaxy g;
+        TSystem* a = g.Add("A");
+        TSystem* l = g.Add("L", 0.4);
+        TSystem* b = g.Add("B");
+        g.Link(a, l);
+        g.Link(l, b);
+        TSystem* prev = a;
+        for (int i = 0; i < detour; ++i) {
+            TSystem* h = g.Add(QStringLiteral("H%1").arg(i), 0.8);
+            g.Link(prev, h);
+            prev = h;
+        }
+        g.Link(prev, b);
+        g.Finish();
+        g.Galaxy.SecurityPreference = uint8_t(preference);
+        l->SetThreshold(lThreshold);
+        QVERIFY(g.Galaxy.FindRoute(a, b));
+        QCOMPARE(g.Path().contains("L"), viaL);
+        QCOMPARE(g.Galaxy.RoutePath.Count(), viaL ? 3 : detour + 2);
+    }
+
+    void blockedDestinationAndStart()
+    {
+        TSmallGalaxy g;
+        TSystem* a = g.Add("A");
+        TSystem* b = g.Add("B");
+        TSystem* c = g.Add("C");
+        g.Link(a, b);
+        g.Link(b, c);
+        g.Finish();
+        c->SetThreshold(BlockedThreshold);
+        QVERIFY(!g.Galaxy.FindRoute(a, c));
+        QCOMPARE(g.Path(), QStringList{"C"});
+        QVERIFY(g.Galaxy.Unreachable);
+        // A blocked start is still left from.
+        c->SetThreshold(1);
+        a->SetThreshold(BlockedThreshold);
+        QVERIFY(g.Galaxy.FindRoute(a, c));
+        QCOMPARE(g.Path(), (QStringList{"C", "B", "A"}));
+    }
+
+    void searchesWaitForTheGraph()
+    {
+        TSmallGalaxy g;
+        TSystem* a = g.Add("A");
+        TSystem* b = g.Add("B");
+        g.Link(a, b);
+        QVERIFY(!g.Galaxy.FindRoute(a, b)); // still busy: no graph yet
+        QCOMPARE(g.Path(), QStringList{"B"});
+        QVERIFY(g.Galaxy.Unreachable);
+        TSystem outsider(&g.Galaxy); // no vertex stands for it
+        g.Finish();
+        g.Galaxy.RoutePath.Clear();
+        g.Galaxy.Unreachable = false;
+        QVERIFY(!g.Galaxy.FindRoute(&outsider, b));
+        QVERIFY(!g.Galaxy.Unreachable); // an error leaves the flag alone
+    }
+
+    void buildRoute()
+    {
+        TSmallGalaxy g;
+        MakeLine(g, 5);
+        TRoute path;
+        QVERIFY(g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
+        QCOMPARE(Names(path), (QStringList{"S0", "S1", "S2", "S3", "S4"}));
+        QVERIFY(path.Stop(2).Fixed);
+        QVERIFY(!g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S0"], g["S2"]}), path));
+        QVERIFY(g.Galaxy.BuildRoute(MakePlan({g["S0"]}), path));
+        QVERIFY(path.IsEmpty());
+        // A failing second leg keeps the first.
+        g["S4"]->SetThreshold(BlockedThreshold);
+        QVERIFY(!g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
+        QCOMPARE(Names(path), (QStringList{"S0", "S1", "S2"}));
+    }
+
+    // Kept searches answer exactly as fresh ones, across changes of the
+    // preference and of thresholds between queries.
+    void keptSearchesMatchFreshOnes()
+    {
+        TSmallGalaxy g(400);
+        auto* rng = QRandomGenerator::global();
+        const double securities[] = {-0.5, 0.1, 0.35, 0.45, 0.5, 0.55, 0.9, 1.0};
+        QList<TSystem*> systems;
+        for (int i = 0; i < 300; ++i)
+            systems << g.Add(QStringLiteral("N%1").arg(i), securities[rng->bounded(8)]);
+        for (int i = 1; i < 300; ++i)
+            g.Link(systems[i], systems[rng->bounded(i)]);
+        for (int i = 0; i < 200; ++i)
+            g.Link(systems[rng->bounded(300)], systems[rng->bounded(300)]);
+        g.Finish();
+        for (int round = 0; round < 400; ++round) {
+            if (round % 40 == 0)
+                g.Galaxy.SecurityPreference = uint8_t(rng->bounded(3));
+            if (round % 25 == 0) {
+                TSystem* s = systems[rng->bounded(300)];
+                const int32_t thresholds[] = {1, 10, BlockedThreshold};
+                s->SetThreshold(thresholds[rng->bounded(3)]);
+            }
+            // Few sources, many targets: most queries read a kept search.
+            TSystem* from = systems[rng->bounded(12)];
+            TSystem* to = systems[rng->bounded(300)];
+            g.Galaxy.KeepSearches = true;
+            const bool kept = g.Galaxy.FindRoute(from, to);
+            const QStringList keptPath = g.Path();
+            g.Galaxy.KeepSearches = false;
+            const bool fresh = g.Galaxy.FindRoute(from, to);
+            QCOMPARE(kept, fresh);
+            QCOMPARE(keptPath, g.Path());
+        }
+        g.Galaxy.KeepSearches = true;
+        const int64_t before = g.Galaxy.SearchesRun;
+        for (int i = 0; i < 50; ++i)
+            g.Galaxy.RouteLength(systems[0], systems[i]);
+        QVERIFY(g.Galaxy.SearchesRun - before <= 1);
+    }
+
+    void permuterEnumeratesEveryMove()
+    {
+        TSmallGalaxy g;
+        MakeLine(g, 3);
+        TPermuter permuter;
+        permuter.Init(MakePlan({g["S0"], g["S1"], g["S2"]}));
+        TRoute candidate;
+        QStringList orders;
+        while (permuter.Next(candidate))
+            orders << Names(candidate).join("");
+        QCOMPARE(orders, (QStringList{"S0S1S2", "S1S0S2", "S1S2S0", "S1S0S2", "S0S1S2", "S0S2S1", "S2S0S1",
+                                      "S0S2S1", "S0S1S2"}));
+    }
+
+    void optimiser_data()
+    {
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<QList<int>>("fixed");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("anchors keep their places")
+            << QStringList{"S0", "S7", "S3", "S5", "S9"} << QList<int>{0, 4}
+            << QStringList{"S0", "S3", "S5", "S7", "S9"};
+        QTest::newRow("nothing fixed: all may move")
+            << QStringList{"S5", "S0", "S9"} << QList<int>{} << QStringList{"S0", "S5", "S9"};
+        QTest::newRow("two fixed stops stay")
+            << QStringList{"S9", "S0"} << QList<int>{0, 1} << QStringList{"S9", "S0"};
+        QTest::newRow("a fixed stop splits the plan")
+            << QStringList{"S0", "S6", "S4", "S2", "S9"} << QList<int>{0, 2, 4}
+            << QStringList{"S0", "S6", "S4", "S2", "S9"};
+        QTest::newRow("already optimal") << QStringList{"S1", "S2", "S3"} << QList<int>{0}
+                                         << QStringList{"S1", "S2", "S3"};
+    }
+
+    void optimiser()
+    {
+        QFETCH(QStringList, plan);
+        QFETCH(QList<int>, fixed);
+        QFETCH(QStringList, expected);
+        TSmallGalaxy g;
+        MakeLine(g, 10);
+        QList<TSystem*> stops;
+        for (const QString& name : plan)
+            stops << g.Galaxy.FindSystemByName(name);
+        QList<int32_t> progress;
+        g.Galaxy.OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
+        const TRoute input = MakePlan(stops, fixed);
+        const TRoute result = g.Galaxy.OptimiseStops(input);
+        QCOMPARE(Names(result), expected);
+        for (int i : fixed)
+            QCOMPARE(result.Stop(i).System, stops[i]);
+        QVERIFY(RouteSystems(g.Galaxy, result) <= RouteSystems(g.Galaxy, input));
+        if (QByteArray(QTest::currentDataTag()) == "already optimal")
+            QCOMPARE(progress, QList<int32_t>{2});
+    }
+
+    void optimiserNeverLengthensRandomPlans()
+    {
+        TSmallGalaxy g(200);
+        auto* rng = QRandomGenerator::global();
+        QList<TSystem*> systems;
+        for (int i = 0; i < 120; ++i)
+            systems << g.Add(QStringLiteral("N%1").arg(i));
+        for (int i = 1; i < 120; ++i)
+            g.Link(systems[i], systems[rng->bounded(i)]);
+        g.Finish();
+        for (int round = 0; round < 10; ++round) {
+            QList<TSystem*> stops;
+            QList<int> fixed;
+            while (stops.size() < 6) {
+                TSystem* s = systems[rng->bounded(120)];
+                if (stops.contains(s))
+                    continue;
+                if (rng->bounded(3) == 0)
+                    fixed << int(stops.size());
+                stops << s;
+            }
+            const TRoute input = MakePlan(stops, fixed);
+            const TRoute result = g.Galaxy.OptimiseStops(input);
+            QVERIFY(RouteSystems(g.Galaxy, result) <= RouteSystems(g.Galaxy, input));
+            for (int i : fixed)
+                QCOMPARE(result.Stop(i).System, stops[i]);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoute)
+#include "tst_route.moc"

@@ -1,0 +1,211 @@
+// corvane-cli route, length and optimise: the planner's answers, scriptable.
+// Nothing is written to the databases; --avoid and --block apply to this
+// run only, on top of the exclusions kept in custom.db.
+#include "cliuniverse.h"
+#include "model/uGalaxy.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const char* const RouteUsage =
+    "usage: corvane-cli route FROM TO [VIA ...] [OPTIONS] [--json]\n"
+    "       corvane-cli length FROM TO [OPTIONS]\n"
+    "       corvane-cli optimise STOP STOP ... [--fixed I,J,...] [OPTIONS] [--json]\n"
+    "\n"
+    "A system is its exact name or its solar system id.  route goes from FROM\n"
+    "through the VIA systems, in their order, to TO.  optimise keeps the stops\n"
+    "at the 0-based positions given by --fixed in place and reorders the rest.\n"
+    "\n"
+    "options:\n"
+    "  --prefer shortest|high|low   security preference (default shortest)\n"
+    "  --avoid SYSTEM               avoid a system (repeatable)\n"
+    "  --block SYSTEM               never enter a system (repeatable)\n"
+    "  --home DIR                   the program folder holding map.db\n";
+
+enum class TCommand { Route, Length, Optimise };
+
+struct TRequest {
+    QStringList Stops;
+    QStringList Avoid, Block;
+    QList<int> Fixed;
+    uint8_t Preference = 2;
+    bool Json = false;
+    QString Home;
+};
+
+// Parses the arguments; false on bad usage.
+bool ParseRequest(TCommand command, QStringList args, TRequest& r)
+{
+    bool ok = false;
+    r.Home = TakeHomeOption(args, &ok);
+    if (!ok)
+        return false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--json") && command != TCommand::Length) {
+            r.Json = true;
+        } else if (a == QLatin1String("--prefer") && hasValue) {
+            const QString v = args[++i];
+            if (v == QLatin1String("shortest"))
+                r.Preference = 2;
+            else if (v == QLatin1String("high"))
+                r.Preference = 0;
+            else if (v == QLatin1String("low"))
+                r.Preference = 1;
+            else
+                return false;
+        } else if (a == QLatin1String("--avoid") && hasValue) {
+            r.Avoid << args[++i];
+        } else if (a == QLatin1String("--block") && hasValue) {
+            r.Block << args[++i];
+        } else if (a == QLatin1String("--fixed") && hasValue && command == TCommand::Optimise) {
+            for (const QString& part : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const int index = part.trimmed().toInt(&ok);
+                if (!ok || index < 0)
+                    return false;
+                r.Fixed << index;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return false;
+        } else {
+            r.Stops << a;
+        }
+    }
+    if (command == TCommand::Length && r.Stops.size() != 2)
+        return false;
+    if (r.Stops.size() < 2)
+        return false;
+    for (int index : r.Fixed)
+        if (index >= r.Stops.size())
+            return false;
+    return true;
+}
+
+// An exact name first, then a solar system id.
+TSystem* ResolveSystem(TGalaxy& g, const QString& text)
+{
+    if (TSystem* s = g.FindSystemByName(text))
+        return s;
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    return ok && id >= FirstSystemID ? g.SystemByID(id) : nullptr;
+}
+
+QString FormatSecurity(double security)
+{
+    return QString::number(security, 'f', 1);
+}
+
+QJsonArray SystemsJson(const TRoute& route)
+{
+    QJsonArray systems;
+    for (const TRoute::TEntry& e : route.Entries) {
+        const TSystem* s = e.Stop.System;
+        systems.append(QJsonObject{{"id", s->SystemID}, {"name", s->Name}, {"security", s->Security}});
+    }
+    return systems;
+}
+
+int Unreachable(TCliStreams io)
+{
+    io.Err << "DESTINATION UNREACHABLE\n";
+    return 3;
+}
+
+int Run(TCommand command, const QStringList& args, TCliStreams io)
+{
+    TRequest r;
+    if (!ParseRequest(command, args, r)) {
+        io.Err << RouteUsage;
+        return 2;
+    }
+    TCliUniverse universe;
+    if (!universe.Open(r.Home, io))
+        return 1;
+    TGalaxy& g = universe.Session.Galaxy();
+
+    auto resolveAll = [&](const QStringList& names, QList<TSystem*>& out) {
+        for (const QString& name : names) {
+            TSystem* s = ResolveSystem(g, name);
+            if (!s) {
+                io.Err << "unknown system: " << name << "\n";
+                return false;
+            }
+            out << s;
+        }
+        return true;
+    };
+    QList<TSystem*> stops, avoid, block;
+    if (!resolveAll(r.Stops, stops) || !resolveAll(r.Avoid, avoid) || !resolveAll(r.Block, block))
+        return 2;
+    for (TSystem* s : avoid)
+        s->SetThreshold(AvoidedThreshold);
+    for (TSystem* s : block)
+        s->SetThreshold(BlockedThreshold);
+    g.SecurityPreference = r.Preference;
+
+    if (command == TCommand::Length) {
+        io.Out << g.RouteLength(stops[0], stops[1]) << "\n";
+        return 0;
+    }
+
+    TRoute plan;
+    if (command == TCommand::Route) {
+        // FROM, the VIA systems, then TO.
+        stops.move(1, stops.size() - 1);
+    }
+    for (int i = 0; i < stops.size(); ++i) {
+        const uint8_t kind = i == 0 ? rkStart : (i == stops.size() - 1 ? rkFinish : rkWaypoint);
+        plan.Add(stops[i]->Name, TRouteSystem{stops[i], kind, r.Fixed.contains(i)});
+    }
+    if (command == TCommand::Optimise) {
+        plan = g.OptimiseStops(plan);
+        if (r.Json) {
+            QJsonArray order;
+            for (const TRoute::TEntry& e : plan.Entries)
+                order.append(e.Stop.System->Name);
+            TRoute path;
+            const bool found = g.BuildRoute(plan, path);
+            io.Out << QJsonDocument(QJsonObject{{"stops", order}, {"jumps", found ? path.Count() - 1 : -1}})
+                          .toJson(QJsonDocument::Indented);
+            return found ? 0 : Unreachable(io);
+        }
+        for (const TRoute::TEntry& e : plan.Entries)
+            io.Out << e.Stop.System->Name << "\n";
+    }
+    TRoute path;
+    if (!g.BuildRoute(plan, path))
+        return Unreachable(io);
+    if (command == TCommand::Optimise) {
+        io.Out << "jumps: " << path.Count() - 1 << "\n";
+    } else if (r.Json) {
+        io.Out << QJsonDocument(QJsonObject{{"systems", SystemsJson(path)}, {"jumps", path.Count() - 1}})
+                      .toJson(QJsonDocument::Indented);
+    } else {
+        for (const TRoute::TEntry& e : path.Entries)
+            io.Out << e.Stop.System->Name << "\t" << FormatSecurity(e.Stop.System->Security) << "\n";
+        io.Out << "jumps: " << path.Count() - 1 << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunRoute(const QStringList& args, TCliStreams io)
+{
+    return Run(TCommand::Route, args, io);
+}
+
+int RunLength(const QStringList& args, TCliStreams io)
+{
+    return Run(TCommand::Length, args, io);
+}
+
+int RunOptimise(const QStringList& args, TCliStreams io)
+{
+    return Run(TCommand::Optimise, args, io);
+}
