@@ -1,0 +1,31 @@
+#pragma once
+// Loads the universe imported from the real export by the test
+// import_real_universe (a fixture every tst_real_* test requires).
+#include "model/session.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+struct TRealUniverse {
+    QTemporaryDir Dir;
+    TUniverseSession Session;
+    bool Ok = false;
+
+    TRealUniverse()
+    {
+        TSessionOptions options;
+        options.MapPath = QStringLiteral(CORVANE_REAL_MAP_DB);
+        options.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
+        options.ColorsPath = Dir.filePath(QStringLiteral("colors.cfg"));
+        if (!QFile::exists(options.MapPath)) {
+            qWarning("no real universe at %s", qPrintable(options.MapPath));
+            return;
+        }
+        Ok = Session.Open(options);
+        if (!Ok)
+            qWarning("%s", qPrintable(Session.Error));
+    }
+};
