@@ -76,3 +76,11 @@ public:
 private:
     std::vector<TLine> Lines;
 };
+
+// Frees every object of a list that owns them, then empties it.
+template <class T> void FreeObjects(TObjectList<T>& list)
+{
+    for (const auto& line : list)
+        delete line.Object;
+    list.Clear();
+}

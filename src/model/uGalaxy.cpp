@@ -34,13 +34,6 @@ template <class T, class Id> T* ScanById(const TObjectList<T>& list, Id T::*fiel
     return nullptr;
 }
 
-template <class T> void DeleteAll(TObjectList<T>& list)
-{
-    for (const auto& line : list)
-        delete line.Object;
-    list.Clear();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- records
@@ -202,30 +195,30 @@ void TGalaxy::FreeRecords()
     SelectedSystem = HotSystem = nullptr;
     HotRegion = nullptr;
     if (Agents) {
-        DeleteAll(*Agents);
+        FreeObjects(*Agents);
         Agents.reset();
     }
     if (Stations) {
-        DeleteAll(*Stations);
+        FreeObjects(*Stations);
         Stations.reset();
     }
     StationIndex.clear();
     AgentIndex.clear();
-    DeleteAll(Systems);
+    FreeObjects(Systems);
     SystemsByID.clear();
-    DeleteAll(Regions);
-    DeleteAll(Constellations);
-    DeleteAll(Groups);
-    DeleteAll(OfficeGroups);
-    DeleteAll(Factions);
-    DeleteAll(Corporations);
-    DeleteAll(Divisions);
-    DeleteAll(Facilities);
+    FreeObjects(Regions);
+    FreeObjects(Constellations);
+    FreeObjects(Groups);
+    FreeObjects(OfficeGroups);
+    FreeObjects(Factions);
+    FreeObjects(Corporations);
+    FreeObjects(Divisions);
+    FreeObjects(Facilities);
     MarketFacility = nullptr;
-    DeleteAll(Operations);
-    DeleteAll(ImplantTypes);
-    DeleteAll(Implants);
-    DeleteAll(CharacterLocations);
+    FreeObjects(Operations);
+    FreeObjects(ImplantTypes);
+    FreeObjects(Implants);
+    FreeObjects(CharacterLocations);
     SystemCount = 0;
 }
 

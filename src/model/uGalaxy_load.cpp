@@ -103,9 +103,7 @@ void TGalaxy::LoadOfficeGroups()
 
 void TGalaxy::LoadFactions()
 {
-    for (const auto& line : Factions)
-        delete line.Object;
-    Factions.Clear();
+    FreeObjects(Factions);
     TQuery q(*MapConnection, QStringLiteral("select factionID, factionName from factions"));
     q.Open();
     while (q.Next()) {
@@ -118,9 +116,7 @@ void TGalaxy::LoadFactions()
 
 void TGalaxy::LoadCorporations()
 {
-    for (const auto& line : Corporations)
-        delete line.Object;
-    Corporations.Clear();
+    FreeObjects(Corporations);
     TQuery q(*MapConnection, QStringLiteral("select corporationID, corporationName from corporations"));
     q.Open();
     while (q.Next()) {
@@ -145,9 +141,7 @@ void TGalaxy::LoadCorporations()
 
 void TGalaxy::LoadDivisions()
 {
-    for (const auto& line : Divisions)
-        delete line.Object;
-    Divisions.Clear();
+    FreeObjects(Divisions);
     TQuery q(*MapConnection, QStringLiteral("select DivisionID, DivisionName from divisions"));
     q.Open();
     while (q.Next()) {
@@ -160,9 +154,7 @@ void TGalaxy::LoadDivisions()
 
 void TGalaxy::LoadFacilities()
 {
-    for (const auto& line : Facilities)
-        delete line.Object;
-    Facilities.Clear();
+    FreeObjects(Facilities);
     MarketFacility = nullptr;
     TQuery q(*MapConnection, QStringLiteral("select serviceID, serviceName from stationServices"));
     q.Open();
@@ -178,9 +170,7 @@ void TGalaxy::LoadFacilities()
 
 void TGalaxy::LoadOperations()
 {
-    for (const auto& line : Operations)
-        delete line.Object;
-    Operations.Clear();
+    FreeObjects(Operations);
     TQuery q(*MapConnection,
              QStringLiteral("select operationID, sum(serviceID) from stationOperationServices group by operationID"));
     q.Open();
@@ -194,9 +184,7 @@ void TGalaxy::LoadOperations()
 
 void TGalaxy::LoadImplants()
 {
-    for (const auto& line : ImplantTypes)
-        delete line.Object;
-    ImplantTypes.Clear();
+    FreeObjects(ImplantTypes);
     TQuery q(*MapConnection, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
     q.Open();
     while (q.Next()) {
@@ -207,9 +195,7 @@ void TGalaxy::LoadImplants()
         type->Bonus = q.Int(3);
         ImplantTypes.Add(type->Name, type);
     }
-    for (const auto& line : Implants)
-        delete line.Object;
-    Implants.Clear();
+    FreeObjects(Implants);
     q.SetSql(QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
     q.Open();
     while (q.Next()) {
