@@ -1,0 +1,182 @@
+#include "tracking/uFolderMonitor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace {
+
+enum class TDeliveryState { Pending, Running, Done, Dropped };
+
+constexpr qint64 MillisecondsPerDay = 24LL * 60 * 60 * 1000;
+
+} // namespace
+
+bool TFolderMonitor::TNameLess::operator()(const QString& a, const QString& b) const
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+TFolderMonitor::TFolderMonitor(QObject* parent) : QThread(parent)
+{
+    connect(this, &QThread::finished, this, [this] {
+        if (FreeOnTerminate)
+            deleteLater();
+    });
+}
+
+TFolderMonitor::~TFolderMonitor()
+{
+    Stop();
+    wait();
+}
+
+void TFolderMonitor::SetFolder(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        m_Folder.clear();
+        return;
+    }
+    m_Folder = path.endsWith(u'/') ? path : path + u'/';
+}
+
+void TFolderMonitor::SetExtension(const QString& extension)
+{
+    const qsizetype dot = extension.indexOf(u'.');
+    m_Extension = dot < 0 ? extension : extension.mid(dot + 1);
+}
+
+void TFolderMonitor::Stop()
+{
+    {
+        const std::lock_guard lock(m_PauseLock);
+        m_Stop = true;
+    }
+    m_Wake.notify_all();
+    requestInterruption();
+}
+
+void TFolderMonitor::run()
+{
+    if (m_Folder.isEmpty())
+        return;
+    InitialScan();
+    while (!m_Stop) {
+        Rescan();
+        Pause(ScanInterval);
+    }
+}
+
+void TFolderMonitor::Pause(int milliseconds)
+{
+    std::unique_lock lock(m_PauseLock);
+    m_Wake.wait_for(lock, std::chrono::milliseconds(qMax(0, milliseconds)), [this] { return m_Stop.load(); });
+}
+
+QList<TFolderMonitor::TEntry> TFolderMonitor::ListFolder() const
+{
+    QList<TEntry> entries;
+    if (m_Folder.isEmpty())
+        return entries;
+    const QDir dir(m_Folder);
+    const QFileInfoList infos =
+        dir.entryInfoList({QStringLiteral("*.") + m_Extension}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    entries.reserve(infos.size());
+    for (const QFileInfo& info : infos) {
+        const qint64 time = info.lastModified().toMSecsSinceEpoch();
+        if (LimitDays != 0 && now - time >= LimitDays * MillisecondsPerDay)
+            continue;
+        entries.append({info.fileName(), {m_Folder + info.fileName(), time, info.size()}});
+    }
+    return entries;
+}
+
+void TFolderMonitor::InitialScan()
+{
+    m_Initial = true;
+    for (TEntry& entry : ListFolder())
+        m_Files.insert_or_assign(entry.Name, entry.File);
+    // Greatest name first: the newest log of a character is seen first.
+    for (auto it = m_Files.rbegin(); it != m_Files.rend() && !m_Stop; ++it)
+        ExamineFile(it->second);
+    m_Initial = false;
+    emit ScanFinished(true);
+}
+
+void TFolderMonitor::Rescan()
+{
+    for (const TEntry& entry : ListFolder()) {
+        if (m_Stop)
+            break;
+        auto [it, added] = m_Files.try_emplace(entry.Name, entry.File);
+        TFile& known = it->second;
+        if (!added) {
+            if (known.Time == entry.File.Time && known.Size == entry.File.Size)
+                continue;
+            // Stored before parsing: a log that cannot be read is tried again
+            // only after its next change.
+            known.Time = entry.File.Time;
+            known.Size = entry.File.Size;
+        }
+        ExamineFile(known);
+    }
+    emit ScanFinished(false);
+}
+
+void TFolderMonitor::ExamineFile(const TFile& file)
+{
+    const TLogParseResult result = m_Parser.ParseFile(file.Path);
+    ++m_FilesExamined;
+    m_BytesRead = m_Parser.BytesRead();
+    const uint kind = uint(result.Kind);
+    if (result.Name.isEmpty() || result.Target.isEmpty() || kind > 31 || (KindFilter & (1u << kind)) == 0
+        || result.Kind == TLogLineKind::Unrecognised)
+        return;
+    Deliver(result.Kind, result.Name, result.Target);
+}
+
+void TFolderMonitor::Deliver(TLogLineKind kind, const QString& name, const QString& target)
+{
+    if (!OnLogEvent)
+        return;
+    const bool initial = m_Initial;
+    if (QThread::currentThread() == thread()) {
+        OnLogEvent(kind, name, target, initial, this);
+        return;
+    }
+    // Handed over queued and waited for here rather than through a blocking
+    // connection, so that a stop request ends the wait: the creating thread
+    // may be blocked waiting for this thread to finish. The queued call runs
+    // on the creating thread, where this object lives; it is dropped if this
+    // object is deleted first.
+    auto state = std::make_shared<TDeliveryState>(TDeliveryState::Pending);
+    QMetaObject::invokeMethod(
+        this,
+        [this, state, kind, name, target, initial] {
+            {
+                const std::lock_guard lock(m_PauseLock);
+                if (*state == TDeliveryState::Dropped)
+                    return;
+                *state = TDeliveryState::Running;
+            }
+            const auto done = qScopeGuard([this, state] {
+                {
+                    const std::lock_guard lock(m_PauseLock);
+                    *state = TDeliveryState::Done;
+                }
+                m_Wake.notify_all();
+            });
+            OnLogEvent(kind, name, target, initial, this);
+        },
+        Qt::QueuedConnection);
+
+    std::unique_lock lock(m_PauseLock);
+    m_Wake.wait(lock, [&] { return *state == TDeliveryState::Done || (*state == TDeliveryState::Pending && m_Stop); });
+    if (*state == TDeliveryState::Pending)
+        *state = TDeliveryState::Dropped;
+}

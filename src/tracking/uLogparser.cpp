@@ -1,0 +1,319 @@
+#include "tracking/uLogparser.h"
+
+#include "tracking/logreader.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// No solar system has a longer name; a bound keeps overlong lines cheap.
+constexpr qsizetype MaxSystemNameLength = 64;
+
+bool Has(const QString& line, QLatin1StringView phrase)
+{
+    return line.contains(phrase, Qt::CaseInsensitive);
+}
+
+QString RestAfter(const QString& line, QLatin1StringView phrase)
+{
+    const qsizetype at = line.indexOf(phrase, 0, Qt::CaseInsensitive);
+    return at < 0 ? QString() : line.mid(at + phrase.size());
+}
+
+bool IsMeaningful(TLogLineKind kind)
+{
+    return kind != TLogLineKind::Unrecognised && kind != TLogLineKind::Ignorable;
+}
+
+// A planet number as the client writes it after the system name: "Jita IV"
+// is the fourth planet of Jita. Only the canonical spelling of a number counts.
+bool IsRomanNumeral(const QString& word)
+{
+    if (word.isEmpty() || word.size() > 15)
+        return false;
+    static const struct {
+        int Value;
+        const char* Letters;
+    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                  {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},   {4, "IV"},  {1, "I"}};
+    const auto valueOf = [](QChar c) {
+        switch (c.unicode()) {
+        case 'I': return 1;
+        case 'V': return 5;
+        case 'X': return 10;
+        case 'L': return 50;
+        case 'C': return 100;
+        case 'D': return 500;
+        case 'M': return 1000;
+        default: return 0;
+        }
+    };
+    int value = 0;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const int v = valueOf(word[i]);
+        if (v == 0)
+            return false;
+        value += i + 1 < word.size() && v < valueOf(word[i + 1]) ? -v : v;
+    }
+    if (value <= 0 || value >= 4000)
+        return false;
+    QString canonical;
+    for (const auto& digit : digits)
+        for (; value >= digit.Value; value -= digit.Value)
+            canonical += QLatin1StringView(digit.Letters);
+    return canonical == word;
+}
+
+QString ListenerName(const QStringList& lines)
+{
+    static const auto marker = "Listener:"_L1;
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(marker); // case matters here
+        if (at >= 0)
+            return TrimLogText(StripLogMarkup(line.mid(at + marker.size() + 1)));
+    }
+    return {};
+}
+
+TLogLine Line(TLogLineKind kind, QString target = {})
+{
+    return {kind, std::move(target)};
+}
+
+} // namespace
+
+QString TrimLogText(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+QString StripLogMarkup(const QString& line)
+{
+    if (!line.contains(u'<'))
+        return line;
+    QString out;
+    out.reserve(line.size());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (line[i] == u'<') {
+            const qsizetype nameAt = i + 1 < n && line[i + 1] == u'/' ? i + 2 : i + 1;
+            if (nameAt < n && line[nameAt].isLetter()) {
+                qsizetype close = nameAt;
+                while (close < n && line[close] != u'>' && line[close] != u'<')
+                    ++close;
+                if (close < n && line[close] == u'>') {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        out += line[i++];
+    }
+    return out;
+}
+
+QString TLogParser::KnownSystemPrefix(const QString& text) const
+{
+    // Longest first: the whole text, then the text before each space.
+    qsizetype end = text.size() <= MaxSystemNameLength ? text.size() : text.lastIndexOf(u' ', MaxSystemNameLength);
+    while (end > 0) {
+        const QString candidate = TrimLogText(text.left(end));
+        if (!candidate.isEmpty() && IsSystemName(candidate))
+            return candidate;
+        end = text.lastIndexOf(u' ', end - 1);
+    }
+    return {};
+}
+
+QString TLogParser::SystemPart(const QString& place) const
+{
+    QString text = TrimLogText(place);
+    if (IsSystemName) {
+        const QString known = KnownSystemPrefix(text);
+        if (!known.isEmpty())
+            return known;
+    }
+    // "Old Man Star VIII - Moon 1 - ..." lies in Old Man Star.
+    const qsizetype dash = text.indexOf(" - "_L1);
+    if (dash >= 0)
+        text = TrimLogText(text.left(dash));
+    const qsizetype space = text.lastIndexOf(u' ');
+    if (space > 0 && IsRomanNumeral(text.mid(space + 1)))
+        text = TrimLogText(text.left(space));
+    return text;
+}
+
+QString TLogParser::UndockTarget(const QString& station) const
+{
+    // Newer clients name the system: "... to ZD1-Z2 solar system."
+    const qsizetype suffix = station.lastIndexOf(" solar system"_L1, -1, Qt::CaseInsensitive);
+    const qsizetype to = suffix < 0 ? -1 : station.lastIndexOf(" to "_L1, suffix, Qt::CaseInsensitive);
+    if (to >= 0)
+        return TrimLogText(station.mid(to + 4, suffix - to - 4));
+    return SystemPart(station);
+}
+
+QString TLogParser::JumpTarget(const QString& rest) const
+{
+    const qsizetype in = rest.indexOf(") in "_L1, 0, Qt::CaseInsensitive);
+    if (in < 0)
+        return {};
+    const QString after = rest.mid(in + 5);
+    if (IsSystemName) {
+        const QString known = KnownSystemPrefix(TrimLogText(after));
+        if (!known.isEmpty())
+            return known;
+    }
+    const qsizetype suffix = after.indexOf(" solar system"_L1, 0, Qt::CaseInsensitive);
+    if (suffix >= 0)
+        return TrimLogText(after.left(suffix));
+    const qsizetype space = after.indexOf(u' ');
+    return space < 0 ? QString() : after.left(space);
+}
+
+TLogLine TLogParser::ParseLine(const QString& rawLine) const
+{
+    const QString line = StripLogMarkup(rawLine);
+    const bool notify = Has(line, "(notify)"_L1);
+
+    if (notify && Has(line, "autopilot"_L1)) {
+        if (Has(line, "autopilot engaged"_L1))
+            return Line(TLogLineKind::AutopilotEngaged);
+        if (Has(line, "autopilot warping to"_L1) && Has(line, "stargate"_L1)) {
+            QString rest = RestAfter(line, "autopilot warping to"_L1);
+            rest.chop(8);
+            return Line(TLogLineKind::AutopilotWarpToStargate, TrimLogText(rest));
+        }
+        if (Has(line, "autopilot approaching"_L1))
+            return Line(TLogLineKind::AutopilotApproaching);
+        if (Has(line, "autopilot jumping to"_L1))
+            return Line(TLogLineKind::AutopilotJump, TrimLogText(RestAfter(line, "autopilot jumping to"_L1)));
+        if (Has(line, "waypoint reached"_L1))
+            return Line(TLogLineKind::WaypointReached);
+        return Line(TLogLineKind::Unrecognised);
+    }
+
+    if (notify) {
+        if (Has(line, "your docking request has been accepted"_L1))
+            return Line(TLogLineKind::DockAccepted);
+        if (Has(line, "requested to dock at"_L1)) {
+            QString station = RestAfter(line, "requested to dock at"_L1);
+            station.chop(7); // " station" at the end, less its space
+            return Line(TLogLineKind::DockRequested, SystemPart(station));
+        }
+        if (Has(line, "setting course to docking perimeter"_L1))
+            return Line(TLogLineKind::DockingPerimeter);
+        if (Has(line, "warping to stargate"_L1)) {
+            QString rest = RestAfter(line, "warping to stargate"_L1);
+            rest = rest.mid(rest.indexOf(u'(') + 1);
+            const qsizetype close = rest.indexOf(u')');
+            return Line(TLogLineKind::WarpToStargate, close < 0 ? QString() : rest.left(close));
+        }
+        if (Has(line, "can't navigate while warping"_L1))
+            return Line(TLogLineKind::Ignorable);
+        if (Has(line, "warping to"_L1)) {
+            const QString rest = RestAfter(line, "warping to"_L1);
+            if (rest.contains(u'-'))
+                return Line(TLogLineKind::WarpTo, SystemPart(rest));
+            // Without a dash the destination is no station or planet: the
+            // target is what stands before the first space, normally nothing.
+            const qsizetype space = rest.indexOf(u' ');
+            return Line(TLogLineKind::WarpTo, space < 0 ? rest : rest.left(space));
+        }
+        static const QLatin1StringView ignorable[] = {
+            "loading the Missile into"_L1, "loading the Torpedo into"_L1, "you cannot load or unload"_L1,
+            "training of the skill"_L1, "trade with"_L1, "please wait while ship is entering hangar"_L1,
+            "desired Speed Altered"_L1, "your cargo hold is full"_L1, "deactivates as it finds its asteroid"_L1,
+            "you have initiated aggression against"_L1,
+        };
+        for (const QLatin1StringView phrase : ignorable)
+            if (Has(line, phrase))
+                return Line(TLogLineKind::Ignorable);
+        return Line(TLogLineKind::Unrecognised);
+    }
+
+    if (Has(line, "(combat)"_L1))
+        return Line(TLogLineKind::Combat);
+
+    if (Has(line, "(none)"_L1)) {
+        if (Has(line, "undocking from"_L1))
+            return Line(TLogLineKind::Undocking, UndockTarget(TrimLogText(RestAfter(line, "undocking from"_L1))));
+        if (Has(line, "jumping to stargate"_L1))
+            return Line(TLogLineKind::StargateJump, JumpTarget(RestAfter(line, "jumping to stargate"_L1)));
+        if (Has(line, "jumping from"_L1)) {
+            // "Jumping from XF-TQL to YZS5-4"
+            const QString rest = RestAfter(line, "jumping from"_L1);
+            const qsizetype to = rest.indexOf(" to "_L1, 0, Qt::CaseInsensitive);
+            return Line(TLogLineKind::StargateJump, to < 0 ? QString() : TrimLogText(rest.mid(to + 4)));
+        }
+    }
+    return Line(TLogLineKind::Unrecognised);
+}
+
+TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
+{
+    TLogParseResult result;
+    QString text;
+    bool any = false;
+    TLogLine last;
+    while (lines.Previous(text)) {
+        any = true;
+        last = ParseLine(text);
+        if (IsMeaningful(last.Kind))
+            break;
+    }
+    if (!any && lines.Error().isEmpty()) {
+        result.Kind = TLogLineKind::EmptyLog;
+        return result;
+    }
+    if (last.Kind == TLogLineKind::DockAccepted) {
+        // The system is that of the station the character asked to dock at.
+        last = Line(TLogLineKind::Unrecognised);
+        while (lines.Previous(text)) {
+            if (!Has(text, "dock"_L1))
+                continue; // cheap test first: a long log may be walked to its start
+            const TLogLine request = ParseLine(text);
+            if (request.Kind == TLogLineKind::DockRequested) {
+                last = Line(TLogLineKind::DockAccepted, request.Target);
+                break;
+            }
+        }
+    }
+    result.Error = lines.Error();
+    if (result.Error.isEmpty()) {
+        result.Kind = last.Kind;
+        result.Target = last.Target;
+    }
+    return result;
+}
+
+TLogParseResult TLogParser::ParseText(const QString& text) const
+{
+    const QStringList lines = SplitLogLines(text);
+    TTextLineSource source(lines);
+    TLogParseResult result = Scan(source);
+    result.Name = ListenerName(lines);
+    return result;
+}
+
+TLogParseResult TLogParser::ParseFile(const QString& path)
+{
+    TLogFileReader reader(BlockSize, MaxLineBytes);
+    TLogParseResult result;
+    if (reader.Open(path)) {
+        const QString name = ListenerName(reader.HeaderLines(HeaderBytes));
+        result = Scan(reader);
+        if (result.Error.isEmpty())
+            result.Name = name;
+    }
+    result.Error = reader.Error();
+    m_BytesRead += reader.BytesRead();
+    return result;
+}
