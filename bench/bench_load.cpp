@@ -1,0 +1,240 @@
+// Loading the universe: the model (synchronous steps, then both background
+// loaders to completion) against a bare scan of the same rows with the
+// sqlite3 C API, plus the memory the load takes.
+#include "common.h"
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The statements the load runs, in its order.  The per-corporation faction
+// look-up is run once per corporation, as the model does.
+const char* const MapStatements[] = {
+    "select factionID, factionName from factions",
+    "select corporationID, corporationName from corporations",
+    "select DivisionID, DivisionName from divisions",
+    "select serviceID, serviceName from stationServices",
+    "select operationID, sum(serviceID) from stationOperationServices group by operationID",
+    "select implantID, implantName, attribute, bonus from implants",
+    "select corporationID, implantID, agentLevel from corporationimplants",
+    "select regionID, regionName, color from regions",
+    "select constellationID, constellationName, X, Y, Z, regionID, factionID from constellations",
+    "select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
+    "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems",
+    "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
+    "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
+    "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID",
+    "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID from stations",
+    "SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
+    "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
+    "FROM agents              AG\n"
+    "    ,corporations        CORP\n"
+    "    ,divisions           DIV\n"
+    "    ,stations            STAT\n"
+    "    ,solarsystems        SOL\n"
+    "WHERE CORP.CorporationID = AG.CorporationID\n"
+    "AND   DIV.DivisionID     = AG.DivisionID\n"
+    "AND   STAT.StationID     = AG.StationID\n"
+    "AND   SOL.SolarSystemID  = STAT.SolarSystemID",
+    "select fromSolarSystemID, toSolarSystemID from jumps",
+};
+const char* const CorporationFaction = "select FactionID from factionCorporations where CorporationID = ?";
+const char* const CustomStatements[] = {
+    "select ID, name, description from groups order by id",
+    "select ID, name, color from officeGroups order by id",
+    "select systemID, groupID from systemGroups",
+    "select systemID, noteText from systemNotes",
+    "select systemID, tresHold from systemBlocks",
+    "select agentID, agentNote, myAgent from agentNotes",
+};
+
+struct TScan {
+    int64_t Rows = 0;
+    int64_t Checksum = 0; // keeps the column reads from being dropped
+};
+
+sqlite3* OpenReadOnly(const QString& Path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Path), sqlite3_errmsg(db));
+        std::exit(2);
+    }
+    return db;
+}
+
+sqlite3_stmt* Prepare(sqlite3* Db, const char* Sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(Db, Sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot prepare \"%s\": %s\n", Sql, sqlite3_errmsg(Db));
+        std::exit(2);
+    }
+    return stmt;
+}
+
+// Steps through every row reading every column in its stored type; the
+// first column of each row goes to Ids when given.
+void StepAll(sqlite3_stmt* Stmt, TScan& Scan, std::vector<int64_t>* Ids = nullptr)
+{
+    const int columns = sqlite3_column_count(Stmt);
+    while (sqlite3_step(Stmt) == SQLITE_ROW) {
+        ++Scan.Rows;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(Stmt, c)) {
+            case SQLITE_INTEGER: Scan.Checksum += sqlite3_column_int64(Stmt, c); break;
+            case SQLITE_FLOAT: Scan.Checksum += int64_t(sqlite3_column_double(Stmt, c)); break;
+            case SQLITE_TEXT:
+                Scan.Checksum += sqlite3_column_bytes(Stmt, c) + sqlite3_column_text(Stmt, c)[0];
+                break;
+            default: break;
+            }
+        }
+        if (Ids)
+            Ids->push_back(sqlite3_column_int64(Stmt, 0));
+    }
+}
+
+TScan RawScan(const QString& MapPath, const QString& CustomPath)
+{
+    TScan scan;
+    sqlite3* custom = OpenReadOnly(CustomPath);
+    for (const char* sql : CustomStatements) {
+        sqlite3_stmt* stmt = Prepare(custom, sql);
+        StepAll(stmt, scan);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(custom);
+
+    sqlite3* map = OpenReadOnly(MapPath);
+    std::vector<int64_t> corporations;
+    for (const char* sql : MapStatements) {
+        sqlite3_stmt* stmt = Prepare(map, sql);
+        const bool isCorporations = sql == MapStatements[1];
+        StepAll(stmt, scan, isCorporations ? &corporations : nullptr);
+        sqlite3_finalize(stmt);
+        if (isCorporations) {
+            sqlite3_stmt* faction = Prepare(map, CorporationFaction);
+            for (int64_t id : corporations) {
+                sqlite3_bind_int64(faction, 1, id);
+                StepAll(faction, scan);
+                sqlite3_reset(faction);
+            }
+            sqlite3_finalize(faction);
+        }
+    }
+    sqlite3_close(map);
+    return scan;
+}
+
+// One custom.db for every load, created by the first.
+QTemporaryDir* Scratch = nullptr;
+
+TSessionOptions LoadOptions()
+{
+    TSessionOptions options;
+    options.MapPath = bench::MapDbPath();
+    options.CustomPath = Scratch->filePath(QStringLiteral("custom.db"));
+    options.ColorsPath = Scratch->filePath(QStringLiteral("colors.cfg"));
+    return options;
+}
+
+struct TMemory {
+    long RssBefore = 0, RssAfter = 0, PeakAfter = 0;
+};
+TMemory Memory;
+int SystemsLoaded = 0, JumpsLoaded = 0, StationsLoaded = 0;
+
+// Measured before any benchmark so that the high-water mark is the load's.
+void MeasureMemory()
+{
+    Memory.RssBefore = bench::StatusKiB("VmRSS");
+    auto session = std::make_unique<TUniverseSession>();
+    if (!session->Open(LoadOptions())) {
+        std::fprintf(stderr, "loading the universe failed: %s\n", qPrintable(session->Error));
+        std::exit(2);
+    }
+    Memory.RssAfter = bench::StatusKiB("VmRSS");
+    Memory.PeakAfter = bench::StatusKiB("VmHWM");
+    SystemsLoaded = session->Galaxy().SystemCount;
+    JumpsLoaded = session->Galaxy().JumpCount;
+    StationsLoaded = session->Galaxy().Stations ? session->Galaxy().Stations->Count() : 0;
+}
+
+void BM_ModelLoad(benchmark::State& state)
+{
+    const TSessionOptions options = LoadOptions();
+    double total = 0, sync = 0, loaders = 0;
+    for (auto _ : state) {
+        auto session = std::make_unique<TUniverseSession>();
+        const auto start = bench::TClock::now();
+        const bool ok = session->Open(options);
+        const double seconds = bench::SecondsSince(start);
+        if (!ok) {
+            state.SkipWithError(qPrintable(session->Error));
+            break;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        sync += session->SynchronousMs;
+        loaders += session->TotalMs;
+        session.reset(); // not timed
+    }
+    const double n = double(state.iterations());
+    state.counters["sync_ms"] = sync / n;
+    state.counters["total_ms"] = loaders / n;
+    bench::Measured()["model"] = total / n;
+}
+
+void BM_RawScan(benchmark::State& state)
+{
+    const TSessionOptions options = LoadOptions();
+    double total = 0;
+    TScan scan;
+    for (auto _ : state) {
+        const auto start = bench::TClock::now();
+        scan = RawScan(options.MapPath, options.CustomPath);
+        const double seconds = bench::SecondsSince(start);
+        benchmark::DoNotOptimize(scan.Checksum);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["rows"] = double(scan.Rows);
+    bench::Measured()["raw"] = total / double(state.iterations());
+    if (bench::Get("model") > 0)
+        state.counters["model_over_raw"] = bench::Get("model") / bench::Get("raw");
+}
+
+BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawScan)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::RequireMapDb();
+    QTemporaryDir scratch;
+    Scratch = &scratch;
+    MeasureMemory();
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nuniverse: %d systems, %d jumps, %d stations\n", SystemsLoaded, JumpsLoaded, StationsLoaded);
+    std::printf("memory of the first load: RSS %ld -> %ld KiB (+%ld KiB kept), peak (VmHWM) %ld KiB (+%ld KiB)\n",
+                Memory.RssBefore, Memory.RssAfter, Memory.RssAfter - Memory.RssBefore, Memory.PeakAfter,
+                Memory.PeakAfter - Memory.RssBefore);
+    if (bench::Get("model") > 0 && bench::Get("raw") > 0) {
+        std::printf("model load %.1f ms, raw scan %.1f ms\n", bench::Get("model") * 1e3, bench::Get("raw") * 1e3);
+        bench::PrintRatio("model load / raw scan of the same rows", bench::Get("model") / bench::Get("raw"), 2.0,
+                          true);
+    }
+    return 0;
+}

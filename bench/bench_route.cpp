@@ -1,0 +1,469 @@
+// Routing on the real universe: one fresh search against Boost's Dijkstra on
+// the same graph and costs, and the kept searches against a fresh search per
+// query for the tools that ask many routes from few sources.
+#include "common.h"
+
+#include "dijkstra/uDijkstra.h"
+#include "model/route.h"
+
+#include <boost/graph/compressed_sparse_row_graph.hpp>
+#include <boost/graph/dijkstra_shortest_paths.hpp>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bench::TUniverse* Universe = nullptr;
+TGalaxy* G = nullptr;
+
+// ---------------------------------------------------------------- helpers
+
+TCustomVertex* VertexOf(const TSystem* System)
+{
+    return G->PathFinder->GetVertex(uint32_t(System->VertexIndex));
+}
+
+int ReachableFrom(TSystem* Source)
+{
+    G->KeepSearches = false;
+    G->FindRoute(Source, Source);
+    int n = 0;
+    for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i)
+        n += std::isfinite(G->PathFinder->Vertices[i]->Distance) ? 1 : 0;
+    return n;
+}
+
+// Count systems spread over the list order, each in the connected part of
+// the universe (a search from it reaches most systems).
+std::vector<TSystem*> SpreadSystems(int Count)
+{
+    std::vector<TSystem*> result;
+    const int n = G->Systems.Count();
+    for (int k = 0; k < Count; ++k) {
+        for (int i = (2 * k + 1) * n / (2 * Count); i < n; ++i) {
+            TSystem* s = G->Systems.Objects(i);
+            if (s->VertexIndex >= 0 && VertexOf(s)->NeighbourCount > 0 && ReachableFrom(s) > n / 2) {
+                result.push_back(s);
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+// A trade hub when the universe has it, else the first spread system.
+TSystem* Hub()
+{
+    if (TSystem* s = G->FindSystemByName(QStringLiteral("Jita")))
+        return s;
+    return SpreadSystems(1).front();
+}
+
+const char* PreferenceName(int Preference)
+{
+    return Preference == 0 ? "prefer high security" : Preference == 1 ? "prefer low security" : "shortest";
+}
+
+// Drops every kept search, so that a measured pass pays for its searches.
+void ForgetSearches()
+{
+    ++G->CostsVersion;
+}
+
+std::vector<TSystem*> Sources;
+
+// ----------------------------------------- a. one search against Boost
+
+struct TEdgeWeight {
+    int32_t Weight = 0;
+};
+using TBoostGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, TEdgeWeight>;
+
+// The jump graph as the path engine holds it, weighted with the entry cost
+// of each edge's target under Preference.
+struct TReference {
+    std::unique_ptr<TBoostGraph> Graph;
+    std::vector<int32_t> Distance;
+    std::vector<TBoostGraph::vertex_descriptor> Previous;
+
+    void Build(int Preference)
+    {
+        const uint8_t saved = G->SecurityPreference;
+        G->SecurityPreference = uint8_t(Preference);
+        std::vector<std::pair<uint32_t, uint32_t>> edges;
+        std::vector<TEdgeWeight> weights;
+        const uint32_t n = G->PathFinder->VertexCount;
+        for (uint32_t u = 0; u < n; ++u) {
+            const TCustomVertex* vertex = G->PathFinder->Vertices[u];
+            for (uint32_t i = 0; i < vertex->NeighbourCount; ++i) {
+                const TCustomVertex* target = vertex->Neighbours[i];
+                const auto* system = static_cast<const TSystem*>(target->Data);
+                if (!system->IsPassable())
+                    continue;
+                edges.emplace_back(u, uint32_t(target->Index));
+                weights.push_back({G->EntryCost(system)});
+            }
+        }
+        G->SecurityPreference = saved;
+        Graph = std::make_unique<TBoostGraph>(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(),
+                                              n);
+        Distance.assign(n, 0);
+        Previous.assign(n, 0);
+    }
+
+    void Search(uint32_t Source)
+    {
+        const auto index = get(boost::vertex_index, *Graph);
+        boost::dijkstra_shortest_paths(
+            *Graph, Source,
+            boost::weight_map(get(&TEdgeWeight::Weight, *Graph))
+                .distance_map(boost::make_iterator_property_map(Distance.begin(), index))
+                .predecessor_map(boost::make_iterator_property_map(Previous.begin(), index)));
+    }
+
+    // Vertices on the route to Target, both ends included.
+    int PathLength(uint32_t Source, uint32_t Target) const
+    {
+        int count = 1;
+        for (uint32_t v = Target; v != Source; v = uint32_t(Previous[v])) {
+            if (Previous[v] == v)
+                return 0;
+            ++count;
+        }
+        return count;
+    }
+};
+
+TReference References[3];
+
+// Both searches must give every vertex the same distance.
+void VerifyAgainstBoost(int Preference)
+{
+    TReference& reference = References[Preference];
+    G->SecurityPreference = uint8_t(Preference);
+    G->KeepSearches = false;
+    for (TSystem* source : Sources) {
+        G->FindRoute(source, source);
+        reference.Search(uint32_t(source->VertexIndex));
+        for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i) {
+            const float model = G->PathFinder->Vertices[i]->Distance;
+            const int32_t boost = reference.Distance[i];
+            const bool same = boost == std::numeric_limits<int32_t>::max() ? std::isinf(model)
+                                                                          : model == float(boost);
+            if (!same) {
+                std::fprintf(stderr, "distance from %s to vertex %u differs (%s): model %g, Boost %d\n",
+                             qPrintable(source->Name), i, PreferenceName(Preference), double(model), boost);
+                std::exit(1);
+            }
+        }
+    }
+    G->SecurityPreference = 2;
+}
+
+// Each source routes to the next one, so the route is walked as well.
+void BM_FindRouteFresh(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    G->SecurityPreference = uint8_t(preference);
+    G->KeepSearches = false;
+    int64_t hops = 0;
+    const auto start = bench::TClock::now();
+    for (auto _ : state)
+        for (size_t k = 0; k < Sources.size(); ++k) {
+            G->FindRoute(Sources[k], Sources[(k + 1) % Sources.size()]);
+            hops += G->RoutePath.Count();
+        }
+    benchmark::DoNotOptimize(hops);
+    const double perSearch = bench::SecondsSince(start) / double(state.iterations() * Sources.size());
+    bench::Measured()["find/" + std::to_string(preference)] = perSearch;
+    state.counters["us_per_search"] = perSearch * 1e6;
+    G->KeepSearches = true;
+    G->SecurityPreference = 2;
+}
+
+void BM_BoostDijkstra(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    TReference& reference = References[preference];
+    int64_t hops = 0;
+    const auto start = bench::TClock::now();
+    for (auto _ : state)
+        for (size_t k = 0; k < Sources.size(); ++k) {
+            const auto source = uint32_t(Sources[k]->VertexIndex);
+            reference.Search(source);
+            hops += reference.PathLength(source, uint32_t(Sources[(k + 1) % Sources.size()]->VertexIndex));
+        }
+    benchmark::DoNotOptimize(hops);
+    const double perSearch = bench::SecondsSince(start) / double(state.iterations() * Sources.size());
+    const std::string key = std::to_string(preference);
+    bench::Measured()["boost/" + key] = perSearch;
+    state.counters["us_per_search"] = perSearch * 1e6;
+    if (bench::Get("find/" + key) > 0)
+        state.counters["model_over_boost"] = bench::Get("find/" + key) / perSearch;
+}
+
+// --------------------------- b. one source to every station system elsewhere
+
+TSystem* StationSource = nullptr;
+std::vector<TSystem*> StationTargets;
+std::vector<int32_t> StationLengths[2][3]; // [fresh][preference]
+
+void FindStationTargets()
+{
+    StationSource = Hub();
+    std::vector<bool> seen(size_t(G->Systems.Count()), false);
+    for (const auto& line : *G->Stations) {
+        TSystem* system = line.Object->System;
+        if (!system || system->Region == StationSource->Region || seen[size_t(system->ListIndex)])
+            continue;
+        seen[size_t(system->ListIndex)] = true;
+        StationTargets.push_back(system);
+    }
+}
+
+void StationLengthsPass(benchmark::State& state, bool Fresh)
+{
+    const int preference = int(state.range(0));
+    G->SecurityPreference = uint8_t(preference);
+    G->KeepSearches = !Fresh;
+    std::vector<int32_t>& lengths = StationLengths[Fresh][preference];
+    lengths.assign(StationTargets.size(), 0);
+    const int64_t searchesBefore = G->SearchesRun;
+    const auto start = bench::TClock::now();
+    for (auto _ : state) {
+        ForgetSearches();
+        for (size_t i = 0; i < StationTargets.size(); ++i)
+            lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
+    }
+    const double perPass = bench::SecondsSince(start) / double(state.iterations());
+    const std::string key = std::string(Fresh ? "stations_fresh/" : "stations_kept/") + std::to_string(preference);
+    bench::Measured()[key] = perPass;
+    state.counters["targets"] = double(StationTargets.size());
+    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+    G->KeepSearches = true;
+    G->SecurityPreference = 2;
+}
+
+void BM_StationLengthsKept(benchmark::State& state)
+{
+    StationLengthsPass(state, false);
+}
+
+void BM_StationLengthsFresh(benchmark::State& state)
+{
+    StationLengthsPass(state, true);
+    const std::string key = std::to_string(state.range(0));
+    if (bench::Get("stations_kept/" + key) > 0)
+        state.counters["fresh_over_kept"] = bench::Get("stations_fresh/" + key) / bench::Get("stations_kept/" + key);
+}
+
+// --------------------------- c. every ordered pair inside each region
+
+struct TPair {
+    TSystem* From;
+    TSystem* To;
+};
+std::vector<TPair> RegionPairs;
+std::vector<int32_t> RegionPairLengths;
+constexpr size_t FreshPairSample = 400;
+bool PairsDiffer = false;
+bool PairsCompared = false;
+
+void FindRegionPairs()
+{
+    for (const auto& line : G->Regions)
+        for (TSystem* from : line.Object->Systems)
+            for (TSystem* to : line.Object->Systems)
+                if (from != to)
+                    RegionPairs.push_back({from, to});
+}
+
+void BM_RegionPairsKept(benchmark::State& state)
+{
+    G->KeepSearches = true;
+    RegionPairLengths.assign(RegionPairs.size(), 0);
+    const int64_t searchesBefore = G->SearchesRun;
+    const auto start = bench::TClock::now();
+    for (auto _ : state) {
+        ForgetSearches();
+        for (size_t i = 0; i < RegionPairs.size(); ++i)
+            RegionPairLengths[i] = G->RouteLength(RegionPairs[i].From, RegionPairs[i].To);
+    }
+    const double perPass = bench::SecondsSince(start) / double(state.iterations());
+    bench::Measured()["pairs_kept"] = perPass / double(RegionPairs.size());
+    bench::Measured()["pairs_kept_total"] = perPass;
+    state.counters["pairs"] = double(RegionPairs.size());
+    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+}
+
+// A fresh search per pair on an even sample of the pairs: all of them
+// would take minutes.  The per-pair figure is extrapolated in the summary.
+void BM_RegionPairsFreshSample(benchmark::State& state)
+{
+    G->KeepSearches = false;
+    const size_t step = std::max<size_t>(1, RegionPairs.size() / FreshPairSample);
+    std::vector<std::pair<size_t, int32_t>> sample;
+    const auto start = bench::TClock::now();
+    for (auto _ : state) {
+        sample.clear();
+        for (size_t i = step / 2; i < RegionPairs.size(); i += step)
+            sample.emplace_back(i, G->RouteLength(RegionPairs[i].From, RegionPairs[i].To));
+    }
+    const double perPass = bench::SecondsSince(start) / double(state.iterations());
+    G->KeepSearches = true;
+    bench::Measured()["pairs_fresh"] = perPass / double(sample.size());
+    state.counters["sampled_pairs"] = double(sample.size());
+    if (RegionPairLengths.size() == RegionPairs.size()) {
+        PairsCompared = true;
+        for (const auto& [i, length] : sample)
+            PairsDiffer = PairsDiffer || RegionPairLengths[i] != length;
+    }
+    if (bench::Get("pairs_kept") > 0)
+        state.counters["fresh_over_kept"] = bench::Get("pairs_fresh") / bench::Get("pairs_kept");
+}
+
+// --------------------------- d. the waypoint optimiser
+
+TRoute Plan;
+TRoute Optimised[2]; // [fresh]
+constexpr int FreeStops = 10;
+
+void BuildPlan()
+{
+    TSystem* start = Hub();
+    Plan.Add(start->Name, TRouteSystem{start, rkStart, true});
+    for (TSystem* stop : SpreadSystems(FreeStops))
+        Plan.Add(stop->Name, TRouteSystem{stop, rkWaypoint, false});
+}
+
+void OptimisePass(benchmark::State& state, bool Fresh)
+{
+    G->KeepSearches = !Fresh;
+    const int64_t searchesBefore = G->SearchesRun;
+    const auto start = bench::TClock::now();
+    for (auto _ : state) {
+        ForgetSearches();
+        Optimised[Fresh] = G->OptimiseStops(Plan);
+    }
+    const double perPass = bench::SecondsSince(start) / double(state.iterations());
+    G->KeepSearches = true;
+    bench::Measured()[Fresh ? "opt_fresh" : "opt_kept"] = perPass;
+    state.counters["stops"] = double(Plan.Count());
+    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+}
+
+void BM_OptimiseKept(benchmark::State& state)
+{
+    OptimisePass(state, false);
+}
+
+void BM_OptimiseFresh(benchmark::State& state)
+{
+    OptimisePass(state, true);
+    if (bench::Get("opt_kept") > 0)
+        state.counters["fresh_over_kept"] = bench::Get("opt_fresh") / bench::Get("opt_kept");
+}
+
+BENCHMARK(BM_FindRouteFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoostDijkstra)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationLengthsKept)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationLengthsFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegionPairsKept)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RegionPairsFreshSample)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OptimiseKept)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptimiseFresh)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+bool SameOrder(const TRoute& a, const TRoute& b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a.Stop(i).System != b.Stop(i).System)
+            return false;
+    return true;
+}
+
+void PrintSummary()
+{
+    std::printf("\n");
+    for (int preference : {2, 0}) {
+        const std::string key = std::to_string(preference);
+        if (bench::Get("find/" + key) > 0 && bench::Get("boost/" + key) > 0) {
+            const std::string label = std::string("a. FindRoute fresh / Boost dijkstra (") + PreferenceName(preference) +
+                                      ")";
+            std::printf("a. %s: FindRoute %.0f us, Boost %.0f us per search over %zu sources\n",
+                        PreferenceName(preference), bench::Get("find/" + key) * 1e6,
+                        bench::Get("boost/" + key) * 1e6, Sources.size());
+            bench::PrintRatio(label.c_str(), bench::Get("find/" + key) / bench::Get("boost/" + key), 1.0, true);
+        }
+    }
+    for (int preference : {2, 0}) {
+        const std::string key = std::to_string(preference);
+        if (bench::Get("stations_kept/" + key) > 0 && bench::Get("stations_fresh/" + key) > 0) {
+            const bool same = StationLengths[0][preference] == StationLengths[1][preference];
+            std::printf("b. %s from %s to %zu station systems elsewhere: kept %.1f ms, fresh %.1f ms; results %s\n",
+                        PreferenceName(preference), qPrintable(StationSource->Name), StationTargets.size(),
+                        bench::Get("stations_kept/" + key) * 1e3, bench::Get("stations_fresh/" + key) * 1e3,
+                        same ? "identical" : "DIFFER");
+            const std::string label = std::string("b. station lengths fresh / kept (") + PreferenceName(preference) + ")";
+            bench::PrintRatio(label.c_str(), bench::Get("stations_fresh/" + key) / bench::Get("stations_kept/" + key),
+                              100.0, false);
+        }
+    }
+    if (bench::Get("pairs_kept") > 0) {
+        std::printf("c. %zu ordered pairs inside regions: kept %.2f s for the whole universe (goal <= 3 s: %s)\n",
+                    RegionPairs.size(), bench::Get("pairs_kept_total"),
+                    bench::Get("pairs_kept_total") <= 3.0 ? "met" : "NOT met");
+        if (bench::Get("pairs_fresh") > 0) {
+            std::printf("c. fresh per pair %.0f us on a sample of %zu pairs, extrapolated %.0f s for all; "
+                        "sampled results %s\n",
+                        bench::Get("pairs_fresh") * 1e6, std::min(FreshPairSample, RegionPairs.size()),
+                        bench::Get("pairs_fresh") * double(RegionPairs.size()),
+                        !PairsCompared ? "not compared" : PairsDiffer ? "DIFFER" : "identical");
+            bench::PrintRatio("c. region pairs fresh / kept (per pair)",
+                              bench::Get("pairs_fresh") / bench::Get("pairs_kept"), 50.0, false);
+        }
+    }
+    if (bench::Get("opt_kept") > 0 && bench::Get("opt_fresh") > 0) {
+        std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms; orders %s\n", FreeStops,
+                    bench::Get("opt_kept") * 1e3, bench::Get("opt_fresh") * 1e3,
+                    SameOrder(Optimised[0], Optimised[1]) ? "identical" : "DIFFER");
+        bench::PrintRatio("d. optimiser fresh / kept", bench::Get("opt_fresh") / bench::Get("opt_kept"), 50.0, false);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    bench::RequireMapDb();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    bench::TUniverse universe;
+    universe.Open();
+    Universe = &universe;
+    G = &universe.Galaxy();
+
+    Sources = SpreadSystems(8);
+    for (int preference : {2, 0}) {
+        References[preference].Build(preference);
+        VerifyAgainstBoost(preference);
+    }
+    FindStationTargets();
+    FindRegionPairs();
+    BuildPlan();
+    G->KeepSearches = true;
+    std::printf("universe: %d systems, %u vertices; %zu sources; Boost agrees on every distance\n",
+                G->SystemCount, G->PathFinder->VertexCount, Sources.size());
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
