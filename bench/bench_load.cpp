@@ -147,6 +147,7 @@ struct TMemory {
 };
 TMemory Memory;
 int SystemsLoaded = 0, JumpsLoaded = 0, StationsLoaded = 0;
+QStringList StepLog; // the model's own timings of its load steps
 
 // Measured before any benchmark so that the high-water mark is the load's.
 void MeasureMemory()
@@ -162,54 +163,90 @@ void MeasureMemory()
     SystemsLoaded = session->Galaxy().SystemCount;
     JumpsLoaded = session->Galaxy().JumpCount;
     StationsLoaded = session->Galaxy().Stations ? session->Galaxy().Stations->Count() : 0;
+    StepLog = session->Host().LogLines;
 }
 
+// Wall time is what the user waits; CPU time is of the whole process, as
+// the loaders run on threads of their own.
 void BM_ModelLoad(benchmark::State& state)
 {
     const TSessionOptions options = LoadOptions();
-    double total = 0, sync = 0, loaders = 0;
+    bench::TFigure sum;
+    double sync = 0, loaders = 0;
     for (auto _ : state) {
         auto session = std::make_unique<TUniverseSession>();
-        const auto start = bench::TClock::now();
+        const bench::TStopwatch watch(CLOCK_PROCESS_CPUTIME_ID);
         const bool ok = session->Open(options);
-        const double seconds = bench::SecondsSince(start);
+        const bench::TFigure took{watch.Wall(), watch.Cpu()};
         if (!ok) {
             state.SkipWithError(qPrintable(session->Error));
             break;
         }
-        state.SetIterationTime(seconds);
-        total += seconds;
-        sync += session->SynchronousMs;
-        loaders += session->TotalMs;
+        state.SetIterationTime(took.Wall);
+        sum.Wall += took.Wall;
+        sum.Cpu += took.Cpu;
+        sync += double(session->SynchronousMs);
+        loaders += double(session->TotalMs);
         session.reset(); // not timed
     }
     const double n = double(state.iterations());
     state.counters["sync_ms"] = sync / n;
     state.counters["total_ms"] = loaders / n;
-    bench::Measured()["model"] = total / n;
+    state.counters["process_cpu_ms"] = sum.Cpu / n * 1e3;
+    bench::Measured()["model"] = {sum.Wall / n, sum.Cpu / n};
 }
 
 void BM_RawScan(benchmark::State& state)
 {
     const TSessionOptions options = LoadOptions();
-    double total = 0;
+    bench::TFigure sum;
     TScan scan;
     for (auto _ : state) {
-        const auto start = bench::TClock::now();
+        const bench::TStopwatch watch(CLOCK_PROCESS_CPUTIME_ID);
         scan = RawScan(options.MapPath, options.CustomPath);
-        const double seconds = bench::SecondsSince(start);
         benchmark::DoNotOptimize(scan.Checksum);
-        state.SetIterationTime(seconds);
-        total += seconds;
+        state.SetIterationTime(watch.Wall());
+        sum.Wall += watch.Wall();
+        sum.Cpu += watch.Cpu();
     }
+    const double n = double(state.iterations());
     state.counters["rows"] = double(scan.Rows);
-    bench::Measured()["raw"] = total / double(state.iterations());
-    if (bench::Get("model") > 0)
-        state.counters["model_over_raw"] = bench::Get("model") / bench::Get("raw");
+    state.counters["process_cpu_ms"] = sum.Cpu / n * 1e3;
+    bench::Measured()["raw"] = {sum.Wall / n, sum.Cpu / n};
+    if (bench::Has("model"))
+        state.counters["model_over_raw"] = bench::Get("model").Wall / bench::Get("raw").Wall;
+}
+
+// Both in turn in every iteration, so that a change of the machine's load
+// during the run falls on both alike: the ratio the goal is judged on.
+void BM_LoadInTurn(benchmark::State& state)
+{
+    const TSessionOptions options = LoadOptions();
+    bench::TFigure model, raw;
+    for (auto _ : state) {
+        const bench::TStopwatch rawWatch(CLOCK_PROCESS_CPUTIME_ID);
+        const TScan scan = RawScan(options.MapPath, options.CustomPath);
+        benchmark::DoNotOptimize(scan.Checksum);
+        raw.Add(rawWatch);
+        auto session = std::make_unique<TUniverseSession>();
+        const bench::TStopwatch modelWatch(CLOCK_PROCESS_CPUTIME_ID);
+        if (!session->Open(options)) {
+            state.SkipWithError(qPrintable(session->Error));
+            break;
+        }
+        model.Add(modelWatch);
+        state.SetIterationTime(rawWatch.Wall()); // both, from the start of the scan
+        session.reset(); // not timed
+    }
+    const double n = double(state.iterations());
+    bench::Measured()["model_in_turn"] = model.Per(n);
+    bench::Measured()["raw_in_turn"] = raw.Per(n);
+    state.counters["model_over_raw"] = model.Wall / raw.Wall;
 }
 
 BENCHMARK(BM_ModelLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawScan)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadInTurn)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -231,10 +268,20 @@ int main(int argc, char** argv)
     std::printf("memory of the first load: RSS %ld -> %ld KiB (+%ld KiB kept), peak (VmHWM) %ld KiB (+%ld KiB)\n",
                 Memory.RssBefore, Memory.RssAfter, Memory.RssAfter - Memory.RssBefore, Memory.PeakAfter,
                 Memory.PeakAfter - Memory.RssBefore);
-    if (bench::Get("model") > 0 && bench::Get("raw") > 0) {
-        std::printf("model load %.1f ms, raw scan %.1f ms\n", bench::Get("model") * 1e3, bench::Get("raw") * 1e3);
-        bench::PrintRatio("model load / raw scan of the same rows", bench::Get("model") / bench::Get("raw"), 2.0,
-                          true);
+    std::printf("steps of the first load, as the model logs them:\n");
+    for (const QString& line : StepLog)
+        std::printf("  %s\n", qPrintable(line));
+    if (bench::Has("model") && bench::Has("raw")) {
+        const bench::TFigure model = bench::Get("model"), raw = bench::Get("raw");
+        std::printf("model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n", model.Wall * 1e3,
+                    model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
+        bench::PrintRatio("model load / raw scan, separate runs", model, raw, 2.0, true, false);
+    }
+    if (bench::Has("model_in_turn")) {
+        const bench::TFigure model = bench::Get("model_in_turn"), raw = bench::Get("raw_in_turn");
+        std::printf("in turn: model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n",
+                    model.Wall * 1e3, model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
+        bench::PrintRatio("model load / raw scan, in turn", model, raw, 2.0, true, false);
     }
     return 0;
 }

@@ -170,16 +170,16 @@ void BM_FindRouteFresh(benchmark::State& state)
     G->SecurityPreference = uint8_t(preference);
     G->KeepSearches = false;
     int64_t hops = 0;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state)
         for (size_t k = 0; k < Sources.size(); ++k) {
             G->FindRoute(Sources[k], Sources[(k + 1) % Sources.size()]);
             hops += G->RoutePath.Count();
         }
     benchmark::DoNotOptimize(hops);
-    const double perSearch = bench::SecondsSince(start) / double(state.iterations() * Sources.size());
-    bench::Measured()["find/" + std::to_string(preference)] = perSearch;
-    state.counters["us_per_search"] = perSearch * 1e6;
+    const std::string key = "find/" + std::to_string(preference);
+    bench::Record(key, watch, double(state.iterations() * Sources.size()));
+    state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
     G->KeepSearches = true;
     G->SecurityPreference = 2;
 }
@@ -189,7 +189,7 @@ void BM_BoostDijkstra(benchmark::State& state)
     const int preference = int(state.range(0));
     TReference& reference = References[preference];
     int64_t hops = 0;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state)
         for (size_t k = 0; k < Sources.size(); ++k) {
             const auto source = uint32_t(Sources[k]->VertexIndex);
@@ -197,12 +197,63 @@ void BM_BoostDijkstra(benchmark::State& state)
             hops += reference.PathLength(source, uint32_t(Sources[(k + 1) % Sources.size()]->VertexIndex));
         }
     benchmark::DoNotOptimize(hops);
-    const double perSearch = bench::SecondsSince(start) / double(state.iterations() * Sources.size());
     const std::string key = std::to_string(preference);
-    bench::Measured()["boost/" + key] = perSearch;
-    state.counters["us_per_search"] = perSearch * 1e6;
-    if (bench::Get("find/" + key) > 0)
-        state.counters["model_over_boost"] = bench::Get("find/" + key) / perSearch;
+    bench::Record("boost/" + key, watch, double(state.iterations() * Sources.size()));
+    state.counters["cpu_us_per_search"] = bench::Get("boost/" + key).Cpu * 1e6;
+    if (bench::Has("find/" + key))
+        state.counters["model_over_boost"] = bench::Get("find/" + key).Cpu / bench::Get("boost/" + key).Cpu;
+}
+
+// FindRoute and Boost in turn from each source, so that a change of the
+// machine's load falls on both alike: the ratio the goal is judged on.
+void BM_FindRouteBoostInTurn(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    TReference& reference = References[preference];
+    G->SecurityPreference = uint8_t(preference);
+    G->KeepSearches = false;
+    bench::TFigure model, boost;
+    int64_t hops = 0;
+    for (auto _ : state)
+        for (size_t k = 0; k < Sources.size(); ++k) {
+            TSystem* target = Sources[(k + 1) % Sources.size()];
+            const bench::TStopwatch modelWatch;
+            G->FindRoute(Sources[k], target);
+            hops += G->RoutePath.Count();
+            model.Add(modelWatch);
+            const bench::TStopwatch boostWatch;
+            const auto source = uint32_t(Sources[k]->VertexIndex);
+            reference.Search(source);
+            hops += reference.PathLength(source, uint32_t(target->VertexIndex));
+            boost.Add(boostWatch);
+        }
+    benchmark::DoNotOptimize(hops);
+    const double searches = double(state.iterations() * Sources.size());
+    const std::string key = std::to_string(preference);
+    bench::Measured()["find_in_turn/" + key] = model.Per(searches);
+    bench::Measured()["boost_in_turn/" + key] = boost.Per(searches);
+    state.counters["model_over_boost"] = model.Cpu / boost.Cpu;
+    G->KeepSearches = true;
+    G->SecurityPreference = 2;
+}
+
+// The path engine's search alone (costs prepared once, no route walked):
+// how much of FindRoute is the search itself.
+void BM_EngineSearch(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    G->SecurityPreference = uint8_t(preference);
+    G->KeepSearches = false;
+    G->FindRoute(Sources[0], Sources[1]); // prepares the entry costs
+    const bench::TStopwatch watch;
+    for (auto _ : state)
+        for (TSystem* source : Sources)
+            G->PathFinder->Execute(source);
+    const std::string key = "engine/" + std::to_string(preference);
+    bench::Record(key, watch, double(state.iterations() * Sources.size()));
+    state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
+    G->KeepSearches = true;
+    G->SecurityPreference = 2;
 }
 
 // --------------------------- b. one source to every station system elsewhere
@@ -232,15 +283,14 @@ void StationLengthsPass(benchmark::State& state, bool Fresh)
     std::vector<int32_t>& lengths = StationLengths[Fresh][preference];
     lengths.assign(StationTargets.size(), 0);
     const int64_t searchesBefore = G->SearchesRun;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
         for (size_t i = 0; i < StationTargets.size(); ++i)
             lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
     }
-    const double perPass = bench::SecondsSince(start) / double(state.iterations());
     const std::string key = std::string(Fresh ? "stations_fresh/" : "stations_kept/") + std::to_string(preference);
-    bench::Measured()[key] = perPass;
+    bench::Record(key, watch, double(state.iterations()));
     state.counters["targets"] = double(StationTargets.size());
     state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
     G->KeepSearches = true;
@@ -256,8 +306,9 @@ void BM_StationLengthsFresh(benchmark::State& state)
 {
     StationLengthsPass(state, true);
     const std::string key = std::to_string(state.range(0));
-    if (bench::Get("stations_kept/" + key) > 0)
-        state.counters["fresh_over_kept"] = bench::Get("stations_fresh/" + key) / bench::Get("stations_kept/" + key);
+    if (bench::Has("stations_kept/" + key))
+        state.counters["fresh_over_kept"] =
+            bench::Get("stations_fresh/" + key).Cpu / bench::Get("stations_kept/" + key).Cpu;
 }
 
 // --------------------------- c. every ordered pair inside each region
@@ -286,15 +337,14 @@ void BM_RegionPairsKept(benchmark::State& state)
     G->KeepSearches = true;
     RegionPairLengths.assign(RegionPairs.size(), 0);
     const int64_t searchesBefore = G->SearchesRun;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
         for (size_t i = 0; i < RegionPairs.size(); ++i)
             RegionPairLengths[i] = G->RouteLength(RegionPairs[i].From, RegionPairs[i].To);
     }
-    const double perPass = bench::SecondsSince(start) / double(state.iterations());
-    bench::Measured()["pairs_kept"] = perPass / double(RegionPairs.size());
-    bench::Measured()["pairs_kept_total"] = perPass;
+    bench::Record("pairs_kept", watch, double(state.iterations() * RegionPairs.size()));
+    bench::Record("pairs_kept_total", watch, double(state.iterations()));
     state.counters["pairs"] = double(RegionPairs.size());
     state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
 }
@@ -306,23 +356,22 @@ void BM_RegionPairsFreshSample(benchmark::State& state)
     G->KeepSearches = false;
     const size_t step = std::max<size_t>(1, RegionPairs.size() / FreshPairSample);
     std::vector<std::pair<size_t, int32_t>> sample;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state) {
         sample.clear();
         for (size_t i = step / 2; i < RegionPairs.size(); i += step)
             sample.emplace_back(i, G->RouteLength(RegionPairs[i].From, RegionPairs[i].To));
     }
-    const double perPass = bench::SecondsSince(start) / double(state.iterations());
     G->KeepSearches = true;
-    bench::Measured()["pairs_fresh"] = perPass / double(sample.size());
+    bench::Record("pairs_fresh", watch, double(state.iterations() * sample.size()));
     state.counters["sampled_pairs"] = double(sample.size());
     if (RegionPairLengths.size() == RegionPairs.size()) {
         PairsCompared = true;
         for (const auto& [i, length] : sample)
             PairsDiffer = PairsDiffer || RegionPairLengths[i] != length;
     }
-    if (bench::Get("pairs_kept") > 0)
-        state.counters["fresh_over_kept"] = bench::Get("pairs_fresh") / bench::Get("pairs_kept");
+    if (bench::Has("pairs_kept"))
+        state.counters["fresh_over_kept"] = bench::Get("pairs_fresh").Cpu / bench::Get("pairs_kept").Cpu;
 }
 
 // --------------------------- d. the waypoint optimiser
@@ -343,14 +392,13 @@ void OptimisePass(benchmark::State& state, bool Fresh)
 {
     G->KeepSearches = !Fresh;
     const int64_t searchesBefore = G->SearchesRun;
-    const auto start = bench::TClock::now();
+    const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
         Optimised[Fresh] = G->OptimiseStops(Plan);
     }
-    const double perPass = bench::SecondsSince(start) / double(state.iterations());
     G->KeepSearches = true;
-    bench::Measured()[Fresh ? "opt_fresh" : "opt_kept"] = perPass;
+    bench::Record(Fresh ? "opt_fresh" : "opt_kept", watch, double(state.iterations()));
     state.counters["stops"] = double(Plan.Count());
     state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
 }
@@ -363,12 +411,14 @@ void BM_OptimiseKept(benchmark::State& state)
 void BM_OptimiseFresh(benchmark::State& state)
 {
     OptimisePass(state, true);
-    if (bench::Get("opt_kept") > 0)
-        state.counters["fresh_over_kept"] = bench::Get("opt_fresh") / bench::Get("opt_kept");
+    if (bench::Has("opt_kept"))
+        state.counters["fresh_over_kept"] = bench::Get("opt_fresh").Cpu / bench::Get("opt_kept").Cpu;
 }
 
 BENCHMARK(BM_FindRouteFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostDijkstra)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindRouteBoostInTurn)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSearch)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationLengthsKept)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationLengthsFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RegionPairsKept)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -386,52 +436,65 @@ bool SameOrder(const TRoute& a, const TRoute& b)
     return true;
 }
 
+// Ratios of CPU time: every measured piece runs on this thread, and CPU time
+// is what other users of the machine disturb least.  Wall time is shown too.
 void PrintSummary()
 {
+    using bench::Get;
+    using bench::Has;
     std::printf("\n");
     for (int preference : {2, 0}) {
         const std::string key = std::to_string(preference);
-        if (bench::Get("find/" + key) > 0 && bench::Get("boost/" + key) > 0) {
-            const std::string label = std::string("a. FindRoute fresh / Boost dijkstra (") + PreferenceName(preference) +
-                                      ")";
-            std::printf("a. %s: FindRoute %.0f us, Boost %.0f us per search over %zu sources\n",
-                        PreferenceName(preference), bench::Get("find/" + key) * 1e6,
-                        bench::Get("boost/" + key) * 1e6, Sources.size());
-            bench::PrintRatio(label.c_str(), bench::Get("find/" + key) / bench::Get("boost/" + key), 1.0, true);
+        if (Has("find/" + key) && Has("boost/" + key)) {
+            std::printf("a. %s, cpu per search over %zu sources: FindRoute %.0f us, engine search alone %.0f us, "
+                        "Boost %.0f us\n",
+                        PreferenceName(preference), Sources.size(), Get("find/" + key).Cpu * 1e6,
+                        Get("engine/" + key).Cpu * 1e6, Get("boost/" + key).Cpu * 1e6);
+            const std::string label = std::string("a. FindRoute fresh / Boost, in turn (") +
+                                      PreferenceName(preference) + ")";
+            if (Has("find_in_turn/" + key))
+                bench::PrintRatio(label.c_str(), Get("find_in_turn/" + key), Get("boost_in_turn/" + key), 1.0, true,
+                                  true);
+            if (Has("engine/" + key)) {
+                const std::string engine = std::string("a. engine search / Boost (") + PreferenceName(preference) + ")";
+                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 1.0, true, true);
+            }
         }
     }
     for (int preference : {2, 0}) {
         const std::string key = std::to_string(preference);
-        if (bench::Get("stations_kept/" + key) > 0 && bench::Get("stations_fresh/" + key) > 0) {
+        if (Has("stations_kept/" + key) && Has("stations_fresh/" + key)) {
             const bool same = StationLengths[0][preference] == StationLengths[1][preference];
-            std::printf("b. %s from %s to %zu station systems elsewhere: kept %.1f ms, fresh %.1f ms; results %s\n",
+            std::printf("b. %s, %s to %zu station systems in other regions: kept %.1f ms, fresh %.1f ms cpu; "
+                        "results %s\n",
                         PreferenceName(preference), qPrintable(StationSource->Name), StationTargets.size(),
-                        bench::Get("stations_kept/" + key) * 1e3, bench::Get("stations_fresh/" + key) * 1e3,
+                        Get("stations_kept/" + key).Cpu * 1e3, Get("stations_fresh/" + key).Cpu * 1e3,
                         same ? "identical" : "DIFFER");
             const std::string label = std::string("b. station lengths fresh / kept (") + PreferenceName(preference) + ")";
-            bench::PrintRatio(label.c_str(), bench::Get("stations_fresh/" + key) / bench::Get("stations_kept/" + key),
-                              100.0, false);
+            bench::PrintRatio(label.c_str(), Get("stations_fresh/" + key), Get("stations_kept/" + key), 100.0, false,
+                              true);
         }
     }
-    if (bench::Get("pairs_kept") > 0) {
-        std::printf("c. %zu ordered pairs inside regions: kept %.2f s for the whole universe (goal <= 3 s: %s)\n",
-                    RegionPairs.size(), bench::Get("pairs_kept_total"),
-                    bench::Get("pairs_kept_total") <= 3.0 ? "met" : "NOT met");
-        if (bench::Get("pairs_fresh") > 0) {
-            std::printf("c. fresh per pair %.0f us on a sample of %zu pairs, extrapolated %.0f s for all; "
-                        "sampled results %s\n",
-                        bench::Get("pairs_fresh") * 1e6, std::min(FreshPairSample, RegionPairs.size()),
-                        bench::Get("pairs_fresh") * double(RegionPairs.size()),
+    if (Has("pairs_kept")) {
+        const bench::TFigure total = Get("pairs_kept_total");
+        std::printf("c. %zu ordered pairs inside regions, kept: %.2f s wall, %.2f s cpu for the whole universe "
+                    "(goal <= 3 s on cpu: %s)\n",
+                    RegionPairs.size(), total.Wall, total.Cpu, total.Cpu <= 3.0 ? "met" : "NOT met");
+        if (Has("pairs_fresh")) {
+            std::printf("c. fresh: %.0f us cpu per pair on a sample of %zu pairs, extrapolated %.0f s for all "
+                        "(not run: minutes); sampled results %s\n",
+                        Get("pairs_fresh").Cpu * 1e6, std::min(FreshPairSample, RegionPairs.size()),
+                        Get("pairs_fresh").Cpu * double(RegionPairs.size()),
                         !PairsCompared ? "not compared" : PairsDiffer ? "DIFFER" : "identical");
-            bench::PrintRatio("c. region pairs fresh / kept (per pair)",
-                              bench::Get("pairs_fresh") / bench::Get("pairs_kept"), 50.0, false);
+            bench::PrintRatio("c. region pairs fresh / kept (per pair)", Get("pairs_fresh"), Get("pairs_kept"), 50.0,
+                              false, true);
         }
     }
-    if (bench::Get("opt_kept") > 0 && bench::Get("opt_fresh") > 0) {
-        std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms; orders %s\n", FreeStops,
-                    bench::Get("opt_kept") * 1e3, bench::Get("opt_fresh") * 1e3,
+    if (Has("opt_kept") && Has("opt_fresh")) {
+        std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms cpu; orders %s\n",
+                    FreeStops, Get("opt_kept").Cpu * 1e3, Get("opt_fresh").Cpu * 1e3,
                     SameOrder(Optimised[0], Optimised[1]) ? "identical" : "DIFFER");
-        bench::PrintRatio("d. optimiser fresh / kept", bench::Get("opt_fresh") / bench::Get("opt_kept"), 50.0, false);
+        bench::PrintRatio("d. optimiser fresh / kept", Get("opt_fresh"), Get("opt_kept"), 50.0, false, true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -85,27 +86,73 @@ inline double SecondsSince(TClock::time_point Start)
     return std::chrono::duration<double>(TClock::now() - Start).count();
 }
 
+inline double CpuSeconds(clockid_t Clock)
+{
+    timespec ts{};
+    clock_gettime(Clock, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Wall time and CPU time together.  The machine is shared: other processes
+// stretch the wall time of single-threaded work, its CPU time much less.
+// Thread CPU time for work on this thread, process CPU time when threads
+// of the model take part.
+struct TStopwatch {
+    explicit TStopwatch(clockid_t clock = CLOCK_THREAD_CPUTIME_ID) : Clock(clock) {}
+    clockid_t Clock;
+    TClock::time_point WallStart = TClock::now();
+    double CpuStart = CpuSeconds(Clock);
+    double Wall() const { return SecondsSince(WallStart); }
+    double Cpu() const { return CpuSeconds(Clock) - CpuStart; }
+};
+
+struct TFigure {
+    double Wall = 0; // seconds per unit of work
+    double Cpu = 0;
+    void Add(const TStopwatch& Watch)
+    {
+        Wall += Watch.Wall();
+        Cpu += Watch.Cpu();
+    }
+    TFigure Per(double Units) const { return {Wall / Units, Cpu / Units}; }
+};
+
 // Seconds per unit of work of each benchmark, as measured by its last run
 // (the one Google Benchmark reports); the summary divides them.
-inline std::map<std::string, double>& Measured()
+inline std::map<std::string, TFigure>& Measured()
 {
-    static std::map<std::string, double> table;
+    static std::map<std::string, TFigure> table;
     return table;
 }
 
-inline double Get(const std::string& Name)
+inline void Record(const std::string& Name, const TStopwatch& Watch, double Units)
 {
-    auto it = Measured().find(Name);
-    return it == Measured().end() ? 0.0 : it->second;
+    Measured()[Name] = TFigure{Watch.Wall() / Units, Watch.Cpu() / Units};
 }
 
-// Prints "label: ratio (goal ...: met/NOT met)"; Ratio is what the goal
-// bounds, AtMost says whether it is an upper or a lower bound.
-inline void PrintRatio(const char* Label, double Ratio, double Goal, bool AtMost)
+inline bool Has(const std::string& Name)
 {
-    const bool met = AtMost ? Ratio <= Goal : Ratio >= Goal;
-    std::printf("%-58s %10.2fx  (goal %s %gx: %s)\n", Label, Ratio, AtMost ? "<=" : ">=", Goal,
-                met ? "met" : "NOT met");
+    return Measured().count(Name) != 0;
+}
+
+inline TFigure Get(const std::string& Name)
+{
+    auto it = Measured().find(Name);
+    return it == Measured().end() ? TFigure{} : it->second;
+}
+
+// Prints Numerator / Denominator in wall and CPU time and whether the goal
+// holds for the one chosen by OnCpu; AtMost says whether the goal is an
+// upper or a lower bound.
+inline void PrintRatio(const char* Label, const TFigure& Numerator, const TFigure& Denominator, double Goal,
+                       bool AtMost, bool OnCpu)
+{
+    const double wall = Numerator.Wall / Denominator.Wall;
+    const double cpu = Numerator.Cpu / Denominator.Cpu;
+    const double judged = OnCpu ? cpu : wall;
+    const bool met = AtMost ? judged <= Goal : judged >= Goal;
+    std::printf("%-56s wall %8.2fx  cpu %8.2fx  (goal %s %gx on %s: %s)\n", Label, wall, cpu, AtMost ? "<=" : ">=",
+                Goal, OnCpu ? "cpu" : "wall", met ? "met" : "NOT met");
 }
 
 } // namespace bench
