@@ -16,7 +16,6 @@
 
 namespace {
 
-bench::TUniverse* Universe = nullptr;
 TGalaxy* G = nullptr;
 
 // ---------------------------------------------------------------- helpers
@@ -510,7 +509,6 @@ int main(int argc, char** argv)
 
     bench::TUniverse universe;
     universe.Open();
-    Universe = &universe;
     G = &universe.Galaxy();
 
     Sources = SpreadSystems(8);
