@@ -204,6 +204,10 @@ void TGalaxy::FreeRecords()
     }
     StationIndex.clear();
     AgentIndex.clear();
+    RegionIndex.clear();
+    ConstellationIndex.clear();
+    CorporationIndex.clear();
+    OperationIndex.clear();
     FreeObjects(Systems);
     SystemsByID.clear();
     FreeObjects(Regions);
@@ -256,18 +260,12 @@ TSystem* TGalaxy::FindSystemByName(const QString& Name) const
     return nullptr;
 }
 
-TRegion* TGalaxy::RegionByID(int32_t ID) const { return ScanById(Regions, &TRegion::RegionID, ID); }
-TConstellation* TGalaxy::ConstellationByID(int32_t ID) const
-{
-    return ScanById(Constellations, &TConstellation::ConstellationID, ID);
-}
+TRegion* TGalaxy::RegionByID(int32_t ID) const { return RegionIndex.value(ID, nullptr); }
+TConstellation* TGalaxy::ConstellationByID(int32_t ID) const { return ConstellationIndex.value(ID, nullptr); }
 Tgroup* TGalaxy::GroupByID(int32_t ID) const { return ScanById(Groups, &Tgroup::ID, ID); }
 TOfficeGroup* TGalaxy::OfficeGroupByID(int32_t ID) const { return ScanById(OfficeGroups, &TOfficeGroup::ID, ID); }
 TFaction* TGalaxy::FactionByID(int32_t ID) const { return ScanById(Factions, &TFaction::FactionID, ID); }
-TCorporation* TGalaxy::CorporationByID(int32_t ID) const
-{
-    return ScanById(Corporations, &TCorporation::CorporationID, ID);
-}
+TCorporation* TGalaxy::CorporationByID(int32_t ID) const { return CorporationIndex.value(ID, nullptr); }
 TImplantType* TGalaxy::ImplantTypeByID(int32_t ID) const
 {
     return ScanById(ImplantTypes, &TImplantType::ImplantID, ID);
@@ -279,11 +277,7 @@ TDivision* TGalaxy::DivisionByID(int32_t ID) const { return ScanById(Divisions, 
 TStation* TGalaxy::StationByID(int32_t ID) const { return StationIndex.value(ID, nullptr); }
 TAgent* TGalaxy::AgentByID(int32_t ID) const { return AgentIndex.value(ID, nullptr); }
 
-TOperation* TGalaxy::OperationByID(int32_t ID) const
-{
-    const int i = Operations.IndexOf(QString::number(ID));
-    return i < 0 ? nullptr : Operations.Objects(i);
-}
+TOperation* TGalaxy::OperationByID(int32_t ID) const { return OperationIndex.value(ID, nullptr); }
 
 bool TGalaxy::OperationHasService(int32_t OperationID, int32_t ServiceID) const
 {

@@ -499,8 +499,15 @@ private:
     TGalaxyHost* HostWindow;
     std::unique_ptr<TStationLoader> StationLoader;
     std::unique_ptr<TJumpLoader> JumpLoader;
-    QHash<int32_t, TStation*> StationIndex; // first station of each id
+    // Indexes by id, giving what a scan of the list in order would give (the
+    // first record of an id).  Every system, station and agent row is linked
+    // through them while loading.
+    QHash<int32_t, TStation*> StationIndex;
     QHash<int32_t, TAgent*> AgentIndex;
+    QHash<int32_t, TRegion*> RegionIndex;
+    QHash<int32_t, TConstellation*> ConstellationIndex;
+    QHash<int32_t, TCorporation*> CorporationIndex;
+    QHash<int32_t, TOperation*> OperationIndex;
     friend class TStationLoader;
     friend class TJumpLoader;
 };

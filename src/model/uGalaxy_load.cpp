@@ -117,6 +117,7 @@ void TGalaxy::LoadFactions()
 void TGalaxy::LoadCorporations()
 {
     FreeObjects(Corporations);
+    CorporationIndex.clear();
     TQuery q(*MapConnection, QStringLiteral("select corporationID, corporationName from corporations"));
     q.Open();
     while (q.Next()) {
@@ -130,6 +131,10 @@ void TGalaxy::LoadCorporations()
     unknown->CorporationID = -1;
     unknown->Name = QStringLiteral("unknown");
     Corporations.Add(QStringLiteral("%1=%2").arg(-1).arg(unknown->Name), unknown);
+    CorporationIndex.clear();
+    for (const auto& line : Corporations)
+        if (!CorporationIndex.contains(line.Object->CorporationID))
+            CorporationIndex.insert(line.Object->CorporationID, line.Object);
 
     TQuery faction(*MapConnection, QString());
     for (const auto& line : Corporations) {
@@ -171,6 +176,7 @@ void TGalaxy::LoadFacilities()
 void TGalaxy::LoadOperations()
 {
     FreeObjects(Operations);
+    OperationIndex.clear();
     TQuery q(*MapConnection,
              QStringLiteral("select operationID, sum(serviceID) from stationOperationServices group by operationID"));
     q.Open();
@@ -179,6 +185,8 @@ void TGalaxy::LoadOperations()
         op->OperationID = q.Int(0);
         op->Services = q.Int(1);
         Operations.Add(QString::number(op->OperationID), op);
+        if (!OperationIndex.contains(op->OperationID))
+            OperationIndex.insert(op->OperationID, op);
     }
 }
 
@@ -226,6 +234,8 @@ TRegion* TGalaxy::AddRegion(int32_t ID, const QString& Name, int32_t Color)
     region->RegionID = ID;
     region->Name = Name;
     region->Color = Color > 0 ? TColor(Color) : MapColors.System;
+    if (!RegionIndex.contains(ID))
+        RegionIndex.insert(ID, region);
     return region;
 }
 
@@ -235,6 +245,8 @@ TConstellation* TGalaxy::AddConstellation(int32_t ID, const QString& Name)
     Constellations.Add(Name, constellation);
     constellation->ConstellationID = ID;
     constellation->Name = Name;
+    if (!ConstellationIndex.contains(ID))
+        ConstellationIndex.insert(ID, constellation);
     return constellation;
 }
 

@@ -113,8 +113,7 @@ bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
             for (const auto& line : Systems)
                 if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(line.Object->VertexIndex)))
                     v->Enabled = line.Object->IsPassable();
-            PreparedCostsVersion = ~uint64_t(0);
-            PrepareCosts();
+            PrepareCosts(); // entry costs as of the current preference and thresholds
             PathFinder->Execute(From);
             ++SearchesRun;
             RoutePath.Clear();
