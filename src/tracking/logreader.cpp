@@ -1,7 +1,21 @@
 #include "tracking/logreader.h"
 
-#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The first read holds the header of every log and the whole of many; the
+// tail of a longer log is read backwards from a small first block on, since
+// most logs end in a location line.
+constexpr qint64 FirstRead = 16 * 1024;
+constexpr qint64 FirstTailBlock = 4 * 1024;
+
+} // namespace
 
 QStringList SplitLogLines(QStringView text)
 {
@@ -36,7 +50,9 @@ bool TTextLineSource::Previous(QString& line)
 TLogFileReader::TLogFileReader(qint64 blockSize, qint64 maxLineBytes)
     // Even and at least two code units, so UTF-16 stays aligned and a CR LF
     // pair at the end of the first block read is always seen whole.
-    : m_BlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1))), m_MaxLineBytes(qMax<qint64>(1, maxLineBytes))
+    : m_BlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1)))
+    , m_NextBlock(qMin(m_BlockSize, FirstTailBlock))
+    , m_MaxLineBytes(qMax<qint64>(1, maxLineBytes))
 {
 }
 
@@ -51,6 +67,10 @@ bool TLogFileReader::Fail(const QString& why)
 
 bool TLogFileReader::ReadAt(qint64 offset, qint64 count, QByteArray& out)
 {
+    if (offset + count <= m_Head.size()) {
+        out = m_Head.mid(offset, count);
+        return true;
+    }
     if (!m_File.seek(offset))
         return Fail(m_File.errorString());
     out = m_File.read(count);
@@ -63,25 +83,27 @@ bool TLogFileReader::ReadAt(qint64 offset, qint64 count, QByteArray& out)
 
 bool TLogFileReader::Open(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Fail(QStringLiteral("file not found"));
-    // Opening a pipe or device could block or never end.
-    if (!info.isFile())
+    // Opened without blocking and checked before reading: a pipe or device
+    // named like a log could block or never end.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno == ENOENT ? QStringLiteral("file not found") : qt_error_string(errno));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
         return Fail(QStringLiteral("not a regular file"));
-    m_File.setFileName(path);
-    if (!m_File.open(QIODevice::ReadOnly))
+    }
+    if (!m_File.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return Fail(m_File.errorString());
-    if (m_File.isSequential())
-        return Fail(QStringLiteral("not a regular file"));
+    }
 
     const qint64 size = m_File.size();
-    QByteArray head;
-    if (!ReadAt(0, qMin<qint64>(size, 3), head))
+    if (!ReadAt(0, qMin(size, FirstRead), m_Head))
         return false;
-    if (head.startsWith("\xEF\xBB\xBF")) {
+    if (m_Head.startsWith("\xEF\xBB\xBF")) {
         m_DataStart = 3;
-    } else if (head.startsWith("\xFF\xFE")) {
+    } else if (m_Head.startsWith("\xFF\xFE")) {
         m_DataStart = 2;
         m_Unit = 2;
     }
@@ -113,7 +135,8 @@ uint TLogFileReader::UnitAt(const QByteArray& bytes, qsizetype index) const
 
 qint64 TLogFileReader::Load()
 {
-    const qint64 from = qMax(m_DataStart, m_BufStart - m_BlockSize);
+    const qint64 from = qMax(m_DataStart, m_BufStart - m_NextBlock);
+    m_NextBlock = qMin(m_BlockSize, m_NextBlock * 2);
     QByteArray block;
     if (!ReadAt(from, m_BufStart - from, block))
         return -1;
@@ -185,25 +208,41 @@ bool TLogFileReader::Previous(QString& line)
     }
 }
 
-QStringList TLogFileReader::HeaderLines(qint64 maxBytes)
+QString TLogFileReader::HeaderLine(const QByteArray& marker, qint64 maxBytes)
 {
-    QStringList lines;
     if (!m_Error.isEmpty() || m_DataEnd == m_DataStart)
-        return lines;
+        return {};
     const qint64 count = qMin(m_DataEnd - m_DataStart, qMax<qint64>(0, maxBytes) / m_Unit * m_Unit);
     QByteArray bytes;
+    if (!ReadAt(m_DataStart, qMin(count, (m_Head.size() - m_DataStart) / m_Unit * m_Unit), bytes))
+        return {};
+    const QString line = FindLine(bytes, marker, m_DataStart + bytes.size() == m_DataEnd);
+    if (!line.isNull() || bytes.size() == count)
+        return line;
     if (!ReadAt(m_DataStart, count, bytes))
-        return lines;
-    const bool whole = m_DataStart + count == m_DataEnd;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); i += m_Unit) {
-        const uint u = UnitAt(bytes, i);
-        if (u == '\n' || u == '\r') {
-            lines << Decode(bytes.mid(start, i - start));
-            start = i + m_Unit;
-        }
-    }
-    if (whole && start < bytes.size())
-        lines << Decode(bytes.mid(start));
-    return lines;
+        return {};
+    return FindLine(bytes, marker, m_DataStart + count == m_DataEnd);
+}
+
+QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& marker, bool toEnd) const
+{
+    // Looked for in the bytes: decoding the whole header would cost more.
+    QByteArray pattern;
+    for (const char c : marker)
+        pattern += m_Unit == 1 ? QByteArray(1, c) : QByteArray(1, c) + '\0';
+    qsizetype at = bytes.indexOf(pattern);
+    while (at >= 0 && at % m_Unit != 0)
+        at = bytes.indexOf(pattern, at + 1);
+    if (at < 0)
+        return QString();
+    qsizetype begin = at;
+    while (begin > 0 && UnitAt(bytes, begin - m_Unit) != '\n' && UnitAt(bytes, begin - m_Unit) != '\r')
+        begin -= m_Unit;
+    qsizetype end = at + pattern.size();
+    while (end < bytes.size() && UnitAt(bytes, end) != '\n' && UnitAt(bytes, end) != '\r')
+        end += m_Unit;
+    // A line cut off by the end of what was read is not taken.
+    if (end == bytes.size() && !toEnd)
+        return QString();
+    return Decode(bytes.mid(begin, end - begin)); // never null: it holds the marker
 }

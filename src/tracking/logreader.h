@@ -43,9 +43,9 @@ public:
 
     // False when the path is missing, not a regular file or not readable.
     bool Open(const QString& path);
-    // The complete lines within the first maxBytes bytes (all lines of a
-    // shorter file), first to last.
-    QStringList HeaderLines(qint64 maxBytes);
+    // The first complete line within the first maxBytes bytes that holds
+    // `marker` (ASCII, letter case matters); empty when there is none.
+    QString HeaderLine(const QByteArray& marker, qint64 maxBytes);
     bool Previous(QString& line) override;
     QString Error() const override { return m_Error; }
     qint64 BytesRead() const { return m_BytesRead; }
@@ -56,10 +56,15 @@ private:
     uint UnitAt(const QByteArray& bytes, qsizetype index) const;
     qsizetype LastBreak(qsizetype before) const;
     QString Decode(const QByteArray& raw) const;
+    // The line of `bytes` holding `marker`: null when there is none or when
+    // it runs to the end of `bytes` and `toEnd` is false (cut off).
+    QString FindLine(const QByteArray& bytes, const QByteArray& marker, bool toEnd) const;
     bool ReadAt(qint64 offset, qint64 count, QByteArray& out);
 
     QFile m_File;
+    QByteArray m_Head;       // the first bytes of the file, read once
     qint64 m_BlockSize;
+    qint64 m_NextBlock;      // size of the next block read backwards; grows up to m_BlockSize
     qint64 m_MaxLineBytes;
     int m_Unit = 1;          // bytes per code unit: 2 for UTF-16
     qint64 m_DataStart = 0;  // first byte after the byte order mark

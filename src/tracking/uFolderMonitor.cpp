@@ -1,11 +1,13 @@
 #include "tracking/uFolderMonitor.h"
 
 #include <QDateTime>
-#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -82,17 +84,21 @@ QList<TFolderMonitor::TEntry> TFolderMonitor::ListFolder() const
     QList<TEntry> entries;
     if (m_Folder.isEmpty())
         return entries;
-    const QDir dir(m_Folder);
-    const QFileInfoList infos =
-        dir.entryInfoList({QStringLiteral("*.") + m_Extension}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    entries.reserve(infos.size());
-    for (const QFileInfo& info : infos) {
-        const qint64 time = info.lastModified().toMSecsSinceEpoch();
+    QDirIterator it(m_Folder, {QStringLiteral("*.") + m_Extension}, QDir::Files | QDir::Hidden);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        // stat itself: times through QFileInfo go through local-time
+        // conversions that cost more than the rest of a rescan.
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        const qint64 time = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
         if (LimitDays != 0 && now - time >= LimitDays * MillisecondsPerDay)
             continue;
-        entries.append({info.fileName(), {m_Folder + info.fileName(), time, info.size()}});
+        entries.append({it.fileName(), {path, time, qint64(status.st_size)}});
     }
+    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return TNameLess()(a.Name, b.Name); });
     return entries;
 }
 

@@ -9,9 +9,10 @@ namespace {
 // No solar system has a longer name; a bound keeps overlong lines cheap.
 constexpr qsizetype MaxSystemNameLength = 64;
 
-bool Has(const QString& line, QLatin1StringView phrase)
+// `lower` is the lower-cased line and `phrase` is written in lower case.
+bool Has(const QString& lower, QLatin1StringView phrase)
 {
-    return line.contains(phrase, Qt::CaseInsensitive);
+    return lower.contains(phrase);
 }
 
 QString RestAfter(const QString& line, QLatin1StringView phrase)
@@ -64,15 +65,13 @@ bool IsRomanNumeral(const QString& word)
     return canonical == word;
 }
 
-QString ListenerName(const QStringList& lines)
+constexpr auto ListenerMarker = "Listener:"_L1; // letter case matters here
+
+// The name after the marker, less the one character (a space) that follows it.
+QString ListenerName(const QString& line)
 {
-    static const auto marker = "Listener:"_L1;
-    for (const QString& line : lines) {
-        const qsizetype at = line.indexOf(marker); // case matters here
-        if (at >= 0)
-            return TrimLogText(StripLogMarkup(line.mid(at + marker.size() + 1)));
-    }
-    return {};
+    const qsizetype at = line.indexOf(ListenerMarker);
+    return at < 0 ? QString() : TrimLogText(StripLogMarkup(line.mid(at + ListenerMarker.size() + 1)));
 }
 
 TLogLine Line(TLogLineKind kind, QString target = {})
@@ -181,44 +180,47 @@ QString TLogParser::JumpTarget(const QString& rest) const
 TLogLine TLogParser::ParseLine(const QString& rawLine) const
 {
     const QString line = StripLogMarkup(rawLine);
-    const bool notify = Has(line, "(notify)"_L1);
+    // Phrases are looked for in a lower-cased copy, pieces are cut from the
+    // line itself (by a search without regard to case).
+    const QString lower = line.toLower();
+    const bool notify = Has(lower, "(notify)"_L1);
 
-    if (notify && Has(line, "autopilot"_L1)) {
-        if (Has(line, "autopilot engaged"_L1))
+    if (notify && Has(lower, "autopilot"_L1)) {
+        if (Has(lower, "autopilot engaged"_L1))
             return Line(TLogLineKind::AutopilotEngaged);
-        if (Has(line, "autopilot warping to"_L1) && Has(line, "stargate"_L1)) {
+        if (Has(lower, "autopilot warping to"_L1) && Has(lower, "stargate"_L1)) {
             QString rest = RestAfter(line, "autopilot warping to"_L1);
             rest.chop(8);
             return Line(TLogLineKind::AutopilotWarpToStargate, TrimLogText(rest));
         }
-        if (Has(line, "autopilot approaching"_L1))
+        if (Has(lower, "autopilot approaching"_L1))
             return Line(TLogLineKind::AutopilotApproaching);
-        if (Has(line, "autopilot jumping to"_L1))
+        if (Has(lower, "autopilot jumping to"_L1))
             return Line(TLogLineKind::AutopilotJump, TrimLogText(RestAfter(line, "autopilot jumping to"_L1)));
-        if (Has(line, "waypoint reached"_L1))
+        if (Has(lower, "waypoint reached"_L1))
             return Line(TLogLineKind::WaypointReached);
         return Line(TLogLineKind::Unrecognised);
     }
 
     if (notify) {
-        if (Has(line, "your docking request has been accepted"_L1))
+        if (Has(lower, "your docking request has been accepted"_L1))
             return Line(TLogLineKind::DockAccepted);
-        if (Has(line, "requested to dock at"_L1)) {
+        if (Has(lower, "requested to dock at"_L1)) {
             QString station = RestAfter(line, "requested to dock at"_L1);
             station.chop(7); // " station" at the end, less its space
             return Line(TLogLineKind::DockRequested, SystemPart(station));
         }
-        if (Has(line, "setting course to docking perimeter"_L1))
+        if (Has(lower, "setting course to docking perimeter"_L1))
             return Line(TLogLineKind::DockingPerimeter);
-        if (Has(line, "warping to stargate"_L1)) {
+        if (Has(lower, "warping to stargate"_L1)) {
             QString rest = RestAfter(line, "warping to stargate"_L1);
             rest = rest.mid(rest.indexOf(u'(') + 1);
             const qsizetype close = rest.indexOf(u')');
             return Line(TLogLineKind::WarpToStargate, close < 0 ? QString() : rest.left(close));
         }
-        if (Has(line, "can't navigate while warping"_L1))
+        if (Has(lower, "can't navigate while warping"_L1))
             return Line(TLogLineKind::Ignorable);
-        if (Has(line, "warping to"_L1)) {
+        if (Has(lower, "warping to"_L1)) {
             const QString rest = RestAfter(line, "warping to"_L1);
             if (rest.contains(u'-'))
                 return Line(TLogLineKind::WarpTo, SystemPart(rest));
@@ -228,26 +230,26 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
             return Line(TLogLineKind::WarpTo, space < 0 ? rest : rest.left(space));
         }
         static const QLatin1StringView ignorable[] = {
-            "loading the Missile into"_L1, "loading the Torpedo into"_L1, "you cannot load or unload"_L1,
+            "loading the missile into"_L1, "loading the torpedo into"_L1, "you cannot load or unload"_L1,
             "training of the skill"_L1, "trade with"_L1, "please wait while ship is entering hangar"_L1,
-            "desired Speed Altered"_L1, "your cargo hold is full"_L1, "deactivates as it finds its asteroid"_L1,
+            "desired speed altered"_L1, "your cargo hold is full"_L1, "deactivates as it finds its asteroid"_L1,
             "you have initiated aggression against"_L1,
         };
         for (const QLatin1StringView phrase : ignorable)
-            if (Has(line, phrase))
+            if (Has(lower, phrase))
                 return Line(TLogLineKind::Ignorable);
         return Line(TLogLineKind::Unrecognised);
     }
 
-    if (Has(line, "(combat)"_L1))
+    if (Has(lower, "(combat)"_L1))
         return Line(TLogLineKind::Combat);
 
-    if (Has(line, "(none)"_L1)) {
-        if (Has(line, "undocking from"_L1))
+    if (Has(lower, "(none)"_L1)) {
+        if (Has(lower, "undocking from"_L1))
             return Line(TLogLineKind::Undocking, UndockTarget(TrimLogText(RestAfter(line, "undocking from"_L1))));
-        if (Has(line, "jumping to stargate"_L1))
+        if (Has(lower, "jumping to stargate"_L1))
             return Line(TLogLineKind::StargateJump, JumpTarget(RestAfter(line, "jumping to stargate"_L1)));
-        if (Has(line, "jumping from"_L1)) {
+        if (Has(lower, "jumping from"_L1)) {
             // "Jumping from XF-TQL to YZS5-4"
             const QString rest = RestAfter(line, "jumping from"_L1);
             const qsizetype to = rest.indexOf(" to "_L1, 0, Qt::CaseInsensitive);
@@ -277,7 +279,7 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
         // The system is that of the station the character asked to dock at.
         last = Line(TLogLineKind::Unrecognised);
         while (lines.Previous(text)) {
-            if (!Has(text, "dock"_L1))
+            if (!text.contains("dock"_L1, Qt::CaseInsensitive))
                 continue; // cheap test first: a long log may be walked to its start
             const TLogLine request = ParseLine(text);
             if (request.Kind == TLogLineKind::DockRequested) {
@@ -299,7 +301,11 @@ TLogParseResult TLogParser::ParseText(const QString& text) const
     const QStringList lines = SplitLogLines(text);
     TTextLineSource source(lines);
     TLogParseResult result = Scan(source);
-    result.Name = ListenerName(lines);
+    for (const QString& line : lines)
+        if (line.contains(ListenerMarker)) {
+            result.Name = ListenerName(line);
+            break;
+        }
     return result;
 }
 
@@ -308,7 +314,8 @@ TLogParseResult TLogParser::ParseFile(const QString& path)
     TLogFileReader reader(BlockSize, MaxLineBytes);
     TLogParseResult result;
     if (reader.Open(path)) {
-        const QString name = ListenerName(reader.HeaderLines(HeaderBytes));
+        const QByteArray marker(ListenerMarker.data(), ListenerMarker.size());
+        const QString name = ListenerName(reader.HeaderLine(marker, HeaderBytes));
         result = Scan(reader);
         if (result.Error.isEmpty())
             result.Name = name;

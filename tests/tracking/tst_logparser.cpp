@@ -237,17 +237,23 @@ void TestLogParser::ParseFileEncodings_data()
 {
     QTest::addColumn<QByteArray>("encoding");
     QTest::addColumn<QString>("name");
-    for (const char* encoding : {"utf8", "utf8bom", "utf16le"})
-        QTest::newRow(encoding) << QByteArray(encoding) << QStringLiteral("Zoë Várkonyi 奈々");
-    QTest::newRow("latin1") << QByteArray("latin1") << QStringLiteral("Zoë Várkonyi");
+    QTest::addColumn<int>("padding"); // bytes of other lines before the header
+    for (int padding : {0, 5000}) {
+        for (const char* encoding : {"utf8", "utf8bom", "utf16le"})
+            QTest::addRow("%s, header at %d", encoding, padding) << QByteArray(encoding) << QStringLiteral("Zoë Várkonyi 奈々") << padding;
+        QTest::addRow("latin1, header at %d", padding) << QByteArray("latin1") << QStringLiteral("Zoë Várkonyi") << padding;
+    }
 }
 
 void TestLogParser::ParseFileEncodings()
 {
     QFETCH(QByteArray, encoding);
     QFETCH(QString, name);
-    const QString path = m_Dir.filePath("enc_" + encoding + ".txt");
-    QVERIFY(Write(path, Encode(Log(name, {"(None) Jumping from XF-TQL to YZS5-4", "(notify) Your cargo hold is full"}), encoding)));
+    QFETCH(int, padding);
+    const QString path = m_Dir.filePath(QStringLiteral("enc_%1_%2.txt").arg(encoding).arg(padding));
+    const QString lead = QString(QStringLiteral("(notify) Your cargo hold is full\r\n")).repeated(padding / 34);
+    const QString text = lead + Log(name, {"(None) Jumping from XF-TQL to YZS5-4", "(notify) Your cargo hold is full"});
+    QVERIFY(Write(path, Encode(text, encoding)));
     const TLogParseResult result = TLogParser().ParseFile(path);
     QVERIFY2(result.Error.isEmpty(), qPrintable(result.Error));
     QCOMPARE(result.Name, name);
