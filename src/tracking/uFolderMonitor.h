@@ -47,7 +47,10 @@ public:
     TLogKindSet KindFilter = 0xFFFF;    // kinds 0..15
     TLogEventHandler OnLogEvent;
     bool FreeOnTerminate = true;
-    TLogParser& Parser() { return m_Parser; } // e.g. to give it a system-name resolver before start
+    // E.g. to give it a system-name resolver before start. The parser runs on
+    // the monitor's thread, so the resolver must be safe to call there (a
+    // copy of the names, not the live universe model).
+    TLogParser& Parser() { return m_Parser; }
 
     // Asks the thread to end; it leaves its pause (or a pending delivery) at
     // once. Never blocks, so it is safe to call and then wait() for the thread.
