@@ -2,6 +2,7 @@
 // loaders to completion) against a bare scan of the same rows with the
 // sqlite3 C API, plus the memory the load takes.
 #include "common.h"
+#include "model/uLoaders.h"
 
 #include <sqlite3.h>
 
@@ -28,17 +29,7 @@ const char* const MapStatements[] = {
     "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
     "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID",
     "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID from stations",
-    "SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
-    "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
-    "FROM agents              AG\n"
-    "    ,corporations        CORP\n"
-    "    ,divisions           DIV\n"
-    "    ,stations            STAT\n"
-    "    ,solarsystems        SOL\n"
-    "WHERE CORP.CorporationID = AG.CorporationID\n"
-    "AND   DIV.DivisionID     = AG.DivisionID\n"
-    "AND   STAT.StationID     = AG.StationID\n"
-    "AND   SOL.SolarSystemID  = STAT.SolarSystemID",
+    AgentsJoinSql,
     "select fromSolarSystemID, toSolarSystemID from jumps",
 };
 const char* const CorporationFaction = "select FactionID from factionCorporations where CorporationID = ?";

@@ -20,6 +20,19 @@ constexpr int HandOverPollMs = 20;
 
 } // namespace
 
+const char* const AgentsJoinSql =
+    "SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
+    "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
+    "FROM agents              AG\n"
+    "    ,corporations        CORP\n"
+    "    ,divisions           DIV\n"
+    "    ,stations            STAT\n"
+    "    ,solarsystems        SOL\n"
+    "WHERE CORP.CorporationID = AG.CorporationID\n"
+    "AND   DIV.DivisionID     = AG.DivisionID\n"
+    "AND   STAT.StationID     = AG.StationID\n"
+    "AND   SOL.SolarSystemID  = STAT.SolarSystemID";
+
 bool TLoaderThread::Stopping() const
 {
     return Galaxy->Closing.load() || isInterruptionRequested();
@@ -107,17 +120,7 @@ void TStationLoader::run()
 
         std::vector<TAgent*> agents;
         {
-            TQuery q(*map, QStringLiteral("SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
-                                          "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
-                                          "FROM agents              AG\n"
-                                          "    ,corporations        CORP\n"
-                                          "    ,divisions           DIV\n"
-                                          "    ,stations            STAT\n"
-                                          "    ,solarsystems        SOL\n"
-                                          "WHERE CORP.CorporationID = AG.CorporationID\n"
-                                          "AND   DIV.DivisionID     = AG.DivisionID\n"
-                                          "AND   STAT.StationID     = AG.StationID\n"
-                                          "AND   SOL.SolarSystemID  = STAT.SolarSystemID"));
+            TQuery q(*map, QString::fromLatin1(AgentsJoinSql));
             q.Open();
             while (!Stopping() && q.Next()) {
                 auto* agent = new TAgent;

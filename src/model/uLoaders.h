@@ -13,6 +13,10 @@
 
 class TGalaxy;
 
+// The agents with their corporation, division, station and system, as the
+// station loader reads them; agents missing any of those are not returned.
+extern const char* const AgentsJoinSql;
+
 class TLoaderThread : public QThread {
     Q_OBJECT
 public:
