@@ -13,6 +13,16 @@
 #include <tuple>
 #include <vector>
 
+// Records a loader made and has not handed to the galaxy yet: freed here
+// when the hand-over does not happen (closing, an error).
+template <class T> struct TPending {
+    std::vector<T*> Records;
+    TPending() = default;
+    TPending(const TPending&) = delete;
+    TPending& operator=(const TPending&) = delete;
+    ~TPending() { qDeleteAll(Records); }
+};
+
 namespace {
 
 // How often a loader that waits for the main thread looks at Closing.
@@ -74,6 +84,12 @@ bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
     return true;
 }
 
+template <class T>
+bool TLoaderThread::HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>))
+{
+    return RunOnMainThread([this, &Pending, Publish] { (Galaxy->*Publish)(std::exchange(Pending.Records, {})); });
+}
+
 void TLoaderThread::PostToMainThread(std::function<void()> Work)
 {
     QMetaObject::invokeMethod(Galaxy, std::move(Work), Qt::QueuedConnection);
@@ -87,7 +103,7 @@ void TStationLoader::run()
         if (!map || !custom)
             throw ECorvaneError("unable to open the databases");
 
-        std::vector<TStation*> stations;
+        TPending<TStation> stations;
         {
             TQuery q(*map, QStringLiteral("SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
                                           "from stations"));
@@ -104,21 +120,13 @@ void TStationLoader::run()
                     station->Corporation = Galaxy->CorporationByID(-1);
                 station->System = Galaxy->SystemByID(systemId);
                 station->Operation = Galaxy->OperationByID(q.Int(2));
-                stations.push_back(station);
+                stations.Records.push_back(station);
             }
         }
-        // Ownership passes to the galaxy with the hand-over; if it never
-        // happens (closing), the records are freed here.
-        auto publishStations = [this, &stations] {
-            Galaxy->PublishStations(std::move(stations));
-            stations.clear();
-        };
-        if (!RunOnMainThread(publishStations)) {
-            qDeleteAll(stations);
+        if (!HandOver(stations, &TGalaxy::PublishStations))
             return;
-        }
 
-        std::vector<TAgent*> agents;
+        TPending<TAgent> agents;
         {
             TQuery q(*map, QString::fromLatin1(AgentsJoinSql));
             q.Open();
@@ -136,17 +144,11 @@ void TStationLoader::run()
                 agent->System = Galaxy->SystemByID(agent->SystemID);
                 agent->Division = Galaxy->DivisionByID(agent->DivisionID);
                 agent->Corporation = Galaxy->CorporationByID(agent->CorporationID);
-                agents.push_back(agent);
+                agents.Records.push_back(agent);
             }
         }
-        auto publishAgents = [this, &agents] {
-            Galaxy->PublishAgents(std::move(agents));
-            agents.clear();
-        };
-        if (!RunOnMainThread(publishAgents)) {
-            qDeleteAll(agents);
+        if (!HandOver(agents, &TGalaxy::PublishAgents))
             return;
-        }
 
         std::vector<std::tuple<int32_t, QString, bool>> notes;
         {
