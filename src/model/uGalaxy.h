@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QVector>
 
@@ -451,7 +452,7 @@ public:
     // --- drawing options (the map window sets them) ---
     bool ShowJumps = true;
     bool HotTrackSystems = true;
-    bool HotTrackRegions = false;
+    bool HotTrackRegions = true;
     bool ShowCharacters = true;
     bool ShowConstBoxes = false;
     bool ShowMyStations = false;
@@ -459,13 +460,41 @@ public:
     bool ZoomToRoute = true;
     bool SmartNames = true;
     bool AlwaysShowNames = false;
-    int SystemColorMode = 0;
-    int JumpColorMode = 1;
+    int SystemColorMode = 0; // 0 by region, 2 by security status
+    int JumpColorMode = 1;   // 1 by kind, 2 by security status
     bool ZoomSelectMode = false;
+    void SetAlwaysShowNames(bool Value); // sets the option and redraws
+
+    // --- view state (follows the mouse) ---
     TSystem* SelectedSystem = nullptr;
     TSystem* HotSystem = nullptr;
     TRegion* HotRegion = nullptr;
+    QPoint MouseDownPos;  // surface pixel of the last press
+    QPoint LastDragPos;   // surface pixel of the previous drag step
+    QPoint MousePos;      // last surface pixel of the mouse
+    bool Dragging = false; // a pan or selection drag is being redrawn: no jumps
+
+    // --- drawing (uGalaxy_draw.cpp) ---
+    // Repaints the whole map into Surface->Canvas() and asks the host to
+    // show it.  Without a canvas only the zoom bookkeeping is done.
     void Redraw();
+    void ClearSurface();
+    void DrawMyStation(const TSystem* System);
+    void DrawJumps();
+    void DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
+                    bool RouteSystem);
+    void DrawConstellationBoxes();
+    void DrawRegionBoxes();
+    void DrawRoute();
+    void DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color); // map points
+    void DrawCharacter(const TSystem* System, const QString& Name, int N);
+
+    // --- mouse on the map surface (uGalaxy_mouse.cpp); surface pixels ---
+    void MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MapMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    // The first visible region whose box holds the map point under (X, Y).
+    TRegion* RegionAt(int X, int Y) const;
 
     TGalaxyHost* Host() const { return HostWindow; }
 
@@ -497,6 +526,10 @@ private:
     uint8_t PreparedPreference = 255;
 
     TGalaxyHost* HostWindow;
+    // The painter and pens of the redraw in progress, on Redraw's stack;
+    // null outside Redraw, when the draw members do nothing.
+    struct TDrawState;
+    TDrawState* Draw = nullptr;
     std::unique_ptr<TStationLoader> StationLoader;
     std::unique_ptr<TJumpLoader> JumpLoader;
     // Indexes by id, giving what a scan of the list in order would give (the

@@ -258,10 +258,3 @@ TIntRect TGalaxy::RegionRect(const TRegion* Region) const
     }
     return r;
 }
-
-void TGalaxy::Redraw()
-{
-    UpdateZoomPercent();
-    if (HostWindow)
-        HostWindow->RedrawRequested();
-}
