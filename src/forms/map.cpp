@@ -1,0 +1,306 @@
+#include "forms/map.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QWheelEvent>
+
+#include "model/uGalaxy.h"
+
+namespace {
+
+// The galaxy's mouse handlers, called when the model provides them.
+template <class G>
+void GalaxyMouseDown(G* Galaxy, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if constexpr (requires { Galaxy->MapMouseDown(Button, Shift, X, Y); })
+        Galaxy->MapMouseDown(Button, Shift, X, Y);
+}
+
+template <class G>
+void GalaxyMouseMove(G* Galaxy, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if constexpr (requires { Galaxy->MapMouseMove(Buttons, Shift, X, Y); })
+        Galaxy->MapMouseMove(Buttons, Shift, X, Y);
+}
+
+template <class G>
+void GalaxyMouseUp(G* Galaxy, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if constexpr (requires { Galaxy->MapMouseUp(Button, Shift, X, Y); })
+        Galaxy->MapMouseUp(Button, Shift, X, Y);
+}
+
+} // namespace
+
+TMapForm::TMapForm(QWidget* Parent)
+    : QWidget(Parent)
+{
+    setObjectName("MapForm");
+    setProperty("tag", 1);
+    setWindowTitle("2D Corvane");
+    resize(619, 611);
+    setMouseTracking(true);
+    setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    auto item = [this](const char* Name, const QString& Caption, void (TMapForm::*Click)()) {
+        QAction* a = PopupMenu1->addAction(Caption);
+        a->setObjectName(Name);
+        connect(a, &QAction::triggered, this, Click);
+        return a;
+    };
+    SetAsStart = item("SetAsStart", "Set as start", &TMapForm::SetAsStartClick);
+    SetAsFinish = item("SetAsFinish", "Set as finish", &TMapForm::SetAsFinishClick);
+    AddAsWaypoint = item("AddAsWaypoint", "Add as waypoint", &TMapForm::AddAsWaypointClick);
+    AddToExcludeList = item("AddToExcludeList", "Add to Exclude List", &TMapForm::AddToExcludeListClick);
+    RemoveFromExcludeList =
+        item("RemoveFromExcludeList", "Remove from Exclude list", &TMapForm::RemoveFromExcludeListClick);
+    PopupMenu1->addSeparator();
+    ZoomToSystem = item("ZoomToSystem", "Zoom to System", &TMapForm::ZoomToSystemClick);
+    ZoomToRegion = item("ZoomToRegion", "Zoom to Region", &TMapForm::ZoomToRegionClick);
+    PopupMenu1->addSeparator();
+    OnlyShowThisRegion = item("OnlyShowThisRegion", "Only show this region", &TMapForm::OnlyShowThisRegionClick);
+    HideThisRegion = item("HideThisRegion", "Hide this region", &TMapForm::HideThisRegionClick);
+    ShowAllRegions = item("ShowAllRegions", "Show All Regions", &TMapForm::ShowAllRegionsClick);
+    PopupMenu1->addSeparator();
+    ResetMapItem = item("ResetMap", "Reset Map", &TMapForm::ResetMapClick);
+}
+
+void TMapForm::SetGalaxy(TGalaxy* Galaxy)
+{
+    GalaxyModel = Galaxy;
+}
+
+void TMapForm::SetMapToolTip(const QString& Text, bool Enabled)
+{
+    setToolTip(Enabled ? Text : QString());
+}
+
+void TMapForm::InitSurface()
+{
+    const QSize size(qMax(1, width()), qMax(1, height()));
+    Buffer = QImage(size, QImage::Format_RGB32);
+    Buffer.fill(Qt::black);
+}
+
+int TMapForm::ClientWidth() const
+{
+    return width();
+}
+
+int TMapForm::ClientHeight() const
+{
+    return height();
+}
+
+QImage* TMapForm::Canvas()
+{
+    return Buffer.isNull() ? nullptr : &Buffer;
+}
+
+bool TMapForm::Ready() const
+{
+    return GalaxyModel && !Buffer.isNull();
+}
+
+void TMapForm::FormResize()
+{
+    if (Ready())
+        GalaxyModel->Redraw();
+}
+
+void TMapForm::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (Buffer.isNull())
+        p.fillRect(rect(), Qt::black);
+    else
+        p.drawImage(0, 0, Buffer);
+}
+
+void TMapForm::resizeEvent(QResizeEvent* Event)
+{
+    QWidget::resizeEvent(Event);
+    InitSurface();
+    FormResize();
+}
+
+void TMapForm::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if (GalaxyModel)
+        GalaxyMouseDown(GalaxyModel, Button, Shift, X, Y);
+}
+
+void TMapForm::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    MousePos = QPoint(X, Y);
+    if (GalaxyModel)
+        GalaxyMouseMove(GalaxyModel, Buttons, Shift, X, Y);
+}
+
+void TMapForm::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    if (GalaxyModel)
+        GalaxyMouseUp(GalaxyModel, Button, Shift, X, Y);
+}
+
+void TMapForm::mousePressEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+}
+
+void TMapForm::mouseMoveEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    MouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
+}
+
+void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    MouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+}
+
+void TMapForm::wheelEvent(QWheelEvent* Event)
+{
+    // The wheel belongs to the map only while it has the focus (moving the
+    // mouse over it gives it the focus).
+    const int delta = Event->angleDelta().y();
+    bool handled = false;
+    if (hasFocus() && delta != 0)
+        handled = delta > 0 ? FormMouseWheelUp() : FormMouseWheelDown();
+    Event->setAccepted(handled);
+}
+
+bool TMapForm::FormMouseWheelUp()
+{
+    if (!GalaxyModel)
+        return false;
+    GalaxyModel->ZoomAt(GalaxyModel->WorldX(MousePos.x()), GalaxyModel->WorldY(MousePos.y()), 1.5);
+    return true;
+}
+
+bool TMapForm::FormMouseWheelDown()
+{
+    if (!GalaxyModel)
+        return false;
+    // Zooming out stops where the legend would read 25% or less.
+    if (GalaxyModel->ZoomPercent < 440)
+        GalaxyModel->ZoomAt(GalaxyModel->WorldX(MousePos.x()), GalaxyModel->WorldY(MousePos.y()), 0.66);
+    return true;
+}
+
+void TMapForm::contextMenuEvent(QContextMenuEvent* Event)
+{
+    PopupMenu1Popup();
+    PopupMenu1->popup(Event->globalPos());
+}
+
+void TMapForm::PopupMenu1Popup()
+{
+    TSystem* system = GalaxyModel ? GalaxyModel->SelectedSystem : nullptr;
+    TRegion* region = GalaxyModel ? GalaxyModel->HotRegion : nullptr;
+    const bool routeItems = system && RoutePlanner;
+
+    SetAsStart->setVisible(routeItems);
+    SetAsFinish->setVisible(routeItems);
+    AddAsWaypoint->setVisible(routeItems);
+    ZoomToSystem->setVisible(system != nullptr);
+    if (system) {
+        SetAsStart->setText(QString("set %1 as route start").arg(system->Name));
+        SetAsFinish->setText(QString("set %1 as route finish").arg(system->Name));
+        AddAsWaypoint->setText(QString("add %1 as route waypoint").arg(system->Name));
+    }
+    const bool excludable = system && system->Threshold() < 2;
+    AddToExcludeList->setVisible(routeItems && excludable);
+    RemoveFromExcludeList->setVisible(routeItems && !excludable);
+
+    OnlyShowThisRegion->setVisible(region != nullptr);
+    HideThisRegion->setVisible(region != nullptr);
+    ZoomToRegion->setVisible(region != nullptr);
+    ShowAllRegions->setVisible(true);
+    ResetMapItem->setVisible(true);
+}
+
+void TMapForm::ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*))
+{
+    if (RoutePlanner && GalaxyModel && GalaxyModel->SelectedSystem)
+        (RoutePlanner->*Call)(GalaxyModel->SelectedSystem);
+}
+
+void TMapForm::SetAsStartClick()
+{
+    ToPlanner(&TRoutePlannerPort::SetStart);
+}
+
+void TMapForm::SetAsFinishClick()
+{
+    ToPlanner(&TRoutePlannerPort::SetFinish);
+}
+
+void TMapForm::AddAsWaypointClick()
+{
+    ToPlanner(&TRoutePlannerPort::AddWaypoint);
+}
+
+void TMapForm::AddToExcludeListClick()
+{
+    ToPlanner(&TRoutePlannerPort::ExcludeSystem);
+}
+
+void TMapForm::RemoveFromExcludeListClick()
+{
+    ToPlanner(&TRoutePlannerPort::RemoveExclusion);
+}
+
+void TMapForm::ZoomToSystemClick()
+{
+    if (GalaxyModel && GalaxyModel->SelectedSystem)
+        GalaxyModel->ZoomToSystem(GalaxyModel->SelectedSystem);
+}
+
+void TMapForm::ZoomToRegionClick()
+{
+    if (GalaxyModel && GalaxyModel->HotRegion)
+        GalaxyModel->ZoomToRegion(GalaxyModel->HotRegion);
+}
+
+void TMapForm::OnlyShowThisRegionClick()
+{
+    if (!GalaxyModel || !GalaxyModel->HotRegion)
+        return;
+    for (const auto& line : GalaxyModel->Regions)
+        line.Object->Visible = line.Object == GalaxyModel->HotRegion;
+    GalaxyModel->Redraw();
+}
+
+void TMapForm::HideThisRegionClick()
+{
+    if (!GalaxyModel || !GalaxyModel->HotRegion)
+        return;
+    GalaxyModel->HotRegion->Visible = false;
+    GalaxyModel->Redraw();
+}
+
+void TMapForm::ShowAllRegionsClick()
+{
+    if (!GalaxyModel)
+        return;
+    for (const auto& line : GalaxyModel->Regions)
+        line.Object->Visible = true;
+    GalaxyModel->Redraw();
+}
+
+void TMapForm::ResetMapClick()
+{
+    if (ResetMap)
+        ResetMap();
+    ShowAllRegionsClick();
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The 2D map window: its whole client area is the map's drawing surface.
+// The back buffer is a QImage the size of the client area; TGalaxy draws
+// into it and the window shows it.  Mouse events go to the galaxy's
+// handlers; the wheel zooms; the context menu offers route and region items.
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+#include "model/galaxyhost.h"
+
+class QAction;
+class QMenu;
+class TGalaxy;
+class TSystem;
+
+// What the map's context menu asks of the route planner.
+class TRoutePlannerPort {
+public:
+    virtual ~TRoutePlannerPort() = default;
+    virtual void SetStart(TSystem* System) = 0;
+    virtual void SetFinish(TSystem* System) = 0;
+    virtual void AddWaypoint(TSystem* System) = 0;
+    // Asks how to exclude System and adds the exclusion.
+    virtual void ExcludeSystem(TSystem* System) = 0;
+    virtual void RemoveExclusion(TSystem* System) = 0;
+};
+
+class TMapForm : public QWidget, public TMapSurface {
+    Q_OBJECT
+public:
+    explicit TMapForm(QWidget* Parent = nullptr);
+
+    // The galaxy drawn here (not owned; may be null).
+    void SetGalaxy(TGalaxy* Galaxy);
+    TGalaxy* Galaxy() const { return GalaxyModel; }
+    // The planner behind the route items; null hides them.
+    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
+    // "Reset Map" runs this (the main window's reset of the view) before
+    // showing every region.
+    void SetResetMapHandler(std::function<void()> Handler) { ResetMap = std::move(Handler); }
+    // The surface's tool tip; Enabled false hides and empties it.
+    void SetMapToolTip(const QString& Text, bool Enabled);
+    // Discards the back buffer and makes a fresh one of the client size.
+    void InitSurface();
+
+    // TMapSurface
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    QImage* Canvas() override;
+
+    QMenu* PopupMenu1;
+    QAction* SetAsStart;
+    QAction* SetAsFinish;
+    QAction* AddAsWaypoint;
+    QAction* AddToExcludeList;
+    QAction* RemoveFromExcludeList;
+    QAction* ZoomToSystem;
+    QAction* ZoomToRegion;
+    QAction* OnlyShowThisRegion;
+    QAction* HideThisRegion;
+    QAction* ShowAllRegions;
+    QAction* ResetMapItem;
+
+    // Sets the items' visibility and captions for the current selection.
+    void PopupMenu1Popup();
+    // Wheel steps about the last mouse position; true when handled.
+    bool FormMouseWheelUp();
+    bool FormMouseWheelDown();
+    void FormResize();
+
+    void SetAsStartClick();
+    void SetAsFinishClick();
+    void AddAsWaypointClick();
+    void AddToExcludeListClick();
+    void RemoveFromExcludeListClick();
+    void ZoomToSystemClick();
+    void ZoomToRegionClick();
+    void OnlyShowThisRegionClick();
+    void HideThisRegionClick();
+    void ShowAllRegionsClick();
+    void ResetMapClick();
+
+protected:
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+    void contextMenuEvent(QContextMenuEvent* Event) override;
+
+private:
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
+    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    bool Ready() const;
+    // Hands the selected system to the route planner, when both exist.
+    void ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*));
+
+    TGalaxy* GalaxyModel = nullptr;
+    TRoutePlannerPort* RoutePlanner = nullptr;
+    std::function<void()> ResetMap;
+    QImage Buffer;
+    QPoint MousePos;
+};

@@ -1,0 +1,303 @@
+#include "forms/showRegions.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "db/connection.h"
+#include "library/errors.h"
+#include "model/uGalaxy.h"
+
+namespace {
+
+// The list's own background ($00FFF7EC as a map colour).
+const QColor ListBackground(0xEC, 0xF7, 0xFF);
+
+// Rows are filled with the region's colour (when "use colors" is on) or the
+// list background; a selected row keeps the selection colours.
+class TRegionRowDelegate : public QStyledItemDelegate {
+public:
+    TRegionRowDelegate(TShowRegionForm* Form, QObject* Parent) : QStyledItemDelegate(Parent), Form(Form) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
+    {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        const TRegion* region = Form->RowRegion(Index.row());
+        const bool useColors = Form->cbUseColors->isChecked() && region;
+        Option->backgroundBrush = QBrush(useColors ? ToQColor(region->Color) : ListBackground);
+        if (useColors) {
+            // Names stay readable on dark region colours.
+            const QColor c = ToQColor(region->Color);
+            Option->palette.setColor(QPalette::Text, c.lightness() < 110 ? Qt::white : Qt::black);
+        }
+    }
+
+private:
+    TShowRegionForm* Form;
+};
+
+// Clears Busy however the colour change ends.
+struct TBusyGuard {
+    bool& Flag;
+    explicit TBusyGuard(bool& f) : Flag(f) { Flag = true; }
+    ~TBusyGuard() { Flag = false; }
+};
+
+} // namespace
+
+TCheckListbox::TCheckListbox(QWidget* Parent)
+    : QListWidget(Parent)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, ListBackground);
+    setPalette(p);
+    setUniformItemSizes(true);
+}
+
+void TCheckListbox::mousePressEvent(QMouseEvent* Event)
+{
+    QListWidget::mousePressEvent(Event);
+    if (OnMouseDown)
+        OnMouseDown();
+}
+
+void TCheckListbox::mouseMoveEvent(QMouseEvent* Event)
+{
+    QListWidget::mouseMoveEvent(Event);
+    if (OnMouseMove)
+        OnMouseMove();
+}
+
+void TCheckListbox::mouseReleaseEvent(QMouseEvent* Event)
+{
+    QListWidget::mouseReleaseEvent(Event);
+    if (OnMouseUp)
+        OnMouseUp();
+}
+
+TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
+    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint), Galaxy(GalaxyModel)
+{
+    setObjectName("ShowRegionForm");
+    setProperty("tag", 1);
+    setWindowTitle("Hide / Show regions");
+    resize(202, 380);
+
+    auto button = [this](const char* Name, const QString& Caption, void (TShowRegionForm::*Click)()) {
+        auto* b = new QPushButton(Caption, this);
+        b->setObjectName(Name);
+        connect(b, &QPushButton::clicked, this, Click);
+        return b;
+    };
+    BitBtn1 = button("BitBtn1", "Hide All", &TShowRegionForm::BitBtn1Click);
+    BitBtn2 = button("BitBtn2", "Show All", &TShowRegionForm::BitBtn2Click);
+    BitBtn3 = button("BitBtn3", "Invert", &TShowRegionForm::BitBtn3Click);
+    BitBtn4 = button("BitBtn4", "change color", &TShowRegionForm::BitBtn4Click);
+    cbUseColors = new QCheckBox("use colors", this);
+    cbUseColors->setObjectName("cbUseColors");
+    connect(cbUseColors, &QCheckBox::clicked, this, &TShowRegionForm::cbUseColorsClick);
+
+    regionList = new TCheckListbox(this);
+    regionList->setObjectName("regionList");
+    regionList->setItemDelegate(new TRegionRowDelegate(this, regionList));
+    regionList->OnMouseDown = [this] { regionListMouseDown(); };
+    regionList->OnMouseMove = [this] { regionListMouseMove(); };
+    regionList->OnMouseUp = [this] { regionListMouseUp(); };
+    connect(regionList, &QListWidget::itemChanged, this, [this] {
+        if (!Filling)
+            regionListClickCheck();
+    });
+    connect(regionList, &QListWidget::itemDoubleClicked, this, &TShowRegionForm::regionListDblClick);
+
+    auto* strip = new QGridLayout;
+    strip->setSpacing(2);
+    strip->addWidget(BitBtn1, 0, 0);
+    strip->addWidget(BitBtn2, 0, 1);
+    strip->addWidget(BitBtn3, 0, 2);
+    strip->addWidget(cbUseColors, 1, 0, 1, 2);
+    strip->addWidget(BitBtn4, 1, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(strip);
+    layout->addWidget(regionList);
+
+    PickColor = ColorDialogPicker(this);
+}
+
+TRegion* TShowRegionForm::RowRegion(int Row) const
+{
+    const QListWidgetItem* item = regionList->item(Row);
+    return item ? static_cast<TRegion*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
+}
+
+void TShowRegionForm::Redraw()
+{
+    if (Galaxy)
+        Galaxy->Redraw();
+}
+
+void TShowRegionForm::FillRegionList()
+{
+    Filling = true;
+    regionList->clear();
+    PressedRegion = nullptr;
+    if (Galaxy) {
+        std::vector<TRegion*> regions;
+        for (const auto& line : Galaxy->Regions)
+            regions.push_back(line.Object);
+        std::stable_sort(regions.begin(), regions.end(), [](const TRegion* a, const TRegion* b) {
+            return QString::compare(a->Name, b->Name, Qt::CaseInsensitive) < 0;
+        });
+        const int rowHeight = std::max(13, regionList->fontMetrics().height());
+        for (TRegion* region : regions) {
+            auto* item = new QListWidgetItem(region->Name, regionList);
+            item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(region)));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(region->Visible ? Qt::Checked : Qt::Unchecked);
+            item->setSizeHint(QSize(0, rowHeight));
+        }
+    }
+    Filling = false;
+}
+
+void TShowRegionForm::regionListClickCheck()
+{
+    for (int i = 0; i < regionList->count(); ++i)
+        if (TRegion* region = RowRegion(i))
+            region->Visible = regionList->item(i)->checkState() == Qt::Checked;
+    Redraw();
+}
+
+void TShowRegionForm::SetAllVisible(bool Flag)
+{
+    Filling = true;
+    for (int i = 0; i < regionList->count(); ++i) {
+        if (TRegion* region = RowRegion(i))
+            region->Visible = Flag;
+        regionList->item(i)->setCheckState(Flag ? Qt::Checked : Qt::Unchecked);
+    }
+    Filling = false;
+    Redraw();
+}
+
+void TShowRegionForm::InvertVisible()
+{
+    Filling = true;
+    for (int i = 0; i < regionList->count(); ++i) {
+        QListWidgetItem* item = regionList->item(i);
+        const bool show = item->checkState() != Qt::Checked;
+        item->setCheckState(show ? Qt::Checked : Qt::Unchecked);
+        if (TRegion* region = RowRegion(i))
+            region->Visible = show;
+    }
+    Filling = false;
+    Redraw();
+}
+
+void TShowRegionForm::BitBtn1Click()
+{
+    SetAllVisible(false);
+}
+
+void TShowRegionForm::BitBtn2Click()
+{
+    SetAllVisible(true);
+}
+
+void TShowRegionForm::BitBtn3Click()
+{
+    InvertVisible();
+}
+
+void TShowRegionForm::BitBtn4Click()
+{
+    ChangeRegionColor();
+}
+
+void TShowRegionForm::regionListDblClick()
+{
+    ChangeRegionColor();
+}
+
+void TShowRegionForm::cbUseColorsClick()
+{
+    regionList->viewport()->update();
+}
+
+void TShowRegionForm::regionListMouseDown()
+{
+    QListWidgetItem* item = regionList->currentItem();
+    if (Busy || !item || !item->isSelected())
+        return;
+    PressedRegion = RowRegion(regionList->row(item));
+    if (!PressedRegion)
+        return;
+    PressedRegion->Highlighted = true;
+    Redraw();
+}
+
+void TShowRegionForm::regionListMouseMove()
+{
+    for (int i = 0; i < regionList->count(); ++i)
+        if (TRegion* region = RowRegion(i))
+            region->Highlighted = false;
+}
+
+void TShowRegionForm::regionListMouseUp()
+{
+    if (!PressedRegion)
+        return;
+    PressedRegion->Highlighted = false;
+    Redraw();
+}
+
+void TShowRegionForm::ChangeRegionColor()
+{
+    TBusyGuard busy(Busy);
+    if (PressedRegion)
+        PressedRegion->Highlighted = false;
+    QListWidgetItem* item = regionList->currentItem();
+    if (!item || !item->isSelected() || !PickColor)
+        return;
+    TRegion* region = RowRegion(regionList->row(item));
+    if (!region)
+        return;
+    region->Highlighted = false;
+    const std::optional<QColor> chosen = PickColor(ToQColor(region->Color));
+    if (!chosen)
+        return;
+    region->Color = FromQColor(*chosen);
+    regionList->viewport()->update();
+    Redraw();
+    SaveRegionColor(region);
+}
+
+bool TShowRegionForm::SaveRegionColor(TRegion* Region)
+{
+    Region->Highlighted = false;
+    QString error;
+    if (!Galaxy || !Galaxy->MapConnection) {
+        error = "no map database";
+    } else {
+        try {
+            TQuery q(*Galaxy->MapConnection, "update regions set color=? where regionID=?");
+            q.Bind(qint64(Region->Color)).Bind(Region->RegionID);
+            q.Execute();
+            return true;
+        } catch (const ECorvaneError& e) {
+            error = QString::fromStdString(e.what());
+        }
+    }
+    // The map keeps the colour for this run; only the file could not take it.
+    const QString text = QString("unable to save the color of %1: %2").arg(Region->Name, error);
+    if (Galaxy && Galaxy->Host())
+        Galaxy->Host()->ReportError(text);
+    return false;
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The region window: which regions the 2D map shows, their colours, and
+// where a region lies (held down on its row, the map outlines it).
+#include "forms/colorpick.h"
+
+#include <QListWidget>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QPushButton;
+class TGalaxy;
+class TRegion;
+
+// A check list whose rows and empty area share one light background, and
+// which reports presses, moves and releases after its own handling (so the
+// pressed row is already selected).
+class TCheckListbox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TCheckListbox(QWidget* Parent = nullptr);
+    std::function<void()> OnMouseDown, OnMouseMove, OnMouseUp;
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+};
+
+class TShowRegionForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TShowRegionForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
+    void SetGalaxy(TGalaxy* Galaxy) { this->Galaxy = Galaxy; }
+
+    QPushButton* BitBtn1; // "Hide All"
+    QPushButton* BitBtn2; // "Show All"
+    QPushButton* BitBtn3; // "Invert"
+    QPushButton* BitBtn4; // "change color"
+    QCheckBox* cbUseColors;
+    TCheckListbox* regionList;
+
+    // The colour picker; tests replace it.
+    TColorPicker PickColor;
+
+    bool Busy = false;
+    TRegion* PressedRegion = nullptr;
+
+    void FillRegionList();
+    void SetAllVisible(bool Flag);
+    void InvertVisible();
+    void ChangeRegionColor();
+    // Writes Region's colour to map.db; false (reported to the user) when
+    // the database refuses it.
+    bool SaveRegionColor(TRegion* Region);
+    TRegion* RowRegion(int Row) const;
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void cbUseColorsClick();
+    void regionListClickCheck();
+    void regionListDblClick();
+    void regionListMouseDown();
+    void regionListMouseMove();
+    void regionListMouseUp();
+
+private:
+    void Redraw();
+    TGalaxy* Galaxy;
+    bool Filling = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The splash window shown while the program starts.  It closes itself on a
+// click, or once a second checks Starting and closes when it reads false.
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QTimer;
+
+class TSplashForm : public QWidget {
+    Q_OBJECT
+public:
+    // Starting answers whether the program is still starting (may be empty:
+    // the window then closes on the first tick).
+    explicit TSplashForm(std::function<bool()> Starting, QWidget* Parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* versionLabel;
+    QTimer* Timer1;
+
+    void Timer1Timer();
+    void Image1Click();
+
+protected:
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    std::function<bool()> Starting;
+};
