@@ -355,7 +355,12 @@ public:
     // Null until the station loader publishes them.
     std::unique_ptr<TObjectList<TStation>> Stations;
     std::unique_ptr<TObjectList<TAgent>> Agents;
-    TObjectList<TCharacterLocation> CharacterLocations;
+    TObjectList<TCharacterLocation> CharacterLocations; // "name=target", in order first seen
+    // Creates or updates a character's entry (names ignore letter case) and
+    // redraws; the system is the one named Target, or none.
+    void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden);
+    TCharacterLocation* CharacterLocationByName(const QString& Name) const;
+    void ClearCharacterLocations();
 
     // --- background loading ---
     std::atomic<bool> Closing{false};

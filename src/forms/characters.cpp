@@ -1,0 +1,161 @@
+#include "forms/characters.h"
+
+#include "library/errors.h"
+#include "library/textlines.h"
+#include "model/uGalaxy.h"
+#include "tracking/uFolderMonitor.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+QStringList ReadList(const QString& Path)
+{
+    TTextLines lines;
+    QStringList result;
+    if (ReadTextLines(Path, lines) != TTextReadResult::Read)
+        return result;
+    for (const QByteArray& line : lines.Lines) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            result << text;
+    }
+    return result;
+}
+
+void WriteList(const QString& Path, const QStringList& List)
+{
+    TTextLines lines;
+    for (const QString& entry : List)
+        lines.Lines << entry.toUtf8();
+    WriteTextLines(Path, lines);
+}
+
+bool HoldsGameLogs(const QString& Folder)
+{
+    return !QDir(Folder).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+TCharacterTracker::TCharacterTracker(TGalaxy* galaxy, std::function<void(const QString&)> log, QObject* parent)
+    : QObject(parent), Galaxy(galaxy), LogLine(std::move(log))
+{
+}
+
+TCharacterTracker::~TCharacterTracker()
+{
+    StopMonitors();
+    for (const QPointer<TFolderMonitor>& monitor : Stopping) {
+        if (monitor) {
+            monitor->wait();
+            delete monitor.data();
+        }
+    }
+}
+
+QString TCharacterTracker::WithSeparator(const QString& Folder)
+{
+    QString folder = QDir::fromNativeSeparators(Folder.trimmed());
+    while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+        folder.chop(1);
+    return folder + QLatin1Char('/');
+}
+
+QString TCharacterTracker::GamelogsFolder(const QString& ClientFolder)
+{
+    const QDir client(ClientFolder);
+    for (const QString& below : {QStringLiteral("capture/gamelogs"), QStringLiteral("logs/Gamelogs")})
+        if (QFileInfo(client.filePath(below)).isDir())
+            return WithSeparator(client.filePath(below));
+    if (QFileInfo(ClientFolder).isDir() && HoldsGameLogs(ClientFolder))
+        return WithSeparator(ClientFolder);
+    return {};
+}
+
+void TCharacterTracker::LoadFiles(const QString& Folder)
+{
+    ClientFolders.clear();
+    for (const QString& folder : ReadList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg"))))
+        ClientFolders << WithSeparator(folder);
+    IgnoredCharacters = ReadList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")));
+}
+
+void TCharacterTracker::SaveFiles(const QString& Folder) const
+{
+    WriteList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg")), ClientFolders);
+    WriteList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")), IgnoredCharacters);
+}
+
+bool TCharacterTracker::IsIgnored(const QString& Name) const
+{
+    return IgnoredCharacters.contains(Name, Qt::CaseInsensitive);
+}
+
+int TCharacterTracker::RunningMonitors() const
+{
+    int n = 0;
+    for (const QPointer<TFolderMonitor>& monitor : Monitors)
+        n += monitor && monitor->isRunning();
+    return n;
+}
+
+void TCharacterTracker::StopMonitors()
+{
+    // Stopping only asks; a monitor frees itself once its thread has ended.
+    for (const QPointer<TFolderMonitor>& monitor : Monitors) {
+        if (!monitor)
+            continue;
+        monitor->Stop();
+        Stopping << monitor;
+    }
+    Monitors.clear();
+}
+
+void TCharacterTracker::StartMonitors()
+{
+    if (Galaxy)
+        Galaxy->ClearCharacterLocations();
+    StopMonitors();
+    // The parser runs on the monitors' threads: it gets its own copy of the
+    // system names, to resolve station names that contain dashes and spaces.
+    auto names = std::make_shared<QSet<QString>>();
+    if (Galaxy)
+        for (const auto& line : Galaxy->Systems)
+            names->insert(line.Object->Name);
+    for (int i = 0; i < ClientFolders.size(); ++i) {
+        const QString& client = ClientFolders[i];
+        const QString gamelogs = GamelogsFolder(client);
+        if (gamelogs.isEmpty()) {
+            LogLine(QStringLiteral("thread: unable to set workfolder to %1").arg(client));
+            continue;
+        }
+        auto* monitor = new TFolderMonitor;
+        monitor->LimitDays = ScanLimitDays;
+        LogLine(QStringLiteral("thread%1: set scan limit to %2 days").arg(i).arg(ScanLimitDays));
+        monitor->OnLogEvent = [this](TLogLineKind kind, const QString& name, const QString& target, bool initial,
+                                     TFolderMonitor*) { OnCharacterEvent(kind, name, target, initial); };
+        monitor->SetFolder(gamelogs);
+        monitor->SetExtension(QStringLiteral("txt"));
+        monitor->ScanInterval = ScanIntervalMs;
+        monitor->Parser().IsSystemName = [names](const QString& name) { return names->contains(name); };
+        LogLine(QStringLiteral("thread%1: set scan interval to %2 seconds").arg(i).arg(ScanIntervalMs / 1000));
+        monitor->start();
+        Monitors << monitor;
+        LogLine(QStringLiteral("thread%1: start monitoring %2").arg(i).arg(client));
+    }
+}
+
+void TCharacterTracker::OnCharacterEvent(TLogLineKind, const QString& Name, const QString& Target, bool InitialScan)
+{
+    if (!Galaxy || Name.isEmpty())
+        return;
+    // During the initial scan the newest logs come first: the first location
+    // found for a character stands.
+    if (InitialScan && Galaxy->CharacterLocationByName(Name))
+        return;
+    Galaxy->SetCharacterLocation(Name, Target, IsIgnored(Name));
+}
