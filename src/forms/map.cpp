@@ -9,32 +9,6 @@
 
 #include "model/uGalaxy.h"
 
-namespace {
-
-// The galaxy's mouse handlers, called when the model provides them.
-template <class G>
-void GalaxyMouseDown(G* Galaxy, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    if constexpr (requires { Galaxy->MapMouseDown(Button, Shift, X, Y); })
-        Galaxy->MapMouseDown(Button, Shift, X, Y);
-}
-
-template <class G>
-void GalaxyMouseMove(G* Galaxy, Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    if constexpr (requires { Galaxy->MapMouseMove(Buttons, Shift, X, Y); })
-        Galaxy->MapMouseMove(Buttons, Shift, X, Y);
-}
-
-template <class G>
-void GalaxyMouseUp(G* Galaxy, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    if constexpr (requires { Galaxy->MapMouseUp(Button, Shift, X, Y); })
-        Galaxy->MapMouseUp(Button, Shift, X, Y);
-}
-
-} // namespace
-
 TMapForm::TMapForm(QWidget* Parent)
     : QWidget(Parent)
 {
@@ -131,41 +105,25 @@ void TMapForm::resizeEvent(QResizeEvent* Event)
     FormResize();
 }
 
-void TMapForm::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    if (GalaxyModel)
-        GalaxyMouseDown(GalaxyModel, Button, Shift, X, Y);
-}
-
-void TMapForm::MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    MousePos = QPoint(X, Y);
-    if (GalaxyModel)
-        GalaxyMouseMove(GalaxyModel, Buttons, Shift, X, Y);
-}
-
-void TMapForm::MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
-{
-    if (GalaxyModel)
-        GalaxyMouseUp(GalaxyModel, Button, Shift, X, Y);
-}
-
 void TMapForm::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    MouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+    if (GalaxyModel)
+        GalaxyModel->MapMouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
 }
 
 void TMapForm::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    MouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
+    if (GalaxyModel)
+        GalaxyModel->MapMouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
 }
 
 void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    MouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+    if (GalaxyModel)
+        GalaxyModel->MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
 }
 
 void TMapForm::wheelEvent(QWheelEvent* Event)
@@ -179,11 +137,17 @@ void TMapForm::wheelEvent(QWheelEvent* Event)
     Event->setAccepted(handled);
 }
 
+void TMapForm::ZoomAboutMouse(double Factor)
+{
+    const QPoint p = GalaxyModel->MousePos;
+    GalaxyModel->ZoomAt(GalaxyModel->WorldX(p.x()), GalaxyModel->WorldY(p.y()), Factor);
+}
+
 bool TMapForm::FormMouseWheelUp()
 {
     if (!GalaxyModel)
         return false;
-    GalaxyModel->ZoomAt(GalaxyModel->WorldX(MousePos.x()), GalaxyModel->WorldY(MousePos.y()), 1.5);
+    ZoomAboutMouse(1.5);
     return true;
 }
 
@@ -193,7 +157,7 @@ bool TMapForm::FormMouseWheelDown()
         return false;
     // Zooming out stops where the legend would read 25% or less.
     if (GalaxyModel->ZoomPercent < 440)
-        GalaxyModel->ZoomAt(GalaxyModel->WorldX(MousePos.x()), GalaxyModel->WorldY(MousePos.y()), 0.66);
+        ZoomAboutMouse(0.66);
     return true;
 }
 

@@ -64,7 +64,7 @@ public:
 
     // Sets the items' visibility and captions for the current selection.
     void PopupMenu1Popup();
-    // Wheel steps about the last mouse position; true when handled.
+    // Wheel steps about the galaxy's last mouse position; true when handled.
     bool FormMouseWheelUp();
     bool FormMouseWheelDown();
     void FormResize();
@@ -91,10 +91,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
-    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
-    void MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     bool Ready() const;
+    void ZoomAboutMouse(double Factor);
     // Hands the selected system to the route planner, when both exist.
     void ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*));
 
@@ -102,5 +100,4 @@ private:
     TRoutePlannerPort* RoutePlanner = nullptr;
     std::function<void()> ResetMap;
     QImage Buffer;
-    QPoint MousePos;
 };

@@ -1,0 +1,260 @@
+// The map window: its back buffer, the mouse handed to the galaxy, the
+// wheel, and the context menu.
+#include "fixtureuniverse.h"
+
+#include "forms/map.h"
+#include "model/session.h"
+#include "model/uGalaxy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+class TRecordingPlanner : public TRoutePlannerPort {
+public:
+    void SetStart(TSystem* s) override { Calls << "start " + s->Name; }
+    void SetFinish(TSystem* s) override { Calls << "finish " + s->Name; }
+    void AddWaypoint(TSystem* s) override { Calls << "waypoint " + s->Name; }
+    void ExcludeSystem(TSystem* s) override { Calls << "exclude " + s->Name; }
+    void RemoveExclusion(TSystem* s) override { Calls << "include " + s->Name; }
+    QStringList Calls;
+};
+
+void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+QStringList VisibleItems(const QMenu& menu)
+{
+    QStringList names;
+    for (QAction* a : menu.actions())
+        if (a->isVisible() && !a->isSeparator())
+            names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMapForm : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TMapForm> Form;
+    TRecordingPlanner Planner;
+
+    TGalaxy& Galaxy() { return Session->Galaxy(); }
+    TRecordingHost& Host() { return Session->Host(); }
+    QPoint ScreenPoint(const char* name)
+    {
+        const TSystem* s = Galaxy().FindSystemByName(name);
+        return QPoint(Galaxy().ScreenX(s->MapX), Galaxy().ScreenY(s->MapY));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", ""));
+        Session = std::make_unique<TUniverseSession>();
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}),
+                 qPrintable(Session->Error));
+    }
+
+    void init()
+    {
+        Form = std::make_unique<TMapForm>();
+        Form->resize(400, 300);
+        Galaxy().Surface = Form.get();
+        Form->SetGalaxy(&Galaxy());
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Galaxy().ResetView();
+        Galaxy().SelectedSystem = nullptr;
+        Galaxy().HotRegion = nullptr;
+        for (const auto& line : Galaxy().Regions)
+            line.Object->Visible = true;
+        Planner.Calls.clear();
+    }
+
+    void cleanup()
+    {
+        Galaxy().Surface = &Session->MapSurface();
+        Form.reset();
+    }
+
+    void windowAndBuffer()
+    {
+        QCOMPARE(Form->windowTitle(), QString("2D Corvane"));
+        QCOMPARE(Form->objectName(), QString("MapForm"));
+        QCOMPARE(Form->cursor().shape(), Qt::CrossCursor);
+        QVERIFY(Form->hasMouseTracking());
+        QVERIFY(Form->Canvas());
+        QCOMPARE(Form->Canvas()->size(), QSize(400, 300));
+
+        const int redraws = Host().Redraws;
+        Form->resize(320, 200);
+        QCOMPARE(Form->Canvas()->size(), QSize(320, 200));
+        QCOMPARE(Form->ClientWidth(), 320);
+        QVERIFY(Host().Redraws > redraws);
+    }
+
+    void clickAndMoveReachTheGalaxy()
+    {
+        const QPoint beta = ScreenPoint("Beta1");
+        SendMouse(*Form, QEvent::MouseButtonPress, beta, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(*Form, QEvent::MouseButtonRelease, beta, Qt::LeftButton, Qt::NoButton);
+        QVERIFY(Galaxy().SelectedSystem);
+        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Beta1"));
+        QCOMPARE(Host().Selected.last(), Galaxy().SelectedSystem);
+
+        const QPoint alpha = ScreenPoint("Alpha2");
+        SendMouse(*Form, QEvent::MouseMove, alpha, Qt::NoButton, Qt::NoButton);
+        QCOMPARE(Galaxy().MousePos, alpha);
+        QCOMPARE(Galaxy().HotSystem->Name, QString("Alpha2"));
+        QCOMPARE(Host().Panel0, QString("Alpha2"));
+        QVERIFY(Host().ToolTipEnabled);
+        QVERIFY(Host().ToolTip.startsWith("Alpha2 - A-One - Alpha"));
+
+        // The host passes the tool tip on to the window.
+        Form->SetMapToolTip(Host().ToolTip, true);
+        QCOMPARE(Form->toolTip(), Host().ToolTip);
+        Form->SetMapToolTip("stale", false);
+        QVERIFY(Form->toolTip().isEmpty());
+    }
+
+    void wheelZoomsOutOnlyTo440()
+    {
+        Galaxy().MousePos = QPoint(200, 150);
+        int steps = 0;
+        while (Galaxy().ZoomPercent < 440 && steps++ < 100)
+            QVERIFY(Form->FormMouseWheelDown());
+        QVERIFY(Galaxy().ZoomPercent >= 440);
+        const TIntRect before = Galaxy().ViewRect;
+        QVERIFY(Form->FormMouseWheelDown());
+        QCOMPARE(Galaxy().ViewRect.Right - Galaxy().ViewRect.Left, before.Right - before.Left);
+
+        // Zooming in has no limit.
+        for (int i = 0; i < 40; ++i)
+            Form->FormMouseWheelUp();
+        QVERIFY(Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < 10);
+    }
+
+    void wheelNeedsTheFocus_data()
+    {
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("focused") << true;
+        QTest::newRow("not focused") << false;
+    }
+
+    void wheelNeedsTheFocus()
+    {
+        QFETCH(bool, focused);
+        Form->activateWindow();
+        if (focused)
+            Form->setFocus();
+        else
+            Form->clearFocus();
+        QTRY_COMPARE(Form->hasFocus(), focused);
+        const TIntRect before = Galaxy().ViewRect;
+        QWheelEvent e(QPointF(200, 150), Form->mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Form.get(), &e);
+        const bool zoomed = Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < before.Right - before.Left;
+        QCOMPARE(zoomed, focused);
+    }
+
+    void menuVisibility_data()
+    {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<bool>("hotRegion");
+        QTest::addColumn<bool>("planner");
+        QTest::addColumn<QStringList>("visible");
+        const QStringList always{"ShowAllRegions", "ResetMap"};
+        const QStringList region{"ZoomToRegion", "OnlyShowThisRegion", "HideThisRegion"};
+        QTest::newRow("nothing") << "" << 1 << false << true << always;
+        QTest::newRow("system, not excluded")
+            << "Alpha1" << 1 << false << true
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "AddToExcludeList", "ZoomToSystem"} + always;
+        QTest::newRow("system, avoided")
+            << "Alpha1" << 10 << false << true
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList", "ZoomToSystem"} +
+                   always;
+        QTest::newRow("system, no planner") << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always;
+        QTest::newRow("hot region") << "" << 1 << true << true << region + always;
+        QTest::newRow("blocked system and hot region")
+            << "Beta2" << BlockedThreshold << true << true
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList", "ZoomToSystem"} +
+                   region + always;
+    }
+
+    void menuVisibility()
+    {
+        QFETCH(QString, system);
+        QFETCH(int, threshold);
+        QFETCH(bool, hotRegion);
+        QFETCH(bool, planner);
+        QFETCH(QStringList, visible);
+        TSystem* s = system.isEmpty() ? nullptr : Galaxy().FindSystemByName(system);
+        const int oldThreshold = s ? s->Threshold() : 1;
+        if (s)
+            s->SetThreshold(threshold);
+        Galaxy().SelectedSystem = s;
+        Galaxy().HotRegion = hotRegion ? Galaxy().Regions.Objects(1) : nullptr;
+        Form->SetRoutePlanner(planner ? &Planner : nullptr);
+        Form->PopupMenu1Popup();
+        if (s)
+            s->SetThreshold(oldThreshold);
+        QStringList shown = VisibleItems(*Form->PopupMenu1);
+        shown.sort();
+        visible.sort();
+        QCOMPARE(shown, visible);
+        if (s && planner) {
+            QCOMPARE(Form->SetAsStart->text(), QString("set %1 as route start").arg(system));
+            QCOMPARE(Form->SetAsFinish->text(), QString("set %1 as route finish").arg(system));
+            QCOMPARE(Form->AddAsWaypoint->text(), QString("add %1 as route waypoint").arg(system));
+        }
+    }
+
+    void routeItemsCallThePlanner()
+    {
+        Form->SetRoutePlanner(&Planner);
+        Galaxy().SelectedSystem = Galaxy().FindSystemByName("Alpha3");
+        for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint, Form->AddToExcludeList,
+                           Form->RemoveFromExcludeList})
+            a->trigger();
+        QCOMPARE(Planner.Calls, (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
+                                             "include Alpha3"}));
+    }
+
+    void regionItems()
+    {
+        TRegion* alpha = Galaxy().Regions.Objects(0);
+        TRegion* beta = Galaxy().Regions.Objects(1);
+        Galaxy().HotRegion = beta;
+        Form->OnlyShowThisRegion->trigger();
+        QVERIFY(!alpha->Visible);
+        QVERIFY(beta->Visible);
+        Form->HideThisRegion->trigger();
+        QVERIFY(!beta->Visible);
+
+        Galaxy().ZoomToSystem(Galaxy().FindSystemByName("Alpha1"));
+        int resets = 0;
+        Form->SetResetMapHandler([&] {
+            ++resets;
+            Galaxy().ResetView();
+        });
+        Form->ResetMapItem->trigger();
+        QCOMPARE(resets, 1);
+        QVERIFY(alpha->Visible && beta->Visible);
+    }
+};
+
+QTEST_MAIN(TestMapForm)
+#include "tst_mapform.moc"
