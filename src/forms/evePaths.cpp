@@ -1,0 +1,166 @@
+#include "forms/evePaths.h"
+
+#include "forms/characters.h"
+#include "model/uGalaxy.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget* parent)
+    : QDialog(parent), Tracker(tracker), Galaxy(galaxy)
+{
+    setObjectName(QStringLiteral("EVEPathForm"));
+    setWindowTitle(QStringLiteral("specify EVE client folders"));
+    setSizeGripEnabled(false);
+
+    pathList = new QListWidget(this);
+    pathList->setObjectName(QStringLiteral("pathList"));
+    BitBtn2 = new QPushButton(QStringLiteral("Add"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setToolTip(QStringLiteral("add the folder of a game client program"));
+    btnAddFolder = new QPushButton(QStringLiteral("Add Folder"), this);
+    btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+    btnAddFolder->setToolTip(QStringLiteral("add a game log folder, or a folder that holds logs/Gamelogs"));
+    BitBtn3 = new QPushButton(QStringLiteral("Delete"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    lblFound = new QLabel(this);
+    lblFound->setObjectName(QStringLiteral("lblFound"));
+    lblFound->setWordWrap(true);
+    lbIgnore = new QListWidget(this);
+    lbIgnore->setObjectName(QStringLiteral("lbIgnore"));
+    spinDays = new QSpinBox(this);
+    spinDays->setObjectName(QStringLiteral("spinDays"));
+    spinDays->setRange(0, 3650);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+    auto* pathButtons = new QHBoxLayout;
+    pathButtons->addWidget(BitBtn2);
+    pathButtons->addWidget(btnAddFolder);
+    pathButtons->addWidget(BitBtn3);
+    pathButtons->addStretch();
+    auto* days = new QHBoxLayout;
+    days->addWidget(new QLabel(QStringLiteral("limit scan to last"), this));
+    days->addWidget(spinDays);
+    days->addWidget(new QLabel(QStringLiteral("days"), this));
+    days->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Path(s) of EVE client(s)"), this));
+    layout->addWidget(pathList);
+    layout->addLayout(pathButtons);
+    layout->addWidget(lblFound);
+    layout->addWidget(new QLabel(QStringLiteral("Show these characters"), this));
+    layout->addWidget(lbIgnore);
+    layout->addLayout(days);
+    layout->addWidget(buttons);
+    resize(420, 460);
+
+    ChooseClientFile = [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("EVE client"), QStringLiteral("eve.exe"),
+                                            QStringLiteral("EVE client (eve.exe);;applications (*.exe);;all files (*)"));
+    };
+    ChooseFolder = [this] {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("game log folder"),
+                                                 QDir::homePath() + QStringLiteral("/Documents/EVE"));
+    };
+    connect(BitBtn2, &QPushButton::clicked, this, &TEVEPathForm::BitBtn2Click);
+    connect(btnAddFolder, &QPushButton::clicked, this, &TEVEPathForm::btnAddFolderClick);
+    connect(BitBtn3, &QPushButton::clicked, this, &TEVEPathForm::BitBtn3Click);
+    connect(pathList, &QListWidget::currentRowChanged, this, &TEVEPathForm::ShowWhereLogsAre);
+    connect(lbIgnore, &QListWidget::itemChanged, this, &TEVEPathForm::lbIgnoreClickCheck);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        Apply();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    FormShow();
+}
+
+void TEVEPathForm::FormShow()
+{
+    pathList->clear();
+    pathList->addItems(Tracker->ClientFolders);
+    spinDays->setValue(Tracker->ScanLimitDays);
+    const QSignalBlocker block(lbIgnore);
+    lbIgnore->clear();
+    for (const auto& line : Galaxy->CharacterLocations) {
+        auto* item = new QListWidgetItem(line.Object->Name, lbIgnore);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(line.Object->Hidden ? Qt::Unchecked : Qt::Checked);
+    }
+    ShowWhereLogsAre();
+}
+
+bool TEVEPathForm::AddFolder(const QString& Folder)
+{
+    if (Folder.trimmed().isEmpty())
+        return false;
+    const QString folder = TCharacterTracker::WithSeparator(Folder);
+    for (int i = 0; i < pathList->count(); ++i)
+        if (pathList->item(i)->text().compare(folder, Qt::CaseInsensitive) == 0)
+            return false;
+    pathList->addItem(folder);
+    pathList->setCurrentRow(pathList->count() - 1);
+    return true;
+}
+
+void TEVEPathForm::BitBtn2Click()
+{
+    const QString file = ChooseClientFile ? ChooseClientFile() : QString();
+    if (!file.isEmpty())
+        AddFolder(QFileInfo(file).absolutePath());
+}
+
+void TEVEPathForm::btnAddFolderClick()
+{
+    const QString folder = ChooseFolder ? ChooseFolder() : QString();
+    if (!folder.isEmpty())
+        AddFolder(folder);
+}
+
+void TEVEPathForm::BitBtn3Click()
+{
+    delete pathList->currentItem();
+    ShowWhereLogsAre();
+}
+
+void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem*)
+{
+    // Takes effect at once, even if the dialog is cancelled; the character's
+    // next location event sets it again from the hidden list.
+    for (int i = 0; i < lbIgnore->count(); ++i)
+        if (TCharacterLocation* location = Galaxy->CharacterLocationByName(lbIgnore->item(i)->text()))
+            location->Hidden = lbIgnore->item(i)->checkState() != Qt::Checked;
+}
+
+void TEVEPathForm::ShowWhereLogsAre()
+{
+    const QListWidgetItem* item = pathList->currentItem();
+    if (!item) {
+        lblFound->clear();
+        return;
+    }
+    const QString logs = TCharacterTracker::GamelogsFolder(item->text());
+    lblFound->setText(logs.isEmpty() ? QStringLiteral("no game logs found below this folder")
+                                     : QStringLiteral("game logs are read from %1").arg(QDir::toNativeSeparators(logs)));
+}
+
+void TEVEPathForm::Apply()
+{
+    Tracker->ClientFolders.clear();
+    for (int i = 0; i < pathList->count(); ++i)
+        Tracker->ClientFolders << pathList->item(i)->text();
+    Tracker->IgnoredCharacters.clear();
+    for (const auto& line : Galaxy->CharacterLocations)
+        if (line.Object->Hidden)
+            Tracker->IgnoredCharacters << line.Object->Name;
+    Tracker->ScanLimitDays = spinDays->value();
+    Tracker->StartMonitors();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// "specify EVE client folders": the game client folders to follow, the
+// characters to show on the map, and how far back the first scan looks.
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QSpinBox;
+class TCharacterTracker;
+class TGalaxy;
+
+class TEVEPathForm : public QDialog {
+    Q_OBJECT
+public:
+    TEVEPathForm(TCharacterTracker* Tracker, TGalaxy* Galaxy, QWidget* Parent = nullptr);
+
+    // Fills the lists from the tracker and the character list.
+    void FormShow();
+    // Adds the folder of a chosen client program, or a folder itself;
+    // false when the list already holds it (letter case ignored).
+    bool AddFolder(const QString& Folder);
+    // What OK does: the tracker takes the folders, hidden characters and
+    // days, and restarts its monitors.
+    void Apply();
+
+    // The pickers, replaceable for tests; an empty answer adds nothing.
+    std::function<QString()> ChooseClientFile;
+    std::function<QString()> ChooseFolder;
+
+    QListWidget* pathList;
+    QPushButton* BitBtn2;   // "Add"
+    QPushButton* btnAddFolder;
+    QPushButton* BitBtn3;   // "Delete"
+    QListWidget* lbIgnore;
+    QSpinBox* spinDays;
+    QLabel* lblFound;
+
+    void BitBtn2Click();
+    void btnAddFolderClick();
+    void BitBtn3Click();
+
+private:
+    void lbIgnoreClickCheck(QListWidgetItem* Item);
+    void ShowWhereLogsAre();
+    TCharacterTracker* Tracker;
+    TGalaxy* Galaxy;
+};
