@@ -10,7 +10,9 @@
 
 void TRecordingHost::SetStatusText(int Panel, const QString& Text, bool)
 {
-    if (Panel == 1)
+    if (Panel == 0)
+        Panel0 = Text;
+    else if (Panel == 1)
         StatusTexts << Text;
 }
 

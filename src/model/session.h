@@ -5,6 +5,9 @@
 // so that the loaders' hand-overs reach this thread.
 #include "model/galaxyhost.h"
 
+#include <QImage>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -20,21 +23,42 @@ public:
     void SetStartingCursor(bool On) override { StartingCursor = On; }
     void LoadFinished() override { ++LoadFinishedCalls; }
     void RedrawRequested() override { ++Redraws; }
+    void SelectSystem(TSystem* System) override { Selected << System; }
+    void ShowRegion3D(TRegion* Region, TSystem* System) override { Shown3D << qMakePair(Region, System); }
+    void SetMapToolTip(const QString& Text, bool Enabled) override
+    {
+        ToolTip = Text;
+        ToolTipEnabled = Enabled;
+    }
+    void SetMapCursor(TMapCursor Cursor) override { MapCursor = Cursor; }
+    void FocusMap() override { ++MapFocused; }
 
     QStringList LogLines;    // oldest first
     QStringList StatusTexts; // every text shown in panel 1, oldest first
     bool StartingCursor = false;
     int LoadFinishedCalls = 0;
     int Redraws = 0;
+    QString Panel0; // the last text of panel 0 (the system under the mouse)
+    QList<TSystem*> Selected;
+    QList<QPair<TRegion*, TSystem*>> Shown3D;
+    QString ToolTip;
+    bool ToolTipEnabled = false;
+    TMapCursor MapCursor = TMapCursor::Default;
+    int MapFocused = 0;
 };
 
-// A surface of a fixed size, for the projection without a window.
+// A surface of a fixed size without a window.  Without a canvas only the
+// projection works; CreateCanvas gives it a back buffer the map is drawn into
+// (drawing text needs a QGuiApplication).
 class TFixedSurface : public TMapSurface {
 public:
     TFixedSurface(int w = 1024, int h = 768) : W(w), H(h) {}
     int ClientWidth() const override { return W; }
     int ClientHeight() const override { return H; }
+    QImage* Canvas() override { return Buffer.isNull() ? nullptr : &Buffer; }
+    void CreateCanvas() { Buffer = QImage(W, H, QImage::Format_RGB32); }
     int W, H;
+    QImage Buffer;
 };
 
 struct TSessionOptions {
@@ -57,6 +81,7 @@ public:
 
     TGalaxy& Galaxy() { return *Model; }
     TRecordingHost& Host() { return Recorder; }
+    TFixedSurface& MapSurface() { return Surface; }
     TDbConnection& Map() { return *MapDb; }
     TDbConnection& Custom() { return *CustomDb; }
     QString Error;

@@ -531,10 +531,11 @@ private:
     uint8_t PreparedPreference = 255;
 
     TGalaxyHost* HostWindow;
-    // The painter and pens of the redraw in progress, on Redraw's stack;
-    // null outside Redraw, when the draw members do nothing.
+    // The painter of the redraw in progress, with the pens, brushes, fonts
+    // and screen positions it reuses from one redraw to the next.  The draw
+    // members do nothing while no redraw is in progress.
     struct TDrawState;
-    TDrawState* Draw = nullptr;
+    std::shared_ptr<TDrawState> Draw;
     std::unique_ptr<TStationLoader> StationLoader;
     std::unique_ptr<TJumpLoader> JumpLoader;
     // Indexes by id, giving what a scan of the list in order would give (the

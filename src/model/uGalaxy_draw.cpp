@@ -1,8 +1,292 @@
-// The 2D map's renderer: everything is repainted into the surface's back
-// buffer on every change, then the host shows the buffer.
+// The 2D map's renderer: every change repaints the whole map into the
+// surface's back buffer, then the host shows the buffer.
+//
+// A redraw runs on every mouse move over a system, so the painter's state
+// (pens, brushes, fonts) is built once and reused, consecutive lines of one
+// pen go to the painter in one call, single-pixel markers are written straight
+// into the image, and nothing off the surface reaches the painter.
 #include "model/uGalaxy.h"
 
+#include "library/functions.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t NoSelection = 2147483647;
+constexpr TColor Grey = 0x808080;
+constexpr TColor White = 0xFFFFFF;
+constexpr TColor Lime = 0x00FF00;
+constexpr TColor Red = 0x0000FF;
+constexpr TColor Navy = 0x800000;
+const QString Unreachable = QStringLiteral("DESTINATION UNREACHABLE");
+
+int HalfRound(int Value)
+{
+    return int(RoundHalfEven(Value / 2.0L));
+}
+
+// Font sizes are points at the desktop's 96 pixels per inch.
+int PointsToPixels(int Points)
+{
+    return std::max(1, int(RoundHalfEven(Points * 96.0L / 72.0L)));
+}
+
+QRgb ToRgb(TColor Color)
+{
+    return qRgb(ColorRed(Color), ColorGreen(Color), ColorBlue(Color));
+}
+
+// Liang-Barsky: clips the segment to the rectangle; false when it misses.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double Left, double Top, double Right,
+                 double Bottom)
+{
+    const double dx = x2 - x1, dy = y2 - y1;
+    double t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - Left, Right - x1, y1 - Top, Bottom - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const double ox = x1, oy = y1;
+    x1 = ox + t0 * dx;
+    y1 = oy + t0 * dy;
+    x2 = ox + t1 * dx;
+    y2 = oy + t1 * dy;
+    return true;
+}
+
+} // namespace
+
+// The canvas of a redraw.  Pen and brush are wanted first and handed to the
+// painter only when something is drawn, so setting them back and forth (the
+// brush returns to the background colour after every marker) costs nothing.
 struct TGalaxy::TDrawState {
+    static constexpr quint64 NoBrush = quint64(1) << 40;
+
+    struct TFontEntry {
+        QFont Font;
+        int Ascent = 0;
+        int Height = 0;
+    };
+
+    QPainter Painter;
+    int W = 0, H = 0;           // the surface's client size (the projection's)
+    int ImageW = 0, ImageH = 0; // the buffer's size
+    uchar* Bits = nullptr;      // direct pixel access; null for formats other than 32-bit RGB
+    qsizetype BytesPerLine = 0;
+    std::vector<QPoint> Pos;       // screen position by system list index
+    std::vector<uint8_t> OnScreen; // IsSystemVisible by system list index
+
+    quint64 PenKey = 0, AppliedPenKey = ~quint64(0);
+    quint64 BrushKey = NoBrush, AppliedBrushKey = ~quint64(0);
+    int FontKey = -1;
+    const TFontEntry* CurrentFont = nullptr;
+    QHash<quint64, QPen> Pens;
+    QHash<quint64, QBrush> Brushes;
+    QHash<int, TFontEntry> Fonts;
+    QString Family;
+
+    std::vector<QLine> Lines; // consecutive lines of the applied pen, not yet drawn
+
+    TDrawState()
+    {
+        // Tahoma where installed, else a common sans-serif face.
+        Family = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
+                                                                     : QStringLiteral("DejaVu Sans");
+        Lines.reserve(512);
+    }
+
+    bool Begin(QImage* Image, int Width, int Height)
+    {
+        W = Width;
+        H = Height;
+        ImageW = Image->width();
+        ImageH = Image->height();
+        const QImage::Format f = Image->format();
+        const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                           f == QImage::Format_ARGB32_Premultiplied;
+        Bits = rgb32 ? Image->bits() : nullptr;
+        BytesPerLine = Image->bytesPerLine();
+        if (!Painter.begin(Image))
+            return false;
+        AppliedPenKey = AppliedBrushKey = ~quint64(0);
+        PenKey = 0;
+        BrushKey = NoBrush;
+        FontKey = -1;
+        CurrentFont = nullptr;
+        return true;
+    }
+
+    void End()
+    {
+        FlushLines();
+        Painter.end();
+        Bits = nullptr;
+    }
+
+    void SetPen(TColor Color, int Width = 1, Qt::PenStyle Style = Qt::SolidLine)
+    {
+        PenKey = quint64(Color & 0xFFFFFF) | quint64(Width) << 32 | quint64(Style) << 48;
+    }
+    void SetBrush(TColor Color) { BrushKey = Color & 0xFFFFFF; }
+    void ClearBrush() { BrushKey = NoBrush; }
+
+    void Sync()
+    {
+        if (PenKey != AppliedPenKey) {
+            FlushLines();
+            auto it = Pens.find(PenKey);
+            if (it == Pens.end()) {
+                QPen pen(ToQColor(TColor(PenKey & 0xFFFFFF)), int((PenKey >> 32) & 0xFFFF),
+                         Qt::PenStyle(PenKey >> 48));
+                it = Pens.insert(PenKey, pen);
+            }
+            Painter.setPen(*it);
+            AppliedPenKey = PenKey;
+        }
+        if (BrushKey != AppliedBrushKey) {
+            auto it = Brushes.find(BrushKey);
+            if (it == Brushes.end())
+                it = Brushes.insert(BrushKey, BrushKey == NoBrush ? QBrush(Qt::NoBrush)
+                                                                  : QBrush(ToQColor(TColor(BrushKey))));
+            Painter.setBrush(*it);
+            AppliedBrushKey = BrushKey;
+        }
+    }
+
+    void FlushLines()
+    {
+        if (Lines.empty())
+            return;
+        Painter.drawLines(Lines.data(), int(Lines.size()));
+        Lines.clear();
+    }
+
+    void SetFont(int Points, bool Bold = false)
+    {
+        const int pixels = PointsToPixels(Points);
+        const int key = pixels * 2 + (Bold ? 1 : 0);
+        if (key == FontKey)
+            return;
+        auto it = Fonts.find(key);
+        if (it == Fonts.end()) {
+            TFontEntry entry;
+            entry.Font = QFont(Family);
+            entry.Font.setStyleHint(QFont::SansSerif);
+            entry.Font.setPixelSize(pixels);
+            entry.Font.setBold(Bold);
+            const QFontMetrics metrics(entry.Font);
+            entry.Ascent = metrics.ascent();
+            entry.Height = metrics.height();
+            it = Fonts.insert(key, entry);
+        }
+        FlushLines();
+        Painter.setFont(it->Font);
+        CurrentFont = &*it;
+        FontKey = key;
+    }
+
+    int TextWidth(const QString& Text) const
+    {
+        return QFontMetrics(CurrentFont->Font).horizontalAdvance(Text);
+    }
+    int TextHeight() const { return CurrentFont->Height; }
+
+    // Text with its top left corner at (X, Y), in the given colour.
+    void Text(int X, int Y, const QString& Text, TColor Color)
+    {
+        if (X >= ImageW || Y >= ImageH || Y + CurrentFont->Height < 0)
+            return;
+        SetPen(Color);
+        Sync();
+        FlushLines();
+        Painter.drawText(QPoint(X, Y + CurrentFont->Ascent), Text);
+    }
+
+    void Pixel(int X, int Y, TColor Color)
+    {
+        if (X < 0 || Y < 0 || X >= ImageW || Y >= ImageH)
+            return;
+        FlushLines();
+        if (Bits) {
+            reinterpret_cast<QRgb*>(Bits + Y * BytesPerLine)[X] = ToRgb(Color);
+        } else {
+            SetPen(Color);
+            Sync();
+            Painter.drawPoint(X, Y);
+        }
+    }
+
+    bool Misses(int Left, int Top, int Right, int Bottom) const
+    {
+        return Right < -2 || Bottom < -2 || Left > ImageW + 2 || Top > ImageH + 2;
+    }
+
+    // The ellipse inside the bounding box (X1, Y1) - (X2, Y2), outlined with
+    // the pen and filled with the brush.
+    void Ellipse(int X1, int Y1, int X2, int Y2)
+    {
+        const QRect r = QRect(QPoint(X1, Y1), QPoint(X2, Y2)).normalized();
+        if (Misses(r.left(), r.top(), r.right(), r.bottom()))
+            return;
+        Sync();
+        FlushLines();
+        Painter.drawEllipse(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+    }
+
+    // A rectangle's outline from (X1, Y1) to, but not including, (X2, Y2).
+    // Edges far off the surface are pulled in just outside it.
+    void Rectangle(int X1, int Y1, int X2, int Y2)
+    {
+        if (X1 > X2)
+            std::swap(X1, X2);
+        if (Y1 > Y2)
+            std::swap(Y1, Y2);
+        if (Misses(X1, Y1, X2, Y2))
+            return;
+        X1 = std::max(X1, -4);
+        Y1 = std::max(Y1, -4);
+        X2 = std::min(X2, ImageW + 4);
+        Y2 = std::min(Y2, ImageH + 4);
+        Sync();
+        FlushLines();
+        Painter.drawRect(QRect(X1, Y1, std::max(X2 - X1 - 1, 0), std::max(Y2 - Y1 - 1, 0)));
+    }
+
+    void Polygon(const QPoint* Points, int Count)
+    {
+        Sync();
+        FlushLines();
+        Painter.drawPolygon(Points, Count);
+    }
+
+    void Line(QPoint From, QPoint To)
+    {
+        double x1 = From.x(), y1 = From.y(), x2 = To.x(), y2 = To.y();
+        if (!ClipSegment(x1, y1, x2, y2, -4, -4, ImageW + 4, ImageH + 4))
+            return;
+        Sync();
+        Lines.emplace_back(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)), int(std::lround(y2)));
+    }
 };
 
 void TGalaxy::SetAlwaysShowNames(bool Value)
@@ -13,18 +297,327 @@ void TGalaxy::SetAlwaysShowNames(bool Value)
 
 void TGalaxy::Redraw()
 {
+    // Text needs a GUI application; headless tools keep only the projection.
+    QImage* image = Surface && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? Surface->Canvas()
+                                                                                             : nullptr;
+    if (!image || image->isNull()) {
+        UpdateZoomPercent();
+        NoteSystemDrawn();
+        if (HostWindow)
+            HostWindow->RedrawRequested();
+        return;
+    }
+    if (!Draw)
+        Draw = std::make_shared<TDrawState>();
+    TDrawState& d = *Draw;
+    if (d.Painter.isActive())
+        return; // a redraw asked for while one is in progress
+    if (!d.Begin(image, Surface->ClientWidth(), Surface->ClientHeight()))
+        return;
+
+    ClearSurface();
+    d.SetFont(8);
     UpdateZoomPercent();
-    NoteSystemDrawn();
+
+    // Every system's screen position, once per redraw.
+    const int count = Systems.Count();
+    d.Pos.resize(size_t(count));
+    d.OnScreen.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const TSystem* s = Systems.Objects(i);
+        const QPoint p(ScreenX(s->MapX), ScreenY(s->MapY));
+        d.Pos[size_t(i)] = p;
+        d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H && s->Region &&
+                                s->Region->Visible;
+    }
+
+    if (ShowMyStations)
+        for (const auto& line : Systems)
+            DrawMyStation(line.Object);
+    if (JumpsLoaded && ShowJumps && !Dragging)
+        DrawJumps();
+    for (const auto& line : Systems) {
+        const TSystem* s = line.Object;
+        if (!s->Region || !s->Region->Visible)
+            continue;
+        const TColor c = SystemColorMode != 0 ? s->SecurityColorValue : s->Region->Color;
+        DrawSystem(s, c, c, c, AlwaysShowNames, false);
+    }
+    if (ShowConstBoxes)
+        DrawConstellationBoxes();
+    DrawRegionBoxes();
+    DrawRoute();
+
+    if (SelectionRect.Left != NoSelection) {
+        d.ClearBrush();
+        d.SetPen(White, 1, Qt::DotLine);
+        d.Rectangle(SelectionRect.Left, SelectionRect.Top, SelectionRect.Right, SelectionRect.Bottom);
+        d.SetPen(White);
+    }
+
+    if (ShowCharacters) {
+        QHash<const TSystem*, int> atSystem;
+        for (const auto& line : CharacterLocations) {
+            const TCharacterLocation* c = line.Object;
+            if (!c || !c->System || c->Hidden)
+                continue;
+            DrawCharacter(c->System, c->Name, ++atSystem[c->System]);
+        }
+    }
+
+    if (Unreachable) {
+        d.ClearBrush();
+        d.SetFont(10, true);
+        const int tw = d.TextWidth(::Unreachable);
+        const int x = int(RoundHalfEven(d.W / 2.0L - tw / 2.0L));
+        d.Text(x + 1, d.H - 49, ::Unreachable, Navy);
+        d.Text(x, d.H - 50, ::Unreachable, Red);
+        d.SetFont(10);
+    }
+
+    d.End();
     if (HostWindow)
         HostWindow->RedrawRequested();
 }
 
-void TGalaxy::ClearSurface() {}
-void TGalaxy::DrawMyStation(const TSystem*) {}
-void TGalaxy::DrawJumps() {}
-void TGalaxy::DrawSystem(const TSystem*, TColor, TColor, TColor, bool, bool) {}
-void TGalaxy::DrawConstellationBoxes() {}
-void TGalaxy::DrawRegionBoxes() {}
-void TGalaxy::DrawRoute() {}
-void TGalaxy::DrawRouteLeg(QPoint, QPoint, int, TColor) {}
-void TGalaxy::DrawCharacter(const TSystem*, const QString&, int) {}
+void TGalaxy::ClearSurface()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    d.FlushLines();
+    d.Painter.fillRect(QRect(0, 0, d.ImageW, d.ImageH), ToQColor(MapColors.Galaxy));
+    d.SetBrush(MapColors.Galaxy);
+}
+
+void TGalaxy::DrawMyStation(const TSystem* System)
+{
+    TColor color;
+    if (!Draw || !Draw->Painter.isActive() || !ShowMyStations || !System->OfficeGroupColor(color))
+        return;
+    TDrawState& d = *Draw;
+    const QPoint p = d.Pos[size_t(System->ListIndex)];
+    NoteSystemDrawn();
+    const int r = HalfRound(SystemDiameter) + 1;
+    const int R = r + std::max(10, 2 * r);
+    d.SetPen(color);
+    d.SetBrush(color);
+    d.Ellipse(p.x() - R, p.y() - R, p.x() + R, p.y() + R);
+}
+
+void TGalaxy::DrawJumps()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    const int count = Systems.Count();
+    for (int i = 0; i < count; ++i) {
+        if (!d.OnScreen[size_t(i)])
+            continue;
+        const TSystem* p = Systems.Objects(i);
+        for (const auto& jump : p->Jumps) {
+            const TSystem* q = jump->ToSystem;
+            TColor color;
+            if (JumpColorMode == 1) {
+                if (p->Region != q->Region)
+                    color = MapColors.RegionJump;
+                else if (p->Constellation == q->Constellation)
+                    color = MapColors.SysJump;
+                else
+                    color = MapColors.ConstJump;
+            } else {
+                color = q->SecurityColorValue;
+            }
+            d.SetPen(color);
+            d.Line(d.Pos[size_t(i)], d.Pos[size_t(q->ListIndex)]);
+        }
+    }
+    d.FlushLines();
+}
+
+void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
+                         bool RouteSystem)
+{
+    if (!Draw || !Draw->Painter.isActive() || !System)
+        return;
+    TDrawState& d = *Draw;
+    const size_t index = size_t(System->ListIndex);
+    TColor halo;
+    if (!d.OnScreen[index] && !(ShowMyStations && System->OfficeGroupColor(halo)))
+        return;
+    const int x = d.Pos[index].x();
+    const int y = d.Pos[index].y();
+    NoteSystemDrawn();
+    const int diameter = SystemDiameter;
+    const bool hot = HotTrackSystems && System == HotSystem;
+    int e = 1;
+    if (diameter <= 1) {
+        d.Pixel(x, y, Outer);
+        if (hot)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy)
+                        d.Pixel(x + dx, y + dy, MapColors.MouseOver);
+    } else {
+        e = HalfRound(diameter) + 1;
+        if (hot) {
+            // Filled with the brush the previous marker left: the background.
+            d.SetPen(MapColors.MouseOver, 2);
+            d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
+        }
+        d.SetPen(Outer);
+        d.SetBrush(Outer);
+        d.Ellipse(x - e, y - e, x + e, y + e);
+        if (Inner != Outer && e > 3) {
+            d.SetPen(Inner);
+            d.SetBrush(Inner);
+            d.Ellipse(x - e + 1, y - e + 1, x + e - 1, y + e - 1);
+        }
+        const int32_t threshold = System->Threshold();
+        if (threshold > 1) {
+            // A ring with a band from top left to bottom right.
+            const TColor mark = threshold == BlockedThreshold ? MapColors.Block : MapColors.Avoid;
+            d.SetPen(mark);
+            d.SetBrush(mark);
+            d.Ellipse(x - e, y - e, x + e, y + e);
+            d.SetPen(Outer);
+            d.SetBrush(Outer);
+            d.Ellipse(x - e + 3, y - e + 3, x + e - 3, y + e - 3);
+            const int band = int(RoundHalfEven(e / 3.0L)) - 1;
+            d.SetPen(mark);
+            d.SetBrush(mark);
+            const QPoint points[4] = {QPoint(x - e, y - e + band), QPoint(x - e + band, y - e),
+                                      QPoint(x + e, y + e - band), QPoint(x + e - band, y + e)};
+            d.Polygon(points, 4);
+        }
+        d.SetBrush(MapColors.Galaxy);
+    }
+    if (ShowName || (SmartNames && diameter / 2.0 > 1.5)) {
+        d.ClearBrush();
+        d.SetFont(RouteSystem ? std::max(7, 2 * e) : 2 * e);
+        d.Text(x + e, y + e, System->Name, Text);
+    }
+}
+
+void TGalaxy::DrawConstellationBoxes()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    d.ClearBrush();
+    for (const auto& line : Regions) {
+        const TRegion* region = line.Object;
+        if (int32_t(region->Color) <= 0)
+            continue;
+        d.SetPen(region->Color);
+        for (const TConstellation* c : region->Constellations) {
+            if (c->Systems.isEmpty())
+                continue;
+            const TIntRect r = ConstellationRect(c);
+            d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, ScreenX(r.Right), ScreenY(r.Bottom) + 1);
+        }
+    }
+}
+
+void TGalaxy::DrawRegionBoxes()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    for (const auto& line : Regions) {
+        const TRegion* region = line.Object;
+        if (!region->Highlighted && !(HotTrackRegions && region == HotRegion))
+            continue;
+        const TIntRect r = RegionRect(region);
+        if (r.Left > r.Right)
+            continue; // no systems
+        d.SetPen(region->Color);
+        d.ClearBrush();
+        const int right = ScreenX(r.Right);
+        const int bottom = ScreenY(r.Bottom);
+        d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, right, bottom + 1);
+        // A white label with a grey shadow under the bottom right corner.
+        d.SetFont(8);
+        const int w = d.TextWidth(region->Name);
+        d.Text(right - w + 1, bottom + 4, region->Name, Grey);
+        d.Text(right - w, bottom + 3, region->Name, White);
+    }
+}
+
+void TGalaxy::DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color)
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    d.SetPen(Color, PenWidth);
+    d.Line(QPoint(ScreenX(From.x()), ScreenY(From.y())), QPoint(ScreenX(To.x()), ScreenY(To.y())));
+    d.FlushLines();
+}
+
+void TGalaxy::DrawRoute()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    const int n = RoutePath.Count();
+    double least = 0, greatest = 0, sum = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const TSystem* s = RoutePath.Objects(i);
+        if (i == n - 1) {
+            least = greatest = s->Security;
+        } else {
+            least = std::min(least, s->Security);
+            greatest = std::max(greatest, s->Security);
+        }
+        sum += s->Security;
+        if (i >= 1) {
+            const TSystem* next = RoutePath.Objects(i - 1);
+            const TColor color = JumpColorMode == 1 ? MapColors.Route : next->SecurityColorValue;
+            DrawRouteLeg(QPoint(s->MapX, s->MapY), QPoint(next->MapX, next->MapY), 1, color);
+        }
+        // A route of one system is its own finish: red.
+        const TColor inner = i == 0 ? Red : i == n - 1 ? Lime : MapColors.RouteName;
+        DrawSystem(s, MapColors.Route, MapColors.RouteName, inner, ShowRouteNames, true);
+    }
+
+    d.ClearBrush();
+    d.SetFont(8);
+    const int h = d.TextHeight();
+    const auto legend = [&](int k, const QString& label, const QString& value) {
+        const int y = d.H - k * h - 10;
+        d.Text(5, y, label, MapColors.Legend1);
+        d.Text(60, y, value, MapColors.Legend2);
+    };
+    if (n > 0) {
+        legend(5, QStringLiteral("jumps:"), QString::number(n - 1));
+        legend(4, QStringLiteral("high sec:"), QString::number(greatest, 'f', 1));
+        legend(3, QStringLiteral("low sec:"), QString::number(least, 'f', 1));
+        legend(2, QStringLiteral("avg sec:"), QString::number(sum / n, 'f', 3));
+    }
+    legend(1, QStringLiteral("zoom:"),
+           ZoomPercent < 1 ? QStringLiteral("> 11000%")
+                           : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (ZoomPercent / 110.0L))));
+}
+
+void TGalaxy::DrawCharacter(const TSystem* System, const QString& Name, int N)
+{
+    if (!Draw || !Draw->Painter.isActive() || !System)
+        return;
+    TDrawState& d = *Draw;
+    const QPoint p = d.Pos[size_t(System->ListIndex)];
+    const int x = p.x(), y = p.y();
+    const int e = HalfRound(SystemDiameter) + 1;
+    d.SetPen(MapColors.Character, 2);
+    d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
+    const int c = HalfRound(e + 4);
+    d.Ellipse(x - c, y - c, x + c, y + c);
+    d.Line(QPoint(x, y - e - 5), QPoint(x, y + e + 5));
+    d.Line(QPoint(x - e - 5, y), QPoint(x + e + 5, y));
+    d.FlushLines();
+    d.SetPen(MapColors.Character);
+
+    d.SetFont(std::max(10, 2 * e));
+    const int tw = d.TextWidth(Name);
+    const int th = d.TextHeight();
+    d.Text(x - tw, y - th - e - 6 + th * (N - 1), Name, MapColors.CharacterText);
+}

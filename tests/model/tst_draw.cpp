@@ -1,0 +1,293 @@
+// The 2D map drawn into a plain image: what lands on which pixels.
+#include "mapgalaxy.h"
+
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// True when some pixel of Area satisfies Match.
+bool AnyPixel(const QImage& Image, QRect Area, const std::function<bool(QColor)>& Match)
+{
+    Area = Area.intersected(Image.rect());
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (Match(Image.pixelColor(x, y)))
+                return true;
+    return false;
+}
+
+bool AnyPixel(const QImage& Image, QRect Area, TColor Color)
+{
+    return AnyPixel(Image, Area, [Color](QColor c) { return FromQColor(c) == Color; });
+}
+
+// Text is smoothed: its pixels are the colour at any brightness.
+std::function<bool(QColor)> Hue(TColor Color)
+{
+    return [Color](QColor c) {
+        if (c.value() < 90)
+            return false;
+        const QColor want = ToQColor(Color);
+        const double scale = double(c.value()) / want.value();
+        return std::abs(c.red() - want.red() * scale) < 40 && std::abs(c.green() - want.green() * scale) < 40 &&
+               std::abs(c.blue() - want.blue() * scale) < 40;
+    };
+}
+
+QRect Around(QPoint p, int r)
+{
+    return QRect(p.x() - r, p.y() - r, 2 * r + 1, 2 * r + 1);
+}
+
+} // namespace
+
+class TestDraw : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void markersInRegionOrSecurityColour_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("region, pixel") << 0 << false;
+        QTest::newRow("region, disc") << 0 << true;
+        QTest::newRow("security, pixel") << 2 << false;
+        QTest::newRow("security, disc") << 2 << true;
+    }
+    void markersInRegionOrSecurityColour()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, zoomed);
+        TMapGalaxy m;
+        m.Galaxy.SystemColorMode = mode;
+        if (zoomed)
+            m.Galaxy.ZoomToSystem(m.B);
+        else
+            m.Galaxy.Redraw();
+        const TColor want = mode == 0 ? TMapGalaxy::R1Color : m.B->SecurityColorValue;
+        QCOMPARE(m.Pixel(m.At(m.B)), want);
+        if (zoomed) // a disc of e = 10 pixels
+            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(6, 6)), want);
+        else
+            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(2, 2)), m.Galaxy.MapColors.Galaxy);
+        QCOMPARE(m.Host.Redraws > 0, true);
+    }
+
+    void jumpColours_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("expected"); // a colour key, or a system whose security colour
+        QTest::newRow("inside a constellation") << 1 << "A" << "B" << "SysJump";
+        QTest::newRow("between constellations") << 1 << "B" << "C" << "ConstJump";
+        QTest::newRow("between regions") << 1 << "C" << "D" << "RegionJump";
+        // Each jump is drawn from both ends; the end listed first is drawn last.
+        QTest::newRow("security, A first") << 2 << "A" << "B" << "A";
+        QTest::newRow("security, C first") << 2 << "C" << "D" << "C";
+    }
+    void jumpColours()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, expected);
+        TMapGalaxy m;
+        m.Galaxy.JumpColorMode = mode;
+        m.Galaxy.Redraw();
+        const QPoint mid = (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
+        const TMapColors& c = m.Galaxy.MapColors;
+        const TColor want = expected == "SysJump"     ? c.SysJump
+                            : expected == "ConstJump"  ? c.ConstJump
+                            : expected == "RegionJump" ? c.RegionJump
+                                                       : m.Galaxy.FindSystemByName(expected)->SecurityColorValue;
+        QCOMPARE(m.Pixel(mid), want);
+    }
+
+    void noJumpsUntilLoadedOrWhileDragging()
+    {
+        TMapGalaxy m;
+        const QPoint mid = (m.At(m.A) + m.At(m.B)) / 2;
+        m.Galaxy.JumpsLoaded = false;
+        m.Galaxy.Redraw();
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        m.Galaxy.JumpsLoaded = true;
+        m.Galaxy.Dragging = true;
+        m.Galaxy.Redraw();
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        m.Galaxy.Dragging = false;
+        m.Galaxy.ShowJumps = false;
+        m.Galaxy.Redraw();
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        m.Galaxy.ShowJumps = true;
+        m.Galaxy.Redraw();
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.SysJump);
+    }
+
+    void hotRing_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<bool>("zoomed");
+        QTest::newRow("ring") << true << true;
+        QTest::newRow("neighbour pixels") << true << false;
+        QTest::newRow("not tracking, zoomed") << false << true;
+        QTest::newRow("not tracking, pixel") << false << false;
+    }
+    void hotRing()
+    {
+        QFETCH(bool, tracking);
+        QFETCH(bool, zoomed);
+        TMapGalaxy m;
+        m.Galaxy.HotTrackSystems = tracking;
+        m.Galaxy.HotSystem = m.A;
+        if (zoomed)
+            m.Galaxy.ZoomToSystem(m.A);
+        else
+            m.Galaxy.Redraw();
+        const QPoint a = m.At(m.A);
+        const TColor over = m.Galaxy.MapColors.MouseOver;
+        if (zoomed) { // e = 10: the ring lies 14 pixels out
+            QCOMPARE(AnyPixel(m.Image(), QRect(a.x() - 16, a.y() - 1, 4, 3), over), tracking);
+            QCOMPARE(m.Pixel(a + QPoint(0, -12)), m.Galaxy.MapColors.Galaxy); // filled with the background
+        } else {
+            QCOMPARE(m.Pixel(a + QPoint(1, 1)) == over, tracking);
+            QCOMPARE(m.Pixel(a + QPoint(-1, 0)) == over, tracking);
+        }
+        QCOMPARE(m.Pixel(a), TMapGalaxy::R1Color);
+    }
+
+    void exclusionRingAndBand_data()
+    {
+        QTest::addColumn<int>("threshold");
+        QTest::addColumn<bool>("blocked");
+        QTest::newRow("avoided") << AvoidedThreshold << false;
+        QTest::newRow("blocked") << BlockedThreshold << true;
+    }
+    void exclusionRingAndBand()
+    {
+        QFETCH(int, threshold);
+        QFETCH(bool, blocked);
+        TMapGalaxy m;
+        m.A->SetThreshold(threshold);
+        m.Galaxy.ZoomToSystem(m.A); // e = 10
+        const TColor mark = blocked ? m.Galaxy.MapColors.Block : m.Galaxy.MapColors.Avoid;
+        const QPoint a = m.At(m.A);
+        QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark);        // ring
+        QCOMPARE(m.Pixel(a), mark);                       // band through the centre
+        QCOMPARE(m.Pixel(a + QPoint(-4, 4)), m.Galaxy.MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
+        QCOMPARE(m.Pixel(a + QPoint(4, -4)), TMapGalaxy::R1Color); // outer colour off the band
+    }
+
+    void routeLegsMarkersAndLegend_data()
+    {
+        QTest::addColumn<int>("jumpMode");
+        QTest::newRow("route colour") << 1;
+        QTest::newRow("security colour") << 2;
+    }
+    void routeLegsMarkersAndLegend()
+    {
+        QFETCH(int, jumpMode);
+        TMapGalaxy m;
+        m.Galaxy.JumpColorMode = jumpMode;
+        const TMapColors& c = m.Galaxy.MapColors;
+        m.Galaxy.Redraw();
+        // Without a route only the zoom line: nothing above the last line.
+        QVERIFY(!AnyPixel(m.Image(), QRect(5, 400, 50, 60), Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), QRect(5, 470, 50, 30), Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), QRect(60, 470, 60, 30), Hue(c.Legend2)));
+
+        m.SetRoute({m.A, m.B, m.C});
+        m.Galaxy.Redraw();
+        const QPoint mid = (m.At(m.A) + m.At(m.B)) / 2;
+        QCOMPARE(m.Pixel(mid), jumpMode == 1 ? c.Route : m.B->SecurityColorValue);
+        QCOMPARE(m.Pixel(m.At(m.A)), c.Route);
+        QVERIFY(AnyPixel(m.Image(), QRect(5, 400, 50, 60), Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), QRect(60, 400, 60, 60), Hue(c.Legend2)));
+
+        // Zoomed in: the start has a lime centre, the finish a red one.
+        m.Galaxy.ZoomToSystem(m.A);
+        QCOMPARE(m.Pixel(m.At(m.A)), TColor(0x00FF00));
+        QCOMPARE(m.Pixel(m.At(m.A) + QPoint(-10, 0)), c.Route);
+        m.Galaxy.ZoomToSystem(m.C);
+        QCOMPARE(m.Pixel(m.At(m.C)), TColor(0x0000FF));
+    }
+
+    void oneSystemRouteHasARedCentreAndNoLeg()
+    {
+        TMapGalaxy m;
+        m.SetRoute({m.B});
+        m.Galaxy.ZoomToSystem(m.B);
+        QCOMPARE(m.Pixel(m.At(m.B)), TColor(0x0000FF));
+        QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)), m.Galaxy.MapColors.Route);
+    }
+
+    void unreachableBanner()
+    {
+        TMapGalaxy m;
+        const QRect banner(150, 440, 200, 25);
+        m.Galaxy.Redraw();
+        QVERIFY(!AnyPixel(m.Image(), banner, Hue(0x0000FF)));
+        m.Galaxy.Unreachable = true;
+        m.Galaxy.Redraw();
+        QVERIFY(AnyPixel(m.Image(), banner, Hue(0x0000FF)));
+        QVERIFY(AnyPixel(m.Image(), banner, Hue(0x800000)));
+    }
+
+    void regionBoxFollowsTheHotRegionWhenTracked_data()
+    {
+        QTest::addColumn<bool>("tracking");
+        QTest::addColumn<bool>("highlighted");
+        QTest::newRow("hot, tracked") << true << false;
+        QTest::newRow("hot, not tracked") << false << false;
+        QTest::newRow("highlighted in the list") << false << true;
+    }
+    void regionBoxFollowsTheHotRegionWhenTracked()
+    {
+        QFETCH(bool, tracking);
+        QFETCH(bool, highlighted);
+        TMapGalaxy m;
+        m.Galaxy.HotTrackRegions = tracking;
+        m.Galaxy.HotRegion = m.R2;
+        m.R2->Highlighted = highlighted;
+        m.Galaxy.Redraw();
+        // R2 spans D (50, 200) to E (500, 500): its left edge runs down x = 50.
+        QCOMPARE(m.Pixel(50, 350) == TMapGalaxy::R2Color, tracking || highlighted);
+    }
+
+    void charactersSkipHiddenAndStackNames()
+    {
+        TMapGalaxy m;
+        const auto add = [&](const char* name, TSystem* s, bool hidden) {
+            auto* c = new TCharacterLocation;
+            c->Name = name;
+            c->System = s;
+            c->Hidden = hidden;
+            m.Galaxy.CharacterLocations.Add(QString("%1=%2").arg(name, s->Name), c);
+        };
+        add("Ghost", m.A, true);
+        m.Galaxy.ZoomToSystem(m.A);
+        const QPoint a = m.At(m.A);
+        const TColor ring = m.Galaxy.MapColors.Character;
+        QVERIFY(!AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring));
+        add("First", m.A, false);
+        add("Second", m.A, false);
+        m.Galaxy.Redraw();
+        QVERIFY(AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring)); // the cross
+        // Names end at the system's x: the first above the marker, the
+        // second one text line (about 30 pixels at 20 points) lower.
+        const TColor text = m.Galaxy.MapColors.CharacterText;
+        const QRect firstName(a.x() - 60, a.y() - 45, 40, 25);
+        const QRect secondName(a.x() - 60, a.y() - 12, 40, 20);
+        QVERIFY(AnyPixel(m.Image(), firstName, Hue(text)));
+        QVERIFY(AnyPixel(m.Image(), secondName, Hue(text)));
+        QVERIFY(!AnyPixel(m.Image(), QRect(a.x() + 2, a.y() - 45, 60, 25), Hue(text)));
+        m.Galaxy.ShowCharacters = false;
+        m.Galaxy.Redraw();
+        QVERIFY(!AnyPixel(m.Image(), firstName, Hue(text)));
+        FreeObjects(m.Galaxy.CharacterLocations);
+    }
+};
+
+QTEST_MAIN(TestDraw)
+#include "tst_draw.moc"
