@@ -1,0 +1,146 @@
+// The colours window: changing one colour, returning to the defaults, and
+// a colour file that cannot be written.
+#include "smallgalaxy.h"
+
+#include "forms/mydialog.h"
+#include "forms/systemColors.h"
+#include "model/colors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList FileLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+}
+
+void SelectRow(QTreeWidget* list, const QString& key)
+{
+    const auto found = list->findItems(key, Qt::MatchExactly, 0);
+    QVERIFY(!found.isEmpty());
+    list->setCurrentItem(found.first());
+}
+
+} // namespace
+
+class TestColorsForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { SetDialogRunner({}); }
+
+    void listsTheTable()
+    {
+        TSmallGalaxy g;
+        TSystemColorForm form(&g.Galaxy);
+        QCOMPARE(form.windowTitle(), QString("System colors"));
+        form.FormShow();
+        QCOMPARE(form.ColorList->topLevelItemCount(), 14);
+        QCOMPARE(form.ColorList->topLevelItem(1)->text(0), QString("Route"));
+        QCOMPARE(form.ColorList->headerItem()->text(1), QString("Color"));
+    }
+
+    void doubleClick_data()
+    {
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("routeLine");
+        QTest::newRow("yellow picked") << true << true << "Route=65535";
+        QTest::newRow("picker cancelled") << true << false << "Route=clYellow";
+        QTest::newRow("no row selected") << false << true << "Route=clYellow";
+    }
+
+    void doubleClick()
+    {
+        QFETCH(bool, select);
+        QFETCH(bool, confirm);
+        QFETCH(QString, routeLine);
+        TSmallGalaxy g;
+        const QString file = g.Galaxy.Colors->FileName();
+        TSystemColorForm form(&g.Galaxy);
+        form.FormShow();
+        if (select)
+            SelectRow(form.ColorList, "Route");
+        int asked = 0;
+        form.PickColor = [&](const QColor& initial) -> std::optional<QColor> {
+            ++asked;
+            [&] { QCOMPARE(initial, QColor(Qt::yellow)); }();
+            return confirm ? std::optional<QColor>(QColor(Qt::yellow)) : std::nullopt;
+        };
+        const QStringList before = FileLines(file);
+        const int redraws = g.Host.Redraws;
+        form.ColorListDblClick();
+
+        QCOMPARE(asked, select ? 1 : 0);
+        QCOMPARE(before.value(1), QString("Route=clYellow"));
+        QStringList expected = before;
+        expected[1] = routeLine;
+        QCOMPARE(FileLines(file), expected);
+        QCOMPARE(g.Host.Redraws > redraws, select && confirm);
+        QCOMPARE(g.Galaxy.MapColors.Route, TColor(0x00FFFF));
+    }
+
+    void revertToDefaults_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("reverted");
+        QTest::newRow("yes") << int(TDialogResult::Yes) << true;
+        QTest::newRow("no") << int(TDialogResult::No) << false;
+        QTest::newRow("closed") << int(TDialogResult::Cancel) << false;
+    }
+
+    void revertToDefaults()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, reverted);
+        TSmallGalaxy g;
+        g.Galaxy.Colors->SetColor("Galaxy", MakeColor(1, 2, 3));
+        g.Galaxy.Colors->SetColor("Extra", MakeColor(9, 9, 9));
+        g.Galaxy.Colors->SaveColors();
+        g.Galaxy.ApplyColors();
+        TSystemColorForm form(&g.Galaxy);
+        form.FormShow();
+        QString question;
+        bool yesNoOnly = false;
+        SetDialogRunner([&](TDialogForm& d) {
+            question = d.hdrlabel->text();
+            yesNoOnly = !d.btnYes->isHidden() && !d.btnNo->isHidden() && d.btnOK->isHidden();
+            return TDialogResult(answer);
+        });
+        form.btnDefaultClick();
+        QCOMPARE(question, QString("do you want to revert to the default colors?"));
+        QVERIFY(yesNoOnly);
+        const QStringList lines = FileLines(g.Galaxy.Colors->FileName());
+        QCOMPARE(lines == g.Galaxy.Colors->Defaults(), reverted);
+        QCOMPARE(g.Galaxy.MapColors.Galaxy == 0, reverted);
+        // The rows stay until the window is shown again.
+        QCOMPARE(form.ColorList->topLevelItemCount(), 15);
+    }
+
+    void unwritableFileIsReported()
+    {
+        TSmallGalaxy g;
+        TSystemColorForm form(&g.Galaxy);
+        form.FormShow();
+        SelectRow(form.ColorList, "Avoid");
+        form.PickColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
+        // The folder of colors.cfg goes away: the file cannot be written.
+        QVERIFY(QDir(g.Dir.path()).removeRecursively());
+        form.ColorListDblClick();
+        QVERIFY(!g.Host.LogLines.isEmpty());
+        QVERIFY(g.Host.LogLines.last().startsWith("unable to save the colors"));
+        // The map still shows the colour for this run.
+        QCOMPARE(g.Galaxy.MapColors.Avoid, TColor(0xFF0000));
+    }
+};
+
+QTEST_MAIN(TestColorsForm)
+#include "tst_colorsform.moc"

@@ -1,0 +1,159 @@
+// The region window: visibility from the check marks, the highlight while
+// a row is held, and colour changes written to map.db.
+#include "fixtureuniverse.h"
+
+#include "db/connection.h"
+#include "forms/showRegions.h"
+#include "model/session.h"
+#include "model/uGalaxy.h"
+
+#include <QCheckBox>
+#include <QtTest>
+
+namespace {
+
+// Opens the fixture universe; ReadOnly opens map.db so that writes fail.
+std::unique_ptr<TUniverseSession> OpenUniverse(const QTemporaryDir& dir, bool readOnly)
+{
+    auto session = std::make_unique<TUniverseSession>();
+    if (!MakeUniverseFolder(dir.path(), "universe_map.sql", "") ||
+        !session->Open({dir.filePath("map.db"), dir.filePath("custom.db"), QString(), readOnly})) {
+        qWarning("%s", qPrintable(session->Error));
+        return nullptr;
+    }
+    return session;
+}
+
+qint64 StoredColor(const QString& mapPath, int regionID)
+{
+    auto db = TDbConnection::Open(mapPath, TDbKind::Map, nullptr, true);
+    TQuery q(*db, "select color from regions where regionID=?");
+    q.Bind(regionID);
+    q.Open();
+    return q.Next() ? q.Value(0).toLongLong() : -1;
+}
+
+int RowOf(TShowRegionForm& form, const QString& name)
+{
+    for (int i = 0; i < form.regionList->count(); ++i)
+        if (form.regionList->item(i)->text() == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class TestRegionsForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void checkMarksSetVisibility()
+    {
+        QTemporaryDir dir;
+        auto session = OpenUniverse(dir, false);
+        QVERIFY(session);
+        TGalaxy& galaxy = session->Galaxy();
+        TShowRegionForm form(&galaxy);
+        QCOMPARE(form.windowTitle(), QString("Hide / Show regions"));
+        galaxy.RegionByID(10000002)->Visible = false; // hidden before the list is filled
+        form.FillRegionList();
+        QCOMPARE(form.regionList->count(), 2);
+        QCOMPARE(form.regionList->item(0)->text(), QString("Alpha"));
+        QCOMPARE(form.regionList->item(1)->checkState(), Qt::Unchecked);
+
+        TRegion* alpha = galaxy.RegionByID(10000001);
+        TRegion* beta = galaxy.RegionByID(10000002);
+        int redraws = session->Host().Redraws;
+        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
+        QVERIFY(alpha->Visible && beta->Visible);
+        QVERIFY(session->Host().Redraws > redraws);
+
+        form.InvertVisible();
+        QVERIFY(!alpha->Visible && !beta->Visible);
+        QCOMPARE(form.regionList->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(galaxy.SystemAt(galaxy.ScreenX(galaxy.FindSystemByName("Alpha1")->MapX),
+                                 galaxy.ScreenY(galaxy.FindSystemByName("Alpha1")->MapY)),
+                 nullptr);
+        form.SetAllVisible(true);
+        QVERIFY(alpha->Visible && beta->Visible);
+
+        // Hidden on the map elsewhere: the next tick applies every check mark.
+        alpha->Visible = false;
+        beta->Visible = false;
+        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
+        QVERIFY(alpha->Visible && !beta->Visible);
+    }
+
+    void heldRowIsHighlighted()
+    {
+        QTemporaryDir dir;
+        auto session = OpenUniverse(dir, false);
+        QVERIFY(session);
+        TShowRegionForm form(&session->Galaxy());
+        form.FillRegionList();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        const QRect row = form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
+        QWidget* viewport = form.regionList->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
+        QVERIFY(beta->Highlighted);
+        QCOMPARE(form.PressedRegion, beta);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
+        QVERIFY(!beta->Highlighted);
+
+        // While the picker runs, presses are ignored.
+        form.Busy = true;
+        form.PressedRegion = nullptr;
+        QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
+        QVERIFY(!beta->Highlighted);
+        QVERIFY(!form.PressedRegion);
+    }
+
+    void colourChange_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("written") << false << true << qint64(0x563412) << "";
+        QTest::newRow("cancelled") << false << false << qint64(255) << "";
+        QTest::newRow("read-only map.db") << true << true << qint64(255) << "unable to save the color of Beta";
+    }
+
+    void colourChange()
+    {
+        QFETCH(bool, readOnly);
+        QFETCH(bool, confirm);
+        QFETCH(qint64, stored);
+        QFETCH(QString, reported);
+        QTemporaryDir dir;
+        auto session = OpenUniverse(dir, readOnly);
+        QVERIFY(session);
+        TShowRegionForm form(&session->Galaxy());
+        form.FillRegionList();
+        form.regionList->setCurrentRow(RowOf(form, "Beta"));
+        bool busyWhilePicking = false;
+        form.PickColor = [&](const QColor& initial) -> std::optional<QColor> {
+            busyWhilePicking = form.Busy && initial == QColor(255, 0, 0);
+            return confirm ? std::optional<QColor>(QColor(0x12, 0x34, 0x56)) : std::nullopt;
+        };
+        const int logLines = session->Host().LogLines.size();
+        form.BitBtn4Click();
+
+        QVERIFY(busyWhilePicking);
+        QVERIFY(!form.Busy);
+        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        // The map keeps the new colour for this run even when the file refused it.
+        QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));
+        const QStringList logged = session->Host().LogLines.mid(logLines);
+        if (reported.isEmpty())
+            QVERIFY(logged.isEmpty());
+        else
+            QVERIFY2(logged.size() == 1 && logged.first().startsWith(reported), qPrintable(logged.join('|')));
+        session.reset(); // closes map.db before it is read again
+        QCOMPARE(StoredColor(dir.filePath("map.db"), 10000002), stored);
+    }
+};
+
+QTEST_MAIN(TestRegionsForm)
+#include "tst_regionsform.moc"
