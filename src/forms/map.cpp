@@ -108,6 +108,8 @@ void TMapForm::resizeEvent(QResizeEvent* Event)
 void TMapForm::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
+    if (Event->button() == Qt::RightButton)
+        DragZoomed = false;
     if (GalaxyModel)
         GalaxyModel->MapMouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
 }
@@ -115,6 +117,8 @@ void TMapForm::mousePressEvent(QMouseEvent* Event)
 void TMapForm::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
+    if ((Event->buttons() & Qt::LeftButton) && (Event->buttons() & Qt::RightButton))
+        DragZoomed = true;
     if (GalaxyModel)
         GalaxyModel->MapMouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
 }
@@ -124,6 +128,10 @@ void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
     const QPoint p = Event->position().toPoint();
     if (GalaxyModel)
         GalaxyModel->MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
+    // The menu opens when the right button comes up, so that holding both
+    // buttons can zoom without it getting in the way.
+    if (Event->button() == Qt::RightButton && !(Event->buttons() & Qt::LeftButton) && !DragZoomed)
+        ShowPopup(Event->globalPosition().toPoint());
 }
 
 void TMapForm::wheelEvent(QWheelEvent* Event)
@@ -163,8 +171,16 @@ bool TMapForm::FormMouseWheelDown()
 
 void TMapForm::contextMenuEvent(QContextMenuEvent* Event)
 {
+    // Mouse requests are served on the right button's release.
+    if (Event->reason() != QContextMenuEvent::Mouse)
+        ShowPopup(Event->globalPos());
+    Event->accept();
+}
+
+void TMapForm::ShowPopup(const QPoint& GlobalPos)
+{
     PopupMenu1Popup();
-    PopupMenu1->popup(Event->globalPos());
+    PopupMenu1->popup(GlobalPos);
 }
 
 void TMapForm::PopupMenu1Popup()

@@ -93,11 +93,13 @@ protected:
 private:
     bool Ready() const;
     void ZoomAboutMouse(double Factor);
+    void ShowPopup(const QPoint& GlobalPos);
     // Hands the selected system to the route planner, when both exist.
     void ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*));
 
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     std::function<void()> ResetMap;
+    bool DragZoomed = false; // both buttons moved since the right press
     QImage Buffer;
 };

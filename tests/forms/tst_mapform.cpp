@@ -128,6 +128,31 @@ private Q_SLOTS:
         QVERIFY(Form->toolTip().isEmpty());
     }
 
+    void rightReleaseOpensTheMenu_data()
+    {
+        QTest::addColumn<bool>("dragZoom");
+        QTest::newRow("right click") << false;
+        QTest::newRow("drag zoom with both buttons") << true;
+    }
+
+    void rightReleaseOpensTheMenu()
+    {
+        QFETCH(bool, dragZoom);
+        const QPoint p = ScreenPoint("Alpha1");
+        SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
+        QVERIFY(!Form->PopupMenu1->isVisible());
+        if (dragZoom) {
+            SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
+            SendMouse(*Form, QEvent::MouseMove, p - QPoint(0, 10), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+            SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::RightButton);
+        }
+        SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
+        QCOMPARE(Form->PopupMenu1->isVisible(), !dragZoom);
+        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Alpha1"));
+        QCOMPARE(Form->ZoomToSystem->isVisible(), true);
+        Form->PopupMenu1->hide();
+    }
+
     void wheelZoomsOutOnlyTo440()
     {
         Galaxy().MousePos = QPoint(200, 150);
