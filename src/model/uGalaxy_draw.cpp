@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include <cfenv>
 #include <cmath>
 
 namespace {
@@ -42,6 +43,22 @@ int PointsToPixels(int Points)
 QRgb ToRgb(TColor Color)
 {
     return qRgb(ColorRed(Color), ColorGreen(Color), ColorBlue(Color));
+}
+
+// ScreenX / ScreenY for a whole pass: the same product and the same rounding
+// (half to even, clamped to the same limit), without the per-call set-up.
+// Under the default rounding mode the processor's own conversion rounds half
+// to even in one instruction; the library's rounding is the fallback.
+constexpr long double PixelLimit = 1 << 28;
+
+int32_t ProjectPixel(qint64 Delta, double Factor, bool NearestEven)
+{
+    const long double v = static_cast<long double>(Delta) * Factor;
+    if (v >= PixelLimit)
+        return int32_t(PixelLimit);
+    if (v <= -PixelLimit)
+        return -int32_t(PixelLimit);
+    return int32_t(NearestEven ? std::llrint(v) : RoundHalfEven(v));
 }
 
 // Liang-Barsky: clips the segment to the rectangle; false when it misses.
@@ -150,7 +167,8 @@ struct TGalaxy::TDrawState {
     void SetBrush(TColor Color) { BrushKey = Color & 0xFFFFFF; }
     void ClearBrush() { BrushKey = NoBrush; }
 
-    void Sync()
+    // Pen and brush for shapes; lines, pixels and text need only the pen.
+    void Sync(bool WithBrush = true)
     {
         if (PenKey != AppliedPenKey) {
             FlushLines();
@@ -163,7 +181,7 @@ struct TGalaxy::TDrawState {
             Painter.setPen(*it);
             AppliedPenKey = PenKey;
         }
-        if (BrushKey != AppliedBrushKey) {
+        if (WithBrush && BrushKey != AppliedBrushKey) {
             auto it = Brushes.find(BrushKey);
             if (it == Brushes.end())
                 it = Brushes.insert(BrushKey, BrushKey == NoBrush ? QBrush(Qt::NoBrush)
@@ -217,7 +235,7 @@ struct TGalaxy::TDrawState {
         if (X >= ImageW || Y >= ImageH || Y + CurrentFont->Height < 0)
             return;
         SetPen(Color);
-        Sync();
+        Sync(false);
         FlushLines();
         Painter.drawText(QPoint(X, Y + CurrentFont->Ascent), Text);
     }
@@ -231,7 +249,7 @@ struct TGalaxy::TDrawState {
             reinterpret_cast<QRgb*>(Bits + Y * BytesPerLine)[X] = ToRgb(Color);
         } else {
             SetPen(Color);
-            Sync();
+            Sync(false);
             Painter.drawPoint(X, Y);
         }
     }
@@ -284,7 +302,7 @@ struct TGalaxy::TDrawState {
         double x1 = From.x(), y1 = From.y(), x2 = To.x(), y2 = To.y();
         if (!ClipSegment(x1, y1, x2, y2, -4, -4, ImageW + 4, ImageH + 4))
             return;
-        Sync();
+        Sync(false);
         Lines.emplace_back(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)), int(std::lround(y2)));
     }
 };
@@ -323,9 +341,15 @@ void TGalaxy::Redraw()
     const int count = Systems.Count();
     d.Pos.resize(size_t(count));
     d.OnScreen.resize(size_t(count));
+    const qint64 extentX = qint64(ViewRect.Right) - ViewRect.Left;
+    const qint64 extentY = qint64(ViewRect.Bottom) - ViewRect.Top;
+    const double factorX = extentX == 0 ? 1.0 : double(ScaleX()) / double(extentX);
+    const double factorY = extentY == 0 ? 1.0 : double(ScaleY()) / double(extentY);
+    const bool nearestEven = std::fegetround() == FE_TONEAREST;
     for (int i = 0; i < count; ++i) {
         const TSystem* s = Systems.Objects(i);
-        const QPoint p(ScreenX(s->MapX), ScreenY(s->MapY));
+        const QPoint p(ProjectPixel(qint64(s->MapX) - ViewRect.Left, factorX, nearestEven),
+                       ProjectPixel(qint64(s->MapY) - ViewRect.Top, factorY, nearestEven));
         d.Pos[size_t(i)] = p;
         d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H && s->Region &&
                                 s->Region->Visible;

@@ -74,6 +74,32 @@ private Q_SLOTS:
         QCOMPARE(m.Host.Redraws > 0, true);
     }
 
+    // Markers land on the pixel the hit test computes, halves rounded to even.
+    void markersSitWhereTheProjectionPutsThem_data()
+    {
+        QTest::addColumn<int>("delta"); // map units from the view's corner
+        QTest::addColumn<int>("pixel");
+        QTest::newRow("2.5 pixels") << 2560 << 2;
+        QTest::newRow("3.5 pixels") << 3584 << 4;
+        QTest::newRow("100.25 pixels") << 102656 << 100;
+    }
+    void markersSitWhereTheProjectionPutsThem()
+    {
+        QFETCH(int, delta);
+        QFETCH(int, pixel);
+        TMapGalaxy m;
+        m.Surface.W = m.Surface.H = 512;
+        m.Surface.CreateCanvas();
+        // 524288 map units on 512 pixels: exactly 1024 units a pixel.
+        const int32_t left = m.A->MapX - delta, top = m.A->MapY - delta;
+        m.Galaxy.ViewRect = TIntRect{left, top, left + 524288, top + 524288};
+        m.Galaxy.Redraw();
+        QCOMPARE(m.At(m.A), QPoint(pixel, pixel));
+        QCOMPARE(m.Pixel(pixel, pixel), TMapGalaxy::R1Color);
+        QCOMPARE(m.Pixel(pixel + 1, pixel + 1), m.Galaxy.MapColors.Galaxy);
+        QCOMPARE(m.Pixel(pixel - 1, pixel - 1), m.Galaxy.MapColors.Galaxy);
+    }
+
     void jumpColours_data()
     {
         QTest::addColumn<int>("mode");

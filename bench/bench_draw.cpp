@@ -1,0 +1,275 @@
+// Drawing the 2D map of the real universe at 1024 x 768 against a bare
+// QPainter loop that draws the same points, lines, ellipses and texts, and
+// the cost of a hot-tracking mouse move.
+#include "common.h"
+
+#include "library/functions.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <vector>
+
+namespace {
+
+TGalaxy* G = nullptr;
+TFixedSurface* Surface = nullptr;
+
+struct TScenario {
+    const char* Name;
+    void (*Set)();
+};
+
+// The same picture as primitives: what the reference loop draws.
+struct TPrimitives {
+    struct TLine {
+        QLine Line;
+        QColor Color;
+    };
+    struct TMark {
+        QPoint Centre;
+        int Radius; // 0: a single pixel
+        QColor Color;
+    };
+    struct TText {
+        QPoint Baseline;
+        QString Text;
+        QColor Color;
+        int PixelSize;
+    };
+    QColor Background;
+    std::vector<TLine> Lines;
+    std::vector<TMark> Marks;
+    std::vector<TText> Texts;
+};
+
+void ResetWithJumps()
+{
+    G->AlwaysShowNames = false;
+    G->ResetView();
+}
+
+void RegionWithNames()
+{
+    G->AlwaysShowNames = false;
+    TRegion* region = nullptr;
+    const int index = G->Regions.IndexOf(QStringLiteral("The Forge"));
+    region = index >= 0 ? G->Regions.Objects(index) : G->Regions.Objects(0);
+    G->ZoomToRegion(region);
+}
+
+void AlwaysShowNames()
+{
+    G->AlwaysShowNames = true;
+    G->ResetView();
+}
+
+const TScenario Scenarios[] = {
+    {"reset view, jumps", &ResetWithJumps},
+    {"region zoomed, smart names", &RegionWithNames},
+    {"reset view, always show names", &AlwaysShowNames},
+};
+
+QColor Colour(TColor c)
+{
+    return ToQColor(c);
+}
+
+int Pixels(int Points)
+{
+    return std::max(1, int(RoundHalfEven(Points * 96.0L / 72.0L)));
+}
+
+// Collects what the view shows: jumps from each visible system, a marker and
+// (when named) a name per visible system, and the legend's zoom line.
+TPrimitives Collect()
+{
+    TPrimitives p;
+    const TMapColors& c = G->MapColors;
+    p.Background = Colour(c.Galaxy);
+    G->UpdateZoomPercent();
+    G->NoteSystemDrawn();
+    const int d = G->SystemDiameter;
+    const int e = d <= 1 ? 1 : int(RoundHalfEven(d / 2.0L)) + 1;
+    const bool named = G->AlwaysShowNames || (G->SmartNames && d / 2.0 > 1.5);
+    const int textPixels = Pixels(2 * e);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(textPixels);
+    const int ascent = QFontMetrics(font).ascent();
+    for (const auto& line : G->Systems) {
+        const TSystem* s = line.Object;
+        if (!G->IsSystemVisible(s))
+            continue;
+        const QPoint from(G->ScreenX(s->MapX), G->ScreenY(s->MapY));
+        for (const auto& jump : s->Jumps) {
+            const TSystem* q = jump->ToSystem;
+            const TColor color = s->Region != q->Region                 ? c.RegionJump
+                                 : s->Constellation == q->Constellation ? c.SysJump
+                                                                        : c.ConstJump;
+            p.Lines.push_back({QLine(from, QPoint(G->ScreenX(q->MapX), G->ScreenY(q->MapY))), Colour(color)});
+        }
+    }
+    for (const auto& line : G->Systems) {
+        const TSystem* s = line.Object;
+        if (!G->IsSystemVisible(s))
+            continue;
+        const QPoint at(G->ScreenX(s->MapX), G->ScreenY(s->MapY));
+        p.Marks.push_back({at, d <= 1 ? 0 : e, Colour(s->Region->Color)});
+        if (named)
+            p.Texts.push_back({at + QPoint(e, e + ascent), s->Name, Colour(s->Region->Color), textPixels});
+    }
+    p.Texts.push_back({QPoint(5, 700), QStringLiteral("zoom:"), Colour(c.Legend1), Pixels(8)});
+    p.Texts.push_back({QPoint(60, 700), QStringLiteral("100%"), Colour(c.Legend2), Pixels(8)});
+    return p;
+}
+
+// What a plain Qt program would write: set the pen and brush for every
+// primitive and draw it.
+void DrawBare(QImage& Image, const TPrimitives& p)
+{
+    QPainter painter(&Image);
+    painter.fillRect(Image.rect(), p.Background);
+    for (const auto& l : p.Lines) {
+        painter.setPen(l.Color);
+        painter.drawLine(l.Line);
+    }
+    for (const auto& m : p.Marks) {
+        painter.setPen(m.Color);
+        if (m.Radius == 0) {
+            painter.drawPoint(m.Centre);
+        } else {
+            painter.setBrush(m.Color);
+            painter.drawEllipse(m.Centre, m.Radius, m.Radius);
+        }
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    for (const auto& t : p.Texts) {
+        if (font.pixelSize() != t.PixelSize) {
+            font.setPixelSize(t.PixelSize);
+            painter.setFont(font);
+        }
+        painter.setPen(t.Color);
+        painter.drawText(t.Baseline, t.Text);
+    }
+}
+
+std::string Key(const char* Kind, int Scenario)
+{
+    return std::string(Kind) + "/" + std::to_string(Scenario);
+}
+
+// Redraw and the bare loop in turn, so that a change of the machine's load
+// falls on both alike.
+void BM_RedrawAndBareInTurn(benchmark::State& state)
+{
+    const int scenario = int(state.range(0));
+    Scenarios[scenario].Set();
+    const TPrimitives primitives = Collect();
+    QImage bare(Surface->W, Surface->H, QImage::Format_RGB32);
+    bench::TFigure model, reference;
+    for (auto _ : state) {
+        const bench::TStopwatch modelWatch;
+        G->Redraw();
+        model.Add(modelWatch);
+        const bench::TStopwatch bareWatch;
+        DrawBare(bare, primitives);
+        reference.Add(bareWatch);
+    }
+    const double n = double(state.iterations());
+    bench::Measured()[Key("redraw", scenario)] = model.Per(n);
+    bench::Measured()[Key("bare", scenario)] = reference.Per(n);
+    state.counters["redraw_ms"] = model.Cpu / n * 1e3;
+    state.counters["bare_ms"] = reference.Cpu / n * 1e3;
+    state.counters["lines"] = double(primitives.Lines.size());
+    state.counters["marks"] = double(primitives.Marks.size());
+    state.counters["texts"] = double(primitives.Texts.size());
+    state.SetLabel(Scenarios[scenario].Name);
+}
+
+// Hot tracking: the mouse moves between two systems of a zoomed region,
+// each move redrawing the map with the hot ring.
+void BM_HotTrackMove(benchmark::State& state)
+{
+    RegionWithNames();
+    G->HotTrackSystems = true;
+    std::vector<QPoint> hits;
+    for (const auto& line : G->Systems) {
+        if (G->IsSystemVisible(line.Object))
+            hits.emplace_back(G->ScreenX(line.Object->MapX), G->ScreenY(line.Object->MapY));
+        if (hits.size() == 2)
+            break;
+    }
+    if (hits.size() < 2) {
+        state.SkipWithError("no two systems on the surface");
+        return;
+    }
+    const bench::TStopwatch watch;
+    size_t k = 0;
+    for (auto _ : state) {
+        const QPoint p = hits[k++ % 2];
+        G->MapMouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
+    }
+    bench::Record("hot_move", watch, double(state.iterations()));
+    state.counters["cpu_ms_per_move"] = bench::Get("hot_move").Cpu * 1e3;
+}
+
+void PrintSummary()
+{
+    std::printf("\n");
+    for (int i = 0; i < int(std::size(Scenarios)); ++i) {
+        if (!bench::Has(Key("redraw", i)))
+            continue;
+        std::printf("%s: Redraw %.2f ms, bare loop %.2f ms cpu\n", Scenarios[i].Name,
+                    bench::Get(Key("redraw", i)).Cpu * 1e3, bench::Get(Key("bare", i)).Cpu * 1e3);
+        const std::string label = std::string("Redraw / bare QPainter loop (") + Scenarios[i].Name + ")";
+        bench::PrintRatio(label.c_str(), bench::Get(Key("redraw", i)), bench::Get(Key("bare", i)), 1.5, true, true);
+    }
+    if (bench::Has("hot_move") && bench::Has(Key("redraw", 1)))
+        std::printf("hot-tracking mouse move over a system (region zoomed): %.2f ms cpu, %.2fx its redraw\n",
+                    bench::Get("hot_move").Cpu * 1e3, bench::Get("hot_move").Cpu / bench::Get(Key("redraw", 1)).Cpu);
+}
+
+} // namespace
+
+BENCHMARK(BM_RedrawAndBareInTurn)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HotTrackMove)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    bench::RequireMapDb();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    bench::TUniverse universe;
+    universe.Open();
+    G = &universe.Galaxy();
+    Surface = &universe.Session.MapSurface();
+    Surface->CreateCanvas();
+    std::printf("universe: %d systems; surface %d x %d; font %s\n", G->SystemCount, Surface->W, Surface->H,
+                QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? "Tahoma" : "DejaVu Sans");
+
+    // CORVANE_BENCH_PNG=<file>.png keeps a picture of the reset view, and
+    // <file>-region.png one of the zoomed region.
+    const QString png = qEnvironmentVariable("CORVANE_BENCH_PNG");
+    if (!png.isEmpty()) {
+        ResetWithJumps();
+        const bool reset = Surface->Buffer.save(png);
+        RegionWithNames();
+        QString region = png;
+        region.insert(region.lastIndexOf(QLatin1Char('.')) < 0 ? region.size() : region.lastIndexOf(QLatin1Char('.')),
+                      QStringLiteral("-region"));
+        if (!reset || !Surface->Buffer.save(region))
+            std::fprintf(stderr, "could not write %s\n", qPrintable(png));
+    }
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
