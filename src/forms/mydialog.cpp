@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include "library/functions.h"
@@ -84,6 +85,14 @@ void TDialogForm::Prepare(const QString& Text, int Buttons, const QString& LinkT
     btnNo->setVisible(Buttons & dbNo);
     btnOK->setVisible(Buttons & dbOK);
     hdrlabel->setText(Text);
+}
+
+void TDialogForm::showEvent(QShowEvent* Event)
+{
+    // Centred on the screen, not on whichever window happened to be active.
+    if (const QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    QDialog::showEvent(Event);
 }
 
 void TDialogForm::Press(TDialogResult Button)
