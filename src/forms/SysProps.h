@@ -1,0 +1,161 @@
+#pragma once
+// The "System Inspector": one solar system's properties, the user's note on
+// it, its system groups, jumps, stations and agents.  Note and groups are
+// edited in memory and written to custom.db when another system is shown,
+// when the inspector closes, and at shutdown (ShutDown).  Main thread only.
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAgent;
+class TCorporation;
+class TFaction;
+class TGalaxy;
+class TRoutePlannerPort;
+class TStation;
+class TSystem;
+
+// A record attached to a list row (column 0), never owned by the row.
+void SetRowObject(QTreeWidgetItem* Row, void* Object);
+void* RowObject(const QTreeWidgetItem* Row);
+template <class T> T* RowRecord(const QTreeWidgetItem* Row) { return static_cast<T*>(RowObject(Row)); }
+
+// A security status as the lists show it: one decimal ("0.5", "-0.3"),
+// never "-0.0".
+QString FormatSecurity(double Security);
+
+// The sort state of a list: the caption of the column sorted by, that of the
+// column sorted by before, and the direction.
+struct TSorter {
+    QString SortColumn;
+    QString PrevColumn;
+    bool Ascending = true;
+    // A click on the header of Column: a new column sorts ascending, the
+    // same column again reverses.
+    void ColumnClick(const QString& Column);
+};
+
+// Text columns: lower-cased texts, an empty text after any other; -1, 0, 1.
+int CompareListTexts(const QString& A, const QString& B);
+
+class TSystemProps : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSystemProps(QWidget* Parent = nullptr);
+
+    // The model shown (not owned); note and groups are saved through its
+    // CustomConnection.
+    void SetGalaxy(TGalaxy* Galaxy);
+    TGalaxy* Galaxy() const { return GalaxyModel; }
+    // The planner behind "Add to Route Planner" and "Add to Exclude list";
+    // null hides those items.
+    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
+
+    // What the inspector asks of other windows; empty ones do nothing, and
+    // without the page openers "Browse To" is hidden.
+    std::function<void(TStation*)> OnShowStation;            // station inspector, keeping this system
+    std::function<void(TAgent*)> OnShowAgent;                // agent inspector, keeping this system
+    std::function<void(TCorporation*)> OnCorporationPage;    // may be given null
+    std::function<void(TFaction*)> OnFactionPage;            // may be given null
+
+    TSystem* CurrentSystem = nullptr;
+    bool Updating = false; // the window itself writes into notes
+    bool Closing = false;  // the main window is closing: nothing is shown any more
+    TSorter AgentSorter;
+    TSorter StationSorter;
+
+    // Shows System (null clears the window), saving the system left first.
+    // A failed save is reported through the model's host.
+    void ShowSystem(TSystem* System);
+    // SaveNote then SaveGroups of System; nothing for null.  Raises
+    // ECorvaneError when custom.db refuses a statement.
+    void SaveSystem(TSystem* System);
+    void SaveNote(TSystem* System, const QString& Text);
+    // The system's memberships written anew, in one transaction.
+    void SaveGroups(TSystem* System);
+    // For the main window's shutdown: saves the system shown (a failure is
+    // reported) and shows nothing more.
+    void ShutDown();
+
+    QLabel* Title;
+    QTreeWidget* props;
+    QPlainTextEdit* notes;
+    QTabWidget* PageControl;
+    QWidget* tabJumps;
+    QWidget* tabGroups;
+    QWidget* tabStations;
+    QWidget* tabAgents;
+    QTreeWidget* JTlist;
+    QListWidget* cbGroups;
+    QTreeWidget* StationList;
+    QTreeWidget* AgentList;
+
+    QMenu* PopupMenu1;
+    QAction* MenuItem1;             // "Select on map"
+    QAction* AddtoRoutePlanner1;
+    QAction* MenuItem3;             // "Add to Exclude list"
+    QAction* Copyvaluetoclipboard1;
+    QMenu* PopupMenu2;
+    QAction* Selectonmap2;
+    QAction* AddtoExcludelist2;
+    QMenu* PopupMenu3;
+    QMenu* BrowseTo;
+    QAction* CorporationInformation1;
+    QAction* FactionInformation1;
+
+    void FormClose();
+    void notesChange();
+    void cbGroupsClickCheck();
+    void AgentListColumnClick(int Column);
+    int AgentListCompare(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2) const;
+    void StationListColumnClick(int Column);
+    int StationListCompare(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2) const;
+    void AgentListSelectItem();
+    void StationListSelectItem();
+    void JTlistDblClick();
+    void PopupMenu1Popup();
+    void PopupMenu2Popup();
+    void PopupMenu3Popup();
+    void MenuItem1Click();
+    void AddtoRoutePlanner1Click();
+    void MenuItem3Click();
+    void Copyvaluetoclipboard1Click();
+    void Selectonmap2Click();
+    void AddtoExcludelist2Click();
+    void CorporationInformation1Click();
+    void FactionInformation1Click();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void Clear();
+    void Fill(TSystem* System);
+    void FillGroups(TSystem* System);
+    void FillProperties(TSystem* System);
+    void FillJumps(TSystem* System);
+    void FillStations(TSystem* System);
+    void FillAgents(TSystem* System);
+    void UpdateGroupsCaption();
+    // Sorts List by Sorter with Compare, keeping the selection, without
+    // the selection handlers running.
+    void SortList(QTreeWidget* List, const TSorter& Sorter,
+                  int (TSystemProps::*Compare)(const QTreeWidgetItem*, const QTreeWidgetItem*) const);
+    void ZoomTo(TSystem* System);
+    TAgent* SelectedAgent() const;
+
+    TGalaxy* GalaxyModel = nullptr;
+    TRoutePlannerPort* RoutePlanner = nullptr;
+    bool Filling = false; // rows are added or reordered by the window
+};

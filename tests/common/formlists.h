@@ -1,0 +1,27 @@
+#pragma once
+// Stand-ins and readers shared by the widget tests: a route planner that
+// records what it is asked, and the texts of a report list's column.
+#include "forms/map.h"
+#include "model/uGalaxy.h"
+
+#include <QStringList>
+#include <QTreeWidget>
+
+class TRecordingPlanner : public TRoutePlannerPort {
+public:
+    void SetStart(TSystem* s) override { Calls << "start " + s->Name; }
+    void SetFinish(TSystem* s) override { Calls << "finish " + s->Name; }
+    void AddWaypoint(TSystem* s) override { Calls << "waypoint " + s->Name; }
+    void ExcludeSystem(TSystem* s) override { Calls << "exclude " + s->Name; }
+    void RemoveExclusion(TSystem* s) override { Calls << "include " + s->Name; }
+    QStringList Calls;
+};
+
+// The texts of Column, top to bottom.
+inline QStringList ColumnTexts(const QTreeWidget* List, int Column)
+{
+    QStringList texts;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+        texts << List->topLevelItem(i)->text(Column);
+    return texts;
+}

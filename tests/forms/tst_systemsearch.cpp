@@ -1,0 +1,290 @@
+// The system search: its predicate as a table of cases, and the window's
+// boxes, tabs, status texts, row selection and popup menu.
+#include "fixtureuniverse.h"
+#include "formlists.h"
+
+#include "forms/SysProps.h"
+#include "forms/map.h"
+#include "forms/search.h"
+#include "model/session.h"
+#include "model/uGalaxy.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+using TPage = TSystemCriteria::TPage;
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSystemCriteria::TPage)
+
+class TestSystemSearch : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TSearchForm> Form;
+    std::unique_ptr<TSystemProps> Props;
+    TRecordingPlanner Planner;
+
+    TGalaxy& G() { return Session->Galaxy(); }
+    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
+    Tgroup* Group(const QString& Name)
+    {
+        for (const auto& line : G().Groups)
+            if (line.Object->Name == Name)
+                return line.Object;
+        return nullptr;
+    }
+    void Check(const QString& GroupName, bool On)
+    {
+        const QList<QListWidgetItem*> rows = Form->cbGroups->findItems(GroupName, Qt::MatchExactly);
+        QCOMPARE(rows.size(), 1);
+        rows.first()->setCheckState(On ? Qt::Checked : Qt::Unchecked);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
+        Session = std::make_unique<TUniverseSession>();
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}),
+                 qPrintable(Session->Error));
+        // The fixture puts Alpha1 in Home and Ore and gives Alpha2 a note.
+        Sys("Beta1")->Groups = {Group("Home")};
+        Sys("Alpha3")->Note = "ICE field, 100% safe";
+        Sys("Beta2")->Note = "Ice belt\nsecond line";
+    }
+
+    void init()
+    {
+        Props = std::make_unique<TSystemProps>();
+        Props->SetGalaxy(&G());
+        Form = std::make_unique<TSearchForm>();
+        Form->SetGalaxy(&G());
+        Form->SetSystemProps(Props.get());
+        Form->SetRoutePlanner(&Planner);
+        Planner.Calls.clear();
+        G().SelectedSystem = nullptr;
+    }
+
+    void cleanup()
+    {
+        Form.reset();
+        Props->Closing = true; // nothing of the tests' in-memory edits is saved
+        Props.reset();
+    }
+
+    void predicate_data()
+    {
+        QTest::addColumn<TPage>("page");
+        QTest::addColumn<QStringList>("names"); // system, constellation, region boxes
+        QTest::addColumn<bool>("anyGroup");
+        QTest::addColumn<QStringList>("groups");
+        QTest::addColumn<bool>("allGroups");
+        QTest::addColumn<bool>("allNotes");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList none;
+        const auto names = [&](const char* tag, QStringList boxes, QStringList expected) {
+            QTest::newRow(tag) << TPage::System << boxes << true << none << false << true << QString() << expected;
+        };
+        names("one letter", {"A", "", ""}, {});
+        names("two letters, any case", {"aL", "", ""}, {"Alpha1", "Alpha2", "Alpha3"});
+        names("whole name", {"Beta2", "", ""}, {"Beta2"});
+        names("constellation", {"", "a-o", ""}, {"Alpha1", "Alpha2"});
+        names("region", {"", "", "BET"}, {"Beta1", "Beta2"});
+        names("all boxes empty", {"", "", ""}, {});
+        names("one letter counts beside a longer box", {"1", "", "be"}, {"Alpha1", "Beta1", "Beta2"});
+        names("percent is a plain character", {"%a", "", ""}, {});
+        names("underscore is a plain character", {"_l", "", ""}, {});
+
+        const auto groups = [&](const char* tag, bool any, QStringList checked, bool all, QStringList expected) {
+            QTest::newRow(tag) << TPage::Group << none << any << checked << all << true << QString() << expected;
+        };
+        groups("any group", true, {"Ore"}, false, {"Alpha1", "Beta1"});
+        groups("member of one", false, {"Home"}, false, {"Alpha1", "Beta1"});
+        groups("OR of two", false, {"Home", "Ore"}, false, {"Alpha1", "Beta1"});
+        groups("AND of two", false, {"Home", "Ore"}, true, {"Alpha1"});
+        groups("OR, nothing checked", false, {}, false, {});
+        groups("AND, nothing checked", false, {}, true, {});
+
+        const auto notes = [&](const char* tag, bool all, const char* text, QStringList expected) {
+            QTest::newRow(tag) << TPage::Notes << none << true << none << false << all << QString(text) << expected;
+        };
+        notes("all notes", true, "ice", {"Alpha2", "Alpha3", "Beta2"});
+        notes("lower case finds capitals", false, "ice", {"Alpha3", "Beta2"});
+        notes("capitals find lower case", false, "ICE BELT", {"Beta2"});
+        notes("percent sign", false, "100%", {"Alpha3"});
+        notes("empty fragment", false, "", {});
+
+        QTest::newRow("no tab") << TPage::None << QStringList{"Alpha1", "", ""} << true << none << false << true
+                                << QString() << QStringList{};
+    }
+
+    void predicate()
+    {
+        QFETCH(TPage, page);
+        QFETCH(QStringList, names);
+        QFETCH(bool, anyGroup);
+        QFETCH(QStringList, groups);
+        QFETCH(bool, allGroups);
+        QFETCH(bool, allNotes);
+        QFETCH(QString, note);
+        QFETCH(QStringList, expected);
+
+        TSystemCriteria c;
+        c.Page = page;
+        if (!names.isEmpty()) {
+            c.SystemText = names[0];
+            c.ConstText = names[1];
+            c.RegionText = names[2];
+        }
+        c.AnyGroup = anyGroup;
+        for (const QString& name : groups)
+            c.CheckedGroups << Group(name);
+        c.AllGroups = allGroups;
+        c.AllNotes = allNotes;
+        c.NoteText = note;
+
+        QStringList found;
+        for (const auto& line : G().Systems)
+            if (SystemMatches(*line.Object, c))
+                found << line.Object->Name;
+        QCOMPARE(found, expected);
+    }
+
+    void nameBoxesEmptyEachOther()
+    {
+        QCOMPARE(Form->windowTitle(), QString("System Search"));
+        QCOMPARE(Form->searchStatus->text(), QString("no results"));
+        Form->edConst->setText("A-");
+        Form->edSystem->setText("A");
+        QCOMPARE(Form->edConst->text(), QString());
+        QCOMPARE(Form->searchStatus->text(), QString("search returned no results"));
+        Form->edSystem->setText("Al");
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Alpha2", "Alpha3"}));
+        QCOMPARE(Form->searchStatus->text(), QString("search returned 3 results"));
+
+        Form->edRegion->setText("bet");
+        QCOMPARE(Form->edSystem->text(), QString());
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Beta1", "Beta2"}));
+        QCOMPARE(ColumnTexts(Form->SystemList, 1), (QStringList{"-0.3", "0.6"}));
+        QCOMPARE(ColumnTexts(Form->SystemList, 2), (QStringList{"B-One", "B-One"}));
+        QCOMPARE(ColumnTexts(Form->SystemList, 3), (QStringList{"Beta", "Beta"}));
+        QCOMPARE(ColumnTexts(Form->SystemList, 4), (QStringList{"", "Ice belt second line"}));
+        QCOMPARE(Form->searchStatus->text(), QString("search returned 2 results"));
+    }
+
+    void groupTabSwitchesToMembership()
+    {
+        Form->PageControl->setCurrentWidget(Form->tabGroup);
+        QVERIFY(Form->rbAnyGroup->isChecked());
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
+        QCOMPARE(Form->cbGroups->count(), G().Groups.Count());
+
+        Check("Ore", true);
+        QVERIFY(Form->rbGroupMember->isChecked());
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+        Check("Home", true);
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
+        Form->rbAnyGroup->click();
+        Form->cbAndOr->setCurrentText("AND");
+        QVERIFY(Form->rbGroupMember->isChecked());
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+
+        // A refill after the model's groups were reloaded keeps the checks.
+        Form->FillGroups();
+        QCOMPARE(Form->Criteria().CheckedGroups.size(), 2);
+        Check("Home", false);
+        Check("Ore", false);
+        QCOMPARE(Form->searchStatus->text(), QString("search returned no results"));
+    }
+
+    void noteTextSwitchesToContaining()
+    {
+        Form->PageControl->setCurrentWidget(Form->tabNotes);
+        QCOMPARE(Form->SystemList->topLevelItemCount(), 3);
+        Form->edNote->setText("ice");
+        QVERIFY(Form->rbNoteText->isChecked());
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha3", "Beta2"}));
+        Form->rbAllNotes->click();
+        QCOMPARE(Form->SystemList->topLevelItemCount(), 3);
+    }
+
+    void selectingARowShowsItsSystem()
+    {
+        Form->edSystem->setText("Beta");
+        Form->SystemList->topLevelItem(1)->setSelected(true);
+        QCOMPARE(Props->CurrentSystem, Sys("Beta2"));
+    }
+
+    void popupMenu()
+    {
+        Form->edSystem->setText("Alpha");
+        Form->PopupMenu1Popup();
+        QCOMPARE(G().SelectedSystem, nullptr);
+        QVERIFY(!Form->SetAsStart->isVisible() && !Form->SetAsFinish->isVisible() && !Form->AddAsWaypoint->isVisible());
+        QVERIFY(Form->SelectOnMap->isVisible());
+
+        Form->SystemList->topLevelItem(1)->setSelected(true);
+        Form->PopupMenu1Popup();
+        QCOMPARE(G().SelectedSystem, Sys("Alpha2"));
+        QVERIFY(Form->SetAsStart->isVisible());
+        QCOMPARE(Form->SetAsStart->text(), QString("set Alpha2 as route start"));
+        QCOMPARE(Form->SetAsFinish->text(), QString("set Alpha2 as route finish"));
+        QCOMPARE(Form->AddAsWaypoint->text(), QString("add Alpha2 as route waypoint"));
+        QCOMPARE(Form->SelectOnMap->text(), QString("Select on map"));
+        Form->SetAsStart->trigger();
+        Form->SetAsFinish->trigger();
+        Form->AddAsWaypoint->trigger();
+        QCOMPARE(Planner.Calls, (QStringList{"start Alpha2", "finish Alpha2", "waypoint Alpha2"}));
+
+        Form->SetRoutePlanner(nullptr);
+        Form->PopupMenu1Popup();
+        QVERIFY(!Form->SetAsStart->isVisible());
+    }
+
+    void selectOnMap()
+    {
+        Form->edSystem->setText("Beta1");
+        const int selections = Session->Host().Selected.size();
+        Form->SelectOnMapClick(); // no row selected: nothing
+        QCOMPARE(Session->Host().Selected.size(), selections);
+
+        Form->SystemList->topLevelItem(0)->setSelected(true);
+        G().ResetView();
+        Form->SystemListDblClick();
+        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
+        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
+        const TIntRect view = G().ViewRect;
+        QVERIFY(view.Right - view.Left < 30000);
+        QVERIFY(view.Left <= Sys("Beta1")->MapX && Sys("Beta1")->MapX <= view.Right);
+    }
+
+    void screenshot()
+    {
+        Form->resize(560, 380);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        Form->edSystem->setText("a");
+        Form->edRegion->setText("al");
+        const QString path = QDir::temp().filePath("corvane-screens/system-search.png");
+        QDir().mkpath(QFileInfo(path).path());
+        QVERIFY(Form->grab().save(path));
+        qInfo("window picture: %s", qPrintable(path));
+    }
+};
+
+QTEST_MAIN(TestSystemSearch)
+#include "tst_systemsearch.moc"
