@@ -282,7 +282,10 @@ private Q_SLOTS:
         const QString path = QDir::temp().filePath("corvane-screens/system-search.png");
         QDir().mkpath(QFileInfo(path).path());
         QVERIFY(Form->grab().save(path));
-        qInfo("window picture: %s", qPrintable(path));
+        Form->PageControl->setCurrentWidget(Form->tabGroup);
+        Check("Home", true);
+        QVERIFY(Form->grab().save(QFileInfo(path).path() + "/system-search-groups.png"));
+        qInfo("window pictures in %s", qPrintable(QFileInfo(path).path()));
     }
 };
 
