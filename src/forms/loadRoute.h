@@ -1,0 +1,54 @@
+#pragma once
+// The "Load route" dialog: the saved routes of custom.db, to pick one for
+// the route planner or delete one.  It also writes new saved routes, so
+// every statement on the routes and routeSystems tables lives here.
+#include "model/route.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDbConnection;
+class TGalaxy;
+
+class TLoadRouteForm : public QDialog {
+    Q_OBJECT
+public:
+    // Galaxy looks the stored systems up; Custom is custom.db.  Neither is owned.
+    TLoadRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, QWidget* Parent = nullptr);
+    ~TLoadRouteForm() override;
+
+    QTreeWidget* routeList; // "description", "start", "finish"
+    QPushButton* btnDelete;
+    QPushButton* btnCancel;
+    QPushButton* btnOK;
+
+    // Reads every saved route into the list (rows in the database's order).
+    // Stops naming a system the universe does not have are left out.
+    void FillRouteList();
+    // Stores Route as a new saved route with the next free ID (1 for the
+    // first) and sets Route.ID to it; the route and its systems are written
+    // in one transaction.  Raises ECorvaneError when the database refuses.
+    void SaveRoute(TRoute& Route);
+    // Removes the saved route with Route.ID and its systems (one transaction).
+    void DeleteRoute(const TRoute& Route);
+
+    // The route of the selected row, or null; owned by the dialog and valid
+    // until the list is filled again.
+    const TRoute* SelectedRoute() const;
+    const TRoute* RowRoute(const QTreeWidgetItem* Item) const;
+
+    // "Delete": asks "do you want to permanently delete this route?"
+    // (through the message dialog) and deletes the selected route on Yes.
+    void btnDeleteClick();
+
+private:
+    void UpdateButtons();
+    TGalaxy* Galaxy;
+    TDbConnection* Custom;
+    std::vector<std::unique_ptr<TRoute>> Routes; // one per row
+};

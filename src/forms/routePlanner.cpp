@@ -1,0 +1,447 @@
+// The route window's controls and the commands of its buttons, lists and
+// popup menus.
+#include "forms/routePlanner.h"
+
+#include "forms/Exclude.h"
+#include "forms/loadRoute.h"
+#include "forms/mydialog.h"
+#include "model/uGalaxy.h"
+
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// --- TPlanList ---
+
+TPlanList::TPlanList(QWidget* Parent) : QListWidget(Parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+}
+
+void TPlanList::startDrag(Qt::DropActions Actions)
+{
+    if (OnStartDrag)
+        OnStartDrag();
+    QListWidget::startDrag(Actions);
+}
+
+void TPlanList::dragEnterEvent(QDragEnterEvent* Event)
+{
+    Event->acceptProposedAction();
+}
+
+void TPlanList::dragMoveEvent(QDragMoveEvent* Event)
+{
+    if (QListWidgetItem* item = itemAt(Event->position().toPoint()))
+        setCurrentItem(item);
+    Event->acceptProposedAction();
+}
+
+void TPlanList::dropEvent(QDropEvent* Event)
+{
+    const QModelIndex target = indexAt(Event->position().toPoint());
+    // Copy: the view must not remove the dragged line itself; the window
+    // has moved it already.
+    Event->setDropAction(Qt::CopyAction);
+    Event->accept();
+    if (target.isValid() && OnDrop)
+        OnDrop(target.row());
+}
+
+void TPlanList::keyReleaseEvent(QKeyEvent* Event)
+{
+    if (Event->key() == Qt::Key_Delete && OnDeleteKey)
+        OnDeleteKey();
+    QListWidget::keyReleaseEvent(Event);
+}
+
+// --- TRouteForm: construction ---
+
+namespace {
+
+QToolButton* NewToolButton(QWidget* Parent, const char* Name, QStyle::StandardPixmap Icon, const QString& Hint)
+{
+    auto* button = new QToolButton(Parent);
+    button->setObjectName(QString::fromLatin1(Name));
+    button->setAutoRaise(true); // flat
+    button->setIcon(Parent->style()->standardIcon(Icon));
+    button->setToolTip(Hint);
+    button->setStatusTip(Hint);
+    return button;
+}
+
+QTreeWidget* NewReportList(QWidget* Parent, const char* Name, const QStringList& Columns)
+{
+    auto* list = new QTreeWidget(Parent);
+    list->setObjectName(QString::fromLatin1(Name));
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHeaderLabels(Columns);
+    return list;
+}
+
+// Menu pops up over the row under the mouse, which becomes the current row.
+void AttachRowMenu(QAbstractItemView* View, QMenu* Menu)
+{
+    View->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(View, &QWidget::customContextMenuRequested, Menu, [View, Menu](const QPoint& Pos) {
+        const QModelIndex index = View->indexAt(Pos);
+        if (!index.isValid())
+            return;
+        View->setCurrentIndex(index);
+        Menu->popup(View->viewport()->mapToGlobal(Pos));
+    });
+}
+
+} // namespace
+
+TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, std::function<void(const QString&)> ShowStatus,
+                       QWidget* Parent)
+    : QWidget(Parent), Galaxy(Galaxy), Custom(Custom), ShowStatus(std::move(ShowStatus))
+{
+    setObjectName(QStringLiteral("RouteForm"));
+    setWindowTitle(QStringLiteral("Route"));
+    RunExcludeDialog = [](TExcludeForm& Form) { return Form.exec() == QDialog::Accepted; };
+    RunLoadDialog = [](TLoadRouteForm& Form) { return Form.exec() == QDialog::Accepted; };
+    AskDescription = [this](QString& Description) {
+        bool ok = false;
+        Description = QInputDialog::getText(this, QStringLiteral("save route"), QStringLiteral("description"),
+                                            QLineEdit::Normal, QString(), &ok);
+        return ok;
+    };
+    BuildControls();
+    LoadRouteForm = new TLoadRouteForm(Galaxy, Custom, this);
+}
+
+TRouteForm::~TRouteForm() = default;
+
+void TRouteForm::BuildControls()
+{
+    header = new QLabel(QStringLiteral("Route planner"), this);
+    QFont bold = header->font();
+    bold.setBold(true);
+    header->setFont(bold);
+    header->setContentsMargins(4, 2, 4, 2);
+
+    pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("pages"));
+    pages->addTab(BuildPlannerPage(), QStringLiteral("planner"));
+    pages->addTab(BuildExcludePage(), QStringLiteral("exclude"));
+    pages->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(header);
+    layout->addWidget(pages);
+    resize(240, 520);
+}
+
+QWidget* TRouteForm::BuildPlannerPage()
+{
+    auto* page = new QWidget;
+    btnClearWaypoints = NewToolButton(page, "btnClearWaypoints", QStyle::SP_DialogResetButton,
+                                      QStringLiteral("clear waypoint list"));
+    btnSaveRoute = NewToolButton(page, "btnSaveRoute", QStyle::SP_DialogSaveButton, QStringLiteral("save route"));
+    btnLoadRoute = NewToolButton(page, "btnLoadRoute", QStyle::SP_DialogOpenButton, QStringLiteral("load route"));
+    btnOptimize = NewToolButton(page, "btnOptimize", QStyle::SP_BrowserReload,
+                                QStringLiteral("optimize route waypoint order"));
+    btnZoomToRoute = NewToolButton(page, "btnZoomToRoute", QStyle::SP_FileDialogContentsView,
+                                   QStringLiteral("zoom to route boundaries"));
+    btnCalculate = NewToolButton(page, "btnCalculate", QStyle::SP_MediaPlay,
+                                 QStringLiteral("calculate and display route"));
+    btnClearPlanner = NewToolButton(page, "btnClearPlanner", QStyle::SP_DialogDiscardButton,
+                                    QStringLiteral("clear planner"));
+    connect(btnClearWaypoints, &QToolButton::clicked, this, &TRouteForm::btnClearWaypointsClick);
+    connect(btnSaveRoute, &QToolButton::clicked, this, &TRouteForm::btnSaveRouteClick);
+    connect(btnLoadRoute, &QToolButton::clicked, this, &TRouteForm::btnLoadRouteClick);
+    connect(btnOptimize, &QToolButton::clicked, this, &TRouteForm::btnOptimizeClick);
+    connect(btnZoomToRoute, &QToolButton::clicked, this, &TRouteForm::btnZoomToRouteClick);
+    connect(btnCalculate, &QToolButton::clicked, this, &TRouteForm::btnCalculateClick);
+    connect(btnClearPlanner, &QToolButton::clicked, this, &TRouteForm::btnClearPlannerClick);
+
+    planList = new TPlanList(page);
+    planList->setObjectName(QStringLiteral("planList"));
+    planList->OnStartDrag = [this] { planListStartDrag(); };
+    planList->OnDrop = [this](int Row) { planListDragDrop(Row); };
+    planList->OnDeleteKey = [this] { planDeleteClick(); };
+    connect(planList, &QListWidget::itemClicked, this, &TRouteForm::planListClick);
+    connect(planList, &QListWidget::itemDoubleClicked, this, &TRouteForm::planListDblClick);
+
+    planMenu = new QMenu(this);
+    acPlanDelete = planMenu->addAction(QStringLiteral("Delete"), this, &TRouteForm::planDeleteClick);
+    acPlanSelectOnMap = planMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::planListDblClick);
+    planMenu->addSeparator();
+    acPlanExclude = planMenu->addAction(QStringLiteral("Add to Exclude List"), this, &TRouteForm::planExcludeClick);
+    AttachRowMenu(planList, planMenu);
+
+    routelist = NewReportList(page, "routelist", {QStringLiteral("systems"), QStringLiteral("sec.")});
+    routelist->setColumnWidth(0, 80);
+    routelist->setColumnWidth(1, 32);
+    connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelect);
+    connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
+
+    routeMenu = new QMenu(this);
+    acRouteSelectOnMap = routeMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::routelistDblClick);
+    routeMenu->addSeparator();
+    acRouteExclude = routeMenu->addAction(QStringLiteral("Add to Exclude list"), this, &TRouteForm::routeExcludeClick);
+    AttachRowMenu(routelist, routeMenu);
+
+    auto* planTools = new QHBoxLayout;
+    planTools->setSpacing(0);
+    for (QToolButton* b : {btnClearWaypoints, btnSaveRoute, btnLoadRoute, btnOptimize})
+        planTools->addWidget(b);
+    planTools->addStretch();
+
+    auto* routeTools = new QHBoxLayout;
+    routeTools->setSpacing(0);
+    routeTools->addWidget(new QLabel(QStringLiteral("route"), page));
+    routeTools->addStretch();
+    for (QToolButton* b : {btnZoomToRoute, btnCalculate, btnClearPlanner})
+        routeTools->addWidget(b);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(planTools);
+    layout->addWidget(planList, 2);
+    layout->addLayout(routeTools);
+    layout->addWidget(routelist, 3);
+    return page;
+}
+
+QWidget* TRouteForm::BuildExcludePage()
+{
+    auto* page = new QWidget;
+    excludeList = NewReportList(page, "excludeList",
+                                {QStringLiteral("system"), QStringLiteral("type"), QStringLiteral("reason")});
+    excludeList->setColumnWidth(0, 80);
+    excludeList->setColumnWidth(1, 50);
+    excludeList->setColumnWidth(2, 150);
+    excludeList->installEventFilter(this);
+    connect(excludeList, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::excludeListSelect);
+    connect(excludeList, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::excludeListDblClick);
+
+    // Not in the original window, but expected: the two edits on the row.
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Edit exclusion"), this, &TRouteForm::excludeListDblClick);
+    menu->addAction(QStringLiteral("Remove from Exclude list"), this, &TRouteForm::excludeListDeleteKey);
+    AttachRowMenu(excludeList, menu);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(excludeList);
+    return page;
+}
+
+bool TRouteForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == excludeList && Event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Delete) {
+        excludeListDeleteKey();
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// --- helpers ---
+
+TSystem* TRouteForm::PlanSystem(int Row) const
+{
+    const QListWidgetItem* item = planList->item(Row);
+    return item ? reinterpret_cast<TSystem*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+TSystem* TRouteForm::RowSystem(const QTreeWidgetItem* Item) const
+{
+    return Item ? reinterpret_cast<TSystem*>(Item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+int TRouteForm::PlanCount() const
+{
+    return planList->count();
+}
+
+TSystem* TRouteForm::SelectedPlanSystem() const
+{
+    const QList<QListWidgetItem*> selected = planList->selectedItems();
+    return selected.isEmpty() ? nullptr : PlanSystem(planList->row(selected.first()));
+}
+
+TSystem* TRouteForm::SelectedRowSystem(const QTreeWidget* List) const
+{
+    const QList<QTreeWidgetItem*> selected = List->selectedItems();
+    return selected.isEmpty() ? nullptr : RowSystem(selected.first());
+}
+
+void TRouteForm::Status(const QString& Text)
+{
+    if (ShowStatus)
+        ShowStatus(Text);
+}
+
+void TRouteForm::Redraw()
+{
+    Galaxy->Redraw();
+}
+
+// --- commands ---
+
+void TRouteForm::btnCalculateClick()
+{
+    if (PlanCount() < 2) {
+        InfoDialog(QStringLiteral("please specify at least a start and finish system"));
+        return;
+    }
+    Recalculate(true);
+}
+
+void TRouteForm::btnZoomToRouteClick()
+{
+    Galaxy->ZoomToRect(Galaxy->RouteRect(), 0.05);
+}
+
+void TRouteForm::btnClearWaypointsClick()
+{
+    Galaxy->Unreachable = false;
+    Galaxy->RoutePath.Clear();
+    ClearOnRoute(); // the route is gone from the map, so from the 3D map too
+    Redraw();
+    planList->clear();
+    if (OnRouteChanged)
+        OnRouteChanged();
+}
+
+void TRouteForm::btnClearPlannerClick()
+{
+    routelist->clear();
+    Galaxy->RoutePath.Clear();
+    Galaxy->Unreachable = false; // no banner over an empty map
+    ClearOnRoute();
+    Redraw();
+    if (OnRouteChanged)
+        OnRouteChanged();
+}
+
+void TRouteForm::btnSaveRouteClick()
+{
+    QString description;
+    if (!AskDescription || !AskDescription(description))
+        return;
+    TRoute route = PlanAsRoute();
+    route.Description = description;
+    LoadRouteForm->SaveRoute(route);
+}
+
+void TRouteForm::btnLoadRouteClick()
+{
+    LoadRouteForm->FillRouteList();
+    if (!RunLoadDialog || !RunLoadDialog(*LoadRouteForm))
+        return;
+    if (const TRoute* route = LoadRouteForm->SelectedRoute()) {
+        const TRoute copy = *route;
+        LoadIntoPlanner(copy);
+    }
+}
+
+void TRouteForm::btnOptimizeClick()
+{
+    OptimiseWaypoints();
+}
+
+void TRouteForm::planListClick()
+{
+    if (TSystem* system = SelectedPlanSystem(); system && OnShowSystem)
+        OnShowSystem(system);
+}
+
+void TRouteForm::planListDblClick()
+{
+    if (TSystem* system = SelectedPlanSystem())
+        Galaxy->CenterOn(system);
+}
+
+void TRouteForm::planDeleteClick()
+{
+    const QList<QListWidgetItem*> selected = planList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    delete selected.first();
+    Recalculate(false);
+}
+
+void TRouteForm::planExcludeClick()
+{
+    if (TSystem* system = SelectedPlanSystem())
+        ExcludeSystem(system);
+}
+
+void TRouteForm::planListStartDrag()
+{
+    DragIndex = planList->currentRow();
+}
+
+void TRouteForm::planListDragDrop(int Row)
+{
+    if (DragIndex < 0 || DragIndex >= PlanCount() || Row < 0 || Row >= PlanCount())
+        return;
+    // The line keeps its check mark where it lands.
+    QListWidgetItem* item = planList->takeItem(DragIndex);
+    planList->insertItem(Row, item);
+    planList->setCurrentItem(item);
+    DragIndex = -1;
+    Recalculate(false);
+}
+
+void TRouteForm::routelistSelect()
+{
+    if (TSystem* system = SelectedRowSystem(routelist); system && OnShowSystem)
+        OnShowSystem(system);
+}
+
+void TRouteForm::routelistDblClick()
+{
+    if (TSystem* system = SelectedRowSystem(routelist))
+        Galaxy->CenterOn(system);
+}
+
+void TRouteForm::routeExcludeClick()
+{
+    if (TSystem* system = SelectedRowSystem(routelist))
+        ExcludeSystem(system);
+}
+
+void TRouteForm::excludeListSelect()
+{
+    if (TSystem* system = SelectedRowSystem(excludeList); system && OnShowSystem)
+        OnShowSystem(system);
+}
+
+void TRouteForm::excludeListDblClick()
+{
+    if (TSystem* system = SelectedRowSystem(excludeList))
+        ExcludeSystem(system);
+}
+
+void TRouteForm::excludeListDeleteKey()
+{
+    if (TSystem* system = SelectedRowSystem(excludeList))
+        RemoveExclusion(system);
+}

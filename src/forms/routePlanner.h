@@ -1,0 +1,160 @@
+#pragma once
+// The "Route" window: the plan of start, waypoints and finish on the
+// "planner" page, the route computed through it, and the systems excluded
+// from routes on the "exclude" page; saved routes through the "Load route"
+// dialog and the waypoint order optimiser.
+//
+// The window draws nothing itself: it fills the model's RoutePath, the
+// jumps' OnRoute flags and Unreachable, and has the map redrawn.
+// Main thread only.
+#include "forms/map.h"
+#include "model/route.h"
+
+#include <QListWidget>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TDbConnection;
+class TExcludeForm;
+class TGalaxy;
+class TLoadRouteForm;
+class TSystem;
+
+// The plan's check list.  Lines are moved by dragging them onto another
+// line; the window does the move (OnDrop with the target line), the list
+// itself never removes or inserts lines on a drop.
+class TPlanList : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TPlanList(QWidget* Parent = nullptr);
+    std::function<void()> OnStartDrag;
+    std::function<void(int Row)> OnDrop; // Row: the line under the pointer
+    std::function<void()> OnDeleteKey;   // the Delete key, on release
+
+protected:
+    void startDrag(Qt::DropActions Actions) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+};
+
+class TRouteForm : public QWidget, public TRoutePlannerPort {
+    Q_OBJECT
+public:
+    // Galaxy and Custom (custom.db) are not owned and outlive the window.
+    // ShowStatus puts a text into the main window's status panel (the
+    // optimiser's progress); it may be empty.
+    TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, std::function<void(const QString&)> ShowStatus,
+               QWidget* Parent = nullptr);
+    ~TRouteForm() override;
+
+    // --- hooks the main window sets (each may stay empty) ---
+    std::function<void(TSystem*)> OnShowSystem; // the system inspector shows it
+    std::function<void()> OnRouteChanged;       // the 3D map refreshes its scene
+
+    // --- modal questions; tests replace them ---
+    // Runs the exclusion dialog; true on OK.
+    std::function<bool(TExcludeForm&)> RunExcludeDialog;
+    // Runs the load dialog (already filled); true on OK.
+    std::function<bool(TLoadRouteForm&)> RunLoadDialog;
+    // Asks for a saved route's description; false when cancelled.
+    std::function<bool(QString& Description)> AskDescription;
+
+    // --- TRoutePlannerPort ---
+    void SetStart(TSystem* System) override;
+    void SetFinish(TSystem* System) override;
+    void AddWaypoint(TSystem* System) override;
+    void ExcludeSystem(TSystem* System) override;
+    void RemoveExclusion(TSystem* System) override;
+
+    // Reads the thresholds from custom.db and fills the exclude list; the
+    // main window calls it once at start-up, after the universe is loaded.
+    void ReloadExclusions();
+    // Recomputes and shows the route of a plan of two lines or more; Zoom
+    // lets the map zoom to the route when "Zoom to Route" is on.
+    void Recalculate(bool Zoom);
+    // Rebuilds the route list, RoutePath, OnRoute and Unreachable from the plan.
+    void ComputeRoute();
+
+    // The plan as stops: line 0 start, the last line finish, checked = Fixed.
+    TRoute PlanAsRoute() const;
+    void SetPlan(const TRoute& Route);
+    void LoadIntoPlanner(const TRoute& Route);
+    // Stores (or updates) System's exclusion; Threshold 10 avoids it,
+    // 2147483647 blocks it.  Reloads the exclusions.
+    void StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
+    // Reorders the free stops of the plan between its checked ones.
+    void OptimiseWaypoints();
+    bool Optimising() const { return OptimiseRunning; }
+
+    // The system of a plan line, a route row or an exclude row.
+    TSystem* PlanSystem(int Row) const;
+    TSystem* RowSystem(const QTreeWidgetItem* Item) const;
+    int PlanCount() const;
+
+    // --- controls ---
+    QLabel* header;
+    QTabWidget* pages;
+    TPlanList* planList;
+    QTreeWidget* routelist;
+    QTreeWidget* excludeList;
+    int DragIndex = -1;
+    QToolButton *btnClearWaypoints, *btnSaveRoute, *btnLoadRoute, *btnOptimize;
+    QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
+    QMenu* planMenu;
+    QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
+    QMenu* routeMenu;
+    QAction *acRouteSelectOnMap, *acRouteExclude;
+    TLoadRouteForm* LoadRouteForm;
+
+    // --- commands ---
+    void btnCalculateClick();     // "calculate and display route"
+    void btnZoomToRouteClick();   // "zoom to route boundaries"
+    void btnClearWaypointsClick(); // "clear waypoint list"
+    void btnClearPlannerClick();  // "clear planner"
+    void btnSaveRouteClick();     // "save route"
+    void btnLoadRouteClick();     // "load route"
+    void btnOptimizeClick();      // "optimize route waypoint order"
+    void planListClick();
+    void planListDblClick();
+    void planDeleteClick();       // popup "Delete" and the Delete key
+    void planExcludeClick();
+    void planListStartDrag();
+    void planListDragDrop(int Row);
+    void routelistSelect();
+    void routelistDblClick();
+    void routeExcludeClick();
+    void excludeListSelect();
+    void excludeListDblClick();
+    void excludeListDeleteKey();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    void BuildControls();
+    QWidget* BuildPlannerPage();
+    QWidget* BuildExcludePage();
+    void InsertPlanLine(int Row, TSystem* System, bool Checked);
+    // Zooms to the route (Zoom and "Zoom to Route" on) or redraws the map.
+    void ShowRoute(bool Zoom);
+    void Redraw();
+    void ClearOnRoute();
+    void Status(const QString& Text);
+    void SetCommandsEnabled(bool Enabled);
+    TSystem* SelectedPlanSystem() const;
+    TSystem* SelectedRowSystem(const QTreeWidget* List) const;
+
+    TGalaxy* Galaxy;
+    TDbConnection* Custom;
+    std::function<void(const QString&)> ShowStatus;
+    bool OptimiseRunning = false;
+};

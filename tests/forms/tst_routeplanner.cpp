@@ -1,0 +1,585 @@
+// The route window on the fixture universe (a ring Alpha1-Alpha2-Alpha3-
+// Beta1-Beta2-Alpha1) with a real custom.db: the plan, the route and what
+// it hands to the map, exclusions, saved routes and the optimiser.
+#include "fixtureuniverse.h"
+
+#include "db/connection.h"
+#include "forms/Exclude.h"
+#include "forms/loadRoute.h"
+#include "forms/mydialog.h"
+#include "forms/routePlanner.h"
+#include "model/session.h"
+#include "model/uGalaxy.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList PlanNames(const TRouteForm& form)
+{
+    QStringList names;
+    for (int i = 0; i < form.PlanCount(); ++i)
+        names << form.planList->item(i)->text();
+    return names;
+}
+
+QString PlanChecks(const TRouteForm& form)
+{
+    QString checks;
+    for (int i = 0; i < form.PlanCount(); ++i)
+        checks += form.planList->item(i)->checkState() == Qt::Checked ? QLatin1Char('x') : QLatin1Char('-');
+    return checks;
+}
+
+QStringList Column(const QTreeWidget* list, int column)
+{
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(column);
+    return texts;
+}
+
+QStringList RoutePathNames(const TGalaxy& galaxy)
+{
+    QStringList names;
+    for (const auto& line : galaxy.RoutePath)
+        names << line.Object->Name;
+    return names;
+}
+
+QStringList Names(const char* spaced)
+{
+    return QString::fromLatin1(spaced).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestRoutePlanner : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRouteForm> Form;
+    QStringList StatusTexts;
+    QList<TSystem*> Shown;
+
+    TGalaxy& G() { return Session->Galaxy(); }
+    TSystem* Sys(const QString& name) { return G().FindSystemByName(name); }
+
+    // The plan of names; a leading '*' checks the line.
+    void Plan(const QStringList& lines)
+    {
+        TRoute route;
+        for (QString name : lines) {
+            const bool fixed = name.startsWith(QLatin1Char('*'));
+            if (fixed)
+                name.remove(0, 1);
+            route.Add(name, TRouteSystem{Sys(name), rkWaypoint, fixed});
+        }
+        Form->LoadIntoPlanner(route);
+    }
+
+    // The rows of a query on custom.db, every column as it was read.
+    QList<QVariantList> Rows(const QString& sql)
+    {
+        QList<QVariantList> rows;
+        TQuery q(Session->Custom(), sql);
+        q.Open();
+        while (q.Next()) {
+            QVariantList row;
+            for (int c = 0; q.Value(c).isValid(); ++c)
+                row << q.Value(c);
+            rows << row;
+        }
+        return rows;
+    }
+
+    // Answers the exclusion dialog with Type and Reason (OK), or cancels;
+    // keeps what the dialog showed.
+    struct TShownDialog {
+        QString Name, Type, Reason;
+    };
+    TShownDialog Answer(const std::function<void()>& command, bool ok, int type = 0,
+                        const QString& reason = QString())
+    {
+        TShownDialog shown;
+        Form->RunExcludeDialog = [&](TExcludeForm& dialog) {
+            shown = {dialog.edSystem->text(), dialog.edType->currentText(), dialog.edDescription->text()};
+            dialog.edType->setCurrentIndex(type);
+            dialog.edDescription->setText(reason);
+            return ok;
+        };
+        command();
+        return shown;
+    }
+    TShownDialog Exclude(TSystem* system, bool ok, int type = 0, const QString& reason = QString())
+    {
+        return Answer([&] { Form->ExcludeSystem(system); }, ok, type, reason);
+    }
+
+    int JumpsOnRoute()
+    {
+        int n = 0;
+        for (const auto& line : G().Systems)
+            for (const auto& jump : line.Object->Jumps)
+                n += jump->OnRoute;
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(MakeUniverseFolder(Dir->path(), QStringLiteral("universe_map.sql"), QString()));
+        Session = std::make_unique<TUniverseSession>();
+        TSessionOptions options;
+        options.MapPath = Dir->filePath(QStringLiteral("map.db"));
+        options.CustomPath = Dir->filePath(QStringLiteral("custom.db"));
+        options.TimeoutMs = 20000;
+        QVERIFY2(Session->Open(options), qPrintable(Session->Error));
+        StatusTexts.clear();
+        Shown.clear();
+        Form = std::make_unique<TRouteForm>(&G(), &Session->Custom(),
+                                            [this](const QString& text) { StatusTexts << text; });
+        Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
+        Form->RunExcludeDialog = [](TExcludeForm&) -> bool { qFatal("unexpected exclusion dialog"); };
+        Form->RunLoadDialog = [](TLoadRouteForm&) -> bool { qFatal("unexpected load dialog"); };
+        Form->ReloadExclusions();
+    }
+
+    void cleanup()
+    {
+        SetDialogRunner({});
+        Form.reset();
+        Session.reset();
+        Dir.reset();
+    }
+
+    void windowAtCreation()
+    {
+        QCOMPARE(Form->windowTitle(), QStringLiteral("Route"));
+        QCOMPARE(Form->pages->count(), 2);
+        QCOMPARE(Form->pages->tabText(0), QStringLiteral("planner"));
+        QCOMPARE(Form->pages->tabText(1), QStringLiteral("exclude"));
+        QCOMPARE(Form->pages->currentIndex(), 0);
+        QCOMPARE(Form->routelist->headerItem()->text(1), QStringLiteral("sec."));
+        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("optimize route waypoint order"));
+        QCOMPARE(Form->excludeList->topLevelItemCount(), 0);
+    }
+
+    void planOperations()
+    {
+        Form->SetStart(Sys("Alpha1"));
+        QCOMPARE(PlanNames(*Form), Names("Alpha1"));
+        QCOMPARE(PlanChecks(*Form), QStringLiteral("x"));
+        QCOMPARE(Form->routelist->topLevelItemCount(), 0); // nothing computed yet
+        QVERIFY(G().RoutePath.IsEmpty());
+
+        Form->SetFinish(Sys("Alpha3"));
+        QCOMPARE(PlanChecks(*Form), QStringLiteral("xx"));
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+
+        Form->AddWaypoint(Sys("Beta1"));
+        Form->AddWaypoint(Sys("Beta2"));
+        QCOMPARE(PlanNames(*Form), Names("Alpha1 Beta1 Beta2 Alpha3"));
+        QCOMPARE(PlanChecks(*Form), QStringLiteral("x--x"));
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1 Beta2 Beta1 Alpha3"));
+
+        Form->SetStart(Sys("Alpha2")); // a new start goes in front
+        QCOMPARE(PlanNames(*Form), Names("Alpha2 Alpha1 Beta1 Beta2 Alpha3"));
+
+        // Delete removes the selected line; without a selection nothing.
+        Form->planList->setCurrentRow(1);
+        Form->planDeleteClick();
+        QCOMPARE(PlanNames(*Form), Names("Alpha2 Beta1 Beta2 Alpha3"));
+        Form->planList->clearSelection();
+        Form->planDeleteClick();
+        QCOMPARE(Form->PlanCount(), 4);
+
+        // Moving a line keeps its check mark and recomputes.
+        Form->planList->setCurrentRow(3);
+        Form->planListStartDrag();
+        QCOMPARE(Form->DragIndex, 3);
+        Form->planListDragDrop(1);
+        QCOMPARE(PlanNames(*Form), Names("Alpha2 Alpha3 Beta1 Beta2"));
+        QCOMPARE(PlanChecks(*Form), QStringLiteral("xx--"));
+        QCOMPARE(Form->planList->currentRow(), 1);
+        QCOMPARE(Column(Form->routelist, 0).first(), QStringLiteral("Alpha2"));
+        QCOMPARE(Column(Form->routelist, 0).last(), QStringLiteral("Beta2"));
+
+        // A real drop on the list's last line moves the dragged line there;
+        // a drop below the last line does nothing.
+        auto drop = [&](int fromRow, QPoint at) {
+            Form->planList->setCurrentRow(fromRow);
+            Form->planListStartDrag();
+            QMimeData mime;
+            mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+            QWidget* viewport = Form->planList->viewport();
+            QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QDropEvent event(QPointF(at), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &event);
+        };
+        Form->resize(240, 520);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QRect last = Form->planList->visualItemRect(Form->planList->item(3));
+        drop(0, last.center());
+        QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
+        drop(0, QPoint(last.center().x(), last.bottom() + 40));
+        QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
+
+        // A click shows the line's system in the inspector.
+        Form->planList->setCurrentRow(2);
+        Form->planListClick();
+        QCOMPARE(Shown.last(), Sys("Beta2"));
+    }
+
+    void addWaypointPositions_data()
+    {
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << QStringList() << Names("Beta1");
+        QTest::newRow("one line") << Names("Alpha1") << Names("Alpha1 Beta1");
+        QTest::newRow("two lines") << Names("Alpha1 Alpha3") << Names("Alpha1 Beta1 Alpha3");
+    }
+    void addWaypointPositions()
+    {
+        QFETCH(QStringList, plan);
+        QFETCH(QStringList, expected);
+        Plan(plan);
+        Form->AddWaypoint(Sys("Beta1"));
+        QCOMPARE(PlanNames(*Form), expected);
+        QCOMPARE(Form->planList->item(expected.indexOf("Beta1"))->checkState(), Qt::Unchecked);
+    }
+
+    void routeAndWhatTheMapGets()
+    {
+        G().ResetView();
+        const TIntRect reset = G().ViewRect;
+        Plan({"*Alpha1", "Alpha2", "*Alpha3"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+        QCOMPARE(Column(Form->routelist, 1), QStringList({"1.0", "0.5", "0.3"}));
+        QCOMPARE(Form->RowSystem(Form->routelist->topLevelItem(1)), Sys("Alpha2"));
+        QCOMPARE(RoutePathNames(G()), Names("Alpha3 Alpha2 Alpha1")); // finish first
+        QVERIFY(!G().Unreachable);
+        QVERIFY(Sys("Alpha1")->FindJump(Sys("Alpha2"))->OnRoute);
+        QVERIFY(Sys("Alpha2")->FindJump(Sys("Alpha3"))->OnRoute);
+        QCOMPARE(JumpsOnRoute(), 2); // the reverse jumps stay clear
+        QVERIFY(G().ViewRect != reset); // loaded routes zoom with "Zoom to Route"
+
+        // A new route clears the old flags; a stop twice in a row adds no leg.
+        Plan({"Alpha1", "Alpha1", "Beta2"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2"));
+        QCOMPARE(JumpsOnRoute(), 1);
+        QVERIFY(Sys("Alpha1")->FindJump(Sys("Beta2"))->OnRoute);
+
+        // Without "Zoom to Route" the view stays; selecting a row shows it.
+        G().ZoomToRoute = false;
+        G().ResetView();
+        Form->btnCalculateClick();
+        QCOMPARE(G().ViewRect, reset);
+        Form->routelist->setCurrentItem(Form->routelist->topLevelItem(1));
+        QCOMPARE(Shown.last(), Sys("Beta2"));
+    }
+
+    void failingLegKeepsTheLegsBefore()
+    {
+        Form->StoreExclusion(Sys("Alpha3"), BlockedThreshold, QString());
+        Plan({"Beta2", "Alpha2", "Alpha3"});
+        QVERIFY(G().Unreachable);
+        QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2"));
+        QCOMPARE(RoutePathNames(G()), Names("Alpha2 Alpha1 Beta2"));
+        QCOMPARE(JumpsOnRoute(), 2);
+
+        // Lifting the block brings the route back.
+        Form->RemoveExclusion(Sys("Alpha3"));
+        QVERIFY(!G().Unreachable);
+        QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2 Alpha3"));
+    }
+
+    void tooShortPlanAndClearCommands()
+    {
+        QString message;
+        SetDialogRunner([&](TDialogForm& d) {
+            message = d.hdrlabel->text();
+            return TDialogResult::OK;
+        });
+        Form->SetStart(Sys("Alpha1"));
+        Form->btnCalculateClick();
+        QCOMPARE(message, QStringLiteral("please specify at least a start and finish system"));
+
+        Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, QString());
+        Plan({"Alpha1", "Beta1"});
+        QVERIFY(G().Unreachable);
+        Plan({"Alpha1", "Alpha3"});
+        QVERIFY(!G().RoutePath.IsEmpty());
+
+        // "clear planner": the route goes, the plan stays.
+        Form->btnClearPlannerClick();
+        QCOMPARE(Form->routelist->topLevelItemCount(), 0);
+        QVERIFY(G().RoutePath.IsEmpty());
+        QCOMPARE(Form->PlanCount(), 2);
+
+        // "clear waypoint list": the plan goes, the listed rows stay.
+        Form->Recalculate(false);
+        Form->btnClearWaypointsClick();
+        QCOMPARE(Form->PlanCount(), 0);
+        QCOMPARE(Form->routelist->topLevelItemCount(), 3);
+        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(!G().Unreachable);
+        QCOMPARE(JumpsOnRoute(), 0);
+    }
+
+    void exclusionsStoredEditedRemoved()
+    {
+        TSystem* beta2 = Sys("Beta2");
+        Plan({"Alpha1", "Beta1"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1"));
+
+        // A cancelled dialog stores nothing.
+        TShownDialog shown = Exclude(beta2, false, 1, "x");
+        QCOMPARE(shown.Name, QStringLiteral("Beta2"));
+        QCOMPARE(shown.Type, QStringLiteral("avoid"));
+        QCOMPARE(shown.Reason, QString());
+        QCOMPARE(Rows("select systemID from systemBlocks").size(), 0);
+
+        // Avoided: the route goes round it; the model and the list follow.
+        Exclude(beta2, true, 0, "gate camp");
+        QCOMPARE(beta2->Threshold(), AvoidedThreshold);
+        QCOMPARE(Column(Form->excludeList, 0), Names("Beta2"));
+        QCOMPARE(Column(Form->excludeList, 1), QStringList{"avoid"});
+        QCOMPARE(Column(Form->excludeList, 2), QStringList{"gate camp"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
+
+        // Editing opens with the stored values and updates the one row.
+        shown = Exclude(beta2, true, 1, "say \"no\"");
+        QCOMPARE(shown.Type, QStringLiteral("avoid"));
+        QCOMPARE(shown.Reason, QStringLiteral("gate camp"));
+        QCOMPARE(beta2->Threshold(), BlockedThreshold);
+        const QList<QVariantList> rows = Rows("select systemID, tresHold, description from systemBlocks");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0], QVariantList({30000005, BlockedThreshold, "say 'no'"}));
+        QCOMPARE(Exclude(beta2, false).Type, QStringLiteral("block"));
+
+        // The plan's popup and a double click on the exclude list ask too.
+        Form->planList->setCurrentRow(1);
+        QCOMPARE(Answer([&] { Form->planExcludeClick(); }, false).Name, QStringLiteral("Beta1"));
+        Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
+        QCOMPARE(Answer([&] { Form->excludeListDblClick(); }, false).Reason, QStringLiteral("say 'no'"));
+
+        // Removing with the Delete key on the exclude list.
+        Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
+        QTest::keyRelease(Form->excludeList, Qt::Key_Delete);
+        QCOMPARE(Form->excludeList->topLevelItemCount(), 0);
+        QCOMPARE(beta2->Threshold(), 1);
+        QCOMPARE(Rows("select systemID from systemBlocks").size(), 0);
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1"));
+    }
+
+    void exclusionsLoadedAtStartUp()
+    {
+        TQuery q(Session->Custom(), "insert into systemBlocks values (30000003, 2147483647, 'camp'), (30000004, 10, '')");
+        q.Execute();
+        Form->ReloadExclusions();
+        QCOMPARE(Column(Form->excludeList, 0), Names("Alpha3 Beta1"));
+        QCOMPARE(Column(Form->excludeList, 1), QStringList({"block", "avoid"}));
+        QCOMPARE(Sys("Alpha3")->Threshold(), BlockedThreshold);
+        QCOMPARE(Sys("Beta1")->Threshold(), AvoidedThreshold);
+    }
+
+    void textRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        const QString same;
+        QTest::newRow("single quote") << "it's here" << same;
+        QTest::newRow("percent") << "50% off %d %s" << same;
+        QTest::newRow("backslash") << "C:\\new\\\\x" << same;
+        QTest::newRow("sql") << "x\"); drop table routes; --" << "x'); drop table routes; --";
+        QTest::newRow("non-ascii") << QString::fromUtf8("Ünïcødé 星 — €") << same;
+        QTest::newRow("double quotes") << "say \"hi\" \"\"" << "say 'hi' ''";
+        QTest::newRow("empty") << "" << same;
+    }
+    void textRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        if (stored.isEmpty())
+            stored = text;
+
+        Exclude(Sys("Alpha2"), true, 0, text);
+        QCOMPARE(Column(Form->excludeList, 2), QStringList{stored});
+
+        Plan({"Alpha1", "Alpha3"});
+        Form->AskDescription = [&](QString& d) {
+            d = text;
+            return true;
+        };
+        Form->btnSaveRouteClick();
+        Form->LoadRouteForm->FillRouteList();
+        QCOMPARE(Column(Form->LoadRouteForm->routeList, 0), QStringList{stored});
+        QCOMPARE(Rows("select count(1) from routes").first().first().toInt(), 1); // the table survived
+    }
+
+    void savedRoutes()
+    {
+        Plan({"*Alpha1", "*Alpha2", "Beta1", "*Alpha3"});
+        QString description = "first";
+        bool answer = true;
+        Form->AskDescription = [&](QString& d) {
+            d = description;
+            return answer;
+        };
+        Form->btnSaveRouteClick();
+        QCOMPARE(Rows("select ID, entityID, description from routes"), QList<QVariantList>({{1, 0, "first"}}));
+        QCOMPARE(Rows("select routeID, systemID, idx, RouteType from routeSystems order by idx"),
+                 QList<QVariantList>({{1, 30000001, 0, 0}, {1, 30000002, 1, 2}, {1, 30000004, 2, 2},
+                                      {1, 30000003, 3, 1}}));
+        description = "second";
+        Plan({"Beta2", "Beta1"});
+        Form->btnSaveRouteClick();
+        answer = false; // cancelled: nothing saved
+        Form->btnSaveRouteClick();
+        QCOMPARE(Rows("select ID from routes order by ID"), QList<QVariantList>({{1}, {2}}));
+
+        // Loading: the dialog lists both; the chosen one loads unchecked.
+        Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
+            [&] {
+                QCOMPARE(Column(dialog.routeList, 0), QStringList({"first", "second"}));
+                QCOMPARE(Column(dialog.routeList, 1), Names("Alpha1 Beta2"));
+                QCOMPARE(Column(dialog.routeList, 2), Names("Alpha3 Beta1"));
+                QVERIFY(!dialog.btnOK->isEnabled());
+            }();
+            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+            return true;
+        };
+        Form->btnLoadRouteClick();
+        QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha2 Beta1 Alpha3"));
+        QCOMPARE(PlanChecks(*Form), QStringLiteral("----"));
+        QCOMPARE(Column(Form->routelist, 0).last(), QStringLiteral("Alpha3"));
+
+        // Cancelled: the plan stays.
+        Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
+            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(1));
+            return false;
+        };
+        Form->btnLoadRouteClick();
+        QCOMPARE(PlanNames(*Form).first(), QStringLiteral("Alpha1"));
+
+        // Delete asks first; No keeps the route, Yes removes it and its systems.
+        TLoadRouteForm& dialog = *Form->LoadRouteForm;
+        dialog.FillRouteList();
+        TDialogResult reply = TDialogResult::No;
+        QString question;
+        SetDialogRunner([&](TDialogForm& d) {
+            question = d.hdrlabel->text();
+            return reply;
+        });
+        dialog.btnDeleteClick(); // no row selected: not even asked
+        QVERIFY(question.isEmpty());
+        dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+        dialog.btnDeleteClick();
+        QCOMPARE(question, QStringLiteral("do you want to permanently delete this route?"));
+        QCOMPARE(dialog.routeList->topLevelItemCount(), 2);
+        reply = TDialogResult::Yes;
+        dialog.btnDeleteClick();
+        QCOMPARE(Column(dialog.routeList, 0), QStringList{"second"});
+        QCOMPARE(Rows("select ID from routes"), QList<QVariantList>({{2}}));
+        QCOMPARE(Rows("select distinct routeID from routeSystems"), QList<QVariantList>({{2}}));
+    }
+
+    void savedRouteWithUnknownSystem()
+    {
+        TQuery q(Session->Custom(), "insert into routes values (7, 0, 'old')");
+        q.Execute();
+        q.SetSql("insert into routeSystems values (7, 30000001, 0, 0), (7, 30000007, 1, 2), (7, 30000005, 2, 1)");
+        q.Execute();
+        Form->LoadRouteForm->FillRouteList();
+        const TRoute* route = Form->LoadRouteForm->RowRoute(Form->LoadRouteForm->routeList->topLevelItem(0));
+        QVERIFY(route);
+        QCOMPARE(route->Count(), 2); // "Lost" is not in the universe
+        QCOMPARE(route->ID, 7);
+        QCOMPARE(route->Stop(1).System, Sys("Beta2"));
+    }
+
+    void optimiserKeepsFixedStops_data()
+    {
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QString>("checks");
+        QTest::newRow("free middle") << QStringList{"*Alpha1", "Alpha3", "Alpha2", "*Beta1"}
+                                     << Names("Alpha1 Alpha2 Alpha3 Beta1") << "x--x";
+        QTest::newRow("fixed middle") << QStringList{"*Alpha1", "Beta1", "*Alpha3", "Beta2", "Alpha2", "*Alpha1"}
+                                      << Names("Alpha1 Beta1 Alpha3 Alpha2 Beta2 Alpha1") << "x-x--x";
+        QTest::newRow("nothing free") << QStringList{"*Beta1", "*Alpha2"} << Names("Beta1 Alpha2") << "xx";
+    }
+    void optimiserKeepsFixedStops()
+    {
+        QFETCH(QStringList, plan);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, checks);
+        Plan(plan);
+        StatusTexts.clear();
+        Form->OptimiseWaypoints();
+        QCOMPARE(PlanNames(*Form), expected);
+        QCOMPARE(PlanChecks(*Form), checks);
+        QCOMPARE(StatusTexts.first(), QStringLiteral("optimizing.."));
+        QVERIFY(StatusTexts.last().startsWith("route optimization took "));
+        QVERIFY(!Form->Optimising());
+        QVERIFY(Form->btnOptimize->isEnabled());
+        QVERIFY(!G().OnOptimizeProgress); // the hook is handed back
+        QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
+    }
+
+    void optimiserReportsProgress()
+    {
+        Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"}); // 6 jumps; the best order has 4
+        Form->OptimiseWaypoints();
+        const QStringList progress = StatusTexts.filter("optimizing, current best: ");
+        QVERIFY(progress.size() >= 2); // the first order, then an improvement
+        QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1").arg(Form->routelist->topLevelItemCount() - 1));
+    }
+
+    void screenshot()
+    {
+        Form->StoreExclusion(Sys("Beta2"), AvoidedThreshold, "gate camp");
+        Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, "war targets");
+        Plan({"*Alpha1", "Alpha2", "*Alpha3"});
+        Form->resize(260, 480);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        const QString dir = qEnvironmentVariable("CORVANE_SHOTS", QDir::tempPath());
+        QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner.png")));
+        Form->pages->setCurrentIndex(1);
+        QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner_exclude.png")));
+
+        TExcludeForm exclude;
+        exclude.Prepare("Beta2", TExcludeForm::etAvoid, "gate camp");
+        exclude.show();
+        QVERIFY(exclude.grab().save(QDir(dir).filePath("exclude.png")));
+        Form->AskDescription = [](QString& d) {
+            d = "trade run";
+            return true;
+        };
+        Form->btnSaveRouteClick();
+        Form->LoadRouteForm->FillRouteList();
+        Form->LoadRouteForm->show();
+        QVERIFY(Form->LoadRouteForm->grab().save(QDir(dir).filePath("loadroute.png")));
+        Form->LoadRouteForm->hide();
+    }
+};
+
+QTEST_MAIN(TestRoutePlanner)
+#include "tst_routeplanner.moc"
