@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -182,7 +183,10 @@ void TSystemProps::CreateControls()
     connect(StationList->header(), &QHeaderView::sectionClicked, this, &TSystemProps::StationListColumnClick);
     connect(AgentList, &QTreeWidget::itemSelectionChanged, this, &TSystemProps::AgentListSelectItem);
     connect(StationList, &QTreeWidget::itemSelectionChanged, this, &TSystemProps::StationListSelectItem);
-    connect(JTlist, &QTreeWidget::itemDoubleClicked, this, &TSystemProps::JTlistDblClick);
+    // Showing the jump's system replaces the row that was clicked: not
+    // while the list is still handling the click.
+    connect(JTlist, &QTreeWidget::itemDoubleClicked, this,
+            [this] { QTimer::singleShot(0, this, &TSystemProps::JTlistDblClick); });
 }
 
 void TSystemProps::CreateMenus()

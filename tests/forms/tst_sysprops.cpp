@@ -380,6 +380,16 @@ private Q_SLOTS:
         QVERIFY(Form->MenuItem1->isVisible());
     }
 
+    void doubleClickedJumpIsShown()
+    {
+        Form->ShowSystem(Sys("Alpha1"));
+        QTreeWidgetItem* beta = Form->JTlist->topLevelItem(1);
+        Form->JTlist->setCurrentItem(beta);
+        emit Form->JTlist->itemDoubleClicked(beta, 0);
+        QTRY_COMPARE(Form->CurrentSystem, Sys("Beta2"));
+        QCOMPARE(ColumnTexts(Form->JTlist, 0), (QStringList{"Beta1", "Alpha1"}));
+    }
+
     void screenshot()
     {
         Form->resize(640, 520);
