@@ -199,7 +199,7 @@ private Q_SLOTS:
 
         // Delete removes the selected line; without a selection nothing.
         Form->planList->setCurrentRow(1);
-        Form->planDeleteClick();
+        QTest::keyRelease(Form->planList, Qt::Key_Delete);
         QCOMPARE(PlanNames(*Form), Names("Alpha2 Beta1 Beta2 Alpha3"));
         Form->planList->clearSelection();
         Form->planDeleteClick();
@@ -554,13 +554,22 @@ private Q_SLOTS:
 
     void screenshot()
     {
+        const QString dir = qEnvironmentVariable("CORVANE_SHOTS", QDir::tempPath());
+        // What the map draws of the planner's route, and of a failing leg.
+        Session->MapSurface().CreateCanvas();
+        G().ResetView();
         Form->StoreExclusion(Sys("Beta2"), AvoidedThreshold, "gate camp");
         Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, "war targets");
+        Plan({"Alpha2", "*Beta1"});
+        QVERIFY(G().Unreachable);
+        QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap_unreachable.png")));
+        G().ResetView();
         Plan({"*Alpha1", "Alpha2", "*Alpha3"});
+        QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap.png")));
+
         Form->resize(260, 480);
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        const QString dir = qEnvironmentVariable("CORVANE_SHOTS", QDir::tempPath());
         QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner.png")));
         Form->pages->setCurrentIndex(1);
         QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner_exclude.png")));
