@@ -136,12 +136,15 @@ struct TGalaxy::TDrawState {
     {
         W = Width;
         H = Height;
-        ImageW = Image->width();
-        ImageH = Image->height();
+        // Sizes in the painter's (logical) pixels; a high-density buffer is
+        // painted through the painter only.
+        const qreal ratio = Image->devicePixelRatio();
+        ImageW = int(Image->width() / ratio);
+        ImageH = int(Image->height() / ratio);
         const QImage::Format f = Image->format();
         const bool rgb32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                            f == QImage::Format_ARGB32_Premultiplied;
-        Bits = rgb32 ? Image->bits() : nullptr;
+        Bits = rgb32 && ratio == 1 ? Image->bits() : nullptr;
         BytesPerLine = Image->bytesPerLine();
         if (!Painter.begin(Image))
             return false;

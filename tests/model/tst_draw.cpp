@@ -50,16 +50,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<bool>("zoomed");
-        QTest::newRow("region, pixel") << 0 << false;
-        QTest::newRow("region, disc") << 0 << true;
-        QTest::newRow("security, pixel") << 2 << false;
-        QTest::newRow("security, disc") << 2 << true;
+        QTest::addColumn<bool>("rgb32"); // else a 24-bit buffer, drawn through the painter alone
+        QTest::newRow("region, pixel") << 0 << false << true;
+        QTest::newRow("region, disc") << 0 << true << true;
+        QTest::newRow("security, pixel") << 2 << false << true;
+        QTest::newRow("security, disc") << 2 << true << true;
+        QTest::newRow("region, pixel, 24-bit") << 0 << false << false;
     }
     void markersInRegionOrSecurityColour()
     {
         QFETCH(int, mode);
         QFETCH(bool, zoomed);
+        QFETCH(bool, rgb32);
         TMapGalaxy m;
+        if (!rgb32)
+            m.Surface.Buffer = QImage(500, 500, QImage::Format_RGB888);
         m.Galaxy.SystemColorMode = mode;
         if (zoomed)
             m.Galaxy.ZoomToSystem(m.B);
