@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -40,13 +41,28 @@ void TPlanList::startDrag(Qt::DropActions Actions)
     QListWidget::startDrag(Actions);
 }
 
+bool TPlanList::OwnDrag(const QDropEvent* Event) const
+{
+    // Lines of this list only: not text from other programs, not rows of
+    // the program's other lists.
+    return (Event->source() == nullptr || Event->source() == this) &&
+           Event->mimeData()->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+}
+
 void TPlanList::dragEnterEvent(QDragEnterEvent* Event)
 {
-    Event->acceptProposedAction();
+    if (OwnDrag(Event))
+        Event->acceptProposedAction();
+    else
+        Event->ignore();
 }
 
 void TPlanList::dragMoveEvent(QDragMoveEvent* Event)
 {
+    if (!OwnDrag(Event)) {
+        Event->ignore();
+        return;
+    }
     if (QListWidgetItem* item = itemAt(Event->position().toPoint()))
         setCurrentItem(item);
     Event->acceptProposedAction();
@@ -54,6 +70,10 @@ void TPlanList::dragMoveEvent(QDragMoveEvent* Event)
 
 void TPlanList::dropEvent(QDropEvent* Event)
 {
+    if (!OwnDrag(Event)) {
+        Event->ignore();
+        return;
+    }
     const QModelIndex target = indexAt(Event->position().toPoint());
     // Copy: the view must not remove the dragged line itself; the window
     // has moved it already.

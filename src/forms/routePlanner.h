@@ -44,6 +44,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     void keyReleaseEvent(QKeyEvent* Event) override;
+
+private:
+    bool OwnDrag(const QDropEvent* Event) const;
 };
 
 class TRouteForm : public QWidget, public TRoutePlannerPort {

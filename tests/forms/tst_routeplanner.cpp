@@ -218,11 +218,11 @@ private Q_SLOTS:
 
         // A real drop on the list's last line moves the dragged line there;
         // a drop below the last line does nothing.
-        auto drop = [&](int fromRow, QPoint at) {
+        auto drop = [&](int fromRow, QPoint at, const QString& format = "application/x-qabstractitemmodeldatalist") {
             Form->planList->setCurrentRow(fromRow);
             Form->planListStartDrag();
             QMimeData mime;
-            mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray());
+            mime.setData(format, QByteArray());
             QWidget* viewport = Form->planList->viewport();
             QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &enter);
@@ -238,6 +238,8 @@ private Q_SLOTS:
         drop(0, last.center());
         QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
         drop(0, QPoint(last.center().x(), last.bottom() + 40));
+        QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
+        drop(0, last.center(), "text/plain"); // dragged in from elsewhere
         QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
 
         // A click shows the line's system in the inspector.
@@ -546,7 +548,16 @@ private Q_SLOTS:
     void optimiserReportsProgress()
     {
         Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"}); // 6 jumps; the best order has 4
+        // Events get through while it runs; the plan's commands are off meanwhile.
+        bool ranDuring = false, commandsOff = false;
+        QTimer::singleShot(0, this, [&] {
+            ranDuring = Form->Optimising();
+            commandsOff = !Form->btnOptimize->isEnabled() && !Form->planList->isEnabled();
+            Form->OptimiseWaypoints(); // a second run is refused, not nested
+        });
         Form->OptimiseWaypoints();
+        QVERIFY(ranDuring);
+        QVERIFY(commandsOff);
         const QStringList progress = StatusTexts.filter("optimizing, current best: ");
         QVERIFY(progress.size() >= 2); // the first order, then an improvement
         QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1").arg(Form->routelist->topLevelItemCount() - 1));
