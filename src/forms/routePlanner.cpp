@@ -362,6 +362,10 @@ void TRouteForm::btnClearPlannerClick()
 
 void TRouteForm::btnSaveRouteClick()
 {
+    if (PlanCount() < 2) { // a saved route without a start and a finish could never be used
+        InfoDialog(QStringLiteral("please specify at least a start and finish system"));
+        return;
+    }
     QString description;
     if (!AskDescription || !AskDescription(description))
         return;

@@ -294,6 +294,8 @@ private Q_SLOTS:
         QCOMPARE(G().ViewRect, reset);
         Form->routelist->setCurrentItem(Form->routelist->topLevelItem(1));
         QCOMPARE(Shown.last(), Sys("Beta2"));
+        Form->routelistDblClick(); // "Select on map"
+        QCOMPARE((qint64(G().ViewRect.Left) + G().ViewRect.Right) / 2, qint64(Sys("Beta2")->MapX));
     }
 
     void failingLegKeepsTheLegsBefore()
@@ -321,6 +323,11 @@ private Q_SLOTS:
         Form->SetStart(Sys("Alpha1"));
         Form->btnCalculateClick();
         QCOMPARE(message, QStringLiteral("please specify at least a start and finish system"));
+        message.clear();
+        Form->AskDescription = [](QString&) -> bool { qFatal("no description asked for one line"); };
+        Form->btnSaveRouteClick();
+        QCOMPARE(message, QStringLiteral("please specify at least a start and finish system"));
+        QCOMPARE(Rows("select ID from routes").size(), 0);
 
         Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, QString());
         Plan({"Alpha1", "Beta1"});
