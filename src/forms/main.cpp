@@ -1,0 +1,225 @@
+#include "forms/main.h"
+
+#include "db/connection.h"
+#include "forms/characters.h"
+#include "forms/icons.h"
+#include "forms/map.h"
+#include "forms/mydialog.h"
+#include "forms/showRegions.h"
+#include "forms/splash.h"
+#include "forms/systemColors.h"
+#include "library/functions.h"
+#include "model/uGalaxy.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QWheelEvent>
+
+TMainForm::TMainForm(QWidget* Parent)
+    : QMainWindow(Parent), AppLog(ProgramFilePath(QStringLiteral("Corvane.log")))
+{
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormClose();
+    if (StartingCursorSet)
+        QGuiApplication::restoreOverrideCursor();
+    if (MapCursorSet)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TMainForm::FormCreate()
+{
+    Closing = false;
+    setObjectName(QStringLiteral("MainForm"));
+    SetWindowTag(this, 1);
+    setWindowTitle(QStringLiteral("Corvane v%1").arg(GetVersionInfo(QStringLiteral("FileVersion"))));
+    ConfigPath = ProgramFilePath(QStringLiteral("corvane.cfg"));
+    LayoutPath = ProgramFilePath(QStringLiteral("layout.cfg"));
+
+    // map.db first; without it custom.db is not even looked at (nor created).
+    QString error;
+    map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error);
+    if (map)
+        custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom, &error);
+    if (!map || !custom) {
+        const QString message = !map ? QStringLiteral("fatal: unable to open map database")
+                                     : QStringLiteral("fatal: unable to open custom database");
+        map.reset();
+        custom.reset();
+        ShutDown = true; // nothing to save: the program ends here
+        InfoDialog(message);
+        return;
+    }
+
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(157, 157, 157));
+    setPalette(grey);
+    resize(886, 719);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setBackground(QColor(157, 157, 157));
+    setCentralWidget(MdiArea);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    CreateStatusBar();
+    Positioner.AddWindow(this);
+    CreateForms();
+}
+
+void TMainForm::CreateForms()
+{
+    SplashForm = new TSplashForm([this] { return Starting; }, this);
+    SplashForm->setWindowFlags(SplashForm->windowFlags() | Qt::Window);
+
+    MapForm = new TMapForm(this);
+    MapForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowMap2D")));
+    MapForm->installEventFilter(this);
+    MapForm->SetResetMapHandler([this] { acZoom100Execute(); });
+    MakeChild(MapForm);
+    Positioner.AddWindow(MapForm);
+
+    ShowRegionForm = new TShowRegionForm(nullptr, this);
+    ShowRegionForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    ShowRegionForm->installEventFilter(this);
+    Positioner.AddWindow(ShowRegionForm);
+
+    SystemColorForm = new TSystemColorForm(nullptr, this);
+}
+
+QString TMainForm::StatusText(int Panel) const
+{
+    return Panel >= 0 && Panel < 3 && StatusPanels[Panel] ? StatusPanels[Panel]->text() : QString();
+}
+
+void TMainForm::SetStatusText(int Panel, const QString& Text, bool RepaintNow)
+{
+    if (Panel < 0 || Panel > 2 || !StatusPanels[Panel])
+        return;
+    StatusPanels[Panel]->setText(Text);
+    if (RepaintNow)
+        statusBar()->repaint();
+}
+
+void TMainForm::Log(const QString& Text)
+{
+    AppLog.Log(Text);
+}
+
+void TMainForm::SetStartingCursor(bool On)
+{
+    if (On == StartingCursorSet)
+        return;
+    StartingCursorSet = On;
+    if (On)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void TMainForm::LoadFinished()
+{
+    LoadDone = true;
+}
+
+void TMainForm::RedrawRequested()
+{
+    if (MapForm)
+        MapForm->update();
+}
+
+void TMainForm::ReportError(const QString& Text)
+{
+    Log(Text);
+    InfoDialog(Text);
+}
+
+void TMainForm::SelectSystem(TSystem* /*System*/)
+{
+    // The system inspector and the 3D map show the selection once they exist.
+}
+
+void TMainForm::SetMapToolTip(const QString& Text, bool Enabled)
+{
+    if (MapForm)
+        MapForm->SetMapToolTip(Text, Enabled);
+}
+
+void TMainForm::SetMapCursor(TMapCursor Cursor)
+{
+    if (MapCursorSet) {
+        QGuiApplication::restoreOverrideCursor();
+        MapCursorSet = false;
+    }
+    if (Cursor == TMapCursor::Default)
+        return;
+    QGuiApplication::setOverrideCursor(Cursor == TMapCursor::Drag ? Qt::ClosedHandCursor : Qt::SizeAllCursor);
+    MapCursorSet = true;
+}
+
+void TMainForm::FocusMap()
+{
+    if (MapForm && !MapForm->hasFocus())
+        MapForm->setFocus(Qt::MouseFocusReason);
+}
+
+void TMainForm::ShowOptimizeProgress(int Best)
+{
+    SetStatusText(1, QStringLiteral("optimizing, current best: %1").arg(Best), true);
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event)
+{
+    FormClose();
+    Event->accept();
+    QApplication::quit();
+}
+
+void TMainForm::wheelEvent(QWheelEvent* Event)
+{
+    // Wheel up over the main window zooms in about the last map position.
+    if (Event->angleDelta().y() > 0 && Galaxy && Galaxy->ZoomPercent > 2) {
+        Galaxy->ZoomAt(Galaxy->WorldX(Galaxy->MousePos.x()), Galaxy->WorldY(Galaxy->MousePos.y()), 1.5);
+        Galaxy->Redraw();
+    }
+    Event->accept();
+}
+
+bool TMainForm::event(QEvent* Event)
+{
+    // Hints go to panel 2 instead of replacing the panels for a while.
+    if (Event->type() == QEvent::StatusTip) {
+        SetStatusText(2, static_cast<QStatusTipEvent*>(Event)->tip(), false);
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(Watched); sub && Event->type() == QEvent::Close) {
+        // Closing a child window hides it the MDI way: it is minimised and
+        // stays for the next "Window" menu click.
+        Event->ignore();
+        sub->showMinimized();
+        SyncWindowActions();
+        return true;
+    }
+    if (Event->type() == QEvent::Show || Event->type() == QEvent::Hide || Event->type() == QEvent::WindowStateChange)
+        SyncWindowActions();
+    return QMainWindow::eventFilter(Watched, Event);
+}

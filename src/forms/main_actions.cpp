@@ -1,0 +1,533 @@
+// The main window's actions, menus, tool bar, security legend and status bar,
+// and what each action does to the map.
+#include "forms/main.h"
+
+#include "forms/icons.h"
+#include "forms/map.h"
+#include "forms/mydialog.h"
+#include "forms/showRegions.h"
+#include "forms/systemColors.h"
+#include "library/functions.h"
+#include "model/uGalaxy.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// A widget that leaves its painting to a handler.
+class TPaintBox : public QWidget {
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> OnPaint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (OnPaint)
+            OnPaint(p);
+    }
+};
+
+} // namespace
+
+QAction* TMainForm::NewAction(const char* Name, const QString& Caption, const QString& Category,
+                              const QString& Hint, void (TMainForm::*Execute)(), bool Checkable, bool Checked,
+                              QActionGroup* Group)
+{
+    auto* a = new QAction(Caption, this);
+    a->setObjectName(QString::fromLatin1(Name));
+    a->setProperty("category", Category);
+    a->setCheckable(Checkable || Group);
+    a->setChecked(Checked);
+    if (!Hint.isEmpty()) {
+        a->setToolTip(Hint);
+        a->setStatusTip(Hint);
+    }
+    a->setIcon(ActionIcon(a->objectName()));
+    if (Group)
+        Group->addAction(a);
+    // triggered, not toggled: loading the settings changes checked states
+    // without running a handler.
+    connect(a, &QAction::triggered, this, Execute);
+    return a;
+}
+
+void TMainForm::CreateActions()
+{
+    const QString map = QStringLiteral("map");
+    const QString route = QStringLiteral("route");
+    const QString window = QStringLiteral("window");
+    auto group = [this](const char* Name) {
+        auto* g = new QActionGroup(this);
+        g->setObjectName(QString::fromLatin1(Name));
+        g->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+        return g;
+    };
+    QActionGroup* names = group("names1");
+    QActionGroup* systemColor = group("systemcolor2");
+    QActionGroup* jumpColor = group("jumpcolor3");
+    QActionGroup* cursor = group("map4");
+    QActionGroup* prefer = group("route6");
+    QActionGroup* style = group("window34");
+
+    acDrawJumps = NewAction("acDrawJumps", "Draw Jumps", map, "show all jumps on map",
+                            &TMainForm::acDrawJumpsExecute, true, true);
+    acDrawConstBox = NewAction("acDrawConstBox", "Draw Constellation Boxes", map,
+                               "draw bounding boxes for constellations", &TMainForm::acDrawConstBoxExecute, true);
+    acShowNames = NewAction("acShowNames", "Always Show Names", "names", "always show system names",
+                            &TMainForm::acShowNamesExecute, true, false, names);
+    acSmartNames = NewAction("acSmartNames", "Smart Names", "names", "smart show system names",
+                             &TMainForm::acSmartNamesExecute, true, true, names);
+    acNoNames = NewAction("acNoNames", "Hide Names", "names", "never show system names",
+                          &TMainForm::acNoNamesExecute, true, false, names);
+    acSysClrRegion = NewAction("acSysClrRegion", "System Color by Region", "systemcolor",
+                               "use region color for systems", &TMainForm::acSysClrRegionExecute, true, true,
+                               systemColor);
+    acSysClrSec = NewAction("acSysClrSec", "System Color by Security Status", "systemcolor",
+                            "use security status color for systems", &TMainForm::acSysClrSecExecute, true, false,
+                            systemColor);
+    acJmpClrType = NewAction("acJmpClrType", "Jump Color by Type", "jumpcolor", "use jump type color for jumps",
+                             &TMainForm::acJmpClrTypeExecute, true, true, jumpColor);
+    acJmpClrSec = NewAction("acJmpClrSec", "Jump Color by Security Status", "jumpcolor",
+                            "use security status color for jumps", &TMainForm::acJmpClrSecExecute, true, false,
+                            jumpColor);
+    acRouteZoom = NewAction("acRouteZoom", "Zoom to Route", route, "automatically zoom to route system boundaries",
+                            &TMainForm::acRouteZoomExecute, true, true);
+    acRouteNames = NewAction("acRouteNames", "Show Route Names", route, "always show names for route systems",
+                             &TMainForm::acRouteNamesExecute, true, true);
+    acCursorPan = NewAction("acCursorPan", "Pan Map", map, "use pan cursor", &TMainForm::acCursorPanExecute, true,
+                            true, cursor);
+    acCursorZoom = NewAction("acCursorZoom", "Zoom Selection", map, "use zoom selection recatangle cursor",
+                             &TMainForm::acCursorZoomExecute, true, false, cursor);
+    acZoom100 = NewAction("acZoom100", "Reset Map", map, "reset map to 100%", &TMainForm::acZoom100Execute);
+    acZoomIN = NewAction("acZoomIN", "Zoom In", map, "zoom in map", &TMainForm::acZoomINExecute);
+    acZoomOUT = NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
+    acPreferEqual = NewAction("acPreferEqual", "No Security Preference (Shortest Route)", route,
+                              "no security status preference (shortest route) ", &TMainForm::acPreferEqualExecute,
+                              true, true, prefer);
+    acPreferHigh = NewAction("acPreferHigh", "Prefer High Security", route, "prefer high security",
+                             &TMainForm::acPreferHighExecute, true, false, prefer);
+    acPreferLow = NewAction("acPreferLow", "Prefer Low Security", route, "prefer low security",
+                            &TMainForm::acPreferLowExecute, true, false, prefer);
+    acHotTrack = NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
+                           &TMainForm::acHotTrackExecute, true, true);
+    acRegionHot = NewAction("acRegionHot", "Hot Track Regions", map, QString(), &TMainForm::acRegionHotExecute,
+                            true, true);
+    acShowCharacters = NewAction("acShowCharacters", "Show Character Locations", QString(),
+                                 "draw character locations", &TMainForm::acShowCharactersExecute, true, true);
+    acMyStation = NewAction("acMyStation", "My Stations", map, "Show My Station Information",
+                            &TMainForm::acMyStationExecute, true);
+    acAspectRatio = NewAction("acAspectRatio", "maintain aspect ratio", map, QString(),
+                              &TMainForm::acAspectRatioExecute, true, true);
+    acShowRegions = NewAction("acShowRegions", "Show / Hide Regions", "tools", QString(),
+                              &TMainForm::acShowRegionsExecute, true);
+    acShowRegions->setShortcut(Qt::Key_F6);
+    acSystemColors = NewAction("acSystemColors", "Map Colors", "settings", "change the map colors",
+                               &TMainForm::acSystemColorsExecute);
+    acWindowMap2D = NewAction("acWindowMap2D", "2D Map", window, "show/hide map window",
+                              &TMainForm::acWindowMap2DExecute, true, true);
+    acWindowMap2D->setShortcut(Qt::Key_F10);
+    acWindowDefaultLayout = NewAction("acWindowDefaultLayout", "Default Layout", window,
+                                      "position windows in default layout", &TMainForm::acWindowDefaultLayoutExecute);
+    acWindowFloat = NewAction("acWindowFloat", "Floating Windows", window, QString(),
+                              &TMainForm::acWindowFloatExecute, true, false, style);
+    acWindowMDI = NewAction("acWindowMDI", "MDI style", window, QString(), &TMainForm::acWindowMDIExecute, true,
+                            true, style);
+    acExit = new QAction(QStringLiteral("exit"), this);
+    acExit->setObjectName(QStringLiteral("acExit"));
+    connect(acExit, &QAction::triggered, this, &QWidget::close);
+    acGalaxySize = new QAction(QStringLiteral("galaxy size"), this);
+    acGalaxySize->setObjectName(QStringLiteral("acGalaxySize"));
+    connect(acGalaxySize, &QAction::triggered, this, &TMainForm::GalaxySizeClick);
+    // Not in a menu or on the tool bar; added so that its short cut (none
+    // yet) and state live with the window.
+    addAction(acAspectRatio);
+}
+
+void TMainForm::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("File"));
+    file->addAction(acExit);
+
+    QMenu* mapMenu = bar->addMenu(QStringLiteral("Map"));
+    QMenu* zoom = mapMenu->addMenu(QStringLiteral("Zoom"));
+    zoom->addActions({acZoomIN, acZoomOUT, acZoom100});
+    mapMenu->addSeparator();
+    mapMenu->addActions({acDrawJumps, acDrawConstBox});
+    mapMenu->addSeparator();
+    mapMenu->addActions({acHotTrack, acRegionHot, acShowCharacters, acMyStation});
+    mapMenu->addSeparator();
+    mapMenu->addActions({acShowNames, acSmartNames, acNoNames});
+    mapMenu->addSeparator();
+    mapMenu->addActions({acSysClrRegion, acSysClrSec});
+    mapMenu->addSeparator();
+    mapMenu->addActions({acJmpClrType, acJmpClrSec});
+
+    QMenu* routeMenu = bar->addMenu(QStringLiteral("Route"));
+    routeMenu->addActions({acRouteNames, acRouteZoom});
+    routeMenu->addSeparator();
+    routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+
+    QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+    tools->addAction(acShowRegions);
+
+    QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
+    settings->addAction(acSystemColors);
+
+    QMenu* window = bar->addMenu(QStringLiteral("Window"));
+    window->addAction(acWindowMap2D);
+    window->addSeparator();
+    window->addAction(acWindowDefaultLayout);
+    QMenu* styleMenu = window->addMenu(QStringLiteral("Window Style"));
+    styleMenu->addActions({acWindowFloat, acWindowMDI});
+
+    DebugMenu = bar->addMenu(QStringLiteral("Debug"));
+    DebugMenu->addAction(acGalaxySize);
+    DebugMenu->menuAction()->setVisible(false);
+}
+
+void TMainForm::CreateToolBar()
+{
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setIconSize(QSize(24, 24));
+    ToolBar->addActions({acCursorPan, acCursorZoom, acHotTrack});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acDrawJumps, acDrawConstBox});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acShowNames, acSmartNames, acNoNames});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acSysClrRegion, acSysClrSec});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acJmpClrType, acJmpClrSec});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acRouteZoom, acRouteNames, acShowCharacters, acMyStation});
+    ToolBar->addSeparator();
+    ToolBar->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+
+    // The security legend: "0.0", "0.5", "1.0" above the colour scale.
+    SecLegend = new QWidget(ToolBar);
+    SecLegend->setObjectName(QStringLiteral("SecLegend"));
+    SecLegend->setFixedSize(134, 22);
+    auto* legend = new QVBoxLayout(SecLegend);
+    legend->setContentsMargins(19, 0, 19, 1);
+    legend->setSpacing(1);
+    auto* labels = new QHBoxLayout;
+    labels->setContentsMargins(0, 0, 0, 0);
+    QFont small = SecLegend->font();
+    small.setPixelSize(10);
+    for (const auto& [text, align] : {std::pair{"0.0", Qt::AlignLeft}, std::pair{"0.5", Qt::AlignHCenter},
+                                      std::pair{"1.0", Qt::AlignRight}}) {
+        auto* label = new QLabel(QString::fromLatin1(text), SecLegend);
+        label->setFont(small);
+        label->setAlignment(align | Qt::AlignBottom);
+        labels->addWidget(label, 1);
+    }
+    legend->addLayout(labels);
+    auto* box = new TPaintBox(SecLegend);
+    box->setObjectName(QStringLiteral("SecBox"));
+    box->setFixedSize(96, 7);
+    box->OnPaint = [](QPainter& p) {
+        // Red at the left to green at x = 100, as the map colours systems.
+        QLinearGradient gradient(0, 0, 100, 0);
+        gradient.setColorAt(0, QColor(255, 0, 0));
+        gradient.setColorAt(1, QColor(0, 255, 0));
+        p.fillRect(QRect(0, 0, 100, 32), gradient);
+    };
+    SecBox = box;
+    legend->addWidget(box, 0, Qt::AlignHCenter);
+    ToolBar->addWidget(SecLegend);
+
+    ToolBar->addSeparator();
+    ToolBar->addActions({acZoom100, acZoomOUT, acZoomIN});
+}
+
+void TMainForm::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    const int widths[3] = {100, 250, 0};
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (widths[i] > 0)
+            panel->setFixedWidth(widths[i]);
+        if (i == 0)
+            panel->setAlignment(Qt::AlignCenter);
+        StatusPanels[i] = panel;
+        bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
+    }
+}
+
+void TMainForm::PaintSecurityLegend()
+{
+    if (SecBox)
+        SecBox->update();
+}
+
+void TMainForm::RedrawMap()
+{
+    if (Galaxy)
+        Galaxy->Redraw();
+}
+
+void TMainForm::ApplySettingsToMap()
+{
+    if (!Galaxy)
+        return;
+    TGalaxy& g = *Galaxy;
+    g.ShowJumps = acDrawJumps->isChecked();
+    g.HotTrackSystems = acHotTrack->isChecked();
+    g.ShowCharacters = acShowCharacters->isChecked();
+    g.ShowConstBoxes = acDrawConstBox->isChecked();
+    g.ShowMyStations = acMyStation->isChecked();
+    g.ZoomToRoute = acRouteZoom->isChecked();
+    g.ShowRouteNames = acRouteNames->isChecked();
+    g.SystemColorMode = acSysClrRegion->isChecked() ? 0 : 2;
+    if (acPreferEqual->isChecked())
+        g.SecurityPreference = 2;
+    else if (acPreferHigh->isChecked())
+        g.SecurityPreference = 0;
+    else if (acPreferLow->isChecked())
+        g.SecurityPreference = 1;
+    // The option itself, without the redraw of SetAlwaysShowNames: the
+    // caller redraws once afterwards.
+    g.AlwaysShowNames = acShowNames->isChecked();
+    if (!g.AlwaysShowNames)
+        g.SmartNames = acSmartNames->isChecked();
+    g.ZoomSelectMode = !acCursorPan->isChecked();
+    g.JumpColorMode = acJmpClrType->isChecked() ? 1 : 2;
+    g.HotTrackRegions = acRegionHot->isChecked();
+    g.KeepAspect = acAspectRatio->isChecked();
+}
+
+// --- map options ---
+
+void TMainForm::acDrawJumpsExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ShowJumps = acDrawJumps->isChecked();
+    RedrawMap();
+}
+
+void TMainForm::acDrawConstBoxExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ShowConstBoxes = acDrawConstBox->isChecked();
+    RedrawMap();
+}
+
+void TMainForm::acShowNamesExecute()
+{
+    if (Galaxy)
+        Galaxy->SetAlwaysShowNames(acShowNames->isChecked());
+}
+
+void TMainForm::acSmartNamesExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->AlwaysShowNames = false;
+    Galaxy->SmartNames = true;
+    RedrawMap();
+}
+
+void TMainForm::acNoNamesExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->AlwaysShowNames = false;
+    Galaxy->SmartNames = false;
+    RedrawMap();
+}
+
+void TMainForm::acSysClrRegionExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->SystemColorMode = 0;
+    RedrawMap();
+}
+
+void TMainForm::acSysClrSecExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->SystemColorMode = 2;
+    RedrawMap();
+}
+
+void TMainForm::acJmpClrTypeExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->JumpColorMode = 1;
+    RedrawMap();
+}
+
+void TMainForm::acJmpClrSecExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->JumpColorMode = 2;
+    RedrawMap();
+}
+
+void TMainForm::acRouteZoomExecute()
+{
+    if (Galaxy)
+        Galaxy->ZoomToRoute = acRouteZoom->isChecked();
+}
+
+void TMainForm::acRouteNamesExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ShowRouteNames = acRouteNames->isChecked();
+    RedrawMap();
+}
+
+void TMainForm::acCursorPanExecute()
+{
+    if (Galaxy)
+        Galaxy->ZoomSelectMode = false;
+}
+
+void TMainForm::acCursorZoomExecute()
+{
+    if (Galaxy)
+        Galaxy->ZoomSelectMode = true;
+}
+
+void TMainForm::acHotTrackExecute()
+{
+    if (Galaxy)
+        Galaxy->HotTrackSystems = acHotTrack->isChecked();
+}
+
+void TMainForm::acRegionHotExecute()
+{
+    if (Galaxy)
+        Galaxy->HotTrackRegions = acRegionHot->isChecked();
+}
+
+void TMainForm::acShowCharactersExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ShowCharacters = acShowCharacters->isChecked();
+    RedrawMap();
+}
+
+void TMainForm::acMyStationExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ShowMyStations = acMyStation->isChecked();
+    RedrawMap();
+}
+
+void TMainForm::acAspectRatioExecute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->KeepAspect = acAspectRatio->isChecked();
+    RedrawMap();
+}
+
+// --- view ---
+
+void TMainForm::acZoom100Execute()
+{
+    if (!Galaxy)
+        return;
+    Galaxy->ResetView();
+    RedrawMap();
+}
+
+void TMainForm::ZoomAboutCentre(double Factor)
+{
+    const int w = MapForm->ClientWidth();
+    const int h = MapForm->ClientHeight();
+    // The map point under the centre of the surface.
+    Galaxy->ZoomAt(Galaxy->WorldX(int32_t(RoundHalfEven(w / 2.0L))), Galaxy->WorldY(int32_t(RoundHalfEven(h / 2.0L))),
+                   Factor);
+    RedrawMap();
+}
+
+void TMainForm::acZoomINExecute()
+{
+    if (Galaxy && Galaxy->ZoomPercent > 2)
+        ZoomAboutCentre(1.5);
+}
+
+void TMainForm::acZoomOUTExecute()
+{
+    if (Galaxy && Galaxy->ZoomPercent < 440)
+        ZoomAboutCentre(0.66);
+}
+
+// --- route preference ---
+
+void TMainForm::acPreferEqualExecute()
+{
+    if (Galaxy)
+        Galaxy->SecurityPreference = 2;
+}
+
+void TMainForm::acPreferHighExecute()
+{
+    if (Galaxy)
+        Galaxy->SecurityPreference = 0;
+}
+
+void TMainForm::acPreferLowExecute()
+{
+    if (Galaxy)
+        Galaxy->SecurityPreference = 1;
+}
+
+// --- windows ---
+
+void TMainForm::acShowRegionsExecute()
+{
+    if (acShowRegions->isChecked()) {
+        ShowRegionForm->FillRegionList();
+        ShowRegionForm->show();
+        ShowRegionForm->raise();
+    } else {
+        ShowRegionForm->hide();
+    }
+}
+
+void TMainForm::acSystemColorsExecute()
+{
+    SystemColorForm->show();
+    SystemColorForm->raise();
+    SystemColorForm->activateWindow();
+}
+
+void TMainForm::GalaxySizeClick()
+{
+    const qint64 systems = Galaxy ? Galaxy->Systems.Count() : 0;
+    InfoDialog(QStringLiteral("galaxy size: %1").arg(4 + 4 * systems));
+}

@@ -1,0 +1,173 @@
+// Start-up and shutdown of the main window, and the files read and written
+// on the way: corvane.cfg, layout.cfg (style), the client folder files.
+#include "forms/main.h"
+
+#include "forms/characters.h"
+#include "forms/map.h"
+#include "forms/showRegions.h"
+#include "forms/splash.h"
+#include "forms/systemColors.h"
+#include "library/errors.h"
+#include "library/functions.h"
+#include "library/inifile.h"
+#include "model/colors.h"
+#include "model/uGalaxy.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+
+void TMainForm::StartUp()
+{
+    Starting = true;
+    if (SplashForm) {
+        SplashForm->show();
+        SplashForm->raise();
+        QApplication::processEvents();
+    }
+    PaintSecurityLegend();
+    LoadSettings();
+    DebugMenu->menuAction()->setVisible(Settings.DebugMenu);
+    MapForm->InitSurface();
+
+    Galaxy = std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
+    Galaxy->MapConnection = map.get();
+    Galaxy->CustomConnection = custom.get();
+    Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
+    Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
+    connect(Galaxy.get(), &TGalaxy::LoadFailed, this, [this](const QString& Error) { ReportError(Error); });
+    for (const QString& line : Galaxy->Colors->IgnoredLines())
+        Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
+    MapForm->SetGalaxy(Galaxy.get());
+    ShowRegionForm->SetGalaxy(Galaxy.get());
+    SystemColorForm->SetGalaxy(Galaxy.get());
+    repaint();
+
+    const bool haveLayout = QFileInfo::exists(LayoutPath);
+    if (!haveLayout) {
+        // Filling the work area first also covers desktops without a
+        // window manager, where maximising does nothing.
+        if (QScreen* screen = this->screen())
+            setGeometry(screen->availableGeometry());
+        showMaximized();
+    }
+    LoadWindowStyle();
+    (MDIStyle ? acWindowMDI : acWindowFloat)->setChecked(true);
+
+    try {
+        Galaxy->Reload();
+        Galaxy->LoadThresholds();
+    } catch (const std::exception& e) {
+        ReportError(QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    ShowRegionForm->FillRegionList();
+    ApplyWindowStyle();
+    if (haveLayout) {
+        Positioner.LoadLayout(LayoutPath);
+        for (const QString& note : std::as_const(Positioner.Notes))
+            Log(note);
+    } else {
+        ApplyDefaultLayout();
+    }
+    SyncWindowActions();
+
+    ApplySettingsToMap();
+    MapForm->InitSurface();
+    Galaxy->Redraw();
+
+    Characters = std::make_unique<TCharacterTracker>(Galaxy.get(), [this](const QString& Line) { Log(Line); });
+    Characters->ScanLimitDays = Settings.ScanLimitDays;
+    Characters->LoadFiles(ProgramFolder());
+    if (SplashForm)
+        SplashForm->close();
+    Characters->StartMonitors();
+    Starting = false;
+}
+
+void TMainForm::FormClose()
+{
+    if (ShutDown || !Galaxy)
+        return;
+    ShutDown = true;
+    Galaxy->Closing = true;
+    Closing = true;
+    // Each file on its own: one that cannot be written does not keep the
+    // others from being saved.
+    auto save = [this](const QString& What, const std::function<void()>& Work) {
+        try {
+            Work();
+        } catch (const std::exception& e) {
+            Log(QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what())));
+        }
+    };
+    if (Characters) {
+        save(QStringLiteral("client folders"), [this] { Characters->SaveFiles(ProgramFolder()); });
+        Characters.reset(); // the monitors end before the model goes
+    }
+    save(QStringLiteral("layout.cfg"), [this] {
+        SaveWindowStyle();
+        Positioner.SaveLayout(LayoutPath);
+    });
+    save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+
+    MapForm->SetGalaxy(nullptr);
+    ShowRegionForm->SetGalaxy(nullptr);
+    SystemColorForm->SetGalaxy(nullptr);
+    Galaxy.reset(); // waits for the background loaders
+}
+
+TSettingsActions TMainForm::SettingsActions() const
+{
+    TSettingsActions a;
+    a.DrawJumps = acDrawJumps;
+    a.HotTrack = acHotTrack;
+    a.ShowCharacters = acShowCharacters;
+    a.DrawConstBox = acDrawConstBox;
+    a.MyStation = acMyStation;
+    a.RouteZoom = acRouteZoom;
+    a.RouteNames = acRouteNames;
+    a.SysClrRegion = acSysClrRegion;
+    a.SysClrSec = acSysClrSec;
+    a.PreferEqual = acPreferEqual;
+    a.PreferHigh = acPreferHigh;
+    a.PreferLow = acPreferLow;
+    a.ShowNames = acShowNames;
+    a.SmartNames = acSmartNames;
+    a.NoNames = acNoNames;
+    a.CursorPan = acCursorPan;
+    a.CursorZoom = acCursorZoom;
+    a.JmpClrType = acJmpClrType;
+    a.JmpClrSec = acJmpClrSec;
+    a.RegionHotTrack = acRegionHot;
+    return a;
+}
+
+void TMainForm::LoadSettings()
+{
+    const QStringList notes = ::LoadSettings(ConfigPath, SettingsActions(), Settings);
+    for (const QString& note : notes)
+        Log(note);
+}
+
+void TMainForm::SaveSettings()
+{
+    if (Characters)
+        Settings.ScanLimitDays = Characters->ScanLimitDays;
+    ::SaveSettings(ConfigPath, SettingsActions(), Settings);
+}
+
+void TMainForm::LoadWindowStyle()
+{
+    const TIniFile ini(LayoutPath);
+    MDIStyle = ini.ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true);
+}
+
+void TMainForm::SaveWindowStyle()
+{
+    TIniFile ini(LayoutPath);
+    ini.WriteBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), MDIStyle);
+    ini.UpdateFile();
+}

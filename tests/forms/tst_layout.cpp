@@ -1,0 +1,188 @@
+// layout.cfg: windows and controls carried from one run to the next, damaged
+// values brought back onto the screen, and the default arrangement.
+#include "forms/main.h"
+#include "forms/uPositioner.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../library/testfiles.h"
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+QRect Work()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// A top-level window with a tagged list view and page control.
+struct TWindow {
+    std::unique_ptr<QWidget> Form = std::make_unique<QWidget>();
+    QTreeWidget* List;
+    QTabWidget* Pages;
+    TWindow(const char* Name, int Tag)
+    {
+        Form->setObjectName(QString::fromLatin1(Name));
+        SetWindowTag(Form.get(), Tag);
+        List = new QTreeWidget(Form.get());
+        List->setObjectName("StationList");
+        List->setColumnCount(3);
+        SetWindowTag(List, 1);
+        Pages = new QTabWidget(Form.get());
+        Pages->setObjectName("Pages");
+        for (int i = 0; i < 3; ++i)
+            Pages->addTab(new QWidget, QString::number(i));
+        SetWindowTag(Pages, 1);
+        Form->setGeometry(Work().left() + 50, Work().top() + 60, 300, 200);
+    }
+};
+
+} // namespace
+
+class TestLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void RoundTripWindowsAndControls();
+    void MaximisedWindowKeepsNoPlace();
+    void DamagedValuesBringWindowsBack_data();
+    void DamagedValuesBringWindowsBack();
+    void ChildWindowStaysInsideTheArea();
+    void DefaultLayoutOnAWideScreen();
+};
+
+void TestLayout::RoundTripWindowsAndControls()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    QVERIFY(WriteFileBytes(path, "[application]\r\nMDIstyle=0\r\n"));
+    TWindow a("SystemProps", 1), b("SearchAgentForm", -1), c("Unsaved", 0);
+    TPositioner positioner;
+    for (TWindow* w : {&a, &b, &c})
+        positioner.AddWindow(w->Form.get());
+    a.Form->show();
+    b.Form->show();
+    a.Form->setGeometry(Work().left() + 70, Work().top() + 80, 320, 240);
+    a.List->setColumnWidth(1, 77);
+    a.Pages->setCurrentIndex(2);
+    positioner.SaveLayout(path);
+
+    const QByteArray saved = ReadFileBytes(path);
+    QVERIFY(saved.startsWith("[application]\r\nMDIstyle=0\r\n"));
+    QVERIFY(saved.contains("[SystemProps.StationList]"));
+    QVERIFY(saved.contains("columnWidth1=77"));
+    QVERIFY(saved.contains("[SearchAgentForm]\r\nmaximize=0\r\nvisible=0\r\n")); // tag -1: never visible
+    QVERIFY(!saved.contains("[Unsaved]"));
+    QVERIFY(saved.contains("[Unsaved.Pages]")); // controls follow their own tag
+
+    a.Form->setGeometry(Work().left() + 5, Work().top() + 5, 200, 150);
+    a.List->setColumnWidth(1, 20);
+    a.Pages->setCurrentIndex(0);
+    b.Form->hide();
+    positioner.LoadLayout(path);
+    QCOMPARE(a.Form->geometry(), QRect(Work().left() + 70, Work().top() + 80, 320, 240));
+    QCOMPARE(a.List->columnWidth(1), 77);
+    QCOMPARE(a.Pages->currentIndex(), 2);
+    QVERIFY(a.Form->isVisible());
+    QVERIFY(!b.Form->isVisible()); // visibility of tag -1 is not restored
+    QVERIFY(positioner.Notes.isEmpty());
+}
+
+void TestLayout::MaximisedWindowKeepsNoPlace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    TWindow a("MapForm", 1);
+    TPositioner positioner;
+    positioner.AddWindow(a.Form.get());
+    a.Form->showMaximized();
+    positioner.SaveLayout(path);
+    const QByteArray saved = ReadFileBytes(path);
+    QVERIFY(saved.contains("[MapForm]\r\nmaximize=1\r\nvisible=1\r\n"));
+    QVERIFY(!saved.contains("left="));
+
+    a.Form->showNormal();
+    positioner.LoadLayout(path);
+    QVERIFY(a.Form->isMaximized());
+}
+
+void TestLayout::DamagedValuesBringWindowsBack_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<bool>("noted");
+    QTest::newRow("off every screen") << QByteArray("left=-40000\ntop=90000\nwidth=300\nheight=200\n") << true;
+    QTest::newRow("absurd size") << QByteArray("left=0\ntop=0\nwidth=2000000000\nheight=99999\n") << true;
+    QTest::newRow("nothing left of it") << QByteArray("left=10\ntop=10\nwidth=-5\nheight=0\n") << true;
+    QTest::newRow("not numbers") << QByteArray("left=abc\ntop=1e9\nwidth=\x01\x02\nheight=$zz\n") << true;
+    QTest::newRow("binary garbage") << QByteArray("\xff\xfe\x00\x01garbage\n\x89PNG\r\n\x1a\n", 22) << true;
+}
+
+void TestLayout::DamagedValuesBringWindowsBack()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(bool, noted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    QVERIFY(WriteFileBytes(path, "[MapForm]\nvisible=1\n" + section));
+    TWindow a("MapForm", 1);
+    TPositioner positioner;
+    positioner.AddWindow(a.Form.get());
+    a.Form->show(); // its frame is known
+    positioner.LoadLayout(path);
+    QVERIFY2(Work().contains(a.Form->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(a.Form->x())
+                            .arg(a.Form->y())
+                            .arg(a.Form->width())
+                            .arg(a.Form->height())));
+    QVERIFY(a.Form->width() >= TPositioner::MinimumWidth && a.Form->height() >= TPositioner::MinimumHeight);
+    QVERIFY(a.Form->isVisible());
+    QCOMPARE(!positioner.Notes.isEmpty(), noted);
+}
+
+void TestLayout::ChildWindowStaysInsideTheArea()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    QVERIFY(WriteFileBytes(path, "[MapForm]\nleft=5000\ntop=-3000\nwidth=300\nheight=200\nvisible=1\n"));
+    QMdiArea area;
+    area.resize(800, 500);
+    auto* map = new QWidget;
+    map->setObjectName("MapForm");
+    SetWindowTag(map, 1);
+    QMdiSubWindow* sub = area.addSubWindow(map);
+    area.show();
+    TPositioner positioner;
+    positioner.AddWindow(map);
+    QCOMPARE(TPositioner::FrameOf(map), sub);
+    positioner.LoadLayout(path);
+    QVERIFY(area.viewport()->rect().contains(sub->geometry()));
+    QCOMPARE(sub->size(), QSize(300, 200));
+    QCOMPARE(positioner.Notes.size(), 1);
+}
+
+void TestLayout::DefaultLayoutOnAWideScreen()
+{
+    // Floating style on a 1280 pixel work area below a 92 pixel strip.
+    const TDefaultLayout l = ComputeDefaultLayout(0, 92, 1280, 600);
+    QCOMPARE(l.Map, QRect(0, 92, 512, 512));
+    QCOMPARE(l.SystemInspector, QRect(512, 92, 760, 512));
+    QCOMPARE(l.RoutePlanner, QRect(0, 604, 512, 600));
+    QCOMPARE(l.AgentInspector, QRect(512, 604, 380, 600));
+    QCOMPARE(l.StationInspector, QRect(892, 604, 380, 600));
+    // Round half to even: 0.4 x 1285 = 514, 0.5 x 763 = 381.5 -> 382.
+    const TDefaultLayout odd = ComputeDefaultLayout(0, 0, 1285, 10);
+    QCOMPARE(odd.Map.width(), 514);
+    QCOMPARE(odd.AgentInspector.width(), 382);
+}
+
+QTEST_MAIN(TestLayout)
+#include "tst_layout.moc"

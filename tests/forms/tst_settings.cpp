@@ -1,0 +1,207 @@
+// corvane.cfg: defaults, unreadable values, the radio groups and the lines
+// the program does not own.
+#include "forms/settings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../library/testfiles.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// The stored actions with the states and groups the main window designs.
+struct TActionSet {
+    QObject Owner;
+    std::map<QString, QAction*> Actions;
+    TSettingsActions Bound;
+
+    TActionSet()
+    {
+        auto group = [this] { return new QActionGroup(&Owner); };
+        QActionGroup* names = group();
+        QActionGroup* systemColor = group();
+        QActionGroup* jumpColor = group();
+        QActionGroup* cursor = group();
+        QActionGroup* prefer = group();
+        auto make = [this](const char* name, bool checked, QActionGroup* g = nullptr) {
+            auto* a = new QAction(QString::fromLatin1(name), &Owner);
+            a->setCheckable(true);
+            a->setChecked(checked);
+            if (g)
+                g->addAction(a);
+            Actions[QString::fromLatin1(name)] = a;
+            return a;
+        };
+        Bound.DrawJumps = make("DrawJumps", true);
+        Bound.HotTrack = make("HotTrack", true);
+        Bound.ShowCharacters = make("ShowCharacters", true);
+        Bound.DrawConstBox = make("DrawConstBox", false);
+        Bound.MyStation = make("MyStation", false);
+        Bound.RouteZoom = make("RouteZoom", true);
+        Bound.RouteNames = make("RouteNames", true);
+        Bound.SysClrRegion = make("SysClrRegion", true, systemColor);
+        Bound.SysClrSec = make("SysClrSec", false, systemColor);
+        Bound.PreferEqual = make("PreferEqual", true, prefer);
+        Bound.PreferHigh = make("PreferHigh", false, prefer);
+        Bound.PreferLow = make("PreferLow", false, prefer);
+        Bound.ShowNames = make("ShowNames", false, names);
+        Bound.SmartNames = make("SmartNames", true, names);
+        Bound.NoNames = make("NoNames", false, names);
+        Bound.CursorPan = make("CursorPan", true, cursor);
+        Bound.CursorZoom = make("CursorZoom", false, cursor);
+        Bound.JmpClrType = make("JmpClrType", true, jumpColor);
+        Bound.JmpClrSec = make("JmpClrSec", false, jumpColor);
+        Bound.RegionHotTrack = make("RegionHotTrack", true);
+    }
+
+    QStringList Checked() const
+    {
+        QStringList names;
+        for (const auto& [name, action] : Actions)
+            if (action->isChecked())
+                names << name;
+        names.sort();
+        return names;
+    }
+};
+
+QStringList Sorted(QStringList List)
+{
+    List.sort();
+    return List;
+}
+
+const QStringList DefaultChecked = Sorted({"HotTrack", "ShowCharacters", "RouteZoom", "RouteNames", "SysClrRegion",
+                                           "PreferEqual", "SmartNames", "CursorPan", "JmpClrType", "RegionHotTrack"});
+
+QStringList Swap(QStringList List, const QString& From, const QString& To)
+{
+    List.removeAll(From);
+    if (!To.isEmpty())
+        List << To;
+    return Sorted(List);
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void LoadGivesCheckedStates_data();
+    void LoadGivesCheckedStates();
+    void SaveKeepsOtherLinesAndWritesEveryKey();
+    void AntiAliasingRoundTrip_data();
+    void AntiAliasingRoundTrip();
+};
+
+void TestSettings::LoadGivesCheckedStates_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file at all
+    QTest::addColumn<QStringList>("checked");
+    QTest::addColumn<bool>("noted");        // something was logged as ignored
+
+    QTest::newRow("missing file: defaults, DrawJumps unchecked") << QByteArray() << DefaultChecked << false;
+    QTest::newRow("yes is not a number") << QByteArray("[buttons]\r\nDrawJumps=yes\r\n") << DefaultChecked << true;
+    QTest::newRow("2 reads as true") << QByteArray("[buttons]\nDrawJumps=2\n") << Sorted(DefaultChecked + QStringList{"DrawJumps"})
+                                     << false;
+    QTest::newRow("PreferHigh takes over from the default PreferEqual")
+        << QByteArray("[buttons]\nPreferHigh=1\n") << Swap(DefaultChecked, "PreferEqual", "PreferHigh") << false;
+    QTest::newRow("no preference checked falls back to PreferEqual")
+        << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked << false;
+    QTest::newRow("no name mode hides names")
+        << QByteArray("[buttons]\nShowNames=0\nSmartNames=0\n") << Swap(DefaultChecked, "SmartNames", "NoNames") << false;
+    QTest::newRow("system colour by security")
+        << QByteArray("[BUTTONS]\nsysclrregion=0\n") << Swap(DefaultChecked, "SysClrRegion", "SysClrSec") << false;
+    QTest::newRow("zoom selection cursor")
+        << QByteArray("[buttons]\nCursorPan=0\n") << Swap(DefaultChecked, "CursorPan", "CursorZoom") << false;
+    QTest::newRow("jump colour by security")
+        << QByteArray("[buttons]\nJmpClrType=0\n") << Swap(DefaultChecked, "JmpClrType", "JmpClrSec") << false;
+    QTest::newRow("binary garbage")
+        << QByteArray("\x00\x01\xff\xfe[buttons\x07]\nDrawJumps\x00=1\n\x89PNG\r\n", 28) << DefaultChecked << true;
+}
+
+void TestSettings::LoadGivesCheckedStates()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, checked);
+    QFETCH(bool, noted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.cfg");
+    if (!content.isNull())
+        QVERIFY(WriteFileBytes(path, content));
+    TActionSet actions;
+    TSettings settings;
+    const QStringList notes = LoadSettings(path, actions.Bound, settings);
+    QCOMPARE(actions.Checked(), checked);
+    QCOMPARE(!notes.isEmpty(), noted);
+    QCOMPARE(settings.ScanLimitDays, 30);
+    QVERIFY(settings.CheckForUpdateStartup);
+    QVERIFY(!settings.DebugMenu);
+    QVERIFY(!QFile::exists(path) || !content.isNull()); // reading never creates the file
+}
+
+void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.cfg");
+    QVERIFY(WriteFileBytes(path, "; my notes\r\n[debug]\r\ndebug=1\r\n[buttons]\r\nDrawJumps=2\r\nFancy=keep me\r\n"
+                   "[fileScan]\r\nlimitDays=7\r\n[other]\r\nx = 1\r\n"));
+    TActionSet actions;
+    TSettings settings;
+    LoadSettings(path, actions.Bound, settings);
+    QVERIFY(settings.DebugMenu);
+    QCOMPARE(settings.ScanLimitDays, 7);
+    actions.Bound.PreferLow->setChecked(true);
+    SaveSettings(path, actions.Bound, settings);
+
+    const QByteArray saved = ReadFileBytes(path);
+    for (const char* kept : {"; my notes\r\n", "[debug]\r\ndebug=1\r\n", "Fancy=keep me\r\n", "[other]\r\nx = 1\r\n"})
+        QVERIFY2(saved.contains(kept), kept);
+    QVERIFY(saved.contains("DrawJumps=1\r\n"));
+    QVERIFY(saved.contains("limitDays=7\r\n"));
+    QVERIFY(saved.contains("PreferEqual=0\r\nPreferHigh=0\r\nPreferLow=1\r\n"));
+    QVERIFY(saved.contains("CheckForUpdateStartup=1\r\n"));
+    QVERIFY(!saved.contains("debug=0"));
+
+    // What was written reads back to the same states.
+    TActionSet again;
+    TSettings settingsAgain;
+    QVERIFY(LoadSettings(path, again.Bound, settingsAgain).isEmpty());
+    QCOMPARE(again.Checked(), actions.Checked());
+}
+
+void TestSettings::AntiAliasingRoundTrip_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("4XHQ") << "4XHQ" << int(TAntiAliasing::Samples4HQ) << "4xHQ";
+    QTest::newRow("4x") << "4x" << int(TAntiAliasing::Samples4) << "4x";
+    QTest::newRow("none") << "None" << int(TAntiAliasing::None) << "none";
+    QTest::newRow("abc") << "abc" << int(TAntiAliasing::Default) << "default";
+}
+
+void TestSettings::AntiAliasingRoundTrip()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, mode);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.cfg");
+    QVERIFY(WriteFileBytes(path, "[OpenGL]\nAntiAliasing=" + stored.toUtf8() + "\n"));
+    TActionSet actions;
+    TSettings settings;
+    LoadSettings(path, actions.Bound, settings);
+    QCOMPARE(int(settings.AntiAliasing), mode);
+    SaveSettings(path, actions.Bound, settings);
+    QVERIFY(ReadFileBytes(path).contains("AntiAliasing=" + written.toUtf8() + "\r\n"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
