@@ -40,10 +40,10 @@ void Lens(QPainter& p, const QString& sign)
         p.drawLine(QPointF(13, 8.5), QPointF(13, 17.5));
     if (sign == QLatin1String("1")) {
         QFont f = p.font();
-        f.setPixelSize(11);
+        f.setPixelSize(13);
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRectF(4, 4, 18, 18), Qt::AlignCenter, QStringLiteral("1:1"));
+        p.drawText(QRectF(4, 4, 18, 18), Qt::AlignCenter, QStringLiteral("1"));
     }
 }
 
@@ -148,7 +148,7 @@ const QHash<QString, TGlyph>& Glyphs()
         {QStringLiteral("acNoNames"),
          [](QPainter& p) {
              Dot(p, QPointF(7, 23), 4, Star);
-             Label(p, QRectF(10, 2, 22, 20), QStringLiteral("Ab"), 14, QColor(150, 150, 150));
+             Label(p, QRectF(10, 2, 22, 20), QStringLiteral("Ab"), 14, QColor(105, 105, 105));
              p.setPen(QPen(Red, 2.6, Qt::SolidLine, Qt::RoundCap));
              p.drawLine(QPointF(11, 19), QPointF(30, 4));
          }},
