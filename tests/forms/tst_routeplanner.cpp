@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include "shots.h"
+
 #include <QtTest>
 
 namespace {
@@ -572,7 +574,9 @@ private Q_SLOTS:
 
     void screenshot()
     {
-        const QString dir = qEnvironmentVariable("CORVANE_SHOTS", QDir::tempPath());
+        const QString dir = ShotsFolder();
+        if (dir.isEmpty())
+            QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
         // What the map draws of the planner's route, and of a failing leg.
         Session->MapSurface().CreateCanvas();
         G().ResetView();

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include "shots.h"
+
 #include <QtTest>
 
 namespace {
@@ -396,8 +398,9 @@ private Q_SLOTS:
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         Form->ShowSystem(Sys("Alpha1"));
-        const QString dir = QDir::temp().filePath("corvane-screens");
-        QDir().mkpath(dir);
+        const QString dir = ShotsFolder();
+        if (dir.isEmpty())
+            QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
         Form->PageControl->setCurrentWidget(Form->tabAgents);
         QVERIFY(Form->grab().save(dir + "/system-inspector-agents.png"));
         Form->PageControl->setCurrentWidget(Form->tabJumps);

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include "shots.h"
+
 #include <QtTest>
 
 namespace {
@@ -279,8 +281,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         Form->edSystem->setText("a");
         Form->edRegion->setText("al");
-        const QString path = QDir::temp().filePath("corvane-screens/system-search.png");
-        QDir().mkpath(QFileInfo(path).path());
+        const QString dir = ShotsFolder();
+        if (dir.isEmpty())
+            QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
+        const QString path = QDir(dir).filePath("system-search.png");
         QVERIFY(Form->grab().save(path));
         Form->PageControl->setCurrentWidget(Form->tabGroup);
         Check("Home", true);
