@@ -117,7 +117,14 @@ void TMainForm::SetStatusText(int Panel, const QString& Text, bool RepaintNow)
 
 void TMainForm::Log(const QString& Text)
 {
-    AppLog.Log(Text);
+    // Lines quoted from damaged files may hold control characters; the log
+    // stays one readable line per entry.
+    QString line = Text;
+    for (QChar& c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    }
+    AppLog.Log(line);
 }
 
 void TMainForm::SetStartingCursor(bool On)

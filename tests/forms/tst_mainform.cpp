@@ -99,7 +99,7 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
     QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QStringLiteral("universe_custom.sql")));
     QVERIFY(WriteFileBytes(dir.filePath("corvane.cfg"),
              "; kept\r\n[buttons]\r\nDrawJumps=1\r\nShowNames=1\r\nSmartNames=0\r\nSysClrRegion=0\r\nPreferLow=1\r\n"
-             "HotTrack=oops\r\n[debug]\r\ndebug=1\r\n"));
+             "HotTrack=oops\r\n[debug]\r\ndebug=1\r\nbroken\x01line\r\n"));
     qputenv("CORVANE_HOME", dir.path().toUtf8());
     TMessages messages;
     {
@@ -121,7 +121,9 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QCOMPARE(int(form.Galaxy->SecurityPreference), 1);
         QVERIFY(form.acHotTrack->isChecked()); // "oops" reads as the default
         QVERIFY(form.DebugMenu->menuAction()->isVisible());
-        QVERIFY(form.AppLog.Lines().join('\n').contains("HotTrack=oops"));
+        const QString log = form.AppLog.Lines().join('\n');
+        QVERIFY(log.contains("HotTrack=oops"));
+        QVERIFY(log.contains("broken?line")); // an ignored line, quoted without its control character
 
         // First start: MDI style, the map an MDI child shown in the default place.
         QVERIFY(form.acWindowMDI->isChecked());
