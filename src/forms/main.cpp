@@ -3,7 +3,9 @@
 #include "db/connection.h"
 #include "forms/characters.h"
 #include "forms/icons.h"
+#include "forms/SysProps.h"
 #include "forms/map.h"
+#include "forms/search.h"
 #include "forms/mydialog.h"
 #include "forms/showRegions.h"
 #include "forms/splash.h"
@@ -99,6 +101,15 @@ void TMainForm::CreateForms()
     Positioner.AddWindow(ShowRegionForm);
 
     SystemColorForm = new TSystemColorForm(nullptr, this);
+
+    SystemProps = new TSystemProps(this);
+    SystemProps->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
+    SystemProps->installEventFilter(this);
+    MakeChild(SystemProps);
+    Positioner.AddWindow(SystemProps);
+
+    SearchForm = new TSearchForm(this);
+    SearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
 }
 
 QString TMainForm::StatusText(int Panel) const
@@ -141,6 +152,7 @@ void TMainForm::SetStartingCursor(bool On)
 void TMainForm::LoadFinished()
 {
     LoadDone = true;
+    acSearchSystem->setEnabled(true);
 }
 
 void TMainForm::RedrawRequested()
@@ -155,9 +167,10 @@ void TMainForm::ReportError(const QString& Text)
     InfoDialog(Text);
 }
 
-void TMainForm::SelectSystem(TSystem* /*System*/)
+void TMainForm::SelectSystem(TSystem* System)
 {
-    // The system inspector and the 3D map show the selection once they exist.
+    if (SystemProps && System)
+        SystemProps->ShowSystem(System);
 }
 
 void TMainForm::SetMapToolTip(const QString& Text, bool Enabled)

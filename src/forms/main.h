@@ -23,6 +23,9 @@ class TCharacterTracker;
 class TDbConnection;
 class TGalaxy;
 class TMapForm;
+class TRouteForm;
+class TSearchForm;
+class TSystemProps;
 class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
@@ -100,6 +103,9 @@ public:
     TMapForm* MapForm = nullptr;
     TShowRegionForm* ShowRegionForm = nullptr;
     TSystemColorForm* SystemColorForm = nullptr;
+    TSystemProps* SystemProps = nullptr;
+    TSearchForm* SearchForm = nullptr;
+    TRouteForm* RouteForm = nullptr; // made with the universe model
     QMdiArea* MdiArea = nullptr;
 
     // --- controls ---
@@ -118,6 +124,7 @@ public:
     QAction *acPreferEqual, *acPreferHigh, *acPreferLow;
     QAction *acZoom100, *acZoomOUT, *acZoomIN, *acAspectRatio;
     QAction *acShowRegions, *acSystemColors;
+    QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
     QAction* acExit;
     QAction* acGalaxySize;
@@ -150,6 +157,12 @@ public:
     void acShowRegionsExecute();
     void acSystemColorsExecute();
     void acWindowMap2DExecute();
+    void acWindowSystemExecute();
+    void acWindowRouteExecute();
+    void acSearchSystemExecute();
+    void acEVEpathExecute();
+    // Sets the route preference and recomputes the planner's route.
+    void SetSecurityPreference(uint8_t Preference);
     void acWindowDefaultLayoutExecute();
     void acWindowFloatExecute();
     void acWindowMDIExecute();
@@ -176,6 +189,8 @@ private:
     void RedrawMap();
     void ShowToolWindow(QWidget* Window, bool Show);
     bool ToolWindowShown(QWidget* Window) const;
+    // The windows that live in the MDI area or float beside the main window.
+    QList<QWidget*> ToolWindows() const;
     void MakeChild(QWidget* Window);
     void MakeFloating(QWidget* Window);
     void SyncWindowActions();

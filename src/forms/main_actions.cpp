@@ -2,6 +2,11 @@
 // and what each action does to the map.
 #include "forms/main.h"
 
+#include "forms/characters.h"
+#include "forms/evePaths.h"
+#include "forms/routePlanner.h"
+#include "forms/search.h"
+
 #include "forms/icons.h"
 #include "forms/map.h"
 #include "forms/mydialog.h"
@@ -136,6 +141,14 @@ void TMainForm::CreateActions()
     acShowRegions->setShortcut(Qt::Key_F6);
     acSystemColors = NewAction("acSystemColors", "Map Colors", "settings", "change the map colors",
                                &TMainForm::acSystemColorsExecute);
+    acSearchSystem = NewAction("acSearchSystem", "System", "search", QString(), &TMainForm::acSearchSystemExecute);
+    acSearchSystem->setShortcut(Qt::Key_F1);
+    acSearchSystem->setEnabled(false); // until the background loading has finished
+    acEVEpath = NewAction("acEVEpath", "Configure EVE Client", QString(), QString(), &TMainForm::acEVEpathExecute);
+    acWindowSystem = NewAction("acWindowSystem", "System Inspector", window, "show/hide the system inspector",
+                               &TMainForm::acWindowSystemExecute, true);
+    acWindowRoute = NewAction("acWindowRoute", "Route Inspector", window, "show/hide the route planner",
+                              &TMainForm::acWindowRouteExecute, true);
     acWindowMap2D = NewAction("acWindowMap2D", "2D Map", window, "show/hide map window",
                               &TMainForm::acWindowMap2DExecute, true, true);
     acWindowMap2D->setShortcut(Qt::Key_F10);
@@ -181,14 +194,19 @@ void TMainForm::CreateMenus()
     routeMenu->addSeparator();
     routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow});
 
+    QMenu* search = bar->addMenu(QStringLiteral("Search"));
+    search->addAction(acSearchSystem);
+
     QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
     tools->addAction(acShowRegions);
 
     QMenu* settings = bar->addMenu(QStringLiteral("Settings"));
+    settings->addAction(acEVEpath);
+    settings->addSeparator();
     settings->addAction(acSystemColors);
 
     QMenu* window = bar->addMenu(QStringLiteral("Window"));
-    window->addAction(acWindowMap2D);
+    window->addActions({acWindowMap2D, acWindowSystem, acWindowRoute});
     window->addSeparator();
     window->addAction(acWindowDefaultLayout);
     QMenu* styleMenu = window->addMenu(QStringLiteral("Window Style"));
@@ -488,22 +506,43 @@ void TMainForm::acZoomOUTExecute()
 
 // --- route preference ---
 
+void TMainForm::SetSecurityPreference(uint8_t Preference)
+{
+    if (!Galaxy)
+        return;
+    Galaxy->SecurityPreference = Preference;
+    if (RouteForm)
+        RouteForm->Recalculate(true);
+}
+
 void TMainForm::acPreferEqualExecute()
 {
-    if (Galaxy)
-        Galaxy->SecurityPreference = 2;
+    SetSecurityPreference(2);
 }
 
 void TMainForm::acPreferHighExecute()
 {
-    if (Galaxy)
-        Galaxy->SecurityPreference = 0;
+    SetSecurityPreference(0);
 }
 
 void TMainForm::acPreferLowExecute()
 {
-    if (Galaxy)
-        Galaxy->SecurityPreference = 1;
+    SetSecurityPreference(1);
+}
+
+void TMainForm::acSearchSystemExecute()
+{
+    SearchForm->show();
+    SearchForm->raise();
+    SearchForm->activateWindow();
+}
+
+void TMainForm::acEVEpathExecute()
+{
+    if (!Characters || !Galaxy)
+        return;
+    TEVEPathForm form(Characters.get(), Galaxy.get(), this);
+    form.exec();
 }
 
 // --- windows ---

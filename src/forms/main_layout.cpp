@@ -2,6 +2,9 @@
 // a tool bar strip), the default arrangement, and the "Window" actions.
 #include "forms/main.h"
 
+#include "forms/SysProps.h"
+#include "forms/routePlanner.h"
+
 #include "forms/map.h"
 #include "forms/showRegions.h"
 #include "library/functions.h"
@@ -46,6 +49,14 @@ int TMainForm::StripHeight() const
     return menuBar()->sizeHint().height() + ToolBar->sizeHint().height() + statusBar()->sizeHint().height();
 }
 
+QList<QWidget*> TMainForm::ToolWindows() const
+{
+    QList<QWidget*> windows{MapForm, SystemProps};
+    if (RouteForm)
+        windows << RouteForm;
+    return windows;
+}
+
 void TMainForm::MakeChild(QWidget* Window)
 {
     if (qobject_cast<QMdiSubWindow*>(Window->parentWidget()))
@@ -85,9 +96,11 @@ void TMainForm::ApplyWindowStyle()
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         MdiArea->show();
-        MakeChild(MapForm);
+        for (QWidget* window : ToolWindows())
+            MakeChild(window);
     } else {
-        MakeFloating(MapForm);
+        for (QWidget* window : ToolWindows())
+            MakeFloating(window);
         MdiArea->hide();
         const int strip = StripHeight();
         setMinimumHeight(strip);
@@ -127,10 +140,17 @@ void TMainForm::ApplyDefaultLayout()
     }
     const TDefaultLayout l = ComputeDefaultLayout(left, top, width, qMax(routeHeight, 0));
 
-    QWidget* mapFrame = TPositioner::FrameOf(MapForm);
-    mapFrame->setWindowState(mapFrame->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    mapFrame->setGeometry(l.Map);
-    mapFrame->show();
+    auto place = [](QWidget* Window, const QRect& Where) {
+        if (!Window)
+            return;
+        QWidget* frame = TPositioner::FrameOf(Window);
+        frame->setWindowState(frame->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+        frame->setGeometry(Where);
+        frame->show();
+    };
+    place(MapForm, l.Map);
+    place(SystemProps, l.SystemInspector);
+    place(RouteForm, l.RoutePlanner);
     MapForm->InitSurface();
     if (Galaxy)
         Galaxy->Redraw();
@@ -162,6 +182,10 @@ void TMainForm::SyncWindowActions()
 {
     if (MapForm && acWindowMap2D)
         acWindowMap2D->setChecked(ToolWindowShown(MapForm));
+    if (SystemProps && acWindowSystem)
+        acWindowSystem->setChecked(ToolWindowShown(SystemProps));
+    if (RouteForm && acWindowRoute)
+        acWindowRoute->setChecked(ToolWindowShown(RouteForm));
     if (ShowRegionForm && acShowRegions)
         acShowRegions->setChecked(ShowRegionForm->isVisible());
 }
@@ -169,6 +193,17 @@ void TMainForm::SyncWindowActions()
 void TMainForm::acWindowMap2DExecute()
 {
     ShowToolWindow(MapForm, acWindowMap2D->isChecked());
+}
+
+void TMainForm::acWindowSystemExecute()
+{
+    ShowToolWindow(SystemProps, acWindowSystem->isChecked());
+}
+
+void TMainForm::acWindowRouteExecute()
+{
+    if (RouteForm)
+        ShowToolWindow(RouteForm, acWindowRoute->isChecked());
 }
 
 void TMainForm::acWindowDefaultLayoutExecute()

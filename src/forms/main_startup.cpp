@@ -3,7 +3,12 @@
 #include "forms/main.h"
 
 #include "forms/characters.h"
+#include "forms/SysProps.h"
+#include "forms/icons.h"
 #include "forms/map.h"
+#include "forms/routePlanner.h"
+#include "forms/search.h"
+#include "forms/uPositioner.h"
 #include "forms/showRegions.h"
 #include "forms/splash.h"
 #include "forms/systemColors.h"
@@ -43,6 +48,20 @@ void TMainForm::StartUp()
     MapForm->SetGalaxy(Galaxy.get());
     ShowRegionForm->SetGalaxy(Galaxy.get());
     SystemColorForm->SetGalaxy(Galaxy.get());
+    SystemProps->SetGalaxy(Galaxy.get());
+
+    // The route planner works on the model and custom.db from the start.
+    RouteForm = new TRouteForm(Galaxy.get(), custom.get(),
+                               [this](const QString& Text) { SetStatusText(1, Text, true); }, this);
+    RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
+    SetWindowTag(RouteForm, 1);
+    RouteForm->installEventFilter(this);
+    RouteForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
+    MakeChild(RouteForm);
+    Positioner.AddWindow(RouteForm);
+    MapForm->SetRoutePlanner(RouteForm);
+    SystemProps->SetRoutePlanner(RouteForm);
+    SearchForm->SetRoutePlanner(RouteForm);
     repaint();
 
     const bool haveLayout = QFileInfo::exists(LayoutPath);
@@ -64,6 +83,9 @@ void TMainForm::StartUp()
     }
 
     ShowRegionForm->FillRegionList();
+    SearchForm->SetGalaxy(Galaxy.get());
+    SearchForm->SetSystemProps(SystemProps);
+    RouteForm->ReloadExclusions();
     ApplyWindowStyle();
     if (haveLayout) {
         Positioner.LoadLayout(LayoutPath);
@@ -92,6 +114,9 @@ void TMainForm::FormClose()
     if (ShutDown || !Galaxy)
         return;
     ShutDown = true;
+    // The inspector saves the note and groups of the system it shows.
+    if (SystemProps)
+        SystemProps->ShutDown();
     Galaxy->Closing = true;
     Closing = true;
     // Each file on its own: one that cannot be written does not keep the
@@ -116,6 +141,14 @@ void TMainForm::FormClose()
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);
+    SearchForm->SetGalaxy(nullptr);
+    SystemProps->SetGalaxy(nullptr);
+    // The planner refers to the model: it goes first.
+    MapForm->SetRoutePlanner(nullptr);
+    SystemProps->SetRoutePlanner(nullptr);
+    SearchForm->SetRoutePlanner(nullptr);
+    delete RouteForm;
+    RouteForm = nullptr;
     Galaxy.reset(); // waits for the background loaders
 }
 
