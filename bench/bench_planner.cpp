@@ -86,27 +86,19 @@ QStringList OrderAfterOptimising(bool Keep)
 
 QStringList KeptOrder, FreshOrder;
 
-void BM_OptimiseKept(benchmark::State& State)
+void Optimise(benchmark::State& State, bool Keep, QStringList& Order, const char* Name)
 {
     double n = 0;
     bench::TStopwatch watch;
     for (auto _ : State) {
-        KeptOrder = OrderAfterOptimising(true);
+        Order = OrderAfterOptimising(Keep);
         ++n;
     }
-    bench::Record("optimise kept", watch, n);
+    bench::Record(Name, watch, n);
 }
 
-void BM_OptimiseFresh(benchmark::State& State)
-{
-    double n = 0;
-    bench::TStopwatch watch;
-    for (auto _ : State) {
-        FreshOrder = OrderAfterOptimising(false);
-        ++n;
-    }
-    bench::Record("optimise fresh", watch, n);
-}
+void BM_OptimiseKept(benchmark::State& State) { Optimise(State, true, KeptOrder, "optimise kept"); }
+void BM_OptimiseFresh(benchmark::State& State) { Optimise(State, false, FreshOrder, "optimise fresh"); }
 
 BENCHMARK(BM_RecalculateKeptRepeat)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecalculateKeptCold)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -121,9 +113,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    bench::RequireMapDb();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::Initialize(&argc, argv))
         return 1;
 
     bench::TUniverse universe;
@@ -137,10 +127,12 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     using bench::Get;
-    std::printf("\nroute of 5 stops recomputed and the map redrawn, per recompute (cpu): kept, repeated %.2f ms; "
-                "kept, after a change of costs %.2f ms; fresh %.2f ms\n",
-                Get("kept repeat").Cpu * 1e3, Get("kept cold").Cpu * 1e3, Get("fresh").Cpu * 1e3);
-    bench::PrintRatio("recompute fresh / kept (repeated)", Get("fresh"), Get("kept repeat"), 1, false, true);
+    if (bench::Has("kept repeat") && bench::Has("kept cold") && bench::Has("fresh")) {
+        std::printf("\nroute of 5 stops recomputed and the map redrawn, per recompute (cpu): kept, repeated %.2f ms; "
+                    "kept, after a change of costs %.2f ms; fresh %.2f ms\n",
+                    Get("kept repeat").Cpu * 1e3, Get("kept cold").Cpu * 1e3, Get("fresh").Cpu * 1e3);
+        bench::PrintRatio("recompute fresh / kept (repeated)", Get("fresh"), Get("kept repeat"), 1, false, true);
+    }
     if (bench::Has("optimise kept") && bench::Has("optimise fresh")) {
         std::printf("optimiser, 12 free waypoints between fixed ends: kept %.1f ms, fresh %.1f ms cpu; orders %s\n",
                     Get("optimise kept").Cpu * 1e3, Get("optimise fresh").Cpu * 1e3,

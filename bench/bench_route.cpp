@@ -502,9 +502,7 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    bench::RequireMapDb();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::Initialize(&argc, argv))
         return 1;
 
     bench::TUniverse universe;

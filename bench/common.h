@@ -44,6 +44,15 @@ inline QString RequireMapDb()
     return path;
 }
 
+// The start of every benchmark program: map.db must exist, and Google
+// Benchmark takes its options.  False on options it does not know.
+inline bool Initialize(int* argc, char** argv)
+{
+    RequireMapDb();
+    benchmark::Initialize(argc, argv);
+    return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}
+
 // A universe loaded from map.db with a custom.db of its own.
 struct TUniverse {
     QTemporaryDir Dir;

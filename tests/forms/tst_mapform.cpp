@@ -7,6 +7,8 @@
 #include "model/uGalaxy.h"
 
 #include <QAction>
+#include "formlists.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,16 +16,6 @@
 #include <QtTest>
 
 namespace {
-
-class TRecordingPlanner : public TRoutePlannerPort {
-public:
-    void SetStart(TSystem* s) override { Calls << "start " + s->Name; }
-    void SetFinish(TSystem* s) override { Calls << "finish " + s->Name; }
-    void AddWaypoint(TSystem* s) override { Calls << "waypoint " + s->Name; }
-    void ExcludeSystem(TSystem* s) override { Calls << "exclude " + s->Name; }
-    void RemoveExclusion(TSystem* s) override { Calls << "include " + s->Name; }
-    QStringList Calls;
-};
 
 void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
