@@ -532,6 +532,12 @@ void TMainForm::acPreferLowExecute()
 
 void TMainForm::acSearchSystemExecute()
 {
+    // A window of its own: the first time, over the middle of the main window
+    // rather than at the screen's corner.
+    if (!SearchForm->property("placed").toBool()) {
+        SearchForm->move(geometry().center() - SearchForm->rect().center());
+        SearchForm->setProperty("placed", true);
+    }
     SearchForm->show();
     SearchForm->raise();
     SearchForm->activateWindow();
