@@ -108,7 +108,8 @@ TPrimitives Collect()
             const TColor color = s->Region != q->Region                 ? c.RegionJump
                                  : s->Constellation == q->Constellation ? c.SysJump
                                                                         : c.ConstJump;
-            p.Lines.push_back({QLine(from, QPoint(G->ScreenX(q->MapX), G->ScreenY(q->MapY))), Colour(color)});
+            p.Lines.push_back(
+                {QLine(from, QPoint(G->ScreenX(q->MapX), G->ScreenY(q->MapY))), Colour(color)});
         }
     }
     for (const auto& line : G->Systems) {
@@ -118,7 +119,8 @@ TPrimitives Collect()
         const QPoint at(G->ScreenX(s->MapX), G->ScreenY(s->MapY));
         p.Marks.push_back({at, d <= 1 ? 0 : e, Colour(s->Region->Color)});
         if (named)
-            p.Texts.push_back({at + QPoint(e, e + ascent), s->Name, Colour(s->Region->Color), textPixels});
+            p.Texts.push_back(
+                {at + QPoint(e, e + ascent), s->Name, Colour(s->Region->Color), textPixels});
     }
     p.Texts.push_back({QPoint(5, 700), QStringLiteral("zoom:"), Colour(c.Legend1), Pixels(8)});
     p.Texts.push_back({QPoint(60, 700), QStringLiteral("100%"), Colour(c.Legend2), Pixels(8)});
@@ -223,12 +225,16 @@ void PrintSummary()
             continue;
         std::printf("%s: Redraw %.2f ms, bare loop %.2f ms cpu\n", Scenarios[i].Name,
                     bench::Get(Key("redraw", i)).Cpu * 1e3, bench::Get(Key("bare", i)).Cpu * 1e3);
-        const std::string label = std::string("Redraw / bare QPainter loop (") + Scenarios[i].Name + ")";
-        bench::PrintRatio(label.c_str(), bench::Get(Key("redraw", i)), bench::Get(Key("bare", i)), 1.5, true, true);
+        const std::string label =
+            std::string("Redraw / bare QPainter loop (") + Scenarios[i].Name + ")";
+        bench::PrintRatio(label.c_str(), bench::Get(Key("redraw", i)), bench::Get(Key("bare", i)),
+                          1.5, true, true);
     }
     if (bench::Has("hot_move") && bench::Has(Key("redraw", 1)))
-        std::printf("hot-tracking mouse move over a system (region zoomed): %.2f ms cpu, %.2fx its redraw\n",
-                    bench::Get("hot_move").Cpu * 1e3, bench::Get("hot_move").Cpu / bench::Get(Key("redraw", 1)).Cpu);
+        std::printf("hot-tracking mouse move over a system (region zoomed): %.2f ms cpu, %.2fx its "
+                    "redraw\n",
+                    bench::Get("hot_move").Cpu * 1e3,
+                    bench::Get("hot_move").Cpu / bench::Get(Key("redraw", 1)).Cpu);
 }
 
 } // namespace
@@ -249,7 +255,8 @@ int main(int argc, char** argv)
     G = &universe.Galaxy();
     Surface = &universe.Session.MapSurface();
     Surface->CreateCanvas();
-    std::printf("universe: %d systems; surface %d x %d; font %s\n", G->SystemCount, Surface->W, Surface->H,
+    std::printf("universe: %d systems; surface %d x %d; font %s\n", G->SystemCount, Surface->W,
+                Surface->H,
                 QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? "Tahoma" : "DejaVu Sans");
 
     // CORVANE_BENCH_PNG=<file>.png keeps a picture of the reset view, and
@@ -260,7 +267,9 @@ int main(int argc, char** argv)
         const bool reset = Surface->Buffer.save(png);
         RegionWithNames();
         QString region = png;
-        region.insert(region.lastIndexOf(QLatin1Char('.')) < 0 ? region.size() : region.lastIndexOf(QLatin1Char('.')),
+        region.insert(region.lastIndexOf(QLatin1Char('.')) < 0
+                          ? region.size()
+                          : region.lastIndexOf(QLatin1Char('.')),
                       QStringLiteral("-region"));
         if (!reset || !Surface->Buffer.save(region))
             std::fprintf(stderr, "could not write %s\n", qPrintable(png));

@@ -32,7 +32,8 @@ const char* const MapStatements[] = {
     AgentsJoinSql,
     "select fromSolarSystemID, toSolarSystemID from jumps",
 };
-const char* const CorporationFaction = "select FactionID from factionCorporations where CorporationID = ?";
+const char* const CorporationFaction =
+    "select FactionID from factionCorporations where CorporationID = ?";
 const char* const CustomStatements[] = {
     "select ID, name, description from groups order by id",
     "select ID, name, color from officeGroups order by id",
@@ -50,7 +51,8 @@ struct TScan {
 sqlite3* OpenReadOnly(const QString& Path)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(Path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
+        SQLITE_OK) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(Path), sqlite3_errmsg(db));
         std::exit(2);
     }
@@ -227,7 +229,7 @@ void BM_LoadInTurn(benchmark::State& state)
         }
         model.Add(modelWatch);
         state.SetIterationTime(rawWatch.Wall()); // both, from the start of the scan
-        session.reset(); // not timed
+        session.reset();                         // not timed
     }
     const double n = double(state.iterations());
     bench::Measured()["model_in_turn"] = model.Per(n);
@@ -255,23 +257,26 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nuniverse: %d systems, %d jumps, %d stations\n", SystemsLoaded, JumpsLoaded, StationsLoaded);
-    std::printf("memory of the first load: RSS %ld -> %ld KiB (+%ld KiB kept), peak (VmHWM) %ld KiB (+%ld KiB)\n",
-                Memory.RssBefore, Memory.RssAfter, Memory.RssAfter - Memory.RssBefore, Memory.PeakAfter,
-                Memory.PeakAfter - Memory.RssBefore);
+    std::printf("\nuniverse: %d systems, %d jumps, %d stations\n", SystemsLoaded, JumpsLoaded,
+                StationsLoaded);
+    std::printf("memory of the first load: RSS %ld -> %ld KiB (+%ld KiB kept), peak (VmHWM) %ld "
+                "KiB (+%ld KiB)\n",
+                Memory.RssBefore, Memory.RssAfter, Memory.RssAfter - Memory.RssBefore,
+                Memory.PeakAfter, Memory.PeakAfter - Memory.RssBefore);
     std::printf("steps of the first load, as the model logs them:\n");
     for (const QString& line : StepLog)
         std::printf("  %s\n", qPrintable(line));
     if (bench::Has("model") && bench::Has("raw")) {
         const bench::TFigure model = bench::Get("model"), raw = bench::Get("raw");
-        std::printf("model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n", model.Wall * 1e3,
-                    model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
+        std::printf("model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n",
+                    model.Wall * 1e3, model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
         bench::PrintRatio("model load / raw scan, separate runs", model, raw, 2.0, true, false);
     }
     if (bench::Has("model_in_turn")) {
         const bench::TFigure model = bench::Get("model_in_turn"), raw = bench::Get("raw_in_turn");
-        std::printf("in turn: model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n",
-                    model.Wall * 1e3, model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
+        std::printf(
+            "in turn: model load %.1f ms wall, %.1f ms cpu; raw scan %.1f ms wall, %.1f ms cpu\n",
+            model.Wall * 1e3, model.Cpu * 1e3, raw.Wall * 1e3, raw.Cpu * 1e3);
         bench::PrintRatio("model load / raw scan, in turn", model, raw, 2.0, true, false);
     }
     return 0;

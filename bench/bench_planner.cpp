@@ -17,9 +17,9 @@ TRouteForm* Planner = nullptr;
 
 const char* const FiveStops[] = {"Jita", "Amarr", "Dodixie", "Rens", "Hek"};
 // A fixed start, twelve free waypoints spread over high-security space, a fixed finish.
-const char* const OptimiserStops[] = {"Jita",   "Amarr",   "Rens",    "Dodixie", "Hek",    "Tash-Murkon Prime",
-                                      "Oursulaert", "Stacmon", "Perimeter", "Sobaseki", "Ashab", "Hagilur",
-                                      "Vittenyn", "Uedama"};
+const char* const OptimiserStops[] = {
+    "Jita",    "Amarr",     "Rens",     "Dodixie", "Hek",     "Tash-Murkon Prime", "Oursulaert",
+    "Stacmon", "Perimeter", "Sobaseki", "Ashab",   "Hagilur", "Vittenyn",          "Uedama"};
 
 TSystem* Sys(const char* Name)
 {
@@ -67,9 +67,18 @@ void Recalculate(benchmark::State& State, bool Keep, bool Cold, const char* Name
     G->KeepSearches = true;
 }
 
-void BM_RecalculateKeptRepeat(benchmark::State& State) { Recalculate(State, true, false, "kept repeat"); }
-void BM_RecalculateKeptCold(benchmark::State& State) { Recalculate(State, true, true, "kept cold"); }
-void BM_RecalculateFresh(benchmark::State& State) { Recalculate(State, false, false, "fresh"); }
+void BM_RecalculateKeptRepeat(benchmark::State& State)
+{
+    Recalculate(State, true, false, "kept repeat");
+}
+void BM_RecalculateKeptCold(benchmark::State& State)
+{
+    Recalculate(State, true, true, "kept cold");
+}
+void BM_RecalculateFresh(benchmark::State& State)
+{
+    Recalculate(State, false, false, "fresh");
+}
 
 QStringList OrderAfterOptimising(bool Keep)
 {
@@ -97,8 +106,14 @@ void Optimise(benchmark::State& State, bool Keep, QStringList& Order, const char
     bench::Record(Name, watch, n);
 }
 
-void BM_OptimiseKept(benchmark::State& State) { Optimise(State, true, KeptOrder, "optimise kept"); }
-void BM_OptimiseFresh(benchmark::State& State) { Optimise(State, false, FreshOrder, "optimise fresh"); }
+void BM_OptimiseKept(benchmark::State& State)
+{
+    Optimise(State, true, KeptOrder, "optimise kept");
+}
+void BM_OptimiseFresh(benchmark::State& State)
+{
+    Optimise(State, false, FreshOrder, "optimise fresh");
+}
 
 BENCHMARK(BM_RecalculateKeptRepeat)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RecalculateKeptCold)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -128,16 +143,21 @@ int main(int argc, char** argv)
 
     using bench::Get;
     if (bench::Has("kept repeat") && bench::Has("kept cold") && bench::Has("fresh")) {
-        std::printf("\nroute of 5 stops recomputed and the map redrawn, per recompute (cpu): kept, repeated %.2f ms; "
+        std::printf("\nroute of 5 stops recomputed and the map redrawn, per recompute (cpu): kept, "
+                    "repeated %.2f ms; "
                     "kept, after a change of costs %.2f ms; fresh %.2f ms\n",
-                    Get("kept repeat").Cpu * 1e3, Get("kept cold").Cpu * 1e3, Get("fresh").Cpu * 1e3);
-        bench::PrintRatio("recompute fresh / kept (repeated)", Get("fresh"), Get("kept repeat"), 1, false, true);
+                    Get("kept repeat").Cpu * 1e3, Get("kept cold").Cpu * 1e3,
+                    Get("fresh").Cpu * 1e3);
+        bench::PrintRatio("recompute fresh / kept (repeated)", Get("fresh"), Get("kept repeat"), 1,
+                          false, true);
     }
     if (bench::Has("optimise kept") && bench::Has("optimise fresh")) {
-        std::printf("optimiser, 12 free waypoints between fixed ends: kept %.1f ms, fresh %.1f ms cpu; orders %s\n",
+        std::printf("optimiser, 12 free waypoints between fixed ends: kept %.1f ms, fresh %.1f ms "
+                    "cpu; orders %s\n",
                     Get("optimise kept").Cpu * 1e3, Get("optimise fresh").Cpu * 1e3,
                     KeptOrder == FreshOrder ? "identical" : "DIFFERENT");
-        bench::PrintRatio("optimiser fresh / kept", Get("optimise fresh"), Get("optimise kept"), 1, false, true);
+        bench::PrintRatio("optimiser fresh / kept", Get("optimise fresh"), Get("optimise kept"), 1,
+                          false, true);
     }
     return KeptOrder == FreshOrder || FreshOrder.isEmpty() ? 0 : 1;
 }

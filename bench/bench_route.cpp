@@ -44,7 +44,8 @@ std::vector<TSystem*> SpreadSystems(int Count)
     for (int k = 0; k < Count; ++k) {
         for (int i = (2 * k + 1) * n / (2 * Count); i < n; ++i) {
             TSystem* s = G->Systems.Objects(i);
-            if (s->VertexIndex >= 0 && VertexOf(s)->NeighbourCount > 0 && ReachableFrom(s) > n / 2) {
+            if (s->VertexIndex >= 0 && VertexOf(s)->NeighbourCount > 0 &&
+                ReachableFrom(s) > n / 2) {
                 result.push_back(s);
                 break;
             }
@@ -63,7 +64,9 @@ TSystem* Hub()
 
 const char* PreferenceName(int Preference)
 {
-    return Preference == 0 ? "prefer high security" : Preference == 1 ? "prefer low security" : "shortest";
+    return Preference == 0   ? "prefer high security"
+           : Preference == 1 ? "prefer low security"
+                             : "shortest";
 }
 
 // Drops every kept search, so that a measured pass pays for its searches.
@@ -79,7 +82,8 @@ std::vector<TSystem*> Sources;
 struct TEdgeWeight {
     int32_t Weight = 0;
 };
-using TBoostGraph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, TEdgeWeight>;
+using TBoostGraph =
+    boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, TEdgeWeight>;
 
 // The jump graph as the path engine holds it, weighted with the entry cost
 // of each edge's target under Preference.
@@ -107,8 +111,8 @@ struct TReference {
             }
         }
         G->SecurityPreference = saved;
-        Graph = std::make_unique<TBoostGraph>(boost::edges_are_sorted, edges.begin(), edges.end(), weights.begin(),
-                                              n);
+        Graph = std::make_unique<TBoostGraph>(boost::edges_are_sorted, edges.begin(), edges.end(),
+                                              weights.begin(), n);
         Distance.assign(n, 0);
         Previous.assign(n, 0);
     }
@@ -151,10 +155,11 @@ void VerifyAgainstBoost(int Preference)
             const float model = G->PathFinder->Vertices[i]->Distance;
             const int32_t boost = reference.Distance[i];
             const bool same = boost == std::numeric_limits<int32_t>::max() ? std::isinf(model)
-                                                                          : model == float(boost);
+                                                                           : model == float(boost);
             if (!same) {
-                std::fprintf(stderr, "distance from %s to vertex %u differs (%s): model %g, Boost %d\n",
-                             qPrintable(source->Name), i, PreferenceName(Preference), double(model), boost);
+                std::fprintf(
+                    stderr, "distance from %s to vertex %u differs (%s): model %g, Boost %d\n",
+                    qPrintable(source->Name), i, PreferenceName(Preference), double(model), boost);
                 std::exit(1);
             }
         }
@@ -193,14 +198,16 @@ void BM_BoostDijkstra(benchmark::State& state)
         for (size_t k = 0; k < Sources.size(); ++k) {
             const auto source = uint32_t(Sources[k]->VertexIndex);
             reference.Search(source);
-            hops += reference.PathLength(source, uint32_t(Sources[(k + 1) % Sources.size()]->VertexIndex));
+            hops += reference.PathLength(source,
+                                         uint32_t(Sources[(k + 1) % Sources.size()]->VertexIndex));
         }
     benchmark::DoNotOptimize(hops);
     const std::string key = std::to_string(preference);
     bench::Record("boost/" + key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get("boost/" + key).Cpu * 1e6;
     if (bench::Has("find/" + key))
-        state.counters["model_over_boost"] = bench::Get("find/" + key).Cpu / bench::Get("boost/" + key).Cpu;
+        state.counters["model_over_boost"] =
+            bench::Get("find/" + key).Cpu / bench::Get("boost/" + key).Cpu;
 }
 
 // FindRoute and Boost in turn from each source, so that a change of the
@@ -288,10 +295,12 @@ void StationLengthsPass(benchmark::State& state, bool Fresh)
         for (size_t i = 0; i < StationTargets.size(); ++i)
             lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
     }
-    const std::string key = std::string(Fresh ? "stations_fresh/" : "stations_kept/") + std::to_string(preference);
+    const std::string key =
+        std::string(Fresh ? "stations_fresh/" : "stations_kept/") + std::to_string(preference);
     bench::Record(key, watch, double(state.iterations()));
     state.counters["targets"] = double(StationTargets.size());
-    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+    state.counters["searches_per_pass"] =
+        double(G->SearchesRun - searchesBefore) / double(state.iterations());
     G->KeepSearches = true;
     G->SecurityPreference = 2;
 }
@@ -345,7 +354,8 @@ void BM_RegionPairsKept(benchmark::State& state)
     bench::Record("pairs_kept", watch, double(state.iterations() * RegionPairs.size()));
     bench::Record("pairs_kept_total", watch, double(state.iterations()));
     state.counters["pairs"] = double(RegionPairs.size());
-    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+    state.counters["searches_per_pass"] =
+        double(G->SearchesRun - searchesBefore) / double(state.iterations());
 }
 
 // A fresh search per pair on an even sample of the pairs: all of them
@@ -370,7 +380,8 @@ void BM_RegionPairsFreshSample(benchmark::State& state)
             PairsDiffer = PairsDiffer || RegionPairLengths[i] != length;
     }
     if (bench::Has("pairs_kept"))
-        state.counters["fresh_over_kept"] = bench::Get("pairs_fresh").Cpu / bench::Get("pairs_kept").Cpu;
+        state.counters["fresh_over_kept"] =
+            bench::Get("pairs_fresh").Cpu / bench::Get("pairs_kept").Cpu;
 }
 
 // --------------------------- d. the waypoint optimiser
@@ -399,7 +410,8 @@ void OptimisePass(benchmark::State& state, bool Fresh)
     G->KeepSearches = true;
     bench::Record(Fresh ? "opt_fresh" : "opt_kept", watch, double(state.iterations()));
     state.counters["stops"] = double(Plan.Count());
-    state.counters["searches_per_pass"] = double(G->SearchesRun - searchesBefore) / double(state.iterations());
+    state.counters["searches_per_pass"] =
+        double(G->SearchesRun - searchesBefore) / double(state.iterations());
 }
 
 void BM_OptimiseKept(benchmark::State& state)
@@ -411,7 +423,8 @@ void BM_OptimiseFresh(benchmark::State& state)
 {
     OptimisePass(state, true);
     if (bench::Has("opt_kept"))
-        state.counters["fresh_over_kept"] = bench::Get("opt_fresh").Cpu / bench::Get("opt_kept").Cpu;
+        state.counters["fresh_over_kept"] =
+            bench::Get("opt_fresh").Cpu / bench::Get("opt_kept").Cpu;
 }
 
 BENCHMARK(BM_FindRouteFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -419,7 +432,12 @@ BENCHMARK(BM_BoostDijkstra)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMil
 BENCHMARK(BM_FindRouteBoostInTurn)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSearch)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationLengthsKept)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StationLengthsFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StationLengthsFresh)
+    ->Arg(2)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_RegionPairsKept)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RegionPairsFreshSample)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OptimiseKept)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -445,18 +463,21 @@ void PrintSummary()
     for (int preference : {2, 0}) {
         const std::string key = std::to_string(preference);
         if (Has("find/" + key) && Has("boost/" + key)) {
-            std::printf("a. %s, cpu per search over %zu sources: FindRoute %.0f us, engine search alone %.0f us, "
+            std::printf("a. %s, cpu per search over %zu sources: FindRoute %.0f us, engine search "
+                        "alone %.0f us, "
                         "Boost %.0f us\n",
                         PreferenceName(preference), Sources.size(), Get("find/" + key).Cpu * 1e6,
                         Get("engine/" + key).Cpu * 1e6, Get("boost/" + key).Cpu * 1e6);
             const std::string label = std::string("a. FindRoute fresh / Boost, in turn (") +
                                       PreferenceName(preference) + ")";
             if (Has("find_in_turn/" + key))
-                bench::PrintRatio(label.c_str(), Get("find_in_turn/" + key), Get("boost_in_turn/" + key), 1.0, true,
-                                  true);
+                bench::PrintRatio(label.c_str(), Get("find_in_turn/" + key),
+                                  Get("boost_in_turn/" + key), 1.0, true, true);
             if (Has("engine/" + key)) {
-                const std::string engine = std::string("a. engine search / Boost (") + PreferenceName(preference) + ")";
-                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 1.0, true, true);
+                const std::string engine =
+                    std::string("a. engine search / Boost (") + PreferenceName(preference) + ")";
+                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 1.0,
+                                  true, true);
             }
         }
     }
@@ -464,36 +485,45 @@ void PrintSummary()
         const std::string key = std::to_string(preference);
         if (Has("stations_kept/" + key) && Has("stations_fresh/" + key)) {
             const bool same = StationLengths[0][preference] == StationLengths[1][preference];
-            std::printf("b. %s, %s to %zu station systems in other regions: kept %.1f ms, fresh %.1f ms cpu; "
+            std::printf("b. %s, %s to %zu station systems in other regions: kept %.1f ms, fresh "
+                        "%.1f ms cpu; "
                         "results %s\n",
-                        PreferenceName(preference), qPrintable(StationSource->Name), StationTargets.size(),
-                        Get("stations_kept/" + key).Cpu * 1e3, Get("stations_fresh/" + key).Cpu * 1e3,
-                        same ? "identical" : "DIFFER");
-            const std::string label = std::string("b. station lengths fresh / kept (") + PreferenceName(preference) + ")";
-            bench::PrintRatio(label.c_str(), Get("stations_fresh/" + key), Get("stations_kept/" + key), 100.0, false,
-                              true);
+                        PreferenceName(preference), qPrintable(StationSource->Name),
+                        StationTargets.size(), Get("stations_kept/" + key).Cpu * 1e3,
+                        Get("stations_fresh/" + key).Cpu * 1e3, same ? "identical" : "DIFFER");
+            const std::string label =
+                std::string("b. station lengths fresh / kept (") + PreferenceName(preference) + ")";
+            bench::PrintRatio(label.c_str(), Get("stations_fresh/" + key),
+                              Get("stations_kept/" + key), 100.0, false, true);
         }
     }
     if (Has("pairs_kept")) {
         const bench::TFigure total = Get("pairs_kept_total");
-        std::printf("c. %zu ordered pairs inside regions, kept: %.2f s wall, %.2f s cpu for the whole universe "
+        std::printf("c. %zu ordered pairs inside regions, kept: %.2f s wall, %.2f s cpu for the "
+                    "whole universe "
                     "(goal <= 3 s on cpu: %s)\n",
-                    RegionPairs.size(), total.Wall, total.Cpu, total.Cpu <= 3.0 ? "met" : "NOT met");
+                    RegionPairs.size(), total.Wall, total.Cpu,
+                    total.Cpu <= 3.0 ? "met" : "NOT met");
         if (Has("pairs_fresh")) {
-            std::printf("c. fresh: %.0f us cpu per pair on a sample of %zu pairs, extrapolated %.0f s for all "
+            std::printf("c. fresh: %.0f us cpu per pair on a sample of %zu pairs, extrapolated "
+                        "%.0f s for all "
                         "(not run: minutes); sampled results %s\n",
                         Get("pairs_fresh").Cpu * 1e6, std::min(FreshPairSample, RegionPairs.size()),
                         Get("pairs_fresh").Cpu * double(RegionPairs.size()),
-                        !PairsCompared ? "not compared" : PairsDiffer ? "DIFFER" : "identical");
-            bench::PrintRatio("c. region pairs fresh / kept (per pair)", Get("pairs_fresh"), Get("pairs_kept"), 50.0,
-                              false, true);
+                        !PairsCompared ? "not compared"
+                        : PairsDiffer  ? "DIFFER"
+                                       : "identical");
+            bench::PrintRatio("c. region pairs fresh / kept (per pair)", Get("pairs_fresh"),
+                              Get("pairs_kept"), 50.0, false, true);
         }
     }
     if (Has("opt_kept") && Has("opt_fresh")) {
-        std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms cpu; orders %s\n",
+        std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms cpu; "
+                    "orders %s\n",
                     FreeStops, Get("opt_kept").Cpu * 1e3, Get("opt_fresh").Cpu * 1e3,
                     SameOrder(Optimised[0], Optimised[1]) ? "identical" : "DIFFER");
-        bench::PrintRatio("d. optimiser fresh / kept", Get("opt_fresh"), Get("opt_kept"), 50.0, false, true);
+        bench::PrintRatio("d. optimiser fresh / kept", Get("opt_fresh"), Get("opt_kept"), 50.0,
+                          false, true);
     }
 }
 

@@ -12,9 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -153,15 +153,15 @@ inline TFigure Get(const std::string& Name)
 // Prints Numerator / Denominator in wall and CPU time and whether the goal
 // holds for the one chosen by OnCpu; AtMost says whether the goal is an
 // upper or a lower bound.
-inline void PrintRatio(const char* Label, const TFigure& Numerator, const TFigure& Denominator, double Goal,
-                       bool AtMost, bool OnCpu)
+inline void PrintRatio(const char* Label, const TFigure& Numerator, const TFigure& Denominator,
+                       double Goal, bool AtMost, bool OnCpu)
 {
     const double wall = Numerator.Wall / Denominator.Wall;
     const double cpu = Numerator.Cpu / Denominator.Cpu;
     const double judged = OnCpu ? cpu : wall;
     const bool met = AtMost ? judged <= Goal : judged >= Goal;
-    std::printf("%-56s wall %8.2fx  cpu %8.2fx  (goal %s %gx on %s: %s)\n", Label, wall, cpu, AtMost ? "<=" : ">=",
-                Goal, OnCpu ? "cpu" : "wall", met ? "met" : "NOT met");
+    std::printf("%-56s wall %8.2fx  cpu %8.2fx  (goal %s %gx on %s: %s)\n", Label, wall, cpu,
+                AtMost ? "<=" : ">=", Goal, OnCpu ? "cpu" : "wall", met ? "met" : "NOT met");
 }
 
 } // namespace bench

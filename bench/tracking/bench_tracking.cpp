@@ -25,15 +25,18 @@ const char* const Filler[] = {
     "[ 2024.01.02 03:04:05 ] (notify) Your cargo hold is full.\r\n",
     "[ 2024.01.02 03:04:06 ] (question) Are you sure you want to quit the game?\r\n",
     "[ 2024.01.02 03:04:07 ] (None) Session change in progress\r\n",
-    "[ 2024.01.02 03:04:08 ] (info) Loading the Antimatter Charge S into Neutron Blaster Cannon II\r\n",
+    "[ 2024.01.02 03:04:08 ] (info) Loading the Antimatter Charge S into Neutron Blaster Cannon "
+    "II\r\n",
     "[ 2024.01.02 03:04:09 ] (notify) Training of the skill Gunnery has completed.\r\n",
 };
 
 QByteArray Header(const QString& name)
 {
-    return ("------------------------------------------------------------\r\n  Gamelog\r\n  Listener: " + name
-            + "\r\n  Session Started: 2024.01.02 03:04:05\r\n"
-              "------------------------------------------------------------\r\n")
+    return ("------------------------------------------------------------\r\n  Gamelog\r\n  "
+            "Listener: " +
+            name +
+            "\r\n  Session Started: 2024.01.02 03:04:05\r\n"
+            "------------------------------------------------------------\r\n")
         .toUtf8();
 }
 
@@ -75,13 +78,15 @@ QString LogFolder()
         const QDateTime start(QDate(2024, 1, 2), QTime(3, 4, 5));
         for (int i = 0; i < FolderLogs; ++i) {
             const int character = 90000000 + i % 50;
-            QFile file(dir + "/" + start.addSecs(i * 600).toString(QStringLiteral("yyyyMMdd_HHmmss_")) + QString::number(character)
-                       + ".txt");
+            QFile file(dir + "/" +
+                       start.addSecs(i * 600).toString(QStringLiteral("yyyyMMdd_HHmmss_")) +
+                       QString::number(character) + ".txt");
             if (!file.open(QIODevice::WriteOnly))
                 std::exit(2);
             file.write(Header("Pilot " + QString::number(character)));
             WriteFiller(file, 6000, i);
-            file.write("[ 2024.01.02 05:00:00 ] (None) Jumping from Jita to System " + QByteArray::number(i % 300) + "\r\n");
+            file.write("[ 2024.01.02 05:00:00 ] (None) Jumping from Jita to System " +
+                       QByteArray::number(i % 300) + "\r\n");
             WriteFiller(file, 300, i + 1);
         }
         return dir;
@@ -148,7 +153,8 @@ std::unique_ptr<TFolderMonitor> FolderMonitor(int& events)
     monitor->ScanInterval = 3600 * 1000;
     monitor->SetFolder(LogFolder());
     monitor->SetExtension(QStringLiteral("txt"));
-    monitor->OnLogEvent = [&events](TLogLineKind, const QString&, const QString&, bool, TFolderMonitor*) { ++events; };
+    monitor->OnLogEvent = [&events](TLogLineKind, const QString&, const QString&, bool,
+                                    TFolderMonitor*) { ++events; };
     return monitor;
 }
 
@@ -185,7 +191,8 @@ void BM_ListAndReadFolder(benchmark::State& state)
     qint64 bytes = 0;
     Timed(state, "readall", [&] {
         bytes = 0;
-        for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files))
+        for (const QFileInfo& info :
+             QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files))
             bytes += ReadWhole(info.filePath());
     });
     state.counters["bytes_read"] = double(bytes);
@@ -209,7 +216,8 @@ void BM_ListFolder(benchmark::State& state)
     const QString folder = LogFolder();
     qint64 sum = 0;
     Timed(state, "list", [&] {
-        for (const QFileInfo& info : QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files))
+        for (const QFileInfo& info :
+             QDir(folder).entryInfoList({QStringLiteral("*.txt")}, QDir::Files))
             sum += info.size() + info.lastModified().toMSecsSinceEpoch();
     });
     benchmark::DoNotOptimize(sum);
@@ -248,7 +256,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\npeak memory added by parsing the 100 MB log: %ld KiB\n", parsePeak);
-    const auto ratio = [](const char* label, const char* subject, const char* reference, double goal) {
+    const auto ratio = [](const char* label, const char* subject, const char* reference,
+                          double goal) {
         if (bench::Has(subject) && bench::Has(reference))
             bench::PrintRatio(label, bench::Get(subject), bench::Get(reference), goal, true, true);
     };

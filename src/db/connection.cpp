@@ -61,7 +61,8 @@ QStringList RequiredTables(TDbKind kind)
 } // namespace
 
 TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool readOnly)
-    : FilePath(std::move(path)), DbKind(kind), ReadOnlyMode(readOnly), ConnectionName(std::move(name))
+    : FilePath(std::move(path)), DbKind(kind), ReadOnlyMode(readOnly),
+      ConnectionName(std::move(name))
 {
     Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
     Db.setDatabaseName(FilePath);
@@ -78,8 +79,8 @@ TDbConnection::~TDbConnection()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
-std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind Kind, QString* Error,
-                                                   bool ReadOnly)
+std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind Kind,
+                                                   QString* Error, bool ReadOnly)
 {
     auto setError = [&](const QString& text) {
         if (Error)
@@ -88,7 +89,8 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
     const QFileInfo info(Path);
     // An empty custom.db (left by an interrupted first start) is created
     // afresh; an empty map.db is refused below for lack of tables.
-    const bool exists = info.exists() && !(Kind == TDbKind::Custom && info.isFile() && info.size() == 0);
+    const bool exists =
+        info.exists() && !(Kind == TDbKind::Custom && info.isFile() && info.size() == 0);
     if (!exists && (Kind == TDbKind::Map || ReadOnly)) {
         setError(QStringLiteral("%1 does not exist").arg(Path));
         return nullptr;
@@ -108,7 +110,8 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
         // SQLite opens anything lazily; reading the catalogue is what tells
         // a database from some other file.
         QStringList tables;
-        TQuery q(*conn, QStringLiteral("select lower(name) from sqlite_master where type = 'table'"));
+        TQuery q(*conn,
+                 QStringLiteral("select lower(name) from sqlite_master where type = 'table'"));
         q.Open();
         while (q.Next())
             tables << q.Text(0);

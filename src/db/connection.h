@@ -12,8 +12,8 @@
 #include <memory>
 
 enum class TDbKind {
-    Map,    // map.db: must exist and hold the universe tables
-    Custom  // custom.db: created from its schema when the file does not exist
+    Map,   // map.db: must exist and hold the universe tables
+    Custom // custom.db: created from its schema when the file does not exist
 };
 
 class TDbConnection {
@@ -33,7 +33,8 @@ public:
 
     // Creates the file Path (which must not exist) and runs Script in it,
     // e.g. a schema followed by rows.  False with Error set on failure.
-    static bool CreateDatabase(const QString& Path, const QString& Script, QString* Error = nullptr);
+    static bool CreateDatabase(const QString& Path, const QString& Script,
+                               QString* Error = nullptr);
 
     // A second connection to the same file for another thread.
     std::unique_ptr<TDbConnection> OpenAnother(QString* Error = nullptr) const;
@@ -49,7 +50,8 @@ public:
 
     // Runs Work inside one transaction: committed when it returns, rolled
     // back when it throws (the exception is passed on).
-    template <class F> void InTransaction(F&& Work);
+    template <class F>
+    void InTransaction(F&& Work);
 
 private:
     TDbConnection(QString path, TDbKind kind, QString name, bool readOnly);
@@ -76,8 +78,8 @@ public:
     void SetSql(const QString& Sql);
     TQuery& Bind(const QVariant& Value);
 
-    void Open();        // a statement that returns rows
-    void Execute();     // a statement that changes data
+    void Open();    // a statement that returns rows
+    void Execute(); // a statement that changes data
     bool Next();
 
     QVariant Value(int Column) const { return Q.value(Column); }
@@ -96,7 +98,8 @@ private:
     QVariantList Values;
 };
 
-template <class F> void TDbConnection::InTransaction(F&& Work)
+template <class F>
+void TDbConnection::InTransaction(F&& Work)
 {
     Begin();
     try {

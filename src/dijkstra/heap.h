@@ -43,7 +43,11 @@ protected:
 
 private:
     TDerived& Self() { return static_cast<TDerived&>(*this); }
-    void RequireCompare() { if (!Self().HasCompare()) throw ECorvaneError("Compare function required for this operation"); }
+    void RequireCompare()
+    {
+        if (!Self().HasCompare())
+            throw ECorvaneError("Compare function required for this operation");
+    }
     // Whether a, compared with b giving r, belongs above b in the current orientation.
     bool Above(int32_t r) const { return Ascending ? r < 0 : r > 0; }
 };

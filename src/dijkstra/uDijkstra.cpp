@@ -11,7 +11,8 @@ const char* const UnassignedVertex = "Vertex Can Not be Added to Graph, it is Un
 
 } // namespace
 
-TCustomVertex::TCustomVertex() : Distance(Infinity), Neighbours(InitialNeighbourSlots, nullptr) {}
+TCustomVertex::TCustomVertex() : Distance(Infinity), Neighbours(InitialNeighbourSlots, nullptr)
+{}
 
 void TCustomVertex::Grow()
 {
@@ -24,10 +25,20 @@ void TCustomVertex::Reset()
     Distance = Infinity;
 }
 
-float TCustomVertex::GetWeight(int32_t) { return 0.0f; }
-void TCustomVertex::SetValue(float) {}
-float TCustomVertex::GetValue() { return 0.0f; }
-float TCustomVertex::GetCost(int32_t) { return Infinity; }
+float TCustomVertex::GetWeight(int32_t)
+{
+    return 0.0f;
+}
+void TCustomVertex::SetValue(float)
+{}
+float TCustomVertex::GetValue()
+{
+    return 0.0f;
+}
+float TCustomVertex::GetCost(int32_t)
+{
+    return Infinity;
+}
 
 int32_t TCustomVertex::AddNeighbour(TCustomVertex* vertex)
 {
@@ -44,7 +55,8 @@ int32_t TCustomVertex::AddWeightedNeighbour(TCustomVertex* vertex, float)
     return AddNeighbour(vertex);
 }
 
-TWeightedVertex::TWeightedVertex() : Weights(Neighbours.size(), 0.0f) {}
+TWeightedVertex::TWeightedVertex() : Weights(Neighbours.size(), 0.0f)
+{}
 
 void TWeightedVertex::Grow()
 {
@@ -121,7 +133,8 @@ void TDijkstra::ResetVertices()
 inline void TDijkstra::Relax(TCustomVertex* u, TCustomVertex* v)
 {
     const int32_t cost = OnEdgeCost(v->Data);
-    const long double candidate = static_cast<long double>(cost) + static_cast<long double>(u->Distance);
+    const long double candidate =
+        static_cast<long double>(cost) + static_cast<long double>(u->Distance);
     if (candidate < static_cast<long double>(v->Distance)) {
         v->Distance = static_cast<float>(candidate);
         v->Previous = u;

@@ -27,14 +27,14 @@ public:
     TCustomVertex& operator=(const TCustomVertex&) = delete;
 
     // The fields the search touches come first so that they share a cache line.
-    float Distance;                     // cost from the last search's source; +infinity at creation
-    bool Enabled = true;                // the search only enters enabled vertices
-    uint32_t NeighbourCount = 0;        // number of outgoing edges
-    void* Data = nullptr;               // the owner's object; not owned
-    TCustomVertex* Previous = nullptr;  // predecessor on the cheapest path of the last search
-    TVerticies Neighbours;              // edge targets in insertion order; 8 slots at creation; not owned
-    int32_t Index = -1;                 // position in the owning engine, set by TDijkstra::AddVertex
-    QString Label;                      // free text; never read by the search
+    float Distance;                    // cost from the last search's source; +infinity at creation
+    bool Enabled = true;               // the search only enters enabled vertices
+    uint32_t NeighbourCount = 0;       // number of outgoing edges
+    void* Data = nullptr;              // the owner's object; not owned
+    TCustomVertex* Previous = nullptr; // predecessor on the cheapest path of the last search
+    TVerticies Neighbours; // edge targets in insertion order; 8 slots at creation; not owned
+    int32_t Index = -1;    // position in the owning engine, set by TDijkstra::AddVertex
+    QString Label;         // free text; never read by the search
 
     // Neighbours grows 8 -> 14 -> 26 -> 50 ...; the last slot is never filled.
     virtual void Grow();
@@ -49,7 +49,10 @@ public:
 
     void SetLabel(const QString& text) { Label = text; }
     // nullptr when index >= NeighbourCount.
-    TCustomVertex* NeighbourAt(uint32_t index) const { return index < NeighbourCount ? Neighbours[index] : nullptr; }
+    TCustomVertex* NeighbourAt(uint32_t index) const
+    {
+        return index < NeighbourCount ? Neighbours[index] : nullptr;
+    }
     void SetDistance(float value) { Distance = value; }
     void SetPrevious(TCustomVertex* vertex) { Previous = vertex; }
 };
@@ -60,9 +63,9 @@ public:
 
     TWeightedVertex();
 
-    TWeights Weights;       // one weight per slot of Neighbours
-    float Value = 0.0f;     // a free value
-    TCostFunction OnCost;   // consulted by GetCost only
+    TWeights Weights;     // one weight per slot of Neighbours
+    float Value = 0.0f;   // a free value
+    TCostFunction OnCost; // consulted by GetCost only
 
     void Grow() override;
     // Throws ECorvaneError when index lies outside Weights.
@@ -93,14 +96,18 @@ public:
     TDijkstra& operator=(const TDijkstra&) = delete;
 
     uint32_t VertexCount = 0;
-    TVerticies Vertices;   // owned; 256 slots at creation, growing 256 -> 510 -> 1018 ...
+    TVerticies Vertices; // owned; 256 slots at creation, growing 256 -> 510 -> 1018 ...
     TEdgeCost OnEdgeCost;
-    bool Busy = false;     // while set, Execute does nothing
+    bool Busy = false; // while set, Execute does nothing
 
-    // Takes ownership and returns the 0-based index; throws ECorvaneError on nullptr (nothing added).
+    // Takes ownership and returns the 0-based index; throws ECorvaneError on nullptr (nothing
+    // added).
     int32_t AddVertex(TCustomVertex* vertex);
     // nullptr when index >= VertexCount.
-    TCustomVertex* GetVertex(uint32_t index) const { return index < VertexCount ? Vertices[index] : nullptr; }
+    TCustomVertex* GetVertex(uint32_t index) const
+    {
+        return index < VertexCount ? Vertices[index] : nullptr;
+    }
     // Searches from the first vertex whose Data is source. Resets every vertex first;
     // throws EAssertionFailed when no vertex carries source, ECorvaneError when
     // OnEdgeCost is unassigned. The search always runs until the heap is empty.

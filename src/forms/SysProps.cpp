@@ -29,7 +29,8 @@ const QString GroupsCaption = QStringLiteral("Groups");
 const QString StationsCaption = QStringLiteral("Stations");
 const QString AgentsCaption = QStringLiteral("Agents");
 
-QTreeWidget* ReportList(QWidget* Parent, const char* Name, const QStringList& Columns, const QList<int>& Widths)
+QTreeWidget* ReportList(QWidget* Parent, const char* Name, const QStringList& Columns,
+                        const QList<int>& Widths)
 {
     auto* list = new QTreeWidget(Parent);
     list->setObjectName(QLatin1String(Name));
@@ -84,8 +85,7 @@ QString FormatSecurity(double Security)
     return text;
 }
 
-TSystemProps::TSystemProps(QWidget* Parent)
-    : QWidget(Parent)
+TSystemProps::TSystemProps(QWidget* Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("SystemProps"));
     setProperty("tag", 1);
@@ -105,7 +105,8 @@ void TSystemProps::CreateControls()
     Title->setFont(bold);
     Title->setMargin(2);
 
-    props = ReportList(this, "props", {QStringLiteral("property"), QStringLiteral("value")}, {100, 150});
+    props = ReportList(this, "props", {QStringLiteral("property"), QStringLiteral("value")},
+                       {100, 150});
     props->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* notesPanel = new QWidget(this);
@@ -134,15 +135,16 @@ void TSystemProps::CreateControls()
     JTlist->setContextMenuPolicy(Qt::CustomContextMenu);
     cbGroups = new QListWidget(this);
     cbGroups->setObjectName(QStringLiteral("cbGroups"));
-    StationList = ReportList(this, "StationList",
-                             {QStringLiteral("Name"), QStringLiteral("Corporation"), QStringLiteral("Groups")},
-                             {220, 150, 100});
+    StationList = ReportList(
+        this, "StationList",
+        {QStringLiteral("Name"), QStringLiteral("Corporation"), QStringLiteral("Groups")},
+        {220, 150, 100});
     StationList->header()->setSectionsClickable(true);
     StationList->header()->setSortIndicatorShown(false);
     AgentList = ReportList(this, "AgentList",
                            {QStringLiteral("Name"), QStringLiteral("Lvl"), QStringLiteral("Q."),
-                            QStringLiteral("Corporation"), QStringLiteral("Division"), QStringLiteral("Station"),
-                            QStringLiteral("Faction")},
+                            QStringLiteral("Corporation"), QStringLiteral("Division"),
+                            QStringLiteral("Station"), QStringLiteral("Faction")},
                            {120, 30, 30, 120, 90, 180, 100});
     AgentList->header()->setSectionsClickable(true);
     AgentList->header()->setSortIndicatorShown(false);
@@ -179,10 +181,14 @@ void TSystemProps::CreateControls()
         if (!Filling)
             cbGroupsClickCheck();
     });
-    connect(AgentList->header(), &QHeaderView::sectionClicked, this, &TSystemProps::AgentListColumnClick);
-    connect(StationList->header(), &QHeaderView::sectionClicked, this, &TSystemProps::StationListColumnClick);
-    connect(AgentList, &QTreeWidget::itemSelectionChanged, this, &TSystemProps::AgentListSelectItem);
-    connect(StationList, &QTreeWidget::itemSelectionChanged, this, &TSystemProps::StationListSelectItem);
+    connect(AgentList->header(), &QHeaderView::sectionClicked, this,
+            &TSystemProps::AgentListColumnClick);
+    connect(StationList->header(), &QHeaderView::sectionClicked, this,
+            &TSystemProps::StationListColumnClick);
+    connect(AgentList, &QTreeWidget::itemSelectionChanged, this,
+            &TSystemProps::AgentListSelectItem);
+    connect(StationList, &QTreeWidget::itemSelectionChanged, this,
+            &TSystemProps::StationListSelectItem);
     // Showing the jump's system replaces the row that was clicked: not
     // while the list is still handling the click.
     connect(JTlist, &QTreeWidget::itemDoubleClicked, this,
@@ -191,7 +197,8 @@ void TSystemProps::CreateControls()
 
 void TSystemProps::CreateMenus()
 {
-    auto item = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TSystemProps::*Click)()) {
+    auto item = [this](QMenu* Menu, const char* Name, const QString& Caption,
+                       void (TSystemProps::*Click)()) {
         QAction* a = Menu->addAction(Caption);
         a->setObjectName(QLatin1String(Name));
         connect(a, &QAction::triggered, this, Click);
@@ -199,16 +206,21 @@ void TSystemProps::CreateMenus()
     };
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    MenuItem1 = item(PopupMenu1, "MenuItem1", QStringLiteral("Select on map"), &TSystemProps::MenuItem1Click);
-    AddtoRoutePlanner1 = item(PopupMenu1, "AddtoRoutePlanner1", QStringLiteral("Add to Route Planner"),
-                              &TSystemProps::AddtoRoutePlanner1Click);
-    MenuItem3 = item(PopupMenu1, "MenuItem3", QStringLiteral("Add to Exclude list"), &TSystemProps::MenuItem3Click);
-    Copyvaluetoclipboard1 = item(PopupMenu1, "Copyvaluetoclipboard1", QStringLiteral("Copy Value to Clipboard"),
-                                 &TSystemProps::Copyvaluetoclipboard1Click);
+    MenuItem1 = item(PopupMenu1, "MenuItem1", QStringLiteral("Select on map"),
+                     &TSystemProps::MenuItem1Click);
+    AddtoRoutePlanner1 =
+        item(PopupMenu1, "AddtoRoutePlanner1", QStringLiteral("Add to Route Planner"),
+             &TSystemProps::AddtoRoutePlanner1Click);
+    MenuItem3 = item(PopupMenu1, "MenuItem3", QStringLiteral("Add to Exclude list"),
+                     &TSystemProps::MenuItem3Click);
+    Copyvaluetoclipboard1 =
+        item(PopupMenu1, "Copyvaluetoclipboard1", QStringLiteral("Copy Value to Clipboard"),
+             &TSystemProps::Copyvaluetoclipboard1Click);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Selectonmap2 = item(PopupMenu2, "Selectonmap2", QStringLiteral("Select on map"), &TSystemProps::Selectonmap2Click);
+    Selectonmap2 = item(PopupMenu2, "Selectonmap2", QStringLiteral("Select on map"),
+                        &TSystemProps::Selectonmap2Click);
     AddtoExcludelist2 = item(PopupMenu2, "AddtoExcludelist2", QStringLiteral("Add to Exclude list"),
                              &TSystemProps::AddtoExcludelist2Click);
 
@@ -216,16 +228,19 @@ void TSystemProps::CreateMenus()
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     BrowseTo = PopupMenu3->addMenu(QStringLiteral("Browse To"));
     BrowseTo->setObjectName(QStringLiteral("BrowseTo"));
-    CorporationInformation1 = item(BrowseTo, "CorporationInformation1", QStringLiteral("Corporation Information"),
-                                   &TSystemProps::CorporationInformation1Click);
-    FactionInformation1 = item(BrowseTo, "FactionInformation1", QStringLiteral("Faction Information"),
-                               &TSystemProps::FactionInformation1Click);
+    CorporationInformation1 =
+        item(BrowseTo, "CorporationInformation1", QStringLiteral("Corporation Information"),
+             &TSystemProps::CorporationInformation1Click);
+    FactionInformation1 =
+        item(BrowseTo, "FactionInformation1", QStringLiteral("Faction Information"),
+             &TSystemProps::FactionInformation1Click);
 
     const auto popup = [this](QTreeWidget* List, QMenu* Menu, void (TSystemProps::*Prepare)()) {
-        connect(List, &QWidget::customContextMenuRequested, this, [this, List, Menu, Prepare](const QPoint& Pos) {
-            (this->*Prepare)();
-            Menu->popup(List->viewport()->mapToGlobal(Pos));
-        });
+        connect(List, &QWidget::customContextMenuRequested, this,
+                [this, List, Menu, Prepare](const QPoint& Pos) {
+                    (this->*Prepare)();
+                    Menu->popup(List->viewport()->mapToGlobal(Pos));
+                });
     };
     popup(props, PopupMenu1, &TSystemProps::PopupMenu1Popup);
     popup(JTlist, PopupMenu2, &TSystemProps::PopupMenu2Popup);
@@ -322,7 +337,8 @@ void TSystemProps::FillGroups(TSystem* System)
 void TSystemProps::UpdateGroupsCaption()
 {
     const int count = CurrentSystem ? int(CurrentSystem->Groups.size()) : 0;
-    PageControl->setTabText(PageControl->indexOf(tabGroups), QStringLiteral("Groups (%1)").arg(count));
+    PageControl->setTabText(PageControl->indexOf(tabGroups),
+                            QStringLiteral("Groups (%1)").arg(count));
 }
 
 void TSystemProps::FillProperties(TSystem* System)
@@ -331,11 +347,13 @@ void TSystemProps::FillProperties(TSystem* System)
         new QTreeWidgetItem(props, QStringList{Property, Value});
     };
     row(QStringLiteral("name"), System->Name);
-    row(QStringLiteral("constellation"), System->Constellation ? System->Constellation->Name : QString());
+    row(QStringLiteral("constellation"),
+        System->Constellation ? System->Constellation->Name : QString());
     row(QStringLiteral("region"), System->Region ? System->Region->Name : QString());
     row(QStringLiteral("security status"), FormatSecurity(System->Security));
     if (System->FactionID >= 0) {
-        const TFaction* faction = GalaxyModel ? GalaxyModel->FactionByID(System->FactionID) : nullptr;
+        const TFaction* faction =
+            GalaxyModel ? GalaxyModel->FactionByID(System->FactionID) : nullptr;
         row(QStringLiteral("faction"), faction ? faction->Name : QString());
     }
     if (System->Threshold() == BlockedThreshold)
@@ -351,9 +369,9 @@ void TSystemProps::FillJumps(TSystem* System)
     QList<QTreeWidgetItem*> rows;
     for (const auto& jump : System->Jumps) {
         TSystem* to = jump->ToSystem;
-        auto* row = new QTreeWidgetItem(QStringList{to->Name, FormatSecurity(to->Security),
-                                                    to->Region ? to->Region->Name : QString(),
-                                                    to->Constellation ? to->Constellation->FactionName : QString()});
+        auto* row = new QTreeWidgetItem(QStringList{
+            to->Name, FormatSecurity(to->Security), to->Region ? to->Region->Name : QString(),
+            to->Constellation ? to->Constellation->FactionName : QString()});
         SetRowObject(row, to);
         rows << row;
     }
@@ -365,14 +383,15 @@ void TSystemProps::FillStations(TSystem* System)
     Filling = true;
     QList<QTreeWidgetItem*> rows;
     for (TStation* station : System->Stations) {
-        auto* row = new QTreeWidgetItem(
-            QStringList{station->Name, station->GetCorporationName(), station->GetOfficeGroupNames()});
+        auto* row = new QTreeWidgetItem(QStringList{station->Name, station->GetCorporationName(),
+                                                    station->GetOfficeGroupNames()});
         SetRowObject(row, station);
         rows << row;
     }
     StationList->addTopLevelItems(rows);
     Filling = false;
-    PageControl->setTabText(PageControl->indexOf(tabStations), QStringLiteral("Stations (%1)").arg(rows.size()));
+    PageControl->setTabText(PageControl->indexOf(tabStations),
+                            QStringLiteral("Stations (%1)").arg(rows.size()));
     if (!StationSorter.SortColumn.isEmpty())
         SortList(StationList, StationSorter, &TSystemProps::StationListCompare);
 }
@@ -382,15 +401,17 @@ void TSystemProps::FillAgents(TSystem* System)
     Filling = true;
     QList<QTreeWidgetItem*> rows;
     for (TAgent* agent : System->Agents) {
-        auto* row = new QTreeWidgetItem(QStringList{
-            agent->Name, QString::number(agent->Level), QString::number(agent->Quality),
-            agent->GetCorporationName(), agent->GetDivisionName(), agent->GetStationName(), agent->GetFactionName()});
+        auto* row = new QTreeWidgetItem(
+            QStringList{agent->Name, QString::number(agent->Level), QString::number(agent->Quality),
+                        agent->GetCorporationName(), agent->GetDivisionName(),
+                        agent->GetStationName(), agent->GetFactionName()});
         SetRowObject(row, agent);
         rows << row;
     }
     AgentList->addTopLevelItems(rows);
     Filling = false;
-    PageControl->setTabText(PageControl->indexOf(tabAgents), QStringLiteral("Agents (%1)").arg(rows.size()));
+    PageControl->setTabText(PageControl->indexOf(tabAgents),
+                            QStringLiteral("Agents (%1)").arg(rows.size()));
     if (!AgentSorter.SortColumn.isEmpty())
         SortList(AgentList, AgentSorter, &TSystemProps::AgentListCompare);
 }
@@ -411,11 +432,15 @@ void TSystemProps::cbGroupsClickCheck()
     CurrentSystem->Groups.clear();
     for (int i = 0; i < cbGroups->count(); ++i)
         if (cbGroups->item(i)->checkState() == Qt::Checked)
-            CurrentSystem->Groups << static_cast<Tgroup*>(cbGroups->item(i)->data(Qt::UserRole).value<void*>());
+            CurrentSystem->Groups << static_cast<Tgroup*>(
+                cbGroups->item(i)->data(Qt::UserRole).value<void*>());
     UpdateGroupsCaption();
 }
 
-void TSystemProps::FormClose() { ShowSystem(nullptr); }
+void TSystemProps::FormClose()
+{
+    ShowSystem(nullptr);
+}
 
 void TSystemProps::closeEvent(QCloseEvent* Event)
 {
@@ -455,9 +480,15 @@ void TSystemProps::PopupMenu1Popup()
     MenuItem3->setVisible(RoutePlanner != nullptr);
 }
 
-void TSystemProps::PopupMenu2Popup() { AddtoExcludelist2->setVisible(RoutePlanner != nullptr); }
+void TSystemProps::PopupMenu2Popup()
+{
+    AddtoExcludelist2->setVisible(RoutePlanner != nullptr);
+}
 
-void TSystemProps::PopupMenu3Popup() { BrowseTo->menuAction()->setVisible(OnCorporationPage || OnFactionPage); }
+void TSystemProps::PopupMenu3Popup()
+{
+    BrowseTo->menuAction()->setVisible(OnCorporationPage || OnFactionPage);
+}
 
 void TSystemProps::ZoomTo(TSystem* System)
 {
@@ -465,7 +496,10 @@ void TSystemProps::ZoomTo(TSystem* System)
         GalaxyModel->ZoomToSystem(System);
 }
 
-void TSystemProps::MenuItem1Click() { ZoomTo(CurrentSystem); }
+void TSystemProps::MenuItem1Click()
+{
+    ZoomTo(CurrentSystem);
+}
 
 void TSystemProps::AddtoRoutePlanner1Click()
 {
@@ -485,7 +519,10 @@ void TSystemProps::Copyvaluetoclipboard1Click()
         QGuiApplication::clipboard()->setText(row->text(1));
 }
 
-void TSystemProps::Selectonmap2Click() { ZoomTo(RowRecord<TSystem>(SelectedRow(JTlist))); }
+void TSystemProps::Selectonmap2Click()
+{
+    ZoomTo(RowRecord<TSystem>(SelectedRow(JTlist)));
+}
 
 void TSystemProps::AddtoExcludelist2Click()
 {
@@ -493,7 +530,10 @@ void TSystemProps::AddtoExcludelist2Click()
         RoutePlanner->ExcludeSystem(to);
 }
 
-TAgent* TSystemProps::SelectedAgent() const { return RowRecord<TAgent>(SelectedRow(AgentList)); }
+TAgent* TSystemProps::SelectedAgent() const
+{
+    return RowRecord<TAgent>(SelectedRow(AgentList));
+}
 
 void TSystemProps::CorporationInformation1Click()
 {

@@ -27,7 +27,11 @@ class TSystem;
 // A record attached to a list row (column 0), never owned by the row.
 void SetRowObject(QTreeWidgetItem* Row, void* Object);
 void* RowObject(const QTreeWidgetItem* Row);
-template <class T> T* RowRecord(const QTreeWidgetItem* Row) { return static_cast<T*>(RowObject(Row)); }
+template <class T>
+T* RowRecord(const QTreeWidgetItem* Row)
+{
+    return static_cast<T*>(RowObject(Row));
+}
 
 // A security status as the lists show it: one decimal ("0.5", "-0.3"),
 // never "-0.0".
@@ -62,10 +66,10 @@ public:
 
     // What the inspector asks of other windows; empty ones do nothing, and
     // without the page openers "Browse To" is hidden.
-    std::function<void(TStation*)> OnShowStation;            // station inspector, keeping this system
-    std::function<void(TAgent*)> OnShowAgent;                // agent inspector, keeping this system
-    std::function<void(TCorporation*)> OnCorporationPage;    // may be given null
-    std::function<void(TFaction*)> OnFactionPage;            // may be given null
+    std::function<void(TStation*)> OnShowStation;         // station inspector, keeping this system
+    std::function<void(TAgent*)> OnShowAgent;             // agent inspector, keeping this system
+    std::function<void(TCorporation*)> OnCorporationPage; // may be given null
+    std::function<void(TFaction*)> OnFactionPage;         // may be given null
 
     TSystem* CurrentSystem = nullptr;
     bool Updating = false; // the window itself writes into notes
@@ -100,9 +104,9 @@ public:
     QTreeWidget* AgentList;
 
     QMenu* PopupMenu1;
-    QAction* MenuItem1;             // "Select on map"
+    QAction* MenuItem1; // "Select on map"
     QAction* AddtoRoutePlanner1;
-    QAction* MenuItem3;             // "Add to Exclude list"
+    QAction* MenuItem3; // "Add to Exclude list"
     QAction* Copyvaluetoclipboard1;
     QMenu* PopupMenu2;
     QAction* Selectonmap2;
@@ -151,7 +155,8 @@ private:
     // Sorts List by Sorter with Compare, keeping the selection, without
     // the selection handlers running.
     void SortList(QTreeWidget* List, const TSorter& Sorter,
-                  int (TSystemProps::*Compare)(const QTreeWidgetItem*, const QTreeWidgetItem*) const);
+                  int (TSystemProps::*Compare)(const QTreeWidgetItem*, const QTreeWidgetItem*)
+                      const);
     void ZoomTo(TSystem* System);
     TAgent* SelectedAgent() const;
 

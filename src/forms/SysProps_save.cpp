@@ -45,7 +45,8 @@ void TSystemProps::SaveNote(TSystem* System, const QString& Text)
 
     if (count > 0) {
         if (!Text.isEmpty()) {
-            q.SetSql(QStringLiteral("update systemNotes set noteText=? where systemID = ? and noteType = ?"));
+            q.SetSql(QStringLiteral(
+                "update systemNotes set noteText=? where systemID = ? and noteType = ?"));
             q.Bind(QuoteForSql(Text)).Bind(id).Bind(SystemNoteType);
         } else {
             q.SetSql(QStringLiteral("delete from systemNotes where systemID = ? and noteType = ?"));
@@ -53,7 +54,8 @@ void TSystemProps::SaveNote(TSystem* System, const QString& Text)
         }
         q.Execute();
     } else if (!Text.isEmpty()) {
-        q.SetSql(QStringLiteral("insert into systemNotes (systemID, NoteType, entityID, noteText) values (?, ?, ?, ?)"));
+        q.SetSql(QStringLiteral("insert into systemNotes (systemID, NoteType, entityID, noteText) "
+                                "values (?, ?, ?, ?)"));
         q.Bind(id).Bind(SystemNoteType).Bind(0).Bind(QuoteForSql(Text));
         q.Execute();
     }

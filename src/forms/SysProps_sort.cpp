@@ -10,7 +10,10 @@
 
 namespace {
 
-int CompareNumbers(int X, int Y) { return X > Y ? 1 : (X < Y ? -1 : 0); }
+int CompareNumbers(int X, int Y)
+{
+    return X > Y ? 1 : (X < Y ? -1 : 0);
+}
 
 int ColumnOf(const QTreeWidget* List, const QString& Caption)
 {
@@ -57,7 +60,8 @@ int TSystemProps::AgentListCompare(const QTreeWidgetItem* Item1, const QTreeWidg
     return AgentSorter.Ascending ? result : -result;
 }
 
-int TSystemProps::StationListCompare(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2) const
+int TSystemProps::StationListCompare(const QTreeWidgetItem* Item1,
+                                     const QTreeWidgetItem* Item2) const
 {
     const int i = ColumnOf(StationList, StationSorter.SortColumn);
     const int result = i >= 0 ? CompareListTexts(Item1->text(i), Item2->text(i)) : 0;
@@ -77,15 +81,17 @@ void TSystemProps::StationListColumnClick(int Column)
 }
 
 void TSystemProps::SortList(QTreeWidget* List, const TSorter& Sorter,
-                            int (TSystemProps::*Compare)(const QTreeWidgetItem*, const QTreeWidgetItem*) const)
+                            int (TSystemProps::*Compare)(const QTreeWidgetItem*,
+                                                         const QTreeWidgetItem*) const)
 {
     const bool filling = Filling;
     Filling = true;
     QTreeWidgetItem* selected = List->selectedItems().value(0);
     QList<QTreeWidgetItem*> rows = List->invisibleRootItem()->takeChildren();
-    std::stable_sort(rows.begin(), rows.end(), [this, Compare](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        return (this->*Compare)(a, b) < 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [this, Compare](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+                         return (this->*Compare)(a, b) < 0;
+                     });
     List->addTopLevelItems(rows);
     if (selected) {
         List->setCurrentItem(selected);
@@ -94,7 +100,8 @@ void TSystemProps::SortList(QTreeWidget* List, const TSorter& Sorter,
     const int column = ColumnOf(List, Sorter.SortColumn);
     if (column >= 0) {
         List->header()->setSortIndicatorShown(true);
-        List->header()->setSortIndicator(column, Sorter.Ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        List->header()->setSortIndicator(column, Sorter.Ascending ? Qt::AscendingOrder
+                                                                  : Qt::DescendingOrder);
     }
     Filling = filling;
 }

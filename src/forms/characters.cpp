@@ -41,10 +41,10 @@ bool HoldsGameLogs(const QString& Folder)
 
 } // namespace
 
-TCharacterTracker::TCharacterTracker(TGalaxy* galaxy, std::function<void(const QString&)> log, QObject* parent)
+TCharacterTracker::TCharacterTracker(TGalaxy* galaxy, std::function<void(const QString&)> log,
+                                     QObject* parent)
     : QObject(parent), Galaxy(galaxy), LogLine(std::move(log))
-{
-}
+{}
 
 TCharacterTracker::~TCharacterTracker()
 {
@@ -68,7 +68,8 @@ QString TCharacterTracker::WithSeparator(const QString& Folder)
 QString TCharacterTracker::GamelogsFolder(const QString& ClientFolder)
 {
     const QDir client(ClientFolder);
-    for (const QString& below : {QStringLiteral("capture/gamelogs"), QStringLiteral("logs/Gamelogs")})
+    for (const QString& below :
+         {QStringLiteral("capture/gamelogs"), QStringLiteral("logs/Gamelogs")})
         if (QFileInfo(client.filePath(below)).isDir())
             return WithSeparator(client.filePath(below));
     if (QFileInfo(ClientFolder).isDir() && HoldsGameLogs(ClientFolder))
@@ -136,20 +137,27 @@ void TCharacterTracker::StartMonitors()
         auto* monitor = new TFolderMonitor;
         monitor->LimitDays = ScanLimitDays;
         LogLine(QStringLiteral("thread%1: set scan limit to %2 days").arg(i).arg(ScanLimitDays));
-        monitor->OnLogEvent = [this](TLogLineKind kind, const QString& name, const QString& target, bool initial,
-                                     TFolderMonitor*) { OnCharacterEvent(kind, name, target, initial); };
+        monitor->OnLogEvent = [this](TLogLineKind kind, const QString& name, const QString& target,
+                                     bool initial, TFolderMonitor*) {
+            OnCharacterEvent(kind, name, target, initial);
+        };
         monitor->SetFolder(gamelogs);
         monitor->SetExtension(QStringLiteral("txt"));
         monitor->ScanInterval = ScanIntervalMs;
-        monitor->Parser().IsSystemName = [names](const QString& name) { return names->contains(name); };
-        LogLine(QStringLiteral("thread%1: set scan interval to %2 seconds").arg(i).arg(ScanIntervalMs / 1000));
+        monitor->Parser().IsSystemName = [names](const QString& name) {
+            return names->contains(name);
+        };
+        LogLine(QStringLiteral("thread%1: set scan interval to %2 seconds")
+                    .arg(i)
+                    .arg(ScanIntervalMs / 1000));
         monitor->start();
         Monitors << monitor;
         LogLine(QStringLiteral("thread%1: start monitoring %2").arg(i).arg(client));
     }
 }
 
-void TCharacterTracker::OnCharacterEvent(TLogLineKind, const QString& Name, const QString& Target, bool InitialScan)
+void TCharacterTracker::OnCharacterEvent(TLogLineKind, const QString& Name, const QString& Target,
+                                         bool InitialScan)
 {
     if (!Galaxy || Name.isEmpty())
         return;

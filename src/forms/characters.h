@@ -19,11 +19,12 @@ class TCharacterTracker : public QObject {
     Q_OBJECT
 public:
     // Log receives the lines for the application log.
-    TCharacterTracker(TGalaxy* Galaxy, std::function<void(const QString&)> Log, QObject* Parent = nullptr);
+    TCharacterTracker(TGalaxy* Galaxy, std::function<void(const QString&)> Log,
+                      QObject* Parent = nullptr);
     ~TCharacterTracker() override; // stops the monitors and waits for them
 
-    QStringList ClientFolders;      // each ending with a separator
-    QStringList IgnoredCharacters;  // hidden characters, compared ignoring case
+    QStringList ClientFolders;     // each ending with a separator
+    QStringList IgnoredCharacters; // hidden characters, compared ignoring case
     int ScanLimitDays = 30;
     int ScanIntervalMs = 5000;
 
@@ -39,7 +40,8 @@ public:
     int RunningMonitors() const;
 
     // A location event of a monitor.
-    void OnCharacterEvent(TLogLineKind Kind, const QString& Name, const QString& Target, bool InitialScan);
+    void OnCharacterEvent(TLogLineKind Kind, const QString& Name, const QString& Target,
+                          bool InitialScan);
     bool IsIgnored(const QString& Name) const;
 
     // The folder a client folder's logs are in: "capture/gamelogs" below it

@@ -28,7 +28,8 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     BitBtn2->setToolTip(QStringLiteral("add the folder of a game client program"));
     btnAddFolder = new QPushButton(QStringLiteral("Add Folder"), this);
     btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
-    btnAddFolder->setToolTip(QStringLiteral("add a game log folder, or a folder that holds logs/Gamelogs"));
+    btnAddFolder->setToolTip(
+        QStringLiteral("add a game log folder, or a folder that holds logs/Gamelogs"));
     BitBtn3 = new QPushButton(QStringLiteral("Delete"), this);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     lblFound = new QLabel(this);
@@ -63,12 +64,14 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     resize(420, 460);
 
     ChooseClientFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("EVE client"), QStringLiteral("eve.exe"),
-                                            QStringLiteral("EVE client (eve.exe);;applications (*.exe);;all files (*)"));
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("EVE client"), QStringLiteral("eve.exe"),
+            QStringLiteral("EVE client (eve.exe);;applications (*.exe);;all files (*)"));
     };
     ChooseFolder = [this] {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("game log folder"),
-                                                 QDir::homePath() + QStringLiteral("/Documents/EVE"));
+                                                 QDir::homePath() +
+                                                     QStringLiteral("/Documents/EVE"));
     };
     connect(BitBtn2, &QPushButton::clicked, this, &TEVEPathForm::BitBtn2Click);
     connect(btnAddFolder, &QPushButton::clicked, this, &TEVEPathForm::btnAddFolderClick);
@@ -136,7 +139,8 @@ void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem*)
     // Takes effect at once, even if the dialog is cancelled; the character's
     // next location event sets it again from the hidden list.
     for (int i = 0; i < lbIgnore->count(); ++i)
-        if (TCharacterLocation* location = Galaxy->CharacterLocationByName(lbIgnore->item(i)->text()))
+        if (TCharacterLocation* location =
+                Galaxy->CharacterLocationByName(lbIgnore->item(i)->text()))
             location->Hidden = lbIgnore->item(i)->checkState() != Qt::Checked;
 }
 
@@ -148,8 +152,10 @@ void TEVEPathForm::ShowWhereLogsAre()
         return;
     }
     const QString logs = TCharacterTracker::GamelogsFolder(item->text());
-    lblFound->setText(logs.isEmpty() ? QStringLiteral("no game logs found below this folder")
-                                     : QStringLiteral("game logs are read from %1").arg(QDir::toNativeSeparators(logs)));
+    lblFound->setText(
+        logs.isEmpty()
+            ? QStringLiteral("no game logs found below this folder")
+            : QStringLiteral("game logs are read from %1").arg(QDir::toNativeSeparators(logs)));
 }
 
 void TEVEPathForm::Apply()

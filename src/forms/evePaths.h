@@ -32,9 +32,9 @@ public:
     std::function<QString()> ChooseFolder;
 
     QListWidget* pathList;
-    QPushButton* BitBtn2;   // "Add"
+    QPushButton* BitBtn2; // "Add"
     QPushButton* btnAddFolder;
-    QPushButton* BitBtn3;   // "Delete"
+    QPushButton* BitBtn3; // "Delete"
     QListWidget* lbIgnore;
     QSpinBox* spinDays;
     QLabel* lblFound;

@@ -57,7 +57,8 @@ void Label(QPainter& p, const QRectF& r, const QString& text, int px, const QCol
     p.drawText(r, Qt::AlignCenter, text);
 }
 
-void Network(QPainter& p, const QColor& a, const QColor& b, const QColor& c, const QColor& line1, const QColor& line2)
+void Network(QPainter& p, const QColor& a, const QColor& b, const QColor& c, const QColor& line1,
+             const QColor& line2)
 {
     p.setPen(QPen(line1, 2.2));
     p.drawLine(QPointF(7, 24), QPointF(16, 8));
@@ -208,7 +209,8 @@ const QHash<QString, TGlyph>& Glyphs()
              Dot(p, QPointF(28, 16), 3.5, Red);
              Label(p, QRectF(6, 0, 20, 14), QStringLiteral("="), 14);
          }},
-        {QStringLiteral("acPreferHigh"), [](QPainter& p) { Shield(p, Green, QStringLiteral("H")); }},
+        {QStringLiteral("acPreferHigh"),
+         [](QPainter& p) { Shield(p, Green, QStringLiteral("H")); }},
         {QStringLiteral("acPreferLow"), [](QPainter& p) { Shield(p, Red, QStringLiteral("L")); }},
         {QStringLiteral("acZoom100"), [](QPainter& p) { Lens(p, QStringLiteral("1")); }},
         {QStringLiteral("acZoomOUT"), [](QPainter& p) { Lens(p, QStringLiteral("-")); }},

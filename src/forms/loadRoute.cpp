@@ -29,7 +29,8 @@ TLoadRouteForm::TLoadRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, QWidget* 
     routeList->setUniformRowHeights(true);
     routeList->setSelectionBehavior(QAbstractItemView::SelectRows);
     routeList->setSelectionMode(QAbstractItemView::SingleSelection);
-    routeList->setHeaderLabels({QStringLiteral("description"), QStringLiteral("start"), QStringLiteral("finish")});
+    routeList->setHeaderLabels(
+        {QStringLiteral("description"), QStringLiteral("start"), QStringLiteral("finish")});
     routeList->setColumnWidth(colDescription, 200);
     routeList->setColumnWidth(colStart, 70);
     routeList->setColumnWidth(colFinish, 70);
@@ -77,7 +78,8 @@ void TLoadRouteForm::FillRouteList()
         route->ID = q.Int(0);
         route->Description = q.Text(1);
         route->EntityID = q.Int(2);
-        auto* item = new QTreeWidgetItem(routeList, {route->Description, QStringLiteral("none"), QStringLiteral("none")});
+        auto* item = new QTreeWidgetItem(
+            routeList, {route->Description, QStringLiteral("none"), QStringLiteral("none")});
         item->setData(colDescription, Qt::UserRole, quintptr(route.get()));
         Routes.push_back(std::move(route));
     }
@@ -85,7 +87,8 @@ void TLoadRouteForm::FillRouteList()
     for (int row = 0; row < routeList->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = routeList->topLevelItem(row);
         TRoute& route = *Routes[size_t(row)];
-        q.SetSql(QStringLiteral("select systemID, RouteType  from routeSystems where routeID = ? order by idx"));
+        q.SetSql(QStringLiteral(
+            "select systemID, RouteType  from routeSystems where routeID = ? order by idx"));
         q.Bind(route.ID);
         q.Open();
         while (q.Next()) {
@@ -118,7 +121,8 @@ void TLoadRouteForm::SaveRoute(TRoute& Route)
         q.Bind(id).Bind(0).Bind(description);
         q.Execute();
         for (int i = 0; i < Route.Count(); ++i) {
-            q.SetSql(QStringLiteral("insert into routeSystems (routeID, systemID, idx, RouteType) values (?, ?, ?, ?)"));
+            q.SetSql(QStringLiteral("insert into routeSystems (routeID, systemID, idx, RouteType) "
+                                    "values (?, ?, ?, ?)"));
             q.Bind(id).Bind(Route.Stop(i).System->SystemID).Bind(i).Bind(int(Route.Stop(i).Kind));
             q.Execute();
         }
@@ -140,7 +144,8 @@ void TLoadRouteForm::DeleteRoute(const TRoute& Route)
 
 const TRoute* TLoadRouteForm::RowRoute(const QTreeWidgetItem* Item) const
 {
-    return Item ? reinterpret_cast<const TRoute*>(Item->data(colDescription, Qt::UserRole).value<quintptr>())
+    return Item ? reinterpret_cast<const TRoute*>(
+                      Item->data(colDescription, Qt::UserRole).value<quintptr>())
                 : nullptr;
 }
 

@@ -1,12 +1,12 @@
 #include "forms/main.h"
 
 #include "db/connection.h"
+#include "forms/SysProps.h"
 #include "forms/characters.h"
 #include "forms/icons.h"
-#include "forms/SysProps.h"
 #include "forms/map.h"
-#include "forms/search.h"
 #include "forms/mydialog.h"
+#include "forms/search.h"
 #include "forms/showRegions.h"
 #include "forms/splash.h"
 #include "forms/systemColors.h"
@@ -44,7 +44,8 @@ void TMainForm::FormCreate()
     Closing = false;
     setObjectName(QStringLiteral("MainForm"));
     SetWindowTag(this, 1);
-    setWindowTitle(QStringLiteral("Corvane v%1").arg(GetVersionInfo(QStringLiteral("FileVersion"))));
+    setWindowTitle(
+        QStringLiteral("Corvane v%1").arg(GetVersionInfo(QStringLiteral("FileVersion"))));
     ConfigPath = ProgramFilePath(QStringLiteral("corvane.cfg"));
     LayoutPath = ProgramFilePath(QStringLiteral("layout.cfg"));
 
@@ -52,7 +53,8 @@ void TMainForm::FormCreate()
     QString error;
     map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error);
     if (map)
-        custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom, &error);
+        custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom,
+                                     &error);
     if (!map || !custom) {
         const QString message = !map ? QStringLiteral("fatal: unable to open map database")
                                      : QStringLiteral("fatal: unable to open custom database");
@@ -187,7 +189,8 @@ void TMainForm::SetMapCursor(TMapCursor Cursor)
     }
     if (Cursor == TMapCursor::Default)
         return;
-    QGuiApplication::setOverrideCursor(Cursor == TMapCursor::Drag ? Qt::ClosedHandCursor : Qt::SizeAllCursor);
+    QGuiApplication::setOverrideCursor(Cursor == TMapCursor::Drag ? Qt::ClosedHandCursor
+                                                                  : Qt::SizeAllCursor);
     MapCursorSet = true;
 }
 
@@ -213,7 +216,8 @@ void TMainForm::wheelEvent(QWheelEvent* Event)
 {
     // Wheel up over the main window zooms in about the last map position.
     if (Event->angleDelta().y() > 0 && Galaxy && Galaxy->ZoomPercent > 2) {
-        Galaxy->ZoomAt(Galaxy->WorldX(Galaxy->MousePos.x()), Galaxy->WorldY(Galaxy->MousePos.y()), 1.5);
+        Galaxy->ZoomAt(Galaxy->WorldX(Galaxy->MousePos.x()), Galaxy->WorldY(Galaxy->MousePos.y()),
+                       1.5);
         Galaxy->Redraw();
     }
     Event->accept();
@@ -239,7 +243,8 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
         SyncWindowActions();
         return true;
     }
-    if (Event->type() == QEvent::Show || Event->type() == QEvent::Hide || Event->type() == QEvent::WindowStateChange)
+    if (Event->type() == QEvent::Show || Event->type() == QEvent::Hide ||
+        Event->type() == QEvent::WindowStateChange)
         SyncWindowActions();
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -48,8 +48,8 @@ protected:
 } // namespace
 
 QAction* TMainForm::NewAction(const char* Name, const QString& Caption, const QString& Category,
-                              const QString& Hint, void (TMainForm::*Execute)(), bool Checkable, bool Checked,
-                              QActionGroup* Group)
+                              const QString& Hint, void (TMainForm::*Execute)(), bool Checkable,
+                              bool Checked, QActionGroup* Group)
 {
     auto* a = new QAction(Caption, this);
     a->setObjectName(QString::fromLatin1(Name));
@@ -90,7 +90,8 @@ void TMainForm::CreateActions()
     acDrawJumps = NewAction("acDrawJumps", "Draw Jumps", map, "show all jumps on map",
                             &TMainForm::acDrawJumpsExecute, true, true);
     acDrawConstBox = NewAction("acDrawConstBox", "Draw Constellation Boxes", map,
-                               "draw bounding boxes for constellations", &TMainForm::acDrawConstBoxExecute, true);
+                               "draw bounding boxes for constellations",
+                               &TMainForm::acDrawConstBoxExecute, true);
     acShowNames = NewAction("acShowNames", "Always Show Names", "names", "always show system names",
                             &TMainForm::acShowNamesExecute, true, false, names);
     acSmartNames = NewAction("acSmartNames", "Smart Names", "names", "smart show system names",
@@ -98,40 +99,48 @@ void TMainForm::CreateActions()
     acNoNames = NewAction("acNoNames", "Hide Names", "names", "never show system names",
                           &TMainForm::acNoNamesExecute, true, false, names);
     acSysClrRegion = NewAction("acSysClrRegion", "System Color by Region", "systemcolor",
-                               "use region color for systems", &TMainForm::acSysClrRegionExecute, true, true,
-                               systemColor);
+                               "use region color for systems", &TMainForm::acSysClrRegionExecute,
+                               true, true, systemColor);
     acSysClrSec = NewAction("acSysClrSec", "System Color by Security Status", "systemcolor",
-                            "use security status color for systems", &TMainForm::acSysClrSecExecute, true, false,
-                            systemColor);
-    acJmpClrType = NewAction("acJmpClrType", "Jump Color by Type", "jumpcolor", "use jump type color for jumps",
-                             &TMainForm::acJmpClrTypeExecute, true, true, jumpColor);
+                            "use security status color for systems", &TMainForm::acSysClrSecExecute,
+                            true, false, systemColor);
+    acJmpClrType = NewAction("acJmpClrType", "Jump Color by Type", "jumpcolor",
+                             "use jump type color for jumps", &TMainForm::acJmpClrTypeExecute, true,
+                             true, jumpColor);
     acJmpClrSec = NewAction("acJmpClrSec", "Jump Color by Security Status", "jumpcolor",
-                            "use security status color for jumps", &TMainForm::acJmpClrSecExecute, true, false,
-                            jumpColor);
-    acRouteZoom = NewAction("acRouteZoom", "Zoom to Route", route, "automatically zoom to route system boundaries",
+                            "use security status color for jumps", &TMainForm::acJmpClrSecExecute,
+                            true, false, jumpColor);
+    acRouteZoom = NewAction("acRouteZoom", "Zoom to Route", route,
+                            "automatically zoom to route system boundaries",
                             &TMainForm::acRouteZoomExecute, true, true);
-    acRouteNames = NewAction("acRouteNames", "Show Route Names", route, "always show names for route systems",
-                             &TMainForm::acRouteNamesExecute, true, true);
-    acCursorPan = NewAction("acCursorPan", "Pan Map", map, "use pan cursor", &TMainForm::acCursorPanExecute, true,
-                            true, cursor);
-    acCursorZoom = NewAction("acCursorZoom", "Zoom Selection", map, "use zoom selection recatangle cursor",
-                             &TMainForm::acCursorZoomExecute, true, false, cursor);
-    acZoom100 = NewAction("acZoom100", "Reset Map", map, "reset map to 100%", &TMainForm::acZoom100Execute);
+    acRouteNames =
+        NewAction("acRouteNames", "Show Route Names", route, "always show names for route systems",
+                  &TMainForm::acRouteNamesExecute, true, true);
+    acCursorPan = NewAction("acCursorPan", "Pan Map", map, "use pan cursor",
+                            &TMainForm::acCursorPanExecute, true, true, cursor);
+    acCursorZoom =
+        NewAction("acCursorZoom", "Zoom Selection", map, "use zoom selection recatangle cursor",
+                  &TMainForm::acCursorZoomExecute, true, false, cursor);
+    acZoom100 =
+        NewAction("acZoom100", "Reset Map", map, "reset map to 100%", &TMainForm::acZoom100Execute);
     acZoomIN = NewAction("acZoomIN", "Zoom In", map, "zoom in map", &TMainForm::acZoomINExecute);
-    acZoomOUT = NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
+    acZoomOUT =
+        NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
     acPreferEqual = NewAction("acPreferEqual", "No Security Preference (Shortest Route)", route,
-                              "no security status preference (shortest route) ", &TMainForm::acPreferEqualExecute,
-                              true, true, prefer);
+                              "no security status preference (shortest route) ",
+                              &TMainForm::acPreferEqualExecute, true, true, prefer);
     acPreferHigh = NewAction("acPreferHigh", "Prefer High Security", route, "prefer high security",
                              &TMainForm::acPreferHighExecute, true, false, prefer);
     acPreferLow = NewAction("acPreferLow", "Prefer Low Security", route, "prefer low security",
                             &TMainForm::acPreferLowExecute, true, false, prefer);
-    acHotTrack = NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
-                           &TMainForm::acHotTrackExecute, true, true);
-    acRegionHot = NewAction("acRegionHot", "Hot Track Regions", map, QString(), &TMainForm::acRegionHotExecute,
-                            true, true);
-    acShowCharacters = NewAction("acShowCharacters", "Show Character Locations", QString(),
-                                 "draw character locations", &TMainForm::acShowCharactersExecute, true, true);
+    acHotTrack =
+        NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
+                  &TMainForm::acHotTrackExecute, true, true);
+    acRegionHot = NewAction("acRegionHot", "Hot Track Regions", map, QString(),
+                            &TMainForm::acRegionHotExecute, true, true);
+    acShowCharacters =
+        NewAction("acShowCharacters", "Show Character Locations", QString(),
+                  "draw character locations", &TMainForm::acShowCharactersExecute, true, true);
     acMyStation = NewAction("acMyStation", "My Stations", map, "Show My Station Information",
                             &TMainForm::acMyStationExecute, true);
     acAspectRatio = NewAction("acAspectRatio", "maintain aspect ratio", map, QString(),
@@ -141,23 +150,28 @@ void TMainForm::CreateActions()
     acShowRegions->setShortcut(Qt::Key_F6);
     acSystemColors = NewAction("acSystemColors", "Map Colors", "settings", "change the map colors",
                                &TMainForm::acSystemColorsExecute);
-    acSearchSystem = NewAction("acSearchSystem", "System", "search", QString(), &TMainForm::acSearchSystemExecute);
+    acSearchSystem = NewAction("acSearchSystem", "System", "search", QString(),
+                               &TMainForm::acSearchSystemExecute);
     acSearchSystem->setShortcut(Qt::Key_F1);
     acSearchSystem->setEnabled(false); // until the background loading has finished
-    acEVEpath = NewAction("acEVEpath", "Configure EVE Client", QString(), QString(), &TMainForm::acEVEpathExecute);
-    acWindowSystem = NewAction("acWindowSystem", "System Inspector", window, "show/hide the system inspector",
-                               &TMainForm::acWindowSystemExecute, true);
-    acWindowRoute = NewAction("acWindowRoute", "Route Inspector", window, "show/hide the route planner",
-                              &TMainForm::acWindowRouteExecute, true);
+    acEVEpath = NewAction("acEVEpath", "Configure EVE Client", QString(), QString(),
+                          &TMainForm::acEVEpathExecute);
+    acWindowSystem =
+        NewAction("acWindowSystem", "System Inspector", window, "show/hide the system inspector",
+                  &TMainForm::acWindowSystemExecute, true);
+    acWindowRoute =
+        NewAction("acWindowRoute", "Route Inspector", window, "show/hide the route planner",
+                  &TMainForm::acWindowRouteExecute, true);
     acWindowMap2D = NewAction("acWindowMap2D", "2D Map", window, "show/hide map window",
                               &TMainForm::acWindowMap2DExecute, true, true);
     acWindowMap2D->setShortcut(Qt::Key_F10);
-    acWindowDefaultLayout = NewAction("acWindowDefaultLayout", "Default Layout", window,
-                                      "position windows in default layout", &TMainForm::acWindowDefaultLayoutExecute);
+    acWindowDefaultLayout =
+        NewAction("acWindowDefaultLayout", "Default Layout", window,
+                  "position windows in default layout", &TMainForm::acWindowDefaultLayoutExecute);
     acWindowFloat = NewAction("acWindowFloat", "Floating Windows", window, QString(),
                               &TMainForm::acWindowFloatExecute, true, false, style);
-    acWindowMDI = NewAction("acWindowMDI", "MDI style", window, QString(), &TMainForm::acWindowMDIExecute, true,
-                            true, style);
+    acWindowMDI = NewAction("acWindowMDI", "MDI style", window, QString(),
+                            &TMainForm::acWindowMDIExecute, true, true, style);
     acExit = new QAction(QStringLiteral("exit"), this);
     acExit->setObjectName(QStringLiteral("acExit"));
     connect(acExit, &QAction::triggered, this, &QWidget::close);
@@ -248,8 +262,9 @@ void TMainForm::CreateToolBar()
     labels->setContentsMargins(0, 0, 0, 0);
     QFont small = SecLegend->font();
     small.setPixelSize(10);
-    for (const auto& [text, align] : {std::pair{"0.0", Qt::AlignLeft}, std::pair{"0.5", Qt::AlignHCenter},
-                                      std::pair{"1.0", Qt::AlignRight}}) {
+    for (const auto& [text, align] :
+         {std::pair{"0.0", Qt::AlignLeft}, std::pair{"0.5", Qt::AlignHCenter},
+          std::pair{"1.0", Qt::AlignRight}}) {
         auto* label = new QLabel(QString::fromLatin1(text), SecLegend);
         label->setFont(small);
         label->setAlignment(align | Qt::AlignBottom);
@@ -487,8 +502,8 @@ void TMainForm::ZoomAboutCentre(double Factor)
     const int w = MapForm->ClientWidth();
     const int h = MapForm->ClientHeight();
     // The map point under the centre of the surface.
-    Galaxy->ZoomAt(Galaxy->WorldX(int32_t(RoundHalfEven(w / 2.0L))), Galaxy->WorldY(int32_t(RoundHalfEven(h / 2.0L))),
-                   Factor);
+    Galaxy->ZoomAt(Galaxy->WorldX(int32_t(RoundHalfEven(w / 2.0L))),
+                   Galaxy->WorldY(int32_t(RoundHalfEven(h / 2.0L))), Factor);
     RedrawMap();
 }
 

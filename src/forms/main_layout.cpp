@@ -37,8 +37,9 @@ TDefaultLayout ComputeDefaultLayout(int Left, int Top, int Width, int RouteHeigh
     l.SystemInspector = QRect(l.Map.left() + mapSize, l.Map.top(), Width - mapSize - 8, mapSize);
     l.RoutePlanner = QRect(l.Map.left(), l.Map.top() + mapSize, mapSize, RouteHeight);
     const int agentWidth = Round(l.SystemInspector.width() * 0.5L);
-    l.AgentInspector = QRect(l.SystemInspector.left(), l.SystemInspector.top() + l.SystemInspector.height(),
-                             agentWidth, RouteHeight);
+    l.AgentInspector =
+        QRect(l.SystemInspector.left(), l.SystemInspector.top() + l.SystemInspector.height(),
+              agentWidth, RouteHeight);
     l.StationInspector = QRect(l.AgentInspector.left() + agentWidth, l.AgentInspector.top(),
                                l.SystemInspector.width() - agentWidth, RouteHeight);
     return l;
@@ -46,7 +47,8 @@ TDefaultLayout ComputeDefaultLayout(int Left, int Top, int Width, int RouteHeigh
 
 int TMainForm::StripHeight() const
 {
-    return menuBar()->sizeHint().height() + ToolBar->sizeHint().height() + statusBar()->sizeHint().height();
+    return menuBar()->sizeHint().height() + ToolBar->sizeHint().height() +
+           statusBar()->sizeHint().height();
 }
 
 QList<QWidget*> TMainForm::ToolWindows() const

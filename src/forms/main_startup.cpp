@@ -2,16 +2,16 @@
 // on the way: corvane.cfg, layout.cfg (style), the client folder files.
 #include "forms/main.h"
 
-#include "forms/characters.h"
 #include "forms/SysProps.h"
+#include "forms/characters.h"
 #include "forms/icons.h"
 #include "forms/map.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
-#include "forms/uPositioner.h"
 #include "forms/showRegions.h"
 #include "forms/splash.h"
 #include "forms/systemColors.h"
+#include "forms/uPositioner.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "library/inifile.h"
@@ -37,12 +37,14 @@ void TMainForm::StartUp()
     DebugMenu->menuAction()->setVisible(Settings.DebugMenu);
     MapForm->InitSurface();
 
-    Galaxy = std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
+    Galaxy =
+        std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
     Galaxy->MapConnection = map.get();
     Galaxy->CustomConnection = custom.get();
     Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
     Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
-    connect(Galaxy.get(), &TGalaxy::LoadFailed, this, [this](const QString& Error) { ReportError(Error); });
+    connect(Galaxy.get(), &TGalaxy::LoadFailed, this,
+            [this](const QString& Error) { ReportError(Error); });
     for (const QString& line : Galaxy->Colors->IgnoredLines())
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());
@@ -51,8 +53,9 @@ void TMainForm::StartUp()
     SystemProps->SetGalaxy(Galaxy.get());
 
     // The route planner works on the model and custom.db from the start.
-    RouteForm = new TRouteForm(Galaxy.get(), custom.get(),
-                               [this](const QString& Text) { SetStatusText(1, Text, true); }, this);
+    RouteForm = new TRouteForm(
+        Galaxy.get(), custom.get(), [this](const QString& Text) { SetStatusText(1, Text, true); },
+        this);
     RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
@@ -79,7 +82,8 @@ void TMainForm::StartUp()
         Galaxy->Reload();
         Galaxy->LoadThresholds();
     } catch (const std::exception& e) {
-        ReportError(QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
+        ReportError(
+            QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
     }
 
     ShowRegionForm->FillRegionList();
@@ -100,7 +104,8 @@ void TMainForm::StartUp()
     MapForm->InitSurface();
     Galaxy->Redraw();
 
-    Characters = std::make_unique<TCharacterTracker>(Galaxy.get(), [this](const QString& Line) { Log(Line); });
+    Characters = std::make_unique<TCharacterTracker>(Galaxy.get(),
+                                                     [this](const QString& Line) { Log(Line); });
     Characters->ScanLimitDays = Settings.ScanLimitDays;
     Characters->LoadFiles(ProgramFolder());
     if (SplashForm)

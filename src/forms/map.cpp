@@ -9,8 +9,7 @@
 
 #include "model/uGalaxy.h"
 
-TMapForm::TMapForm(QWidget* Parent)
-    : QWidget(Parent)
+TMapForm::TMapForm(QWidget* Parent) : QWidget(Parent)
 {
     setObjectName("MapForm");
     setProperty("tag", 1);
@@ -32,14 +31,16 @@ TMapForm::TMapForm(QWidget* Parent)
     SetAsStart = item("SetAsStart", "Set as start", &TMapForm::SetAsStartClick);
     SetAsFinish = item("SetAsFinish", "Set as finish", &TMapForm::SetAsFinishClick);
     AddAsWaypoint = item("AddAsWaypoint", "Add as waypoint", &TMapForm::AddAsWaypointClick);
-    AddToExcludeList = item("AddToExcludeList", "Add to Exclude List", &TMapForm::AddToExcludeListClick);
-    RemoveFromExcludeList =
-        item("RemoveFromExcludeList", "Remove from Exclude list", &TMapForm::RemoveFromExcludeListClick);
+    AddToExcludeList =
+        item("AddToExcludeList", "Add to Exclude List", &TMapForm::AddToExcludeListClick);
+    RemoveFromExcludeList = item("RemoveFromExcludeList", "Remove from Exclude list",
+                                 &TMapForm::RemoveFromExcludeListClick);
     PopupMenu1->addSeparator();
     ZoomToSystem = item("ZoomToSystem", "Zoom to System", &TMapForm::ZoomToSystemClick);
     ZoomToRegion = item("ZoomToRegion", "Zoom to Region", &TMapForm::ZoomToRegionClick);
     PopupMenu1->addSeparator();
-    OnlyShowThisRegion = item("OnlyShowThisRegion", "Only show this region", &TMapForm::OnlyShowThisRegionClick);
+    OnlyShowThisRegion =
+        item("OnlyShowThisRegion", "Only show this region", &TMapForm::OnlyShowThisRegionClick);
     HideThisRegion = item("HideThisRegion", "Hide this region", &TMapForm::HideThisRegionClick);
     ShowAllRegions = item("ShowAllRegions", "Show All Regions", &TMapForm::ShowAllRegionsClick);
     PopupMenu1->addSeparator();

@@ -21,8 +21,7 @@ TDialogRunner& Runner()
 
 } // namespace
 
-TDialogForm::TDialogForm(QWidget* Parent)
-    : QDialog(Parent)
+TDialogForm::TDialogForm(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DialogForm");
     setWindowTitle("message");
@@ -60,7 +59,8 @@ TDialogForm::TDialogForm(QWidget* Parent)
     linkLabel->installEventFilter(this);
     linkLabel->hide();
 
-    auto button = [this](const char* Name, const QString& Caption, int X, void (TDialogForm::*Click)()) {
+    auto button = [this](const char* Name, const QString& Caption, int X,
+                         void (TDialogForm::*Click)()) {
         auto* b = new QPushButton(Caption, this);
         b->setObjectName(Name);
         b->setGeometry(X, 82, 75, 25);
@@ -138,8 +138,8 @@ void SetDialogRunner(TDialogRunner NewRunner)
     Runner() = std::move(NewRunner);
 }
 
-TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link, bool StayOnTop,
-                                const QString& LinkCaption)
+TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link,
+                                bool StayOnTop, const QString& LinkCaption)
 {
     TDialogForm form(QApplication::activeWindow());
     form.Prepare(Text, Buttons, Link, StayOnTop, LinkCaption);
@@ -149,7 +149,8 @@ TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString&
     return form.Result();
 }
 
-TDialogResult MessageDialog(const QString& Text, int Buttons, const QString& Link, const QString& LinkCaption)
+TDialogResult MessageDialog(const QString& Text, int Buttons, const QString& Link,
+                            const QString& LinkCaption)
 {
     return ShowMessageDialog(Text, Buttons, Link, false, LinkCaption);
 }

@@ -94,7 +94,8 @@ void TPlanList::keyReleaseEvent(QKeyEvent* Event)
 
 namespace {
 
-QToolButton* NewToolButton(QWidget* Parent, const char* Name, QStyle::StandardPixmap Icon, const QString& Hint)
+QToolButton* NewToolButton(QWidget* Parent, const char* Name, QStyle::StandardPixmap Icon,
+                           const QString& Hint)
 {
     auto* button = new QToolButton(Parent);
     button->setObjectName(QString::fromLatin1(Name));
@@ -121,19 +122,20 @@ QTreeWidget* NewReportList(QWidget* Parent, const char* Name, const QStringList&
 void AttachRowMenu(QAbstractItemView* View, QMenu* Menu)
 {
     View->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(View, &QWidget::customContextMenuRequested, Menu, [View, Menu](const QPoint& Pos) {
-        const QModelIndex index = View->indexAt(Pos);
-        if (!index.isValid())
-            return;
-        View->setCurrentIndex(index);
-        Menu->popup(View->viewport()->mapToGlobal(Pos));
-    });
+    QObject::connect(View, &QWidget::customContextMenuRequested, Menu,
+                     [View, Menu](const QPoint& Pos) {
+                         const QModelIndex index = View->indexAt(Pos);
+                         if (!index.isValid())
+                             return;
+                         View->setCurrentIndex(index);
+                         Menu->popup(View->viewport()->mapToGlobal(Pos));
+                     });
 }
 
 } // namespace
 
-TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, std::function<void(const QString&)> ShowStatus,
-                       QWidget* Parent)
+TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom,
+                       std::function<void(const QString&)> ShowStatus, QWidget* Parent)
     : QWidget(Parent), Galaxy(Galaxy), Custom(Custom), ShowStatus(std::move(ShowStatus))
 {
     setObjectName(QStringLiteral("RouteForm"));
@@ -142,8 +144,9 @@ TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, std::function<voi
     RunLoadDialog = [](TLoadRouteForm& Form) { return Form.exec() == QDialog::Accepted; };
     AskDescription = [this](QString& Description) {
         bool ok = false;
-        Description = QInputDialog::getText(this, QStringLiteral("save route"), QStringLiteral("description"),
-                                            QLineEdit::Normal, QString(), &ok);
+        Description =
+            QInputDialog::getText(this, QStringLiteral("save route"), QStringLiteral("description"),
+                                  QLineEdit::Normal, QString(), &ok);
         return ok;
     };
     BuildControls();
@@ -179,8 +182,10 @@ QWidget* TRouteForm::BuildPlannerPage()
     auto* page = new QWidget;
     btnClearWaypoints = NewToolButton(page, "btnClearWaypoints", QStyle::SP_DialogResetButton,
                                       QStringLiteral("clear waypoint list"));
-    btnSaveRoute = NewToolButton(page, "btnSaveRoute", QStyle::SP_DialogSaveButton, QStringLiteral("save route"));
-    btnLoadRoute = NewToolButton(page, "btnLoadRoute", QStyle::SP_DialogOpenButton, QStringLiteral("load route"));
+    btnSaveRoute = NewToolButton(page, "btnSaveRoute", QStyle::SP_DialogSaveButton,
+                                 QStringLiteral("save route"));
+    btnLoadRoute = NewToolButton(page, "btnLoadRoute", QStyle::SP_DialogOpenButton,
+                                 QStringLiteral("load route"));
     btnOptimize = NewToolButton(page, "btnOptimize", QStyle::SP_BrowserReload,
                                 QStringLiteral("optimize route waypoint order"));
     btnZoomToRoute = NewToolButton(page, "btnZoomToRoute", QStyle::SP_FileDialogContentsView,
@@ -206,22 +211,28 @@ QWidget* TRouteForm::BuildPlannerPage()
     connect(planList, &QListWidget::itemDoubleClicked, this, &TRouteForm::planListDblClick);
 
     planMenu = new QMenu(this);
-    acPlanDelete = planMenu->addAction(QStringLiteral("Delete"), this, &TRouteForm::planDeleteClick);
-    acPlanSelectOnMap = planMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::planListDblClick);
+    acPlanDelete =
+        planMenu->addAction(QStringLiteral("Delete"), this, &TRouteForm::planDeleteClick);
+    acPlanSelectOnMap =
+        planMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::planListDblClick);
     planMenu->addSeparator();
-    acPlanExclude = planMenu->addAction(QStringLiteral("Add to Exclude List"), this, &TRouteForm::planExcludeClick);
+    acPlanExclude = planMenu->addAction(QStringLiteral("Add to Exclude List"), this,
+                                        &TRouteForm::planExcludeClick);
     AttachRowMenu(planList, planMenu);
 
-    routelist = NewReportList(page, "routelist", {QStringLiteral("systems"), QStringLiteral("sec.")});
+    routelist =
+        NewReportList(page, "routelist", {QStringLiteral("systems"), QStringLiteral("sec.")});
     routelist->setColumnWidth(0, 80);
     routelist->setColumnWidth(1, 32);
     connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelect);
     connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
 
     routeMenu = new QMenu(this);
-    acRouteSelectOnMap = routeMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::routelistDblClick);
+    acRouteSelectOnMap =
+        routeMenu->addAction(QStringLiteral("Select on map"), this, &TRouteForm::routelistDblClick);
     routeMenu->addSeparator();
-    acRouteExclude = routeMenu->addAction(QStringLiteral("Add to Exclude list"), this, &TRouteForm::routeExcludeClick);
+    acRouteExclude = routeMenu->addAction(QStringLiteral("Add to Exclude list"), this,
+                                          &TRouteForm::routeExcludeClick);
     AttachRowMenu(routelist, routeMenu);
 
     auto* planTools = new QHBoxLayout;
@@ -250,8 +261,9 @@ QWidget* TRouteForm::BuildPlannerPage()
 QWidget* TRouteForm::BuildExcludePage()
 {
     auto* page = new QWidget;
-    excludeList = NewReportList(page, "excludeList",
-                                {QStringLiteral("system"), QStringLiteral("type"), QStringLiteral("reason")});
+    excludeList =
+        NewReportList(page, "excludeList",
+                      {QStringLiteral("system"), QStringLiteral("type"), QStringLiteral("reason")});
     excludeList->setColumnWidth(0, 80);
     excludeList->setColumnWidth(1, 50);
     excludeList->setColumnWidth(2, 150);
@@ -262,7 +274,8 @@ QWidget* TRouteForm::BuildExcludePage()
     // Not in the original window, but expected: the two edits on the row.
     auto* menu = new QMenu(this);
     menu->addAction(QStringLiteral("Edit exclusion"), this, &TRouteForm::excludeListDblClick);
-    menu->addAction(QStringLiteral("Remove from Exclude list"), this, &TRouteForm::excludeListDeleteKey);
+    menu->addAction(QStringLiteral("Remove from Exclude list"), this,
+                    &TRouteForm::excludeListDeleteKey);
     AttachRowMenu(excludeList, menu);
 
     auto* layout = new QVBoxLayout(page);
@@ -291,7 +304,8 @@ TSystem* TRouteForm::PlanSystem(int Row) const
 
 TSystem* TRouteForm::RowSystem(const QTreeWidgetItem* Item) const
 {
-    return Item ? reinterpret_cast<TSystem*>(Item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+    return Item ? reinterpret_cast<TSystem*>(Item->data(0, Qt::UserRole).value<quintptr>())
+                : nullptr;
 }
 
 int TRouteForm::PlanCount() const

@@ -55,8 +55,8 @@ public:
     // Galaxy and Custom (custom.db) are not owned and outlive the window.
     // ShowStatus puts a text into the main window's status panel (the
     // optimiser's progress); it may be empty.
-    TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, std::function<void(const QString&)> ShowStatus,
-               QWidget* Parent = nullptr);
+    TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom,
+               std::function<void(const QString&)> ShowStatus, QWidget* Parent = nullptr);
     ~TRouteForm() override;
 
     // --- hooks the main window sets (each may stay empty) ---
@@ -119,16 +119,16 @@ public:
     TLoadRouteForm* LoadRouteForm;
 
     // --- commands ---
-    void btnCalculateClick();     // "calculate and display route"
-    void btnZoomToRouteClick();   // "zoom to route boundaries"
+    void btnCalculateClick();      // "calculate and display route"
+    void btnZoomToRouteClick();    // "zoom to route boundaries"
     void btnClearWaypointsClick(); // "clear waypoint list"
-    void btnClearPlannerClick();  // "clear planner"
-    void btnSaveRouteClick();     // "save route"
-    void btnLoadRouteClick();     // "load route"
-    void btnOptimizeClick();      // "optimize route waypoint order"
+    void btnClearPlannerClick();   // "clear planner"
+    void btnSaveRouteClick();      // "save route"
+    void btnLoadRouteClick();      // "load route"
+    void btnOptimizeClick();       // "optimize route waypoint order"
     void planListClick();
     void planListDblClick();
-    void planDeleteClick();       // popup "Delete" and the Delete key
+    void planDeleteClick(); // popup "Delete" and the Delete key
     void planExcludeClick();
     void planListStartDrag();
     void planListDragDrop(int Row);

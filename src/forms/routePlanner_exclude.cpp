@@ -26,13 +26,15 @@ void TRouteForm::ExcludeSystem(TSystem* System)
         const QTreeWidgetItem* row = excludeList->topLevelItem(i);
         if (RowSystem(row) == System) {
             reason = row->text(colReason);
-            type = row->text(colType) == QLatin1String("avoid") ? TExcludeForm::etAvoid : TExcludeForm::etBlock;
+            type = row->text(colType) == QLatin1String("avoid") ? TExcludeForm::etAvoid
+                                                                : TExcludeForm::etBlock;
             break;
         }
     }
     form.Prepare(System->Name, type, reason);
     if (RunExcludeDialog && RunExcludeDialog(form))
-        StoreExclusion(System, form.Type() == TExcludeForm::etAvoid ? AvoidedThreshold : BlockedThreshold,
+        StoreExclusion(System,
+                       form.Type() == TExcludeForm::etAvoid ? AvoidedThreshold : BlockedThreshold,
                        form.Reason());
     Recalculate(false);
 }
@@ -47,10 +49,12 @@ void TRouteForm::StoreExclusion(TSystem* System, int32_t Threshold, const QStrin
     if (reason.isNull())
         reason = QStringLiteral(""); // a null text would be bound as NULL
     if (!exists) {
-        q.SetSql(QStringLiteral("insert into systemBlocks (systemID, tresHold, description) values (?, ?, ?)"));
+        q.SetSql(QStringLiteral(
+            "insert into systemBlocks (systemID, tresHold, description) values (?, ?, ?)"));
         q.Bind(System->SystemID).Bind(Threshold).Bind(reason);
     } else {
-        q.SetSql(QStringLiteral("update systemBlocks set tresHold=?, description=? where systemID=?"));
+        q.SetSql(
+            QStringLiteral("update systemBlocks set tresHold=?, description=? where systemID=?"));
         q.Bind(Threshold).Bind(reason).Bind(System->SystemID);
     }
     q.Execute();
@@ -78,13 +82,16 @@ void TRouteForm::ReloadExclusions()
         TSystem* system = line.Object;
         if (system->Threshold() <= 1)
             continue;
-        TQuery q(*Custom, QStringLiteral("select description from systemBlocks where systemID = ?"));
+        TQuery q(*Custom,
+                 QStringLiteral("select description from systemBlocks where systemID = ?"));
         q.Bind(system->SystemID);
         q.Open();
         const QString reason = q.Next() ? q.Text(0) : QString();
-        auto* row = new QTreeWidgetItem(
-            {system->Name,
-             system->Threshold() == BlockedThreshold ? QStringLiteral("block") : QStringLiteral("avoid"), reason});
+        auto* row =
+            new QTreeWidgetItem({system->Name,
+                                 system->Threshold() == BlockedThreshold ? QStringLiteral("block")
+                                                                         : QStringLiteral("avoid"),
+                                 reason});
         row->setData(colSystem, Qt::UserRole, quintptr(system));
         rows << row;
     }

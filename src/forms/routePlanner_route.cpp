@@ -27,8 +27,8 @@ void TRouteForm::InsertPlanLine(int Row, TSystem* System, bool Checked)
 {
     auto* item = new QListWidgetItem(System->Name);
     item->setData(Qt::UserRole, quintptr(System));
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled |
-                   Qt::ItemIsDropEnabled);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
+                   Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     item->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
     planList->insertItem(Row, item);
 }
@@ -159,7 +159,8 @@ void TRouteForm::LoadIntoPlanner(const TRoute& Route)
 
 void TRouteForm::SetCommandsEnabled(bool Enabled)
 {
-    for (QToolButton* b : {btnClearWaypoints, btnSaveRoute, btnLoadRoute, btnOptimize, btnCalculate, btnClearPlanner})
+    for (QToolButton* b : {btnClearWaypoints, btnSaveRoute, btnLoadRoute, btnOptimize, btnCalculate,
+                           btnClearPlanner})
         b->setEnabled(Enabled);
     planList->setEnabled(Enabled);
 }

@@ -52,8 +52,7 @@ QLineEdit* NameBox(QWidget* Parent, const char* Name, const QString& Hint)
 
 } // namespace
 
-TSearchForm::TSearchForm(QWidget* Parent)
-    : QWidget(Parent, Qt::Tool)
+TSearchForm::TSearchForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("SearchForm"));
     setWindowTitle(QStringLiteral("System Search"));
@@ -122,8 +121,9 @@ TSearchForm::TSearchForm(QWidget* Parent)
     SystemList = new QTreeWidget(this);
     SystemList->setObjectName(QStringLiteral("SystemList"));
     SystemList->setProperty("tag", 1); // column widths kept in layout.cfg
-    SystemList->setHeaderLabels({QStringLiteral("system"), QStringLiteral("sec."), QStringLiteral("constellation"),
-                                 QStringLiteral("region"), QStringLiteral("notes")});
+    SystemList->setHeaderLabels({QStringLiteral("system"), QStringLiteral("sec."),
+                                 QStringLiteral("constellation"), QStringLiteral("region"),
+                                 QStringLiteral("notes")});
     const int widths[] = {100, 32, 100, 100, 200};
     for (int i = 0; i < 5; ++i)
         SystemList->setColumnWidth(i, widths[i]);
@@ -158,10 +158,13 @@ TSearchForm::TSearchForm(QWidget* Parent)
         return a;
     };
     SetAsStart = item("SetAsStart", QStringLiteral("Set as start"), &TSearchForm::SetAsStartClick);
-    SetAsFinish = item("SetAsFinish", QStringLiteral("Set as finish"), &TSearchForm::SetAsFinishClick);
-    AddAsWaypoint = item("AddAsWaypoint", QStringLiteral("Add as waypoint"), &TSearchForm::AddAsWaypointClick);
+    SetAsFinish =
+        item("SetAsFinish", QStringLiteral("Set as finish"), &TSearchForm::SetAsFinishClick);
+    AddAsWaypoint =
+        item("AddAsWaypoint", QStringLiteral("Add as waypoint"), &TSearchForm::AddAsWaypointClick);
     PopupMenu1->addSeparator();
-    SelectOnMap = item("SelectOnMap", QStringLiteral("Select on map"), &TSearchForm::SelectOnMapClick);
+    SelectOnMap =
+        item("SelectOnMap", QStringLiteral("Select on map"), &TSearchForm::SelectOnMapClick);
 
     connect(edSystem, &QLineEdit::textChanged, this, &TSearchForm::edSystemChange);
     connect(edConst, &QLineEdit::textChanged, this, &TSearchForm::edConstChange);
@@ -177,7 +180,8 @@ TSearchForm::TSearchForm(QWidget* Parent)
     connect(edNote, &QLineEdit::textChanged, this, &TSearchForm::edNoteChange);
     connect(rbAllNotes, &QRadioButton::clicked, this, &TSearchForm::rbNoteClick);
     connect(rbNoteText, &QRadioButton::clicked, this, &TSearchForm::rbNoteClick);
-    connect(SystemList, &QTreeWidget::itemSelectionChanged, this, &TSearchForm::SystemListSelectItem);
+    connect(SystemList, &QTreeWidget::itemSelectionChanged, this,
+            &TSearchForm::SystemListSelectItem);
     connect(SystemList, &QTreeWidget::itemDoubleClicked, this, &TSearchForm::SystemListDblClick);
     connect(SystemList, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
         PopupMenu1Popup();
@@ -227,7 +231,8 @@ TSystemCriteria TSearchForm::Criteria() const
         c.AllGroups = cbAndOr->currentText() == QLatin1String("AND");
         for (int i = 0; i < cbGroups->count(); ++i)
             if (cbGroups->item(i)->checkState() == Qt::Checked)
-                c.CheckedGroups << static_cast<const Tgroup*>(cbGroups->item(i)->data(Qt::UserRole).value<void*>());
+                c.CheckedGroups << static_cast<const Tgroup*>(
+                    cbGroups->item(i)->data(Qt::UserRole).value<void*>());
     } else if (page == tabNotes) {
         c.Page = TSystemCriteria::TPage::Notes;
         c.AllNotes = rbAllNotes->isChecked();
@@ -255,9 +260,10 @@ void TSearchForm::RunSearch()
             TSystem* s = line.Object;
             if (!::SystemMatches(*s, criteria))
                 continue;
-            auto* row = new QTreeWidgetItem(QStringList{
-                s->Name, FormatSecurity(s->Security), s->Constellation ? s->Constellation->Name : QString(),
-                s->Region ? s->Region->Name : QString(), OneLine(s->Note)});
+            auto* row = new QTreeWidgetItem(
+                QStringList{s->Name, FormatSecurity(s->Security),
+                            s->Constellation ? s->Constellation->Name : QString(),
+                            s->Region ? s->Region->Name : QString(), OneLine(s->Note)});
             SetRowObject(row, s);
             rows << row;
         }
@@ -294,11 +300,26 @@ void TSearchForm::NameBoxChanged(QLineEdit* Keep)
     RunSearch();
 }
 
-void TSearchForm::edSystemChange() { NameBoxChanged(edSystem); }
-void TSearchForm::edConstChange() { NameBoxChanged(edConst); }
-void TSearchForm::edRegionChange() { NameBoxChanged(edRegion); }
-void TSearchForm::PageControlChange() { RunSearch(); }
-void TSearchForm::rbGroupClick() { RunSearch(); }
+void TSearchForm::edSystemChange()
+{
+    NameBoxChanged(edSystem);
+}
+void TSearchForm::edConstChange()
+{
+    NameBoxChanged(edConst);
+}
+void TSearchForm::edRegionChange()
+{
+    NameBoxChanged(edRegion);
+}
+void TSearchForm::PageControlChange()
+{
+    RunSearch();
+}
+void TSearchForm::rbGroupClick()
+{
+    RunSearch();
+}
 
 void TSearchForm::cbGroupsClickCheck()
 {
@@ -318,7 +339,10 @@ void TSearchForm::edNoteChange()
     RunSearch();
 }
 
-void TSearchForm::rbNoteClick() { RunSearch(); }
+void TSearchForm::rbNoteClick()
+{
+    RunSearch();
+}
 
 void TSearchForm::SystemListSelectItem()
 {
@@ -327,7 +351,10 @@ void TSearchForm::SystemListSelectItem()
         SystemProps->ShowSystem(s);
 }
 
-void TSearchForm::SystemListDblClick() { SelectOnMapClick(); }
+void TSearchForm::SystemListDblClick()
+{
+    SelectOnMapClick();
+}
 
 void TSearchForm::PopupMenu1Popup()
 {
@@ -351,9 +378,18 @@ void TSearchForm::ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*))
         (RoutePlanner->*Call)(Galaxy->SelectedSystem);
 }
 
-void TSearchForm::SetAsStartClick() { ToPlanner(&TRoutePlannerPort::SetStart); }
-void TSearchForm::SetAsFinishClick() { ToPlanner(&TRoutePlannerPort::SetFinish); }
-void TSearchForm::AddAsWaypointClick() { ToPlanner(&TRoutePlannerPort::AddWaypoint); }
+void TSearchForm::SetAsStartClick()
+{
+    ToPlanner(&TRoutePlannerPort::SetStart);
+}
+void TSearchForm::SetAsFinishClick()
+{
+    ToPlanner(&TRoutePlannerPort::SetFinish);
+}
+void TSearchForm::AddAsWaypointClick()
+{
+    ToPlanner(&TRoutePlannerPort::AddWaypoint);
+}
 
 void TSearchForm::SelectOnMapClick()
 {

@@ -15,11 +15,12 @@ bool Occurs(const QString& Fragment, const QString& Text)
 
 bool NamesMatch(const TSystem& System, const TSystemCriteria& Criteria)
 {
-    if (Criteria.SystemText.size() < 2 && Criteria.ConstText.size() < 2 && Criteria.RegionText.size() < 2)
+    if (Criteria.SystemText.size() < 2 && Criteria.ConstText.size() < 2 &&
+        Criteria.RegionText.size() < 2)
         return false;
-    return Occurs(Criteria.SystemText, System.Name)
-           || (System.Constellation && Occurs(Criteria.ConstText, System.Constellation->Name))
-           || (System.Region && Occurs(Criteria.RegionText, System.Region->Name));
+    return Occurs(Criteria.SystemText, System.Name) ||
+           (System.Constellation && Occurs(Criteria.ConstText, System.Constellation->Name)) ||
+           (System.Region && Occurs(Criteria.RegionText, System.Region->Name));
 }
 
 bool GroupsMatch(const TSystem& System, const TSystemCriteria& Criteria)
@@ -48,14 +49,10 @@ bool NotesMatch(const TSystem& System, const TSystemCriteria& Criteria)
 bool SystemMatches(const TSystem& System, const TSystemCriteria& Criteria)
 {
     switch (Criteria.Page) {
-    case TSystemCriteria::TPage::System:
-        return NamesMatch(System, Criteria);
-    case TSystemCriteria::TPage::Group:
-        return GroupsMatch(System, Criteria);
-    case TSystemCriteria::TPage::Notes:
-        return NotesMatch(System, Criteria);
-    case TSystemCriteria::TPage::None:
-        break;
+    case TSystemCriteria::TPage::System: return NamesMatch(System, Criteria);
+    case TSystemCriteria::TPage::Group: return GroupsMatch(System, Criteria);
+    case TSystemCriteria::TPage::Notes: return NotesMatch(System, Criteria);
+    case TSystemCriteria::TPage::None: break;
     }
     return false;
 }

@@ -14,8 +14,8 @@ const QString Buttons = QStringLiteral("buttons");
 int ReadNumber(const TIniFile& Ini, const QString& Section, const QString& Key, int Default,
                QStringList& Notes)
 {
-    if (Ini.ValueExists(Section, Key) && Ini.ReadInteger(Section, Key, INT_MIN) == INT_MIN
-        && Ini.ReadInteger(Section, Key, INT_MAX) == INT_MAX) {
+    if (Ini.ValueExists(Section, Key) && Ini.ReadInteger(Section, Key, INT_MIN) == INT_MIN &&
+        Ini.ReadInteger(Section, Key, INT_MAX) == INT_MAX) {
         Notes << QStringLiteral("corvane.cfg: [%1] %2=%3 is not a number, default %4 used")
                      .arg(Section, Key, Ini.ReadString(Section, Key, QString()))
                      .arg(Default);
@@ -23,7 +23,8 @@ int ReadNumber(const TIniFile& Ini, const QString& Section, const QString& Key, 
     return Ini.ReadInteger(Section, Key, Default);
 }
 
-void ReadChecked(const TIniFile& Ini, const QString& Key, bool Default, QAction* Action, QStringList& Notes)
+void ReadChecked(const TIniFile& Ini, const QString& Key, bool Default, QAction* Action,
+                 QStringList& Notes)
 {
     const bool checked = ReadNumber(Ini, Buttons, Key, Default ? 1 : 0, Notes) != 0;
     if (Action)
@@ -87,7 +88,8 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     for (const QString& line : ini.IgnoredLines())
         notes << QStringLiteral("corvane.cfg: line ignored: %1").arg(line);
 
-    Settings.ScanLimitDays = ReadNumber(ini, QStringLiteral("fileScan"), QStringLiteral("limitDays"), 30, notes);
+    Settings.ScanLimitDays =
+        ReadNumber(ini, QStringLiteral("fileScan"), QStringLiteral("limitDays"), 30, notes);
     ReadChecked(ini, QStringLiteral("DrawJumps"), false, A.DrawJumps, notes);
     ReadChecked(ini, QStringLiteral("HotTrack"), true, A.HotTrack, notes);
     ReadChecked(ini, QStringLiteral("ShowCharacters"), true, A.ShowCharacters, notes);
@@ -121,18 +123,21 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     if (!IsChecked(A.CursorPan))
         Check(A.CursorZoom);
 
-    Settings.DebugMenu = ReadNumber(ini, QStringLiteral("debug"), QStringLiteral("debug"), 0, notes) != 0;
+    Settings.DebugMenu =
+        ReadNumber(ini, QStringLiteral("debug"), QStringLiteral("debug"), 0, notes) != 0;
     Settings.CheckForUpdateStartup =
-        ReadNumber(ini, QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), 1, notes) != 0;
-    Settings.AntiAliasing =
-        ParseAntiAliasing(ini.ReadString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
+        ReadNumber(ini, QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), 1,
+                   notes) != 0;
+    Settings.AntiAliasing = ParseAntiAliasing(ini.ReadString(
+        QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
     return notes;
 }
 
 void SaveSettings(const QString& Path, const TSettingsActions& A, const TSettings& Settings)
 {
     TIniFile ini(Path);
-    ini.WriteInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"), Settings.ScanLimitDays);
+    ini.WriteInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"),
+                     Settings.ScanLimitDays);
     WriteChecked(ini, QStringLiteral("DrawJumps"), A.DrawJumps);
     WriteChecked(ini, QStringLiteral("HotTrack"), A.HotTrack);
     WriteChecked(ini, QStringLiteral("ShowCharacters"), A.ShowCharacters);
@@ -150,7 +155,8 @@ void SaveSettings(const QString& Path, const TSettingsActions& A, const TSetting
     WriteChecked(ini, QStringLiteral("JmpClrType"), A.JmpClrType);
     ini.WriteBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"),
                   Settings.CheckForUpdateStartup);
-    ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), AntiAliasingText(Settings.AntiAliasing));
+    ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
+                    AntiAliasingText(Settings.AntiAliasing));
     WriteChecked(ini, QStringLiteral("RegionHotTrack"), A.RegionHotTrack);
     ini.UpdateFile();
 }

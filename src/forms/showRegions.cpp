@@ -22,7 +22,9 @@ const QColor ListBackground(0xEC, 0xF7, 0xFF);
 // list background; a selected row keeps the selection colours.
 class TRegionRowDelegate : public QStyledItemDelegate {
 public:
-    TRegionRowDelegate(TShowRegionForm* Form, QObject* Parent) : QStyledItemDelegate(Parent), Form(Form) {}
+    TRegionRowDelegate(TShowRegionForm* Form, QObject* Parent)
+        : QStyledItemDelegate(Parent), Form(Form)
+    {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override
@@ -51,8 +53,7 @@ struct TBusyGuard {
 
 } // namespace
 
-TCheckListbox::TCheckListbox(QWidget* Parent)
-    : QListWidget(Parent)
+TCheckListbox::TCheckListbox(QWidget* Parent) : QListWidget(Parent)
 {
     QPalette p = palette();
     p.setColor(QPalette::Base, ListBackground);
@@ -89,7 +90,8 @@ TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
     setWindowTitle("Hide / Show regions");
     resize(202, 380);
 
-    auto button = [this](const char* Name, const QString& Caption, void (TShowRegionForm::*Click)()) {
+    auto button = [this](const char* Name, const QString& Caption,
+                         void (TShowRegionForm::*Click)()) {
         auto* b = new QPushButton(Caption, this);
         b->setObjectName(Name);
         connect(b, &QPushButton::clicked, this, Click);
@@ -113,7 +115,8 @@ TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
         if (!Filling)
             regionListClickCheck();
     });
-    connect(regionList, &QListWidget::itemDoubleClicked, this, &TShowRegionForm::regionListDblClick);
+    connect(regionList, &QListWidget::itemDoubleClicked, this,
+            &TShowRegionForm::regionListDblClick);
 
     auto* strip = new QGridLayout;
     strip->setSpacing(2);

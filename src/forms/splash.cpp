@@ -38,7 +38,8 @@ QPixmap SplashPicture(QSize Size)
     QFont sub("Arial", 10);
     p.setFont(sub);
     p.setPen(QColor(192, 192, 192));
-    p.drawText(picture.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter, "universe map and route planner");
+    p.drawText(picture.rect().adjusted(0, 60, 0, 0), Qt::AlignCenter,
+               "universe map and route planner");
     return picture;
 }
 

@@ -21,9 +21,9 @@ class TColorCellDelegate : public QStyledItemDelegate {
 public:
     TColorCellDelegate(std::function<TGalaxy*()> Galaxy, QObject* Parent)
         : QStyledItemDelegate(Parent), Galaxy(std::move(Galaxy))
-    {
-    }
-    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override
+    {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override
     {
         TGalaxy* galaxy = Galaxy();
         if (Index.column() != 1 || !galaxy || !galaxy->Colors) {
@@ -117,7 +117,8 @@ void TSystemColorForm::btnDefaultClick()
 {
     if (!Galaxy || !Galaxy->Colors)
         return;
-    if (AskDialog("do you want to revert to the default colors?", dbYes | dbNo) != TDialogResult::Yes)
+    if (AskDialog("do you want to revert to the default colors?", dbYes | dbNo) !=
+        TDialogResult::Yes)
         return;
     Galaxy->Colors->ResetToDefaults();
     ColorsChanged();
@@ -130,7 +131,8 @@ void TSystemColorForm::ColorsChanged()
     try {
         Galaxy->Colors->SaveColors();
     } catch (const ECorvaneError& e) {
-        const QString text = QString("unable to save the colors: %1").arg(QString::fromStdString(e.what()));
+        const QString text =
+            QString("unable to save the colors: %1").arg(QString::fromStdString(e.what()));
         if (Galaxy->Host())
             Galaxy->Host()->ReportError(text);
     }

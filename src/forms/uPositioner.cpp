@@ -58,13 +58,15 @@ void LoadControl(const TIniFile& Ini, const QWidget* Window, QWidget* Control)
 {
     const QString section = ControlSection(Window, Control);
     if (auto* pages = qobject_cast<QTabWidget*>(Control)) {
-        const int page = Ini.ReadInteger(section, QStringLiteral("activePage"), pages->currentIndex());
+        const int page =
+            Ini.ReadInteger(section, QStringLiteral("activePage"), pages->currentIndex());
         if (page >= 0 && page < pages->count())
             pages->setCurrentIndex(page);
     } else if (auto* list = qobject_cast<QTreeView*>(Control)) {
         const int columns = list->header()->count();
         for (int i = 0; i < columns; ++i) {
-            const int width = Ini.ReadInteger(section, QStringLiteral("columnWidth%1").arg(i), list->columnWidth(i));
+            const int width = Ini.ReadInteger(section, QStringLiteral("columnWidth%1").arg(i),
+                                              list->columnWidth(i));
             if (width >= 0 && width <= 10000)
                 list->setColumnWidth(i, width);
         }
@@ -195,22 +197,27 @@ void TPositioner::LoadLayout(const QString& Path)
                               inner.right() - outer.right(), inner.bottom() - outer.bottom());
             }
             QRect placed = stored;
-            const bool sizeBad = stored.width() < MinimumWidth || stored.height() < MinimumHeight
-                || (!bounds.isEmpty() && (stored.width() > bounds.width() || stored.height() > bounds.height()));
+            const bool sizeBad = stored.width() < MinimumWidth || stored.height() < MinimumHeight ||
+                                 (!bounds.isEmpty() && (stored.width() > bounds.width() ||
+                                                        stored.height() > bounds.height()));
             const QRect seen = bounds.intersected(stored);
-            const bool placeBad = !bounds.isEmpty()
-                && (seen.width() < qMin(VisibleMargin, stored.width()) || seen.height() < qMin(VisibleMargin, stored.height()));
+            const bool placeBad =
+                !bounds.isEmpty() && (seen.width() < qMin(VisibleMargin, stored.width()) ||
+                                      seen.height() < qMin(VisibleMargin, stored.height()));
             if (sizeBad || placeBad) {
                 placed = FitInto(stored, bounds);
                 Notes << QStringLiteral("layout.cfg: [%1] %2 %3 ignored, placed at %4")
-                             .arg(section, RectText(stored), sizeBad ? QStringLiteral("(size)") : QStringLiteral("(off screen)"),
+                             .arg(section, RectText(stored),
+                                  sizeBad ? QStringLiteral("(size)")
+                                          : QStringLiteral("(off screen)"),
                                   RectText(placed));
             }
             frame->setGeometry(placed);
             if (ini.ReadBool(section, KeyMaximize, false))
                 frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
             else
-                frame->setWindowState(frame->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+                frame->setWindowState(frame->windowState() &
+                                      ~(Qt::WindowMaximized | Qt::WindowMinimized));
             if (tag == 1)
                 frame->setVisible(ini.ReadBool(section, KeyVisible, frame->isVisible()));
         }
@@ -231,8 +238,9 @@ void TPositioner::SaveLayout(const QString& Path)
             ini.WriteBool(section, KeyVisible, tag == 1 && frame->isVisible());
             if (!maximized) {
                 // A minimised child keeps the place it had before.
-                const QRect r = frame->isMinimized() && frame->normalGeometry().isValid() ? frame->normalGeometry()
-                                                                                          : frame->geometry();
+                const QRect r = frame->isMinimized() && frame->normalGeometry().isValid()
+                                    ? frame->normalGeometry()
+                                    : frame->geometry();
                 ini.WriteInteger(section, KeyLeft, r.left());
                 ini.WriteInteger(section, KeyTop, r.top());
                 ini.WriteInteger(section, KeyWidth, r.width());

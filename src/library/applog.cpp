@@ -6,14 +6,15 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
-TAppLog::TAppLog(QString FileName) : FFileName(std::move(FileName)) {}
+TAppLog::TAppLog(QString FileName) : FFileName(std::move(FileName))
+{}
 
 void TAppLog::Log(const QString& Text)
 {
     QMutexLocker locker(&FLock);
     // Stamped under the lock so that lines from several threads stay in time order.
-    FLines.prepend(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz"))
-                   + QLatin1Char(' ') + Text);
+    FLines.prepend(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz")) +
+                   QLatin1Char(' ') + Text);
     TTextLines content;
     content.Lines.reserve(FLines.size());
     for (const QString& each : FLines)

@@ -18,7 +18,7 @@ public:
     // written is skipped silently; the line is kept in memory all the same.
     void Log(const QString& Text);
 
-    QStringList Lines() const;   // newest first
+    QStringList Lines() const; // newest first
     QString FileName() const { return FFileName; }
 
 private:

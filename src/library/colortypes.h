@@ -6,9 +6,18 @@
 
 using TColor = quint32;
 
-inline constexpr int ColorRed(TColor Color) { return int(Color & 0xFF); }
-inline constexpr int ColorGreen(TColor Color) { return int((Color >> 8) & 0xFF); }
-inline constexpr int ColorBlue(TColor Color) { return int((Color >> 16) & 0xFF); }
+inline constexpr int ColorRed(TColor Color)
+{
+    return int(Color & 0xFF);
+}
+inline constexpr int ColorGreen(TColor Color)
+{
+    return int((Color >> 8) & 0xFF);
+}
+inline constexpr int ColorBlue(TColor Color)
+{
+    return int((Color >> 16) & 0xFF);
+}
 
 inline constexpr TColor MakeColor(int Red, int Green, int Blue)
 {

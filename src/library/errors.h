@@ -12,6 +12,7 @@ public:
 class EAssertionFailed : public ECorvaneError {
 public:
     explicit EAssertionFailed(std::string unit, const std::string& message = "Assertion failure")
-        : ECorvaneError(message), Unit(std::move(unit)) {}
+        : ECorvaneError(message), Unit(std::move(unit))
+    {}
     std::string Unit; // e.g. "dijkstra\\uDijkstra"
 };

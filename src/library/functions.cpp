@@ -69,8 +69,8 @@ qint64 VersionValue(const QString& Text)
 
 QString GetVersionInfo(const QString& Key)
 {
-    if (Key.compare(QLatin1String("FileVersion"), Qt::CaseInsensitive) == 0
-        || Key.compare(QLatin1String("ProductVersion"), Qt::CaseInsensitive) == 0)
+    if (Key.compare(QLatin1String("FileVersion"), Qt::CaseInsensitive) == 0 ||
+        Key.compare(QLatin1String("ProductVersion"), Qt::CaseInsensitive) == 0)
         return QStringLiteral(CORVANE_VERSION);
     if (Key.compare(QLatin1String("ProductName"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Corvane");
@@ -174,10 +174,10 @@ QString MachineIDFrom(const QByteArray& RawId)
         return QStringLiteral("E1E01001");
     // Salted so the value cannot be matched against other programs' hashes
     // of the same machine id.
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArrayLiteral("corvane machine id:") + RawId, QCryptographicHash::Sha256);
-    const quint32 value = quint32(quint8(digest[0])) << 24 | quint32(quint8(digest[1])) << 16
-                          | quint32(quint8(digest[2])) << 8 | quint32(quint8(digest[3]));
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayLiteral("corvane machine id:") + RawId, QCryptographicHash::Sha256);
+    const quint32 value = quint32(quint8(digest[0])) << 24 | quint32(quint8(digest[1])) << 16 |
+                          quint32(quint8(digest[2])) << 8 | quint32(quint8(digest[3]));
     return QStringLiteral("%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
 }
 

@@ -26,7 +26,8 @@ bool HasControl(const QString& Text)
 
 QString Unquote(const QString& Value)
 {
-    if (Value.size() >= 2 && (Value.front() == u'"' || Value.front() == u'\'') && Value.back() == Value.front())
+    if (Value.size() >= 2 && (Value.front() == u'"' || Value.front() == u'\'') &&
+        Value.back() == Value.front())
         return Value.mid(1, Value.size() - 2);
     return Value;
 }
@@ -44,7 +45,9 @@ QString QuoteIfNeeded(const QString& Value)
 
 [[noreturn]] void Refuse(const QString& What, const QString& Text)
 {
-    throw ECorvaneError(QStringLiteral("invalid %1 for an initialisation file: \"%2\"").arg(What, Text).toStdString());
+    throw ECorvaneError(QStringLiteral("invalid %1 for an initialisation file: \"%2\"")
+                            .arg(What, Text)
+                            .toStdString());
 }
 
 void CheckName(const QString& What, const QString& Name, const QString& Forbidden)
@@ -193,7 +196,8 @@ qsizetype TIniFile::InsertionPoint(const QString& Section) const
     return point;
 }
 
-QString TIniFile::ReadString(const QString& Section, const QString& Key, const QString& Default) const
+QString TIniFile::ReadString(const QString& Section, const QString& Key,
+                             const QString& Default) const
 {
     const qsizetype at = FindKey(Section, Key);
     return at < 0 ? Default : FLines.at(at).Value;
@@ -302,7 +306,9 @@ void TIniFile::EraseSection(const QString& Section)
 
 void TIniFile::DeleteKey(const QString& Section, const QString& Key)
 {
-    RemoveInSection(Section, [&](const TLine& line) { return line.Kind == TLineKind::Value && Same(line.Name, Key); });
+    RemoveInSection(Section, [&](const TLine& line) {
+        return line.Kind == TLineKind::Value && Same(line.Name, Key);
+    });
 }
 
 void TIniFile::UpdateFile()

@@ -62,18 +62,20 @@ private:
     struct TLine {
         QByteArray Raw; // as read, or as written by us
         TLineKind Kind = TLineKind::Blank;
-        QString Name;   // section name or key
-        QString Value;  // value lines: the value without quotes
+        QString Name;  // section name or key
+        QString Value; // value lines: the value without quotes
     };
 
     static TLine ParseLine(const QByteArray& Raw);
     static TLine MakeValueLine(const QString& Key, const QString& Value);
     qsizetype FindKey(const QString& Section, const QString& Key) const;
     qsizetype InsertionPoint(const QString& Section) const;
-    template <typename TVisit> void ForEachInSection(const QString& Section, TVisit Visit) const;
+    template <typename TVisit>
+    void ForEachInSection(const QString& Section, TVisit Visit) const;
     // Removes the lines of every occurrence of Section (header included) that
     // Remove accepts.
-    template <typename TPredicate> void RemoveInSection(const QString& Section, TPredicate Remove);
+    template <typename TPredicate>
+    void RemoveInSection(const QString& Section, TPredicate Remove);
 
     QString FFileName;
     QByteArray FByteOrderMark;

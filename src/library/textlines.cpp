@@ -57,5 +57,7 @@ void WriteTextLines(const QString& FileName, const TTextLines& Content)
     // A writable file in a folder we may not create files in is still written.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw ECorvaneError(QStringLiteral("unable to write %1: %2").arg(FileName, file.errorString()).toStdString());
+        throw ECorvaneError(QStringLiteral("unable to write %1: %2")
+                                .arg(FileName, file.errorString())
+                                .toStdString());
 }

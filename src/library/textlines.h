@@ -9,15 +9,16 @@
 #include <QString>
 
 struct TTextLines {
-    QByteArray ByteOrderMark;  // empty, or the three bytes EF BB BF
-    QList<QByteArray> Lines;   // without their line ends
+    QByteArray ByteOrderMark; // empty, or the three bytes EF BB BF
+    QList<QByteArray> Lines;  // without their line ends
 };
 
 enum class TTextReadResult { Read, Missing, Unreadable };
 
 // Reads FileName into Out (cleared first). A file that exists but cannot be
 // read gives Unreadable with the reason in ErrorText.
-TTextReadResult ReadTextLines(const QString& FileName, TTextLines& Out, QString* ErrorText = nullptr);
+TTextReadResult ReadTextLines(const QString& FileName, TTextLines& Out,
+                              QString* ErrorText = nullptr);
 
 // Splits file content into lines as ReadTextLines does.
 TTextLines SplitTextLines(const QByteArray& Content);

@@ -15,17 +15,19 @@ struct TNamedColor {
 };
 
 constexpr std::array<TNamedColor, 20> ColorNameTable{{
-    {"clBlack", 0x000000},     {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
-    {"clNavy", 0x800000},      {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
-    {"clSilver", 0xC0C0C0},    {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
-    {"clBlue", 0xFF0000},      {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
-    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+    {"clBlack", 0x000000}, {"clMaroon", 0x000080},     {"clGreen", 0x008000},
+    {"clOlive", 0x008080}, {"clNavy", 0x800000},       {"clPurple", 0x800080},
+    {"clTeal", 0x808000},  {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
+    {"clRed", 0x0000FF},   {"clLime", 0x00FF00},       {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},  {"clFuchsia", 0xFF00FF},    {"clAqua", 0xFFFF00},
+    {"clWhite", 0xFFFFFF}, {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
+    {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
 }};
 
 const char* const DefaultTable[] = {
-    "Galaxy=$000000",   "Route=clYellow",    "RouteName=clOlive",  "System=$FF8000",
-    "RegionJump=$4080FF", "ConstJump=$C08000", "SysJump=$804000",  "Legend1=clFuchsia",
-    "Legend2=$00FF80FF", "Block=$0000FF",    "Avoid=$0080FF",      "MouseOver=$FFFFFF",
+    "Galaxy=$000000",     "Route=clYellow",        "RouteName=clOlive", "System=$FF8000",
+    "RegionJump=$4080FF", "ConstJump=$C08000",     "SysJump=$804000",   "Legend1=clFuchsia",
+    "Legend2=$00FF80FF",  "Block=$0000FF",         "Avoid=$0080FF",     "MouseOver=$FFFFFF",
     "Character=clYellow", "CharacterText=$FFFF80",
 };
 
@@ -119,8 +121,7 @@ void TColorObj::LoadColors(const QString& Path)
         FCurrent = FDefaults;
         FLoadError = QStringLiteral("unable to read %1: %2").arg(Path, error);
         return;
-    case TTextReadResult::Read:
-        break;
+    case TTextReadResult::Read: break;
     }
     // Latin-1 maps every byte to one character and back, so lines this table
     // does not understand are written back byte for byte.

@@ -27,7 +27,7 @@ public:
 
     QList<TEntry> Entries;
     QString Description;
-    int32_t ID = -1;       // saved route id, -1 when not saved
+    int32_t ID = -1; // saved route id, -1 when not saved
     int32_t EntityID = 0;
 
     int Count() const { return int(Entries.size()); }
@@ -36,7 +36,10 @@ public:
     TRouteSystem& Stop(int i) { return Entries[i].Stop; }
     void Add(const QString& Label, const TRouteSystem& Stop) { Entries.append({Label, Stop}); }
     void Add(const TRouteSystem& Stop);
-    void Insert(int Index, const QString& Label, const TRouteSystem& Stop) { Entries.insert(Index, {Label, Stop}); }
+    void Insert(int Index, const QString& Label, const TRouteSystem& Stop)
+    {
+        Entries.insert(Index, {Label, Stop});
+    }
     void Delete(int Index) { Entries.removeAt(Index); }
     void Clear() { Entries.clear(); }
     // Copies the stops, ID and Description; EntityID stays.

@@ -37,14 +37,16 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
     }
     CustomDb = TDbConnection::Open(Options.CustomPath, TDbKind::Custom, &Error, Options.ReadOnly);
     if (!CustomDb) {
-        Error = QStringLiteral("unable to open custom database %1: %2").arg(Options.CustomPath, Error);
+        Error =
+            QStringLiteral("unable to open custom database %1: %2").arg(Options.CustomPath, Error);
         return false;
     }
     // Without a colour file the defaults are used and nothing is written
     // next to the databases: the table is kept in a file of its own.
     QString colors = Options.ColorsPath;
     if (colors.isEmpty()) {
-        ScratchColors = QDir::temp().filePath(QStringLiteral("corvane-colors-%1.cfg").arg(quintptr(this)));
+        ScratchColors =
+            QDir::temp().filePath(QStringLiteral("corvane-colors-%1.cfg").arg(quintptr(this)));
         colors = ScratchColors;
     }
     Model = std::make_unique<TGalaxy>(&Recorder, &Surface, colors);
@@ -67,10 +69,11 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
     SynchronousMs = timer.elapsed();
     if (!Model->LoadComplete) {
         QTimer::singleShot(Options.TimeoutMs, &loop, [&loop] { loop.exit(1); });
-        QObject::connect(Model.get(), &TGalaxy::LoadFailed, &loop, [this, &loop](const QString& error) {
-            Error = error;
-            loop.exit(1);
-        });
+        QObject::connect(Model.get(), &TGalaxy::LoadFailed, &loop,
+                         [this, &loop](const QString& error) {
+                             Error = error;
+                             loop.exit(1);
+                         });
         loop.exec();
     }
     TotalMs = timer.elapsed();

@@ -24,7 +24,10 @@ public:
     void LoadFinished() override { ++LoadFinishedCalls; }
     void RedrawRequested() override { ++Redraws; }
     void SelectSystem(TSystem* System) override { Selected << System; }
-    void ShowRegion3D(TRegion* Region, TSystem* System) override { Shown3D << qMakePair(Region, System); }
+    void ShowRegion3D(TRegion* Region, TSystem* System) override
+    {
+        Shown3D << qMakePair(Region, System);
+    }
     void SetMapToolTip(const QString& Text, bool Enabled) override
     {
         ToolTip = Text;
@@ -62,9 +65,9 @@ public:
 };
 
 struct TSessionOptions {
-    QString MapPath;      // map.db
-    QString CustomPath;   // custom.db; created when missing unless ReadOnly
-    QString ColorsPath;   // colors.cfg; empty = defaults, no file written
+    QString MapPath;    // map.db
+    QString CustomPath; // custom.db; created when missing unless ReadOnly
+    QString ColorsPath; // colors.cfg; empty = defaults, no file written
     bool ReadOnly = false;
     int TimeoutMs = 120000;
 };

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-template <class T> class TObjectList {
+template <class T>
+class TObjectList {
 public:
     struct TLine {
         QString Text;
@@ -78,7 +79,8 @@ private:
 };
 
 // Frees every object of a list that owns them, then empties it.
-template <class T> void FreeObjects(TObjectList<T>& list)
+template <class T>
+void FreeObjects(TObjectList<T>& list)
 {
     for (const auto& line : list)
         delete line.Object;

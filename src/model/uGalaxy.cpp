@@ -26,7 +26,8 @@ int32_t GalaxyEntryCost(void*, void* data)
     return static_cast<const TSystem*>(data)->CachedEntryCost;
 }
 
-template <class T, class Id> T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
+template <class T, class Id>
+T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
 {
     for (const auto& line : list)
         if (line.Object->*field == id)
@@ -38,9 +39,18 @@ template <class T, class Id> T* ScanById(const TObjectList<T>& list, Id T::*fiel
 
 // ---------------------------------------------------------------- records
 
-long double TDims::HalfRangeX() const { return RoundHalfEven(std::fabs(MaxX - MinX) / 2); }
-long double TDims::HalfRangeZ() const { return RoundHalfEven(std::fabs(MaxZ - MinZ) / 2); }
-long double TDims::HalfRangeY() const { return RoundHalfEven(std::fabs(MaxY - MinY) / 2); }
+long double TDims::HalfRangeX() const
+{
+    return RoundHalfEven(std::fabs(MaxX - MinX) / 2);
+}
+long double TDims::HalfRangeZ() const
+{
+    return RoundHalfEven(std::fabs(MaxZ - MinZ) / 2);
+}
+long double TDims::HalfRangeY() const
+{
+    return RoundHalfEven(std::fabs(MaxY - MinY) / 2);
+}
 
 void TSystem::SetThreshold(int32_t Value)
 {
@@ -70,7 +80,8 @@ bool TSystem::HasMarket() const
     if (!market)
         return false;
     for (const TStation* station : Stations)
-        if (station->Operation && Galaxy->OperationHasService(station->Operation->OperationID, market->ServiceID))
+        if (station->Operation &&
+            Galaxy->OperationHasService(station->Operation->OperationID, market->ServiceID))
             return true;
     return false;
 }
@@ -101,7 +112,8 @@ QString TStation::GetOfficeGroupNames() const
 
 QString TStation::GetNote() const
 {
-    TQuery q(*Galaxy->CustomConnection, QStringLiteral("select stationNote from stationNotes where stationid=?"));
+    TQuery q(*Galaxy->CustomConnection,
+             QStringLiteral("select stationNote from stationNotes where stationid=?"));
     q.Bind(StationID).Open();
     return q.Next() ? q.Text(0) : QString();
 }
@@ -119,10 +131,12 @@ void TStation::SetNote(const QString& Text)
         count.Bind(StationID).Open();
         const bool exists = count.Next() && count.Int(0) >= 1;
         if (exists) {
-            TQuery q(db, QStringLiteral("update stationNotes set stationNote= ? where stationID = ?"));
+            TQuery q(db,
+                     QStringLiteral("update stationNotes set stationNote= ? where stationID = ?"));
             q.Bind(QuoteForSql(Text)).Bind(StationID).Execute();
         } else {
-            TQuery q(db, QStringLiteral("insert into stationNotes (stationID, stationNote) values (?,?)"));
+            TQuery q(db, QStringLiteral(
+                             "insert into stationNotes (stationID, stationNote) values (?,?)"));
             q.Bind(StationID).Bind(QuoteForSql(Text)).Execute();
         }
     });
@@ -156,7 +170,8 @@ QString TAgent::GetFactionName() const
 
 // ---------------------------------------------------------------- galaxy
 
-TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath, QObject* Parent)
+TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath,
+                 QObject* Parent)
     : QObject(Parent), Surface(MapSurface), HostWindow(Host)
 {
     BuildSecurityScale();
@@ -260,24 +275,54 @@ TSystem* TGalaxy::FindSystemByName(const QString& Name) const
     return nullptr;
 }
 
-TRegion* TGalaxy::RegionByID(int32_t ID) const { return RegionIndex.value(ID, nullptr); }
-TConstellation* TGalaxy::ConstellationByID(int32_t ID) const { return ConstellationIndex.value(ID, nullptr); }
-Tgroup* TGalaxy::GroupByID(int32_t ID) const { return ScanById(Groups, &Tgroup::ID, ID); }
-TOfficeGroup* TGalaxy::OfficeGroupByID(int32_t ID) const { return ScanById(OfficeGroups, &TOfficeGroup::ID, ID); }
-TFaction* TGalaxy::FactionByID(int32_t ID) const { return ScanById(Factions, &TFaction::FactionID, ID); }
-TCorporation* TGalaxy::CorporationByID(int32_t ID) const { return CorporationIndex.value(ID, nullptr); }
+TRegion* TGalaxy::RegionByID(int32_t ID) const
+{
+    return RegionIndex.value(ID, nullptr);
+}
+TConstellation* TGalaxy::ConstellationByID(int32_t ID) const
+{
+    return ConstellationIndex.value(ID, nullptr);
+}
+Tgroup* TGalaxy::GroupByID(int32_t ID) const
+{
+    return ScanById(Groups, &Tgroup::ID, ID);
+}
+TOfficeGroup* TGalaxy::OfficeGroupByID(int32_t ID) const
+{
+    return ScanById(OfficeGroups, &TOfficeGroup::ID, ID);
+}
+TFaction* TGalaxy::FactionByID(int32_t ID) const
+{
+    return ScanById(Factions, &TFaction::FactionID, ID);
+}
+TCorporation* TGalaxy::CorporationByID(int32_t ID) const
+{
+    return CorporationIndex.value(ID, nullptr);
+}
 TImplantType* TGalaxy::ImplantTypeByID(int32_t ID) const
 {
     return ScanById(ImplantTypes, &TImplantType::ImplantID, ID);
 }
-TDivision* TGalaxy::DivisionByID(int32_t ID) const { return ScanById(Divisions, &TDivision::DivisionID, ID); }
+TDivision* TGalaxy::DivisionByID(int32_t ID) const
+{
+    return ScanById(Divisions, &TDivision::DivisionID, ID);
+}
 
 // Stations and agents are looked up for every agent and note row while
 // loading; the index gives the same answer as a scan (first in list order).
-TStation* TGalaxy::StationByID(int32_t ID) const { return StationIndex.value(ID, nullptr); }
-TAgent* TGalaxy::AgentByID(int32_t ID) const { return AgentIndex.value(ID, nullptr); }
+TStation* TGalaxy::StationByID(int32_t ID) const
+{
+    return StationIndex.value(ID, nullptr);
+}
+TAgent* TGalaxy::AgentByID(int32_t ID) const
+{
+    return AgentIndex.value(ID, nullptr);
+}
 
-TOperation* TGalaxy::OperationByID(int32_t ID) const { return OperationIndex.value(ID, nullptr); }
+TOperation* TGalaxy::OperationByID(int32_t ID) const
+{
+    return OperationIndex.value(ID, nullptr);
+}
 
 bool TGalaxy::OperationHasService(int32_t OperationID, int32_t ServiceID) const
 {
@@ -335,4 +380,3 @@ TColor TGalaxy::SecurityColor(double Security) const
     const QRgb rgb = SecurityScale.pixel(int(column), 0);
     return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
 }
-

@@ -388,7 +388,7 @@ public:
     // --- routing ---
     std::unique_ptr<TDijkstra> PathFinder;
     uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
-    TObjectList<TSystem> RoutePath;  // destination first, source last
+    TObjectList<TSystem> RoutePath; // destination first, source last
     bool Unreachable = false;
     // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
@@ -474,9 +474,9 @@ public:
     TSystem* SelectedSystem = nullptr;
     TSystem* HotSystem = nullptr;
     TRegion* HotRegion = nullptr;
-    QPoint MouseDownPos;  // surface pixel of the last press
-    QPoint LastDragPos;   // surface pixel of the previous drag step
-    QPoint MousePos;      // last surface pixel of the mouse
+    QPoint MouseDownPos;   // surface pixel of the last press
+    QPoint LastDragPos;    // surface pixel of the previous drag step
+    QPoint MousePos;       // last surface pixel of the mouse
     bool Dragging = false; // a pan or selection drag is being redrawn: no jumps
 
     // --- drawing (uGalaxy_draw.cpp) ---

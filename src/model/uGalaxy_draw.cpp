@@ -62,8 +62,8 @@ int32_t ProjectPixel(qint64 Delta, double Factor, bool NearestEven)
 }
 
 // Liang-Barsky: clips the segment to the rectangle; false when it misses.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double Left, double Top, double Right,
-                 double Bottom)
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double Left, double Top,
+                 double Right, double Bottom)
 {
     const double dx = x2 - x1, dy = y2 - y1;
     double t0 = 0, t1 = 1;
@@ -128,7 +128,7 @@ struct TGalaxy::TDrawState {
     {
         // Tahoma where installed, else a common sans-serif face.
         Family = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                     : QStringLiteral("DejaVu Sans");
+                                                                    : QStringLiteral("DejaVu Sans");
         Lines.reserve(512);
     }
 
@@ -187,8 +187,9 @@ struct TGalaxy::TDrawState {
         if (WithBrush && BrushKey != AppliedBrushKey) {
             auto it = Brushes.find(BrushKey);
             if (it == Brushes.end())
-                it = Brushes.insert(BrushKey, BrushKey == NoBrush ? QBrush(Qt::NoBrush)
-                                                                  : QBrush(ToQColor(TColor(BrushKey))));
+                it = Brushes.insert(BrushKey, BrushKey == NoBrush
+                                                  ? QBrush(Qt::NoBrush)
+                                                  : QBrush(ToQColor(TColor(BrushKey))));
             Painter.setBrush(*it);
             AppliedBrushKey = BrushKey;
         }
@@ -306,7 +307,8 @@ struct TGalaxy::TDrawState {
         if (!ClipSegment(x1, y1, x2, y2, -4, -4, ImageW + 4, ImageH + 4))
             return;
         Sync(false);
-        Lines.emplace_back(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)), int(std::lround(y2)));
+        Lines.emplace_back(int(std::lround(x1)), int(std::lround(y1)), int(std::lround(x2)),
+                           int(std::lround(y2)));
     }
 };
 
@@ -319,8 +321,9 @@ void TGalaxy::SetAlwaysShowNames(bool Value)
 void TGalaxy::Redraw()
 {
     // Text needs a GUI application; headless tools keep only the projection.
-    QImage* image = Surface && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? Surface->Canvas()
-                                                                                             : nullptr;
+    QImage* image = Surface && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                        ? Surface->Canvas()
+                        : nullptr;
     if (!image || image->isNull()) {
         UpdateZoomPercent();
         NoteSystemDrawn();
@@ -354,8 +357,8 @@ void TGalaxy::Redraw()
         const QPoint p(ProjectPixel(qint64(s->MapX) - ViewRect.Left, factorX, nearestEven),
                        ProjectPixel(qint64(s->MapY) - ViewRect.Top, factorY, nearestEven));
         d.Pos[size_t(i)] = p;
-        d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H && s->Region &&
-                                s->Region->Visible;
+        d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H &&
+                                s->Region && s->Region->Visible;
     }
 
     if (ShowMyStations)
@@ -378,7 +381,8 @@ void TGalaxy::Redraw()
     if (SelectionRect.Left != NoSelection) {
         d.ClearBrush();
         d.SetPen(White, 1, Qt::DotLine);
-        d.Rectangle(SelectionRect.Left, SelectionRect.Top, SelectionRect.Right, SelectionRect.Bottom);
+        d.Rectangle(SelectionRect.Left, SelectionRect.Top, SelectionRect.Right,
+                    SelectionRect.Bottom);
         d.SetPen(White);
     }
 
@@ -462,8 +466,8 @@ void TGalaxy::DrawJumps()
     d.FlushLines();
 }
 
-void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
-                         bool RouteSystem)
+void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner,
+                         bool ShowName, bool RouteSystem)
 {
     if (!Draw || !Draw->Painter.isActive() || !System)
         return;
@@ -541,7 +545,8 @@ void TGalaxy::DrawConstellationBoxes()
             if (c->Systems.isEmpty())
                 continue;
             const TIntRect r = ConstellationRect(c);
-            d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, ScreenX(r.Right), ScreenY(r.Bottom) + 1);
+            d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, ScreenX(r.Right),
+                        ScreenY(r.Bottom) + 1);
         }
     }
 }
@@ -622,8 +627,9 @@ void TGalaxy::DrawRoute()
         legend(2, QStringLiteral("avg sec:"), QString::number(sum / n, 'f', 3));
     }
     legend(1, QStringLiteral("zoom:"),
-           ZoomPercent < 1 ? QStringLiteral("> 11000%")
-                           : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (ZoomPercent / 110.0L))));
+           ZoomPercent < 1
+               ? QStringLiteral("> 11000%")
+               : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (ZoomPercent / 110.0L))));
 }
 
 void TGalaxy::DrawCharacter(const TSystem* System, const QString& Name, int N)

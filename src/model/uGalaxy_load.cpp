@@ -52,9 +52,11 @@ void TGalaxy::TimedStep(const QString& Status, const QString& LogFormat, void (T
 
 void TGalaxy::LoadUniverse()
 {
-    TimedStep(QStringLiteral("loading groups.."), QStringLiteral("load groups took %1"), &TGalaxy::LoadGroups);
+    TimedStep(QStringLiteral("loading groups.."), QStringLiteral("load groups took %1"),
+              &TGalaxy::LoadGroups);
     LoadOfficeGroups();
-    TimedStep(QStringLiteral("loading factions.."), QStringLiteral("load factions took %1"), &TGalaxy::LoadFactions);
+    TimedStep(QStringLiteral("loading factions.."), QStringLiteral("load factions took %1"),
+              &TGalaxy::LoadFactions);
     TimedStep(QStringLiteral("loading corporations.."), QStringLiteral("load corporations took %1"),
               &TGalaxy::LoadCorporations);
     TimedStep(QStringLiteral("loading divisions.."), QStringLiteral("load divisions took %1"),
@@ -65,10 +67,12 @@ void TGalaxy::LoadUniverse()
               &TGalaxy::LoadOperations);
     TimedStep(QStringLiteral("loading implants.."), QStringLiteral("load implants took %1"),
               &TGalaxy::LoadImplants);
-    TimedStep(QStringLiteral("loading regions.."), QStringLiteral("load regions took %1"), &TGalaxy::LoadRegions);
-    TimedStep(QStringLiteral("loading constellations.."), QStringLiteral("load constellations took %1"),
-              &TGalaxy::LoadConstellations);
-    TimedStep(QStringLiteral("loading systems.."), QStringLiteral("load systems took %1"), &TGalaxy::LoadSystems);
+    TimedStep(QStringLiteral("loading regions.."), QStringLiteral("load regions took %1"),
+              &TGalaxy::LoadRegions);
+    TimedStep(QStringLiteral("loading constellations.."),
+              QStringLiteral("load constellations took %1"), &TGalaxy::LoadConstellations);
+    TimedStep(QStringLiteral("loading systems.."), QStringLiteral("load systems took %1"),
+              &TGalaxy::LoadSystems);
     if (HostWindow)
         HostWindow->SetStatusText(1, QStringLiteral("working.."), false);
     StartStationLoader();
@@ -77,7 +81,8 @@ void TGalaxy::LoadUniverse()
 
 void TGalaxy::LoadGroups()
 {
-    TQuery q(*CustomConnection, QStringLiteral("select ID, name, description from groups order by id"));
+    TQuery q(*CustomConnection,
+             QStringLiteral("select ID, name, description from groups order by id"));
     q.Open();
     while (q.Next()) {
         auto* group = new Tgroup;
@@ -90,7 +95,8 @@ void TGalaxy::LoadGroups()
 
 void TGalaxy::LoadOfficeGroups()
 {
-    TQuery q(*CustomConnection, QStringLiteral("select ID, name, color from officeGroups order by id"));
+    TQuery q(*CustomConnection,
+             QStringLiteral("select ID, name, color from officeGroups order by id"));
     q.Open();
     while (q.Next()) {
         auto* group = new TOfficeGroup;
@@ -118,7 +124,8 @@ void TGalaxy::LoadCorporations()
 {
     FreeObjects(Corporations);
     CorporationIndex.clear();
-    TQuery q(*MapConnection, QStringLiteral("select corporationID, corporationName from corporations"));
+    TQuery q(*MapConnection,
+             QStringLiteral("select corporationID, corporationName from corporations"));
     q.Open();
     while (q.Next()) {
         auto* corp = new TCorporation;
@@ -138,7 +145,8 @@ void TGalaxy::LoadCorporations()
 
     TQuery faction(*MapConnection, QString());
     for (const auto& line : Corporations) {
-        faction.SetSql(QStringLiteral("select FactionID from factionCorporations where CorporationID = ?"));
+        faction.SetSql(
+            QStringLiteral("select FactionID from factionCorporations where CorporationID = ?"));
         faction.Bind(line.Object->CorporationID).Open();
         line.Object->Faction = faction.Next() ? FactionByID(faction.Int(0)) : nullptr;
     }
@@ -153,7 +161,8 @@ void TGalaxy::LoadDivisions()
         auto* division = new TDivision;
         division->DivisionID = q.Int(0);
         division->Name = q.Text(1);
-        Divisions.Add(QStringLiteral("%1=%2").arg(division->DivisionID).arg(division->Name), division);
+        Divisions.Add(QStringLiteral("%1=%2").arg(division->DivisionID).arg(division->Name),
+                      division);
     }
 }
 
@@ -167,7 +176,8 @@ void TGalaxy::LoadFacilities()
         auto* facility = new TFacility;
         facility->ServiceID = q.Int(0);
         facility->Name = q.Text(1);
-        Facilities.Add(QStringLiteral("%1=%2").arg(facility->ServiceID).arg(facility->Name), facility);
+        Facilities.Add(QStringLiteral("%1=%2").arg(facility->ServiceID).arg(facility->Name),
+                       facility);
         if (facility->Name.toLower() == QLatin1String("market"))
             MarketFacility = facility;
     }
@@ -177,8 +187,8 @@ void TGalaxy::LoadOperations()
 {
     FreeObjects(Operations);
     OperationIndex.clear();
-    TQuery q(*MapConnection,
-             QStringLiteral("select operationID, sum(serviceID) from stationOperationServices group by operationID"));
+    TQuery q(*MapConnection, QStringLiteral("select operationID, sum(serviceID) from "
+                                            "stationOperationServices group by operationID"));
     q.Open();
     while (q.Next()) {
         auto* op = new TOperation;
@@ -193,7 +203,8 @@ void TGalaxy::LoadOperations()
 void TGalaxy::LoadImplants()
 {
     FreeObjects(ImplantTypes);
-    TQuery q(*MapConnection, QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
+    TQuery q(*MapConnection,
+             QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
     q.Open();
     while (q.Next()) {
         auto* type = new TImplantType;
@@ -204,7 +215,8 @@ void TGalaxy::LoadImplants()
         ImplantTypes.Add(type->Name, type);
     }
     FreeObjects(Implants);
-    q.SetSql(QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
+    q.SetSql(
+        QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
     q.Open();
     while (q.Next()) {
         TImplantType* type = ImplantTypeByID(q.Int(1));
@@ -252,8 +264,8 @@ TConstellation* TGalaxy::AddConstellation(int32_t ID, const QString& Name)
 
 void TGalaxy::LoadConstellations()
 {
-    TQuery q(*MapConnection,
-             QStringLiteral("select constellationID, constellationName, X, Y, Z, regionID, factionID from constellations"));
+    TQuery q(*MapConnection, QStringLiteral("select constellationID, constellationName, X, Y, Z, "
+                                            "regionID, factionID from constellations"));
     q.Open();
     while (q.Next()) {
         TConstellation* c = AddConstellation(q.Int(0), q.Text(1));
@@ -271,9 +283,10 @@ void TGalaxy::LoadConstellations()
 
 void TGalaxy::LoadSystems()
 {
-    TQuery extents(*MapConnection,
-                   QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-                                  "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems"));
+    TQuery extents(
+        *MapConnection,
+        QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
+                       "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems"));
     extents.Open();
     if (extents.Next()) {
         Dims.MinX = extents.Double(0);
@@ -291,10 +304,12 @@ void TGalaxy::LoadSystems()
 
     QElapsedTimer timer;
     timer.start();
-    TQuery q(*MapConnection,
-             QStringLiteral("select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
-                            "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
-                            "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
+    TQuery q(
+        *MapConnection,
+        QStringLiteral(
+            "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
+            "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
+            "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
     q.Open();
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system query took %1").arg(Nnsszzz(timer)));
@@ -306,8 +321,8 @@ void TGalaxy::LoadSystems()
         const int32_t id = q.Int(0);
         if (id < FirstSystemID || size_t(id - FirstSystemID) >= SystemsByID.size())
             continue;
-        AddSystem(id, q.Text(6), 1, q.Double(11), FactionIdFromText(q.Value(10)), q.Double(9), q.Int(1), q.Int(7),
-                  q.Double(2), q.Double(4), q.Double(3));
+        AddSystem(id, q.Text(6), 1, q.Double(11), FactionIdFromText(q.Value(10)), q.Double(9),
+                  q.Int(1), q.Int(7), q.Double(2), q.Double(4), q.Double(3));
     }
 
     TQuery groups(*CustomConnection, QStringLiteral("select systemID, groupID from systemGroups"));
@@ -328,8 +343,8 @@ void TGalaxy::LoadSystems()
 }
 
 TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
-                            int32_t FactionID, double Security, int32_t ConstellationID, int32_t RegionID,
-                            long double dbX, long double dbZ, long double dbY)
+                            int32_t FactionID, double Security, int32_t ConstellationID,
+                            int32_t RegionID, long double dbX, long double dbZ, long double dbY)
 {
     auto system = std::make_unique<TSystem>(this);
     system->SystemID = ID;
@@ -366,8 +381,9 @@ TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, 
 
 void TGalaxy::LoadStationOffices()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select stationID, officeGroupID from stationOffices order by stationID"));
+    TQuery q(
+        *CustomConnection,
+        QStringLiteral("select stationID, officeGroupID from stationOffices order by stationID"));
     q.Open();
     while (q.Next()) {
         TStation* station = StationByID(q.Int(0));
@@ -391,7 +407,8 @@ void TGalaxy::LoadThresholds()
 
 void TGalaxy::ReloadGroups()
 {
-    TQuery q(*CustomConnection, QStringLiteral("select ID, name, description from groups order by id"));
+    TQuery q(*CustomConnection,
+             QStringLiteral("select ID, name, description from groups order by id"));
     q.Open();
     QSet<int32_t> present;
     while (q.Next()) {
@@ -419,7 +436,8 @@ void TGalaxy::ReloadGroups()
 
 void TGalaxy::ReloadOfficeGroups()
 {
-    TQuery q(*CustomConnection, QStringLiteral("select ID, name, color from officeGroups order by id"));
+    TQuery q(*CustomConnection,
+             QStringLiteral("select ID, name, color from officeGroups order by id"));
     q.Open();
     QSet<int32_t> present;
     while (q.Next()) {
@@ -558,7 +576,8 @@ void TGalaxy::ShowJumpProgress()
     if (Closing)
         return;
     if (HostWindow)
-        HostWindow->SetStatusText(1, QStringLiteral("%1 jumps loaded").arg(JumpCount.load()), false);
+        HostWindow->SetStatusText(1, QStringLiteral("%1 jumps loaded").arg(JumpCount.load()),
+                                  false);
 }
 
 void TGalaxy::JumpsDone()
@@ -566,8 +585,11 @@ void TGalaxy::JumpsDone()
     if (Closing)
         return;
     if (HostWindow)
-        HostWindow->SetStatusText(
-            1, QStringLiteral("%1 systems with %2 jumps loaded").arg(SystemCount).arg(JumpCount.load()), false);
+        HostWindow->SetStatusText(1,
+                                  QStringLiteral("%1 systems with %2 jumps loaded")
+                                      .arg(SystemCount)
+                                      .arg(JumpCount.load()),
+                                  false);
     JumpsLoaded = true;
     if (StationsLoaded)
         FinishLoad();

@@ -84,16 +84,18 @@ void TGalaxy::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift
                 HostWindow->SetMapCursor(TMapCursor::SizeAll);
             // The map point under the mouse stays under it.
             Dragging = true;
-            Pan(ViewRect.Left - WorldX(X - LastDragPos.x()), ViewRect.Top - WorldY(Y - LastDragPos.y()));
+            Pan(ViewRect.Left - WorldX(X - LastDragPos.x()),
+                ViewRect.Top - WorldY(Y - LastDragPos.y()));
             Dragging = false;
             LastDragPos = QPoint(X, Y);
         }
     } else if (TSystem* system = SystemAt(X, Y)) {
         if (HostWindow) {
-            const QString constellation = system->Constellation ? system->Constellation->Name : QString();
+            const QString constellation =
+                system->Constellation ? system->Constellation->Name : QString();
             const QString regionName = system->Region ? system->Region->Name : QString();
-            HostWindow->SetMapToolTip(QStringLiteral("%1 - %2 - %3").arg(system->Name, constellation, regionName),
-                                      true);
+            HostWindow->SetMapToolTip(
+                QStringLiteral("%1 - %2 - %3").arg(system->Name, constellation, regionName), true);
             HostWindow->SetStatusText(0, system->Name, false);
         }
         HotSystem = system;

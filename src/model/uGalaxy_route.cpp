@@ -76,8 +76,9 @@ const TGalaxy::TKeptSearch* TGalaxy::Search(TSystem* From)
     if (KeptSearches.size() < KeptSearchLimit) {
         slot = &KeptSearches.emplace_back();
     } else {
-        slot = &*std::min_element(KeptSearches.begin(), KeptSearches.end(),
-                                  [](const TKeptSearch& a, const TKeptSearch& b) { return a.LastUse < b.LastUse; });
+        slot = &*std::min_element(
+            KeptSearches.begin(), KeptSearches.end(),
+            [](const TKeptSearch& a, const TKeptSearch& b) { return a.LastUse < b.LastUse; });
     }
     slot->Source = From->VertexIndex;
     slot->LastUse = ++SearchClock;
@@ -117,7 +118,8 @@ bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
             PathFinder->Execute(From);
             ++SearchesRun;
             RoutePath.Clear();
-            for (TCustomVertex* v = PathFinder->GetVertex(uint32_t(To->VertexIndex)); v; v = v->Previous) {
+            for (TCustomVertex* v = PathFinder->GetVertex(uint32_t(To->VertexIndex)); v;
+                 v = v->Previous) {
                 auto* system = static_cast<TSystem*>(v->Data);
                 RoutePath.Add(system->Name, system);
             }
@@ -205,7 +207,8 @@ bool TGalaxy::OptimiseSegment(TRoute& Segment)
         }
     } catch (const std::exception& e) {
         if (HostWindow)
-            HostWindow->ReportError(QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what())));
+            HostWindow->ReportError(
+                QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what())));
         Segment.Assign(original);
         return true;
     }

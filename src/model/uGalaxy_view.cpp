@@ -59,14 +59,16 @@ int32_t TGalaxy::ScreenX(int32_t MapX) const
 {
     const qint64 extent = qint64(ViewRect.Right) - ViewRect.Left;
     const double factor = extent == 0 ? 1.0 : double(ScaleX()) / double(extent);
-    return ClampPixel(RoundHalfEven(static_cast<long double>(qint64(MapX) - ViewRect.Left) * factor));
+    return ClampPixel(
+        RoundHalfEven(static_cast<long double>(qint64(MapX) - ViewRect.Left) * factor));
 }
 
 int32_t TGalaxy::ScreenY(int32_t MapY) const
 {
     const qint64 extent = qint64(ViewRect.Bottom) - ViewRect.Top;
     const double factor = extent == 0 ? 1.0 : double(ScaleY()) / double(extent);
-    return ClampPixel(RoundHalfEven(static_cast<long double>(qint64(MapY) - ViewRect.Top) * factor));
+    return ClampPixel(
+        RoundHalfEven(static_cast<long double>(qint64(MapY) - ViewRect.Top) * factor));
 }
 
 int32_t TGalaxy::WorldX(int32_t sx) const
@@ -163,11 +165,15 @@ void TGalaxy::ZoomAt(int32_t px, int32_t py, double Factor)
     if (!(Factor > 0) || !std::isfinite(Factor))
         return;
     const TIntRect v = ViewRect;
-    const long double fx = static_cast<long double>(qint64(px) - v.Left) / (qint64(v.Right) - v.Left);
-    const long double fy = static_cast<long double>(qint64(py) - v.Top) / (qint64(v.Bottom) - v.Top);
+    const long double fx =
+        static_cast<long double>(qint64(px) - v.Left) / (qint64(v.Right) - v.Left);
+    const long double fy =
+        static_cast<long double>(qint64(py) - v.Top) / (qint64(v.Bottom) - v.Top);
     // The view keeps at least one map unit of width and height.
-    const qint64 nw = std::max<qint64>(RoundHalfEven((qint64(v.Right) - v.Left) / static_cast<long double>(Factor)), 1);
-    const qint64 nh = std::max<qint64>(RoundHalfEven((qint64(v.Bottom) - v.Top) / static_cast<long double>(Factor)), 1);
+    const qint64 nw = std::max<qint64>(
+        RoundHalfEven((qint64(v.Right) - v.Left) / static_cast<long double>(Factor)), 1);
+    const qint64 nh = std::max<qint64>(
+        RoundHalfEven((qint64(v.Bottom) - v.Top) / static_cast<long double>(Factor)), 1);
     ViewRect.Left = Round32(px - nw * fx);
     ViewRect.Right = Round32(px + nw * (1 - fx));
     ViewRect.Top = Round32(py - nh * fy);

@@ -5,8 +5,8 @@
 #include "library/errors.h"
 #include "model/uGalaxy.h"
 
-#include <QPointer>
 #include <QMutex>
+#include <QPointer>
 #include <QSemaphore>
 
 #include <memory>
@@ -15,7 +15,8 @@
 
 // Records a loader made and has not handed to the galaxy yet: freed here
 // when the hand-over does not happen (closing, an error).
-template <class T> struct TPending {
+template <class T>
+struct TPending {
     std::vector<T*> Records;
     TPending() = default;
     TPending(const TPending&) = delete;
@@ -87,7 +88,8 @@ bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
 template <class T>
 bool TLoaderThread::HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>))
 {
-    return RunOnMainThread([this, &Pending, Publish] { (Galaxy->*Publish)(std::exchange(Pending.Records, {})); });
+    return RunOnMainThread(
+        [this, &Pending, Publish] { (Galaxy->*Publish)(std::exchange(Pending.Records, {})); });
 }
 
 void TLoaderThread::PostToMainThread(std::function<void()> Work)
@@ -105,8 +107,10 @@ void TStationLoader::run()
 
         TPending<TStation> stations;
         {
-            TQuery q(*map, QStringLiteral("SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
-                                          "from stations"));
+            TQuery q(*map,
+                     QStringLiteral(
+                         "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
+                         "from stations"));
             q.Open();
             while (!Stopping() && q.Next()) {
                 const int32_t systemId = q.Int(4);

@@ -13,7 +13,8 @@
 #include <vector>
 
 class TGalaxy;
-template <class T> struct TPending;
+template <class T>
+struct TPending;
 
 // The agents with their corporation, division, station and system, as the
 // station loader reads them; agents missing any of those are not returned.
@@ -31,7 +32,8 @@ protected:
     bool RunOnMainThread(std::function<void()> Work);
     // Hands Pending's records to the galaxy's Publish on the main thread;
     // false (the records stay in Pending, which frees them) when closing.
-    template <class T> bool HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>));
+    template <class T>
+    bool HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>));
     // Posts Work to the main thread without waiting.
     void PostToMainThread(std::function<void()> Work);
     bool Stopping() const;

@@ -50,11 +50,9 @@ bool TTextLineSource::Previous(QString& line)
 TLogFileReader::TLogFileReader(qint64 blockSize, qint64 maxLineBytes)
     // Even and at least two code units, so UTF-16 stays aligned and a CR LF
     // pair at the end of the first block read is always seen whole.
-    : m_BlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1)))
-    , m_NextBlock(qMin(m_BlockSize, FirstTailBlock))
-    , m_MaxLineBytes(qMax<qint64>(1, maxLineBytes))
-{
-}
+    : m_BlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1))),
+      m_NextBlock(qMin(m_BlockSize, FirstTailBlock)), m_MaxLineBytes(qMax<qint64>(1, maxLineBytes))
+{}
 
 bool TLogFileReader::Fail(const QString& why)
 {
@@ -93,7 +91,8 @@ bool TLogFileReader::Open(const QString& path)
         ::close(fd);
         return Fail(QStringLiteral("not a regular file"));
     }
-    if (!m_File.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+    if (!m_File.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                     QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return Fail(m_File.errorString());
     }
@@ -158,7 +157,8 @@ qsizetype TLogFileReader::LastBreak(qsizetype before) const
 QString TLogFileReader::Decode(const QByteArray& raw) const
 {
     if (m_Unit == 2)
-        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).decode(raw);
+        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless)
+            .decode(raw);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     QString text = utf8.decode(raw);
     // Older clients wrote 8-bit text.
@@ -224,7 +224,8 @@ QString TLogFileReader::HeaderLine(const QByteArray& marker, qint64 maxBytes)
     return FindLine(bytes, marker, m_DataStart + count == m_DataEnd);
 }
 
-QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& marker, bool toEnd) const
+QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& marker,
+                                 bool toEnd) const
 {
     // Looked for in the bytes: decoding the whole header would cost more.
     QByteArray pattern;
@@ -236,7 +237,8 @@ QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& mark
     if (at < 0)
         return QString();
     qsizetype begin = at;
-    while (begin > 0 && UnitAt(bytes, begin - m_Unit) != '\n' && UnitAt(bytes, begin - m_Unit) != '\r')
+    while (begin > 0 && UnitAt(bytes, begin - m_Unit) != '\n' &&
+           UnitAt(bytes, begin - m_Unit) != '\r')
         begin -= m_Unit;
     qsizetype end = at + pattern.size();
     while (end < bytes.size() && UnitAt(bytes, end) != '\n' && UnitAt(bytes, end) != '\r')

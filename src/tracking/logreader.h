@@ -24,7 +24,8 @@ QStringList SplitLogLines(QStringView text);
 
 class TTextLineSource : public TLogLineSource {
 public:
-    explicit TTextLineSource(QStringList lines) : m_Lines(std::move(lines)), m_Next(m_Lines.size()) {}
+    explicit TTextLineSource(QStringList lines) : m_Lines(std::move(lines)), m_Next(m_Lines.size())
+    {}
     bool Previous(QString& line) override;
 
 private:
@@ -62,14 +63,14 @@ private:
     bool ReadAt(qint64 offset, qint64 count, QByteArray& out);
 
     QFile m_File;
-    QByteArray m_Head;       // the first bytes of the file, read once
+    QByteArray m_Head; // the first bytes of the file, read once
     qint64 m_BlockSize;
-    qint64 m_NextBlock;      // size of the next block read backwards; grows up to m_BlockSize
+    qint64 m_NextBlock; // size of the next block read backwards; grows up to m_BlockSize
     qint64 m_MaxLineBytes;
-    int m_Unit = 1;          // bytes per code unit: 2 for UTF-16
-    qint64 m_DataStart = 0;  // first byte after the byte order mark
+    int m_Unit = 1;         // bytes per code unit: 2 for UTF-16
+    qint64 m_DataStart = 0; // first byte after the byte order mark
     qint64 m_DataEnd = 0;
-    qint64 m_BufStart = 0;   // file offset of m_Buf[0]; m_Buf ends where the next line ends
+    qint64 m_BufStart = 0; // file offset of m_Buf[0]; m_Buf ends where the next line ends
     QByteArray m_Buf;
     bool m_Done = true;
     QString m_Error;

@@ -76,7 +76,8 @@ void TFolderMonitor::run()
 void TFolderMonitor::Pause(int milliseconds)
 {
     std::unique_lock lock(m_PauseLock);
-    m_Wake.wait_for(lock, std::chrono::milliseconds(qMax(0, milliseconds)), [this] { return m_Stop.load(); });
+    m_Wake.wait_for(lock, std::chrono::milliseconds(qMax(0, milliseconds)),
+                    [this] { return m_Stop.load(); });
 }
 
 QList<TFolderMonitor::TEntry> TFolderMonitor::ListFolder() const
@@ -98,7 +99,8 @@ QList<TFolderMonitor::TEntry> TFolderMonitor::ListFolder() const
             continue;
         entries.append({it.fileName(), {path, time, qint64(status.st_size)}});
     }
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return TNameLess()(a.Name, b.Name); });
+    std::sort(entries.begin(), entries.end(),
+              [](const TEntry& a, const TEntry& b) { return TNameLess()(a.Name, b.Name); });
     return entries;
 }
 
@@ -140,8 +142,8 @@ void TFolderMonitor::ExamineFile(const TFile& file)
     ++m_FilesExamined;
     m_BytesRead = m_Parser.BytesRead();
     const uint kind = uint(result.Kind);
-    if (result.Name.isEmpty() || result.Target.isEmpty() || kind > 31 || (KindFilter & (1u << kind)) == 0
-        || result.Kind == TLogLineKind::Unrecognised)
+    if (result.Name.isEmpty() || result.Target.isEmpty() || kind > 31 ||
+        (KindFilter & (1u << kind)) == 0 || result.Kind == TLogLineKind::Unrecognised)
         return;
     Deliver(result.Kind, result.Name, result.Target);
 }
@@ -182,7 +184,9 @@ void TFolderMonitor::Deliver(TLogLineKind kind, const QString& name, const QStri
         Qt::QueuedConnection);
 
     std::unique_lock lock(m_PauseLock);
-    m_Wake.wait(lock, [&] { return *state == TDeliveryState::Done || (*state == TDeliveryState::Pending && m_Stop); });
+    m_Wake.wait(lock, [&] {
+        return *state == TDeliveryState::Done || (*state == TDeliveryState::Pending && m_Stop);
+    });
     if (*state == TDeliveryState::Pending)
         *state = TDeliveryState::Dropped;
 }

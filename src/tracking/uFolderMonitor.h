@@ -23,7 +23,8 @@ class TFolderMonitor;
 // kind, character name, target system name, whether the event comes from the
 // initial scan, and the monitor that raised it. Runs on the creating thread.
 using TLogEventHandler =
-    std::function<void(TLogLineKind kind, const QString& name, const QString& target, bool initialScan, TFolderMonitor* monitor)>;
+    std::function<void(TLogLineKind kind, const QString& name, const QString& target,
+                       bool initialScan, TFolderMonitor* monitor)>;
 
 // Bit n set: kind n may raise an event.
 using TLogKindSet = quint32;
@@ -42,9 +43,9 @@ public:
     void SetExtension(const QString& extension);
     QString Extension() const { return m_Extension; }
 
-    int ScanInterval = 5000;            // milliseconds between rescans
-    int LimitDays = 0;                  // logs last written this many days ago or earlier are ignored; 0: none
-    TLogKindSet KindFilter = 0xFFFF;    // kinds 0..15
+    int ScanInterval = 5000; // milliseconds between rescans
+    int LimitDays = 0;       // logs last written this many days ago or earlier are ignored; 0: none
+    TLogKindSet KindFilter = 0xFFFF; // kinds 0..15
     TLogEventHandler OnLogEvent;
     bool FreeOnTerminate = true;
     // E.g. to give it a system-name resolver before start. The parser runs on
@@ -99,7 +100,7 @@ private:
     TLogParser m_Parser;
     std::atomic<bool> m_Initial{false};
     std::atomic<bool> m_Stop{false};
-    std::mutex m_PauseLock;             // guards m_Stop changes and delivery states
+    std::mutex m_PauseLock; // guards m_Stop changes and delivery states
     std::condition_variable m_Wake;
     std::atomic<qint64> m_BytesRead{0};
     std::atomic<qint64> m_FilesExamined{0};

@@ -35,8 +35,9 @@ bool IsRomanNumeral(const QString& word)
     static const struct {
         int Value;
         const char* Letters;
-    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
-                  {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},   {4, "IV"},  {1, "I"}};
+    } digits[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"},
+                  {90, "XC"},  {50, "L"},   {40, "XL"}, {10, "X"},   {9, "IX"},
+                  {5, "V"},    {4, "IV"},   {1, "I"}};
     const auto valueOf = [](QChar c) {
         switch (c.unicode()) {
         case 'I': return 1;
@@ -71,7 +72,8 @@ constexpr auto ListenerMarker = "Listener:"_L1; // letter case matters here
 QString ListenerName(const QString& line)
 {
     const qsizetype at = line.indexOf(ListenerMarker);
-    return at < 0 ? QString() : TrimLogText(StripLogMarkup(line.mid(at + ListenerMarker.size() + 1)));
+    return at < 0 ? QString()
+                  : TrimLogText(StripLogMarkup(line.mid(at + ListenerMarker.size() + 1)));
 }
 
 TLogLine Line(TLogLineKind kind, QString target = {})
@@ -121,7 +123,9 @@ QString StripLogMarkup(const QString& line)
 QString TLogParser::KnownSystemPrefix(const QString& text) const
 {
     // Longest first: the whole text, then the text before each space.
-    qsizetype end = text.size() <= MaxSystemNameLength ? text.size() : text.lastIndexOf(u' ', MaxSystemNameLength);
+    qsizetype end = text.size() <= MaxSystemNameLength
+                        ? text.size()
+                        : text.lastIndexOf(u' ', MaxSystemNameLength);
     while (end > 0) {
         const QString candidate = TrimLogText(text.left(end));
         if (!candidate.isEmpty() && IsSystemName(candidate))
@@ -153,7 +157,8 @@ QString TLogParser::UndockTarget(const QString& station) const
 {
     // Newer clients name the system: "... to ZD1-Z2 solar system."
     const qsizetype suffix = station.lastIndexOf(" solar system"_L1, -1, Qt::CaseInsensitive);
-    const qsizetype to = suffix < 0 ? -1 : station.lastIndexOf(" to "_L1, suffix, Qt::CaseInsensitive);
+    const qsizetype to =
+        suffix < 0 ? -1 : station.lastIndexOf(" to "_L1, suffix, Qt::CaseInsensitive);
     if (to >= 0)
         return TrimLogText(station.mid(to + 4, suffix - to - 4));
     return SystemPart(station);
@@ -196,7 +201,8 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
         if (Has(lower, "autopilot approaching"_L1))
             return Line(TLogLineKind::AutopilotApproaching);
         if (Has(lower, "autopilot jumping to"_L1))
-            return Line(TLogLineKind::AutopilotJump, TrimLogText(RestAfter(line, "autopilot jumping to"_L1)));
+            return Line(TLogLineKind::AutopilotJump,
+                        TrimLogText(RestAfter(line, "autopilot jumping to"_L1)));
         if (Has(lower, "waypoint reached"_L1))
             return Line(TLogLineKind::WaypointReached);
         return Line(TLogLineKind::Unrecognised);
@@ -230,9 +236,15 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
             return Line(TLogLineKind::WarpTo, space < 0 ? rest : rest.left(space));
         }
         static const QLatin1StringView ignorable[] = {
-            "loading the missile into"_L1, "loading the torpedo into"_L1, "you cannot load or unload"_L1,
-            "training of the skill"_L1, "trade with"_L1, "please wait while ship is entering hangar"_L1,
-            "desired speed altered"_L1, "your cargo hold is full"_L1, "deactivates as it finds its asteroid"_L1,
+            "loading the missile into"_L1,
+            "loading the torpedo into"_L1,
+            "you cannot load or unload"_L1,
+            "training of the skill"_L1,
+            "trade with"_L1,
+            "please wait while ship is entering hangar"_L1,
+            "desired speed altered"_L1,
+            "your cargo hold is full"_L1,
+            "deactivates as it finds its asteroid"_L1,
             "you have initiated aggression against"_L1,
         };
         for (const QLatin1StringView phrase : ignorable)
@@ -246,14 +258,17 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
 
     if (Has(lower, "(none)"_L1)) {
         if (Has(lower, "undocking from"_L1))
-            return Line(TLogLineKind::Undocking, UndockTarget(TrimLogText(RestAfter(line, "undocking from"_L1))));
+            return Line(TLogLineKind::Undocking,
+                        UndockTarget(TrimLogText(RestAfter(line, "undocking from"_L1))));
         if (Has(lower, "jumping to stargate"_L1))
-            return Line(TLogLineKind::StargateJump, JumpTarget(RestAfter(line, "jumping to stargate"_L1)));
+            return Line(TLogLineKind::StargateJump,
+                        JumpTarget(RestAfter(line, "jumping to stargate"_L1)));
         if (Has(lower, "jumping from"_L1)) {
             // "Jumping from XF-TQL to YZS5-4"
             const QString rest = RestAfter(line, "jumping from"_L1);
             const qsizetype to = rest.indexOf(" to "_L1, 0, Qt::CaseInsensitive);
-            return Line(TLogLineKind::StargateJump, to < 0 ? QString() : TrimLogText(rest.mid(to + 4)));
+            return Line(TLogLineKind::StargateJump,
+                        to < 0 ? QString() : TrimLogText(rest.mid(to + 4)));
         }
     }
     return Line(TLogLineKind::Unrecognised);

@@ -22,14 +22,16 @@ inline QString ReadFixture(const QString& Name)
 inline bool MakeUniverseFolder(const QString& Dir, const QString& MapSql, const QString& CustomSql)
 {
     QString error;
-    const QString map = QString::fromUtf8(MapSchemaSql) + (MapSql.isEmpty() ? QString() : ReadFixture(MapSql));
+    const QString map =
+        QString::fromUtf8(MapSchemaSql) + (MapSql.isEmpty() ? QString() : ReadFixture(MapSql));
     if (!TDbConnection::CreateDatabase(QDir(Dir).filePath(QStringLiteral("map.db")), map, &error)) {
         qWarning("map.db: %s", qPrintable(error));
         return false;
     }
-    const QString custom =
-        QString::fromUtf8(CustomSchemaSql) + (CustomSql.isEmpty() ? QString() : ReadFixture(CustomSql));
-    if (!TDbConnection::CreateDatabase(QDir(Dir).filePath(QStringLiteral("custom.db")), custom, &error)) {
+    const QString custom = QString::fromUtf8(CustomSchemaSql) +
+                           (CustomSql.isEmpty() ? QString() : ReadFixture(CustomSql));
+    if (!TDbConnection::CreateDatabase(QDir(Dir).filePath(QStringLiteral("custom.db")), custom,
+                                       &error)) {
         qWarning("custom.db: %s", qPrintable(error));
         return false;
     }

@@ -52,9 +52,11 @@ struct TMapGalaxy {
         c->Region = Region;
         Region->Constellations.append(c);
     }
-    TSystem* System(int n, const char* Name, double Security, int32_t Constellation, int32_t Region, int x, int z)
+    TSystem* System(int n, const char* Name, double Security, int32_t Constellation, int32_t Region,
+                    int x, int z)
     {
-        return Galaxy.AddSystem(FirstSystemID + n, Name, 1, 1, -1, Security, Constellation, Region, x, z, 0);
+        return Galaxy.AddSystem(FirstSystemID + n, Name, 1, 1, -1, Security, Constellation, Region,
+                                x, z, 0);
     }
     static void Link(TSystem* a, TSystem* b)
     {

@@ -26,10 +26,13 @@ struct TSmallGalaxy {
     }
     TSystem* Add(const QString& name, double security = 1.0)
     {
-        return Galaxy.AddSystem(FirstSystemID + Galaxy.SystemCount, name, 1, 1, -1, security, 20000001,
-                                10000001, 0, 0, 0);
+        return Galaxy.AddSystem(FirstSystemID + Galaxy.SystemCount, name, 1, 1, -1, security,
+                                20000001, 10000001, 0, 0, 0);
     }
-    TSystem* operator[](const char* name) const { return Galaxy.FindSystemByName(QString::fromLatin1(name)); }
+    TSystem* operator[](const char* name) const
+    {
+        return Galaxy.FindSystemByName(QString::fromLatin1(name));
+    }
     void Link(TSystem* a, TSystem* b)
     {
         a->AddJump(b);

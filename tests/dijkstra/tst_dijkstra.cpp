@@ -15,7 +15,10 @@ struct TNode {
     int32_t Cost = 1;
 };
 
-int32_t NodeCost(void*, void* data) { return static_cast<TNode*>(data)->Cost; }
+int32_t NodeCost(void*, void* data)
+{
+    return static_cast<TNode*>(data)->Cost;
+}
 
 int DestroyedVertices = 0;
 
@@ -117,7 +120,8 @@ void PlainSearch(TGraph& g, int source)
     while (auto* u = static_cast<TCustomVertex*>(heap.Pop()))
         for (uint32_t e = 0; e < u->NeighbourCount; ++e) {
             TCustomVertex* v = u->NeighbourAt(e);
-            const long double candidate = static_cast<TNode*>(v->Data)->Cost + static_cast<long double>(u->Distance);
+            const long double candidate =
+                static_cast<TNode*>(v->Data)->Cost + static_cast<long double>(u->Distance);
             if (v->Enabled && candidate < v->Distance) {
                 v->Distance = float(candidate);
                 v->Previous = u;
@@ -161,10 +165,12 @@ void TestDijkstra::diamond_data()
                                      << QList<float>{0, 1, 1, 2} << QList<int>{-1, A, A, B};
     QTest::newRow("B disabled") << QList<int>{1, 1, 5, 1} << int(A) << int(B)
                                 << QList<float>{0, Inf, 5, 6} << QList<int>{-1, -1, A, C};
-    QTest::newRow("disabled source still searched") << QList<int>{1, 1, 5, 1} << int(A) << int(A)
-                                                    << QList<float>{0, 1, 5, 2} << QList<int>{-1, A, A, B};
-    QTest::newRow("isolated source") << QList<int>{1, 1, 1, 1} << int(D) << -1
-                                     << QList<float>{Inf, Inf, Inf, 0} << QList<int>{-1, -1, -1, -1};
+    QTest::newRow("disabled source still searched")
+        << QList<int>{1, 1, 5, 1} << int(A) << int(A) << QList<float>{0, 1, 5, 2}
+        << QList<int>{-1, A, A, B};
+    QTest::newRow("isolated source")
+        << QList<int>{1, 1, 1, 1} << int(D) << -1 << QList<float>{Inf, Inf, Inf, 0}
+        << QList<int>{-1, -1, -1, -1};
 }
 
 void TestDijkstra::diamond()

@@ -15,12 +15,13 @@ void WriteLog(const QString& path, const QString& listener, const QString& line)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("------------------------------------------------------------\r\n"
-                              "  Gamelog\r\n  Listener: %1\r\n  Session Started: 2026.12.16 10:00:00\r\n"
-                              "------------------------------------------------------------\r\n"
-                              "[ 2026.12.16 10:01:00 ] (None) %2\r\n")
-                   .arg(listener, line)
-                   .toUtf8());
+    file.write(
+        QStringLiteral("------------------------------------------------------------\r\n"
+                       "  Gamelog\r\n  Listener: %1\r\n  Session Started: 2026.12.16 10:00:00\r\n"
+                       "------------------------------------------------------------\r\n"
+                       "[ 2026.12.16 10:01:00 ] (None) %2\r\n")
+            .arg(listener, line)
+            .toUtf8());
 }
 
 } // namespace
@@ -67,9 +68,11 @@ private Q_SLOTS:
                                  TCharacterTracker::WithSeparator(without.path())};
         tracker.StartMonitors();
         const QString first = tracker.ClientFolders[0];
-        QCOMPARE(log, (QStringList{"thread0: set scan limit to 30 days", "thread0: set scan interval to 5 seconds",
-                                   "thread0: start monitoring " + first,
-                                   "thread: unable to set workfolder to " + tracker.ClientFolders[1]}));
+        QCOMPARE(log,
+                 (QStringList{"thread0: set scan limit to 30 days",
+                              "thread0: set scan interval to 5 seconds",
+                              "thread0: start monitoring " + first,
+                              "thread: unable to set workfolder to " + tracker.ClientFolders[1]}));
         QCOMPARE(tracker.RunningMonitors(), 1);
         tracker.StopMonitors();
     }
@@ -105,13 +108,15 @@ private Q_SLOTS:
         QTemporaryDir client;
         QVERIFY(QDir(client.path()).mkpath("logs/Gamelogs"));
         const QString logs = client.filePath("logs/Gamelogs");
-        WriteLog(logs + "/20261216_100000_90000001.txt", "Ana Ribeiro", "Jumping from XF-TQL to YZS5-4");
+        WriteLog(logs + "/20261216_100000_90000001.txt", "Ana Ribeiro",
+                 "Jumping from XF-TQL to YZS5-4");
         TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
         tracker.ScanIntervalMs = 100;
         tracker.ClientFolders = {TCharacterTracker::WithSeparator(client.path())};
         tracker.StartMonitors();
         QTRY_VERIFY_WITH_TIMEOUT(g.Galaxy.CharacterLocationByName("Ana Ribeiro"), 5000);
-        QCOMPARE(g.Galaxy.CharacterLocationByName("Ana Ribeiro")->System->Name, QStringLiteral("YZS5-4"));
+        QCOMPARE(g.Galaxy.CharacterLocationByName("Ana Ribeiro")->System->Name,
+                 QStringLiteral("YZS5-4"));
     }
 
     void filesRoundTrip()

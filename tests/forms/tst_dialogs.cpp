@@ -47,9 +47,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no link") << "" << "ignored" << false << "";
-        QTest::newRow("address shown") << "https://example.org/a" << "" << true << "https://example.org/a";
-        QTest::newRow("caption shown") << "https://example.org/a" << "the page" << true << "the page";
+        QTest::newRow("no link") << ""
+                                 << "ignored" << false << "";
+        QTest::newRow("address shown") << "https://example.org/a"
+                                       << "" << true << "https://example.org/a";
+        QTest::newRow("caption shown") << "https://example.org/a"
+                                       << "the page" << true << "the page";
     }
 
     void linkLabel()
@@ -87,7 +90,8 @@ private Q_SLOTS:
                 form.findChild<QPushButton*>(press)->click();
             return form.Result();
         });
-        QCOMPARE(int(ShowMessageDialog("question", dbYes | dbNo | dbOK, QString(), true)), expected);
+        QCOMPARE(int(ShowMessageDialog("question", dbYes | dbNo | dbOK, QString(), true)),
+                 expected);
         QVERIFY(stayOnTop);
         // The shortcuts are never kept on top.
         InfoDialog("info");
@@ -98,7 +102,8 @@ private Q_SLOTS:
     {
         bool starting = true;
         TSplashForm splash([&] { return starting; });
-        QCOMPARE(splash.versionLabel->text(), QString("v%1 beta").arg(GetVersionInfo("FileVersion")));
+        QCOMPARE(splash.versionLabel->text(),
+                 QString("v%1 beta").arg(GetVersionInfo("FileVersion")));
         QCOMPARE(splash.Timer1->interval(), 1000);
         splash.show();
         splash.Timer1Timer();

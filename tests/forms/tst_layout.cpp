@@ -79,7 +79,8 @@ void TestLayout::RoundTripWindowsAndControls()
     QVERIFY(saved.startsWith("[application]\r\nMDIstyle=0\r\n"));
     QVERIFY(saved.contains("[SystemProps.StationList]"));
     QVERIFY(saved.contains("columnWidth1=77"));
-    QVERIFY(saved.contains("[SearchAgentForm]\r\nmaximize=0\r\nvisible=0\r\n")); // tag -1: never visible
+    QVERIFY(saved.contains(
+        "[SearchAgentForm]\r\nmaximize=0\r\nvisible=0\r\n")); // tag -1: never visible
     QVERIFY(!saved.contains("[Unsaved]"));
     QVERIFY(saved.contains("[Unsaved.Pages]")); // controls follow their own tag
 
@@ -118,11 +119,16 @@ void TestLayout::DamagedValuesBringWindowsBack_data()
 {
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<bool>("noted");
-    QTest::newRow("off every screen") << QByteArray("left=-40000\ntop=90000\nwidth=300\nheight=200\n") << true;
-    QTest::newRow("absurd size") << QByteArray("left=0\ntop=0\nwidth=2000000000\nheight=99999\n") << true;
-    QTest::newRow("nothing left of it") << QByteArray("left=10\ntop=10\nwidth=-5\nheight=0\n") << true;
-    QTest::newRow("not numbers") << QByteArray("left=abc\ntop=1e9\nwidth=\x01\x02\nheight=$zz\n") << true;
-    QTest::newRow("binary garbage") << QByteArray("\xff\xfe\x00\x01garbage\n\x89PNG\r\n\x1a\n", 22) << true;
+    QTest::newRow("off every screen")
+        << QByteArray("left=-40000\ntop=90000\nwidth=300\nheight=200\n") << true;
+    QTest::newRow("absurd size") << QByteArray("left=0\ntop=0\nwidth=2000000000\nheight=99999\n")
+                                 << true;
+    QTest::newRow("nothing left of it")
+        << QByteArray("left=10\ntop=10\nwidth=-5\nheight=0\n") << true;
+    QTest::newRow("not numbers") << QByteArray("left=abc\ntop=1e9\nwidth=\x01\x02\nheight=$zz\n")
+                                 << true;
+    QTest::newRow("binary garbage")
+        << QByteArray("\xff\xfe\x00\x01garbage\n\x89PNG\r\n\x1a\n", 22) << true;
 }
 
 void TestLayout::DamagedValuesBringWindowsBack()
@@ -137,13 +143,13 @@ void TestLayout::DamagedValuesBringWindowsBack()
     positioner.AddWindow(a.Form.get());
     a.Form->show(); // its frame is known
     positioner.LoadLayout(path);
-    QVERIFY2(Work().contains(a.Form->frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4")
-                            .arg(a.Form->x())
-                            .arg(a.Form->y())
-                            .arg(a.Form->width())
-                            .arg(a.Form->height())));
-    QVERIFY(a.Form->width() >= TPositioner::MinimumWidth && a.Form->height() >= TPositioner::MinimumHeight);
+    QVERIFY2(Work().contains(a.Form->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                      .arg(a.Form->x())
+                                                                      .arg(a.Form->y())
+                                                                      .arg(a.Form->width())
+                                                                      .arg(a.Form->height())));
+    QVERIFY(a.Form->width() >= TPositioner::MinimumWidth &&
+            a.Form->height() >= TPositioner::MinimumHeight);
     QVERIFY(a.Form->isVisible());
     QCOMPARE(!positioner.Notes.isEmpty(), noted);
 }
@@ -152,7 +158,8 @@ void TestLayout::ChildWindowStaysInsideTheArea()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("layout.cfg");
-    QVERIFY(WriteFileBytes(path, "[MapForm]\nleft=5000\ntop=-3000\nwidth=300\nheight=200\nvisible=1\n"));
+    QVERIFY(WriteFileBytes(path,
+                           "[MapForm]\nleft=5000\ntop=-3000\nwidth=300\nheight=200\nvisible=1\n"));
     QMdiArea area;
     area.resize(800, 500);
     auto* map = new QWidget;

@@ -57,11 +57,13 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage_data()
     QTest::addColumn<QByteArray>("mapContent");    // null: no file
     QTest::addColumn<QByteArray>("customContent"); // null: no file
     QTest::addColumn<QString>("message");
-    QTest::newRow("map.db missing") << QByteArray() << QByteArray() << "fatal: unable to open map database";
-    QTest::newRow("map.db not a database")
-        << QByteArray("not a database at all\n") << QByteArray() << "fatal: unable to open map database";
+    QTest::newRow("map.db missing")
+        << QByteArray() << QByteArray() << "fatal: unable to open map database";
+    QTest::newRow("map.db not a database") << QByteArray("not a database at all\n") << QByteArray()
+                                           << "fatal: unable to open map database";
     QTest::newRow("custom.db not a database")
-        << QByteArray("valid") << QByteArray("garbage\x01\x02") << "fatal: unable to open custom database";
+        << QByteArray("valid") << QByteArray("garbage\x01\x02")
+        << "fatal: unable to open custom database";
 }
 
 void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
@@ -96,10 +98,13 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
 void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
 {
     QTemporaryDir dir;
-    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QStringLiteral("universe_custom.sql")));
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"),
+                               QStringLiteral("universe_custom.sql")));
     QVERIFY(WriteFileBytes(dir.filePath("corvane.cfg"),
-             "; kept\r\n[buttons]\r\nDrawJumps=1\r\nShowNames=1\r\nSmartNames=0\r\nSysClrRegion=0\r\nPreferLow=1\r\n"
-             "HotTrack=oops\r\n[debug]\r\ndebug=1\r\nbroken\x01line\r\n"));
+                           "; "
+                           "kept\r\n[buttons]\r\nDrawJumps=1\r\nShowNames=1\r\nSmartNames="
+                           "0\r\nSysClrRegion=0\r\nPreferLow=1\r\n"
+                           "HotTrack=oops\r\n[debug]\r\ndebug=1\r\nbroken\x01line\r\n"));
     qputenv("CORVANE_HOME", dir.path().toUtf8());
     TMessages messages;
     {
@@ -123,7 +128,8 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(form.DebugMenu->menuAction()->isVisible());
         const QString log = form.AppLog.Lines().join('\n');
         QVERIFY(log.contains("HotTrack=oops"));
-        QVERIFY(log.contains("broken?line")); // an ignored line, quoted without its control character
+        QVERIFY(
+            log.contains("broken?line")); // an ignored line, quoted without its control character
 
         // First start: MDI style, the map an MDI child shown in the default place.
         QVERIFY(form.acWindowMDI->isChecked());
@@ -185,7 +191,8 @@ void TestMainForm::WindowStylesMoveTheMap()
         floatingPlace = form.MapForm->geometry();
         form.close();
     }
-    QVERIFY(ReadFileBytes(dir.filePath("layout.cfg")).startsWith("[application]\r\nMDIstyle=0\r\n"));
+    QVERIFY(
+        ReadFileBytes(dir.filePath("layout.cfg")).startsWith("[application]\r\nMDIstyle=0\r\n"));
     {
         // The next start comes back floating, the map where it was left.
         TMainForm form;

@@ -6,8 +6,8 @@
 #include "model/session.h"
 #include "model/uGalaxy.h"
 
-#include <QAction>
 #include "formlists.h"
+#include <QAction>
 
 #include <QApplication>
 #include <QMenu>
@@ -17,7 +17,8 @@
 
 namespace {
 
-void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons)
+void SendMouse(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
 {
     QMouseEvent e(type, QPointF(p), w.mapToGlobal(QPointF(p)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&w, &e);
@@ -54,7 +55,8 @@ private Q_SLOTS:
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", ""));
         Session = std::make_unique<TUniverseSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}),
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                                Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));
     }
 
@@ -134,8 +136,10 @@ private Q_SLOTS:
         SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
         QVERIFY(!Form->PopupMenu1->isVisible());
         if (dragZoom) {
-            SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton | Qt::RightButton);
-            SendMouse(*Form, QEvent::MouseMove, p - QPoint(0, 10), Qt::NoButton, Qt::LeftButton | Qt::RightButton);
+            SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::LeftButton,
+                      Qt::LeftButton | Qt::RightButton);
+            SendMouse(*Form, QEvent::MouseMove, p - QPoint(0, 10), Qt::NoButton,
+                      Qt::LeftButton | Qt::RightButton);
             SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::RightButton);
         }
         SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
@@ -179,10 +183,11 @@ private Q_SLOTS:
             Form->clearFocus();
         QTRY_COMPARE(Form->hasFocus(), focused);
         const TIntRect before = Galaxy().ViewRect;
-        QWheelEvent e(QPointF(200, 150), Form->mapToGlobal(QPointF(200, 150)), QPoint(), QPoint(0, 120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent e(QPointF(200, 150), Form->mapToGlobal(QPointF(200, 150)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Form.get(), &e);
-        const bool zoomed = Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < before.Right - before.Left;
+        const bool zoomed =
+            Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < before.Right - before.Left;
         QCOMPARE(zoomed, focused);
     }
 
@@ -198,16 +203,21 @@ private Q_SLOTS:
         QTest::newRow("nothing") << "" << 1 << false << true << always;
         QTest::newRow("system, not excluded")
             << "Alpha1" << 1 << false << true
-            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "AddToExcludeList", "ZoomToSystem"} + always;
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "AddToExcludeList",
+                           "ZoomToSystem"} +
+                   always;
         QTest::newRow("system, avoided")
             << "Alpha1" << 10 << false << true
-            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList", "ZoomToSystem"} +
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList",
+                           "ZoomToSystem"} +
                    always;
-        QTest::newRow("system, no planner") << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always;
+        QTest::newRow("system, no planner")
+            << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always;
         QTest::newRow("hot region") << "" << 1 << true << true << region + always;
         QTest::newRow("blocked system and hot region")
             << "Beta2" << BlockedThreshold << true << true
-            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList", "ZoomToSystem"} +
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList",
+                           "ZoomToSystem"} +
                    region + always;
     }
 
@@ -243,11 +253,11 @@ private Q_SLOTS:
     {
         Form->SetRoutePlanner(&Planner);
         Galaxy().SelectedSystem = Galaxy().FindSystemByName("Alpha3");
-        for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint, Form->AddToExcludeList,
-                           Form->RemoveFromExcludeList})
+        for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint,
+                           Form->AddToExcludeList, Form->RemoveFromExcludeList})
             a->trigger();
-        QCOMPARE(Planner.Calls, (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
-                                             "include Alpha3"}));
+        QCOMPARE(Planner.Calls, (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3",
+                                             "exclude Alpha3", "include Alpha3"}));
     }
 
     void regionItems()

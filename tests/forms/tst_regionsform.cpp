@@ -93,7 +93,8 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         TRegion* beta = session->Galaxy().RegionByID(10000002);
-        const QRect row = form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
+        const QRect row =
+            form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
         QWidget* viewport = form.regionList->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
         QVERIFY(beta->Highlighted);
@@ -117,7 +118,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reported");
         QTest::newRow("written") << false << true << qint64(0x563412) << "";
         QTest::newRow("cancelled") << false << false << qint64(255) << "";
-        QTest::newRow("read-only map.db") << true << true << qint64(255) << "unable to save the color of Beta";
+        QTest::newRow("read-only map.db")
+            << true << true << qint64(255) << "unable to save the color of Beta";
     }
 
     void colourChange()
@@ -149,7 +151,8 @@ private Q_SLOTS:
         if (reported.isEmpty())
             QVERIFY(logged.isEmpty());
         else
-            QVERIFY2(logged.size() == 1 && logged.first().startsWith(reported), qPrintable(logged.join('|')));
+            QVERIFY2(logged.size() == 1 && logged.first().startsWith(reported),
+                     qPrintable(logged.join('|')));
         session.reset(); // closes map.db before it is read again
         QCOMPARE(StoredColor(dir.filePath("map.db"), 10000002), stored);
     }

@@ -11,15 +11,15 @@
 #include "model/session.h"
 #include "model/uGalaxy.h"
 
+#include "shots.h"
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
-#include "shots.h"
 
 #include <QtTest>
 
@@ -37,7 +37,8 @@ QString PlanChecks(const TRouteForm& form)
 {
     QString checks;
     for (int i = 0; i < form.PlanCount(); ++i)
-        checks += form.planList->item(i)->checkState() == Qt::Checked ? QLatin1Char('x') : QLatin1Char('-');
+        checks += form.planList->item(i)->checkState() == Qt::Checked ? QLatin1Char('x')
+                                                                      : QLatin1Char('-');
     return checks;
 }
 
@@ -115,7 +116,8 @@ private:
     {
         TShownDialog shown;
         Form->RunExcludeDialog = [&](TExcludeForm& dialog) {
-            shown = {dialog.edSystem->text(), dialog.edType->currentText(), dialog.edDescription->text()};
+            shown = {dialog.edSystem->text(), dialog.edType->currentText(),
+                     dialog.edDescription->text()};
             dialog.edType->setCurrentIndex(type);
             dialog.edDescription->setText(reason);
             return ok;
@@ -153,7 +155,9 @@ private Q_SLOTS:
         Form = std::make_unique<TRouteForm>(&G(), &Session->Custom(),
                                             [this](const QString& text) { StatusTexts << text; });
         Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
-        Form->RunExcludeDialog = [](TExcludeForm&) -> bool { qFatal("unexpected exclusion dialog"); };
+        Form->RunExcludeDialog = [](TExcludeForm&) -> bool {
+            qFatal("unexpected exclusion dialog");
+        };
         Form->RunLoadDialog = [](TLoadRouteForm&) -> bool { qFatal("unexpected load dialog"); };
         Form->ReloadExclusions();
     }
@@ -220,7 +224,8 @@ private Q_SLOTS:
 
         // A real drop on the list's last line moves the dragged line there;
         // a drop below the last line does nothing.
-        auto drop = [&](int fromRow, QPoint at, const QString& format = "application/x-qabstractitemmodeldatalist") {
+        auto drop = [&](int fromRow, QPoint at,
+                        const QString& format = "application/x-qabstractitemmodeldatalist") {
             Form->planList->setCurrentRow(fromRow);
             Form->planListStartDrag();
             QMimeData mime;
@@ -280,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(!G().Unreachable);
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Alpha2"))->OnRoute);
         QVERIFY(Sys("Alpha2")->FindJump(Sys("Alpha3"))->OnRoute);
-        QCOMPARE(JumpsOnRoute(), 2); // the reverse jumps stay clear
+        QCOMPARE(JumpsOnRoute(), 2);    // the reverse jumps stay clear
         QVERIFY(G().ViewRect != reset); // loaded routes zoom with "Zoom to Route"
 
         // A new route clears the old flags; a stop twice in a row adds no leg.
@@ -326,7 +331,9 @@ private Q_SLOTS:
         Form->btnCalculateClick();
         QCOMPARE(message, QStringLiteral("please specify at least a start and finish system"));
         message.clear();
-        Form->AskDescription = [](QString&) -> bool { qFatal("no description asked for one line"); };
+        Form->AskDescription = [](QString&) -> bool {
+            qFatal("no description asked for one line");
+        };
         Form->btnSaveRouteClick();
         QCOMPARE(message, QStringLiteral("please specify at least a start and finish system"));
         QCOMPARE(Rows("select ID from routes").size(), 0);
@@ -379,7 +386,8 @@ private Q_SLOTS:
         QCOMPARE(shown.Type, QStringLiteral("avoid"));
         QCOMPARE(shown.Reason, QStringLiteral("gate camp"));
         QCOMPARE(beta2->Threshold(), BlockedThreshold);
-        const QList<QVariantList> rows = Rows("select systemID, tresHold, description from systemBlocks");
+        const QList<QVariantList> rows =
+            Rows("select systemID, tresHold, description from systemBlocks");
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0], QVariantList({30000005, BlockedThreshold, "say 'no'"}));
         QCOMPARE(Exclude(beta2, false).Type, QStringLiteral("block"));
@@ -388,7 +396,8 @@ private Q_SLOTS:
         Form->planList->setCurrentRow(1);
         QCOMPARE(Answer([&] { Form->planExcludeClick(); }, false).Name, QStringLiteral("Beta1"));
         Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
-        QCOMPARE(Answer([&] { Form->excludeListDblClick(); }, false).Reason, QStringLiteral("say 'no'"));
+        QCOMPARE(Answer([&] { Form->excludeListDblClick(); }, false).Reason,
+                 QStringLiteral("say 'no'"));
 
         // Removing with the Delete key on the exclude list.
         Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
@@ -401,7 +410,9 @@ private Q_SLOTS:
 
     void exclusionsLoadedAtStartUp()
     {
-        TQuery q(Session->Custom(), "insert into systemBlocks values (30000003, 2147483647, 'camp'), (30000004, 10, '')");
+        TQuery q(
+            Session->Custom(),
+            "insert into systemBlocks values (30000003, 2147483647, 'camp'), (30000004, 10, '')");
         q.Execute();
         Form->ReloadExclusions();
         QCOMPARE(Column(Form->excludeList, 0), Names("Alpha3 Beta1"));
@@ -418,9 +429,11 @@ private Q_SLOTS:
         QTest::newRow("single quote") << "it's here" << same;
         QTest::newRow("percent") << "50% off %d %s" << same;
         QTest::newRow("backslash") << "C:\\new\\\\x" << same;
-        QTest::newRow("sql") << "x\"); drop table routes; --" << "x'); drop table routes; --";
+        QTest::newRow("sql") << "x\"); drop table routes; --"
+                             << "x'); drop table routes; --";
         QTest::newRow("non-ascii") << QString::fromUtf8("Ünïcødé 星 — €") << same;
-        QTest::newRow("double quotes") << "say \"hi\" \"\"" << "say 'hi' ''";
+        QTest::newRow("double quotes") << "say \"hi\" \"\""
+                                       << "say 'hi' ''";
         QTest::newRow("empty") << "" << same;
     }
     void textRoundTrip()
@@ -441,7 +454,8 @@ private Q_SLOTS:
         Form->btnSaveRouteClick();
         Form->LoadRouteForm->FillRouteList();
         QCOMPARE(Column(Form->LoadRouteForm->routeList, 0), QStringList{stored});
-        QCOMPARE(Rows("select count(1) from routes").first().first().toInt(), 1); // the table survived
+        QCOMPARE(Rows("select count(1) from routes").first().first().toInt(),
+                 1); // the table survived
     }
 
     void savedRoutes()
@@ -454,9 +468,12 @@ private Q_SLOTS:
             return answer;
         };
         Form->btnSaveRouteClick();
-        QCOMPARE(Rows("select ID, entityID, description from routes"), QList<QVariantList>({{1, 0, "first"}}));
+        QCOMPARE(Rows("select ID, entityID, description from routes"),
+                 QList<QVariantList>({{1, 0, "first"}}));
         QCOMPARE(Rows("select routeID, systemID, idx, RouteType from routeSystems order by idx"),
-                 QList<QVariantList>({{1, 30000001, 0, 0}, {1, 30000002, 1, 2}, {1, 30000004, 2, 2},
+                 QList<QVariantList>({{1, 30000001, 0, 0},
+                                      {1, 30000002, 1, 2},
+                                      {1, 30000004, 2, 2},
                                       {1, 30000003, 3, 1}}));
         description = "second";
         Plan({"Beta2", "Beta1"});
@@ -515,10 +532,12 @@ private Q_SLOTS:
     {
         TQuery q(Session->Custom(), "insert into routes values (7, 0, 'old')");
         q.Execute();
-        q.SetSql("insert into routeSystems values (7, 30000001, 0, 0), (7, 30000007, 1, 2), (7, 30000005, 2, 1)");
+        q.SetSql("insert into routeSystems values (7, 30000001, 0, 0), (7, 30000007, 1, 2), (7, "
+                 "30000005, 2, 1)");
         q.Execute();
         Form->LoadRouteForm->FillRouteList();
-        const TRoute* route = Form->LoadRouteForm->RowRoute(Form->LoadRouteForm->routeList->topLevelItem(0));
+        const TRoute* route =
+            Form->LoadRouteForm->RowRoute(Form->LoadRouteForm->routeList->topLevelItem(0));
         QVERIFY(route);
         QCOMPARE(route->Count(), 2); // "Lost" is not in the universe
         QCOMPARE(route->ID, 7);
@@ -532,9 +551,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("checks");
         QTest::newRow("free middle") << QStringList{"*Alpha1", "Alpha3", "Alpha2", "*Beta1"}
                                      << Names("Alpha1 Alpha2 Alpha3 Beta1") << "x--x";
-        QTest::newRow("fixed middle") << QStringList{"*Alpha1", "Beta1", "*Alpha3", "Beta2", "Alpha2", "*Alpha1"}
-                                      << Names("Alpha1 Beta1 Alpha3 Alpha2 Beta2 Alpha1") << "x-x--x";
-        QTest::newRow("nothing free") << QStringList{"*Beta1", "*Alpha2"} << Names("Beta1 Alpha2") << "xx";
+        QTest::newRow("fixed middle")
+            << QStringList{"*Alpha1", "Beta1", "*Alpha3", "Beta2", "Alpha2", "*Alpha1"}
+            << Names("Alpha1 Beta1 Alpha3 Alpha2 Beta2 Alpha1") << "x-x--x";
+        QTest::newRow("nothing free")
+            << QStringList{"*Beta1", "*Alpha2"} << Names("Beta1 Alpha2") << "xx";
     }
     void optimiserKeepsFixedStops()
     {
@@ -569,7 +590,8 @@ private Q_SLOTS:
         QVERIFY(commandsOff);
         const QStringList progress = StatusTexts.filter("optimizing, current best: ");
         QVERIFY(progress.size() >= 2); // the first order, then an improvement
-        QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1").arg(Form->routelist->topLevelItemCount() - 1));
+        QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1")
+                                      .arg(Form->routelist->topLevelItemCount() - 1));
     }
 
     void screenshot()

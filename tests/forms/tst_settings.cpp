@@ -77,8 +77,9 @@ QStringList Sorted(QStringList List)
     return List;
 }
 
-const QStringList DefaultChecked = Sorted({"HotTrack", "ShowCharacters", "RouteZoom", "RouteNames", "SysClrRegion",
-                                           "PreferEqual", "SmartNames", "CursorPan", "JmpClrType", "RegionHotTrack"});
+const QStringList DefaultChecked =
+    Sorted({"HotTrack", "ShowCharacters", "RouteZoom", "RouteNames", "SysClrRegion", "PreferEqual",
+            "SmartNames", "CursorPan", "JmpClrType", "RegionHotTrack"});
 
 QStringList Swap(QStringList List, const QString& From, const QString& To)
 {
@@ -104,26 +105,35 @@ void TestSettings::LoadGivesCheckedStates_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file at all
     QTest::addColumn<QStringList>("checked");
-    QTest::addColumn<bool>("noted");        // something was logged as ignored
+    QTest::addColumn<bool>("noted"); // something was logged as ignored
 
-    QTest::newRow("missing file: defaults, DrawJumps unchecked") << QByteArray() << DefaultChecked << false;
-    QTest::newRow("yes is not a number") << QByteArray("[buttons]\r\nDrawJumps=yes\r\n") << DefaultChecked << true;
-    QTest::newRow("2 reads as true") << QByteArray("[buttons]\nDrawJumps=2\n") << Sorted(DefaultChecked + QStringList{"DrawJumps"})
-                                     << false;
+    QTest::newRow("missing file: defaults, DrawJumps unchecked")
+        << QByteArray() << DefaultChecked << false;
+    QTest::newRow("yes is not a number")
+        << QByteArray("[buttons]\r\nDrawJumps=yes\r\n") << DefaultChecked << true;
+    QTest::newRow("2 reads as true") << QByteArray("[buttons]\nDrawJumps=2\n")
+                                     << Sorted(DefaultChecked + QStringList{"DrawJumps"}) << false;
     QTest::newRow("PreferHigh takes over from the default PreferEqual")
-        << QByteArray("[buttons]\nPreferHigh=1\n") << Swap(DefaultChecked, "PreferEqual", "PreferHigh") << false;
+        << QByteArray("[buttons]\nPreferHigh=1\n")
+        << Swap(DefaultChecked, "PreferEqual", "PreferHigh") << false;
     QTest::newRow("no preference checked falls back to PreferEqual")
-        << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked << false;
+        << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked
+        << false;
     QTest::newRow("no name mode hides names")
-        << QByteArray("[buttons]\nShowNames=0\nSmartNames=0\n") << Swap(DefaultChecked, "SmartNames", "NoNames") << false;
+        << QByteArray("[buttons]\nShowNames=0\nSmartNames=0\n")
+        << Swap(DefaultChecked, "SmartNames", "NoNames") << false;
     QTest::newRow("system colour by security")
-        << QByteArray("[BUTTONS]\nsysclrregion=0\n") << Swap(DefaultChecked, "SysClrRegion", "SysClrSec") << false;
+        << QByteArray("[BUTTONS]\nsysclrregion=0\n")
+        << Swap(DefaultChecked, "SysClrRegion", "SysClrSec") << false;
     QTest::newRow("zoom selection cursor")
-        << QByteArray("[buttons]\nCursorPan=0\n") << Swap(DefaultChecked, "CursorPan", "CursorZoom") << false;
+        << QByteArray("[buttons]\nCursorPan=0\n") << Swap(DefaultChecked, "CursorPan", "CursorZoom")
+        << false;
     QTest::newRow("jump colour by security")
-        << QByteArray("[buttons]\nJmpClrType=0\n") << Swap(DefaultChecked, "JmpClrType", "JmpClrSec") << false;
+        << QByteArray("[buttons]\nJmpClrType=0\n")
+        << Swap(DefaultChecked, "JmpClrType", "JmpClrSec") << false;
     QTest::newRow("binary garbage")
-        << QByteArray("\x00\x01\xff\xfe[buttons\x07]\nDrawJumps\x00=1\n\x89PNG\r\n", 28) << DefaultChecked << true;
+        << QByteArray("\x00\x01\xff\xfe[buttons\x07]\nDrawJumps\x00=1\n\x89PNG\r\n", 28)
+        << DefaultChecked << true;
 }
 
 void TestSettings::LoadGivesCheckedStates()
@@ -150,8 +160,9 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("corvane.cfg");
-    QVERIFY(WriteFileBytes(path, "; my notes\r\n[debug]\r\ndebug=1\r\n[buttons]\r\nDrawJumps=2\r\nFancy=keep me\r\n"
-                   "[fileScan]\r\nlimitDays=7\r\n[other]\r\nx = 1\r\n"));
+    QVERIFY(WriteFileBytes(
+        path, "; my notes\r\n[debug]\r\ndebug=1\r\n[buttons]\r\nDrawJumps=2\r\nFancy=keep me\r\n"
+              "[fileScan]\r\nlimitDays=7\r\n[other]\r\nx = 1\r\n"));
     TActionSet actions;
     TSettings settings;
     LoadSettings(path, actions.Bound, settings);
@@ -161,7 +172,8 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
     SaveSettings(path, actions.Bound, settings);
 
     const QByteArray saved = ReadFileBytes(path);
-    for (const char* kept : {"; my notes\r\n", "[debug]\r\ndebug=1\r\n", "Fancy=keep me\r\n", "[other]\r\nx = 1\r\n"})
+    for (const char* kept :
+         {"; my notes\r\n", "[debug]\r\ndebug=1\r\n", "Fancy=keep me\r\n", "[other]\r\nx = 1\r\n"})
         QVERIFY2(saved.contains(kept), kept);
     QVERIFY(saved.contains("DrawJumps=1\r\n"));
     QVERIFY(saved.contains("limitDays=7\r\n"));

@@ -10,6 +10,7 @@
 #include "model/session.h"
 #include "model/uGalaxy.h"
 
+#include "shots.h"
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include "shots.h"
 
 #include <QtTest>
 
@@ -63,7 +63,8 @@ class TestSysProps : public QObject {
     // The stored notes of a system, in row order.
     QStringList StoredNotes(const TSystem* System)
     {
-        TQuery q(Session->Custom(), "select noteText from systemNotes where systemID = ? order by rowid");
+        TQuery q(Session->Custom(),
+                 "select noteText from systemNotes where systemID = ? order by rowid");
         q.Bind(System->SystemID);
         q.Open();
         QStringList notes;
@@ -73,7 +74,8 @@ class TestSysProps : public QObject {
     }
     QList<int> StoredGroups(const TSystem* System)
     {
-        TQuery q(Session->Custom(), "select groupID from systemGroups where systemID = ? order by groupID");
+        TQuery q(Session->Custom(),
+                 "select groupID from systemGroups where systemID = ? order by groupID");
         q.Bind(System->SystemID);
         q.Open();
         QList<int> ids;
@@ -104,7 +106,8 @@ private Q_SLOTS:
         QDir().mkpath(Dir.path());
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
         Session = std::make_unique<TUniverseSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}),
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                                Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));
         Form = std::make_unique<TSystemProps>();
         Form->SetGalaxy(&G());
@@ -124,23 +127,25 @@ private Q_SLOTS:
         QCOMPARE(Form->PageControl->currentWidget(), Form->tabAgents);
         Form->ShowSystem(Sys("Alpha1"));
         QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
-        QCOMPARE(Rows(Form->props), (QStringList{"name=Alpha1", "constellation=A-One", "region=Alpha",
-                                                 "security status=1.0", "faction=Caldari State"}));
+        QCOMPARE(Rows(Form->props),
+                 (QStringList{"name=Alpha1", "constellation=A-One", "region=Alpha",
+                              "security status=1.0", "faction=Caldari State"}));
         QCOMPARE(TabTexts(Form->PageControl),
                  (QStringList{"Jumps (2)", "Groups (2)", "Stations (2)", "Agents (1)"}));
         QCOMPARE(ColumnTexts(Form->JTlist, 0), (QStringList{"Alpha2", "Beta2"}));
         QCOMPARE(ColumnTexts(Form->JTlist, 1), (QStringList{"0.5", "0.6"}));
         QCOMPARE(ColumnTexts(Form->JTlist, 2), (QStringList{"Alpha", "Beta"}));
         QCOMPARE(ColumnTexts(Form->JTlist, 3), (QStringList{"Caldari State", ""}));
-        QCOMPARE(ColumnTexts(Form->StationList, 0), (QStringList{"Alpha1 I - Plant", "Alpha1 II - Market"}));
+        QCOMPARE(ColumnTexts(Form->StationList, 0),
+                 (QStringList{"Alpha1 I - Plant", "Alpha1 II - Market"}));
         QCOMPARE(ColumnTexts(Form->StationList, 1), (QStringList{"Alpha Corp", "unknown"}));
         QCOMPARE(ColumnTexts(Form->StationList, 2), (QStringList{"", "HQ"}));
         const QTreeWidgetItem* agent = Form->AgentList->topLevelItem(0);
         QStringList agentTexts;
         for (int i = 0; i < agent->columnCount(); ++i)
             agentTexts << agent->text(i);
-        QCOMPARE(agentTexts, (QStringList{"Agent Smith", "4", "0", "Alpha Corp", "Security", "Alpha1 I - Plant",
-                                          "Caldari State"}));
+        QCOMPARE(agentTexts, (QStringList{"Agent Smith", "4", "0", "Alpha Corp", "Security",
+                                          "Alpha1 I - Plant", "Caldari State"}));
         QCOMPARE(Form->cbGroups->count(), 2);
         QCOMPARE(Form->cbGroups->item(0)->text(), QString("Home"));
         QCOMPARE(Form->cbGroups->item(1)->checkState(), Qt::Checked);
@@ -154,10 +159,12 @@ private Q_SLOTS:
 
         Form->ShowSystem(nullptr);
         QCOMPARE(Form->CurrentSystem, nullptr);
-        QCOMPARE(Form->props->topLevelItemCount() + Form->JTlist->topLevelItemCount() + Form->cbGroups->count()
-                     + Form->StationList->topLevelItemCount() + Form->AgentList->topLevelItemCount(),
+        QCOMPARE(Form->props->topLevelItemCount() + Form->JTlist->topLevelItemCount() +
+                     Form->cbGroups->count() + Form->StationList->topLevelItemCount() +
+                     Form->AgentList->topLevelItemCount(),
                  0);
-        QCOMPARE(TabTexts(Form->PageControl), (QStringList{"Jumps", "Groups", "Stations", "Agents"}));
+        QCOMPARE(TabTexts(Form->PageControl),
+                 (QStringList{"Jumps", "Groups", "Stations", "Agents"}));
         QVERIFY(Form->notes->isReadOnly());
     }
 
@@ -199,14 +206,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("double quotes") << "the \"safe\" spot" << "the 'safe' spot";
-        QTest::newRow("single quote") << "don't" << "don't";
-        QTest::newRow("percent and underscore") << "50% _off_" << "50% _off_";
-        QTest::newRow("backslashes") << "C:\\games\\\\eve\\" << "C:\\games\\\\eve\\";
+        QTest::newRow("double quotes") << "the \"safe\" spot"
+                                       << "the 'safe' spot";
+        QTest::newRow("single quote") << "don't"
+                                      << "don't";
+        QTest::newRow("percent and underscore") << "50% _off_"
+                                                << "50% _off_";
+        QTest::newRow("backslashes") << "C:\\games\\\\eve\\"
+                                     << "C:\\games\\\\eve\\";
         QTest::newRow("statement text") << "x\"); delete from systemNotes; --"
                                         << "x'); delete from systemNotes; --";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("Ämarr · 日本 ☃") << QString::fromUtf8("Ämarr · 日本 ☃");
-        QTest::newRow("lines") << "first\nsecond\n" << "first\nsecond\n";
+        QTest::newRow("non-ASCII")
+            << QString::fromUtf8("Ämarr · 日本 ☃") << QString::fromUtf8("Ämarr · 日本 ☃");
+        QTest::newRow("lines") << "first\nsecond\n"
+                               << "first\nsecond\n";
     }
 
     void noteTextIsStoredAsTyped()
@@ -279,10 +292,12 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("clicks");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("Lvl") << QStringList{"Lvl"} << QStringList{"beta", "Agent Smith", "", "Zed"};
-        QTest::newRow("Lvl twice") << QStringList{"Lvl", "Lvl"} << QStringList{"Zed", "", "Agent Smith", "beta"};
-        QTest::newRow("Lvl twice, then Name") << QStringList{"Lvl", "Lvl", "Name"}
-                                              << QStringList{"Agent Smith", "beta", "Zed", ""};
-        QTest::newRow("Name twice") << QStringList{"Name", "Name"} << QStringList{"", "Zed", "beta", "Agent Smith"};
+        QTest::newRow("Lvl twice")
+            << QStringList{"Lvl", "Lvl"} << QStringList{"Zed", "", "Agent Smith", "beta"};
+        QTest::newRow("Lvl twice, then Name")
+            << QStringList{"Lvl", "Lvl", "Name"} << QStringList{"Agent Smith", "beta", "Zed", ""};
+        QTest::newRow("Name twice")
+            << QStringList{"Name", "Name"} << QStringList{"", "Zed", "beta", "Agent Smith"};
         QTest::newRow("Corporation, equal texts keep order")
             << QStringList{"Corporation"} << QStringList{"Agent Smith", "beta", "", "Zed"};
     }
@@ -327,7 +342,8 @@ private Q_SLOTS:
         QCOMPARE(ColumnTexts(Form->StationList, 2), (QStringList{"HQ", ""}));
         Form->StationListColumnClick(0);
         Form->StationListColumnClick(0);
-        QCOMPARE(ColumnTexts(Form->StationList, 0), (QStringList{"Alpha1 II - Market", "Alpha1 I - Plant"}));
+        QCOMPARE(ColumnTexts(Form->StationList, 0),
+                 (QStringList{"Alpha1 II - Market", "Alpha1 I - Plant"}));
         QCOMPARE(shown, nullptr); // sorting is no selection
         QCOMPARE(RowRecord<TStation>(Form->StationList->selectedItems().value(0))->Name,
                  QString("Alpha1 II - Market"));
@@ -365,11 +381,13 @@ private Q_SLOTS:
         Form->MenuItem3->trigger();
         Form->JTlist->topLevelItem(1)->setSelected(true);
         Form->AddtoExcludelist2->trigger();
-        QCOMPARE(Planner.Calls, (QStringList{"waypoint Alpha1", "exclude Alpha1", "exclude Beta2"}));
+        QCOMPARE(Planner.Calls,
+                 (QStringList{"waypoint Alpha1", "exclude Alpha1", "exclude Beta2"}));
 
         G().ResetView();
         Form->Selectonmap2->trigger();
-        QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX && Sys("Beta2")->MapX <= G().ViewRect.Right);
+        QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX &&
+                Sys("Beta2")->MapX <= G().ViewRect.Right);
         QVERIFY(G().ViewRect.Right - G().ViewRect.Left < 30000);
 
         Form->props->topLevelItem(2)->setSelected(true);

@@ -9,6 +9,7 @@
 #include "model/session.h"
 #include "model/uGalaxy.h"
 
+#include "shots.h"
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -18,7 +19,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include "shots.h"
 
 #include <QtTest>
 
@@ -59,7 +59,8 @@ private Q_SLOTS:
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
         Session = std::make_unique<TUniverseSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}),
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                                Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));
         // The fixture puts Alpha1 in Home and Ore and gives Alpha2 a note.
         Sys("Beta1")->Groups = {Group("Home")};
@@ -99,7 +100,8 @@ private Q_SLOTS:
 
         const QStringList none;
         const auto names = [&](const char* tag, QStringList boxes, QStringList expected) {
-            QTest::newRow(tag) << TPage::System << boxes << true << none << false << true << QString() << expected;
+            QTest::newRow(tag) << TPage::System << boxes << true << none << false << true
+                               << QString() << expected;
         };
         names("one letter", {"A", "", ""}, {});
         names("two letters, any case", {"aL", "", ""}, {"Alpha1", "Alpha2", "Alpha3"});
@@ -107,12 +109,15 @@ private Q_SLOTS:
         names("constellation", {"", "a-o", ""}, {"Alpha1", "Alpha2"});
         names("region", {"", "", "BET"}, {"Beta1", "Beta2"});
         names("all boxes empty", {"", "", ""}, {});
-        names("one letter counts beside a longer box", {"1", "", "be"}, {"Alpha1", "Beta1", "Beta2"});
+        names("one letter counts beside a longer box", {"1", "", "be"},
+              {"Alpha1", "Beta1", "Beta2"});
         names("percent is a plain character", {"%a", "", ""}, {});
         names("underscore is a plain character", {"_l", "", ""}, {});
 
-        const auto groups = [&](const char* tag, bool any, QStringList checked, bool all, QStringList expected) {
-            QTest::newRow(tag) << TPage::Group << none << any << checked << all << true << QString() << expected;
+        const auto groups = [&](const char* tag, bool any, QStringList checked, bool all,
+                                QStringList expected) {
+            QTest::newRow(tag) << TPage::Group << none << any << checked << all << true << QString()
+                               << expected;
         };
         groups("any group", true, {"Ore"}, false, {"Alpha1", "Beta1"});
         groups("member of one", false, {"Home"}, false, {"Alpha1", "Beta1"});
@@ -122,7 +127,8 @@ private Q_SLOTS:
         groups("AND, nothing checked", false, {}, true, {});
 
         const auto notes = [&](const char* tag, bool all, const char* text, QStringList expected) {
-            QTest::newRow(tag) << TPage::Notes << none << true << none << false << all << QString(text) << expected;
+            QTest::newRow(tag) << TPage::Notes << none << true << none << false << all
+                               << QString(text) << expected;
         };
         notes("all notes", true, "ice", {"Alpha2", "Alpha3", "Beta2"});
         notes("lower case finds capitals", false, "ice", {"Alpha3", "Beta2"});
@@ -130,8 +136,8 @@ private Q_SLOTS:
         notes("percent sign", false, "100%", {"Alpha3"});
         notes("empty fragment", false, "", {});
 
-        QTest::newRow("no tab") << TPage::None << QStringList{"Alpha1", "", ""} << true << none << false << true
-                                << QString() << QStringList{};
+        QTest::newRow("no tab") << TPage::None << QStringList{"Alpha1", "", ""} << true << none
+                                << false << true << QString() << QStringList{};
     }
 
     void predicate()
@@ -236,7 +242,8 @@ private Q_SLOTS:
         Form->edSystem->setText("Alpha");
         Form->PopupMenu1Popup();
         QCOMPARE(G().SelectedSystem, nullptr);
-        QVERIFY(!Form->SetAsStart->isVisible() && !Form->SetAsFinish->isVisible() && !Form->AddAsWaypoint->isVisible());
+        QVERIFY(!Form->SetAsStart->isVisible() && !Form->SetAsFinish->isVisible() &&
+                !Form->AddAsWaypoint->isVisible());
         QVERIFY(Form->SelectOnMap->isVisible());
 
         Form->SystemList->topLevelItem(1)->setSelected(true);

@@ -19,7 +19,8 @@ private slots:
     void threadsKeepEveryLineInTimeOrder();
 };
 
-static const QRegularExpression StampedLine(QStringLiteral("^(\\d{8} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}) (.*)$"));
+static const QRegularExpression
+    StampedLine(QStringLiteral("^(\\d{8} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}) (.*)$"));
 
 void TestAppLog::newestFirstWithStampsAndCrLf()
 {

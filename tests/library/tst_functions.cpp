@@ -47,12 +47,30 @@ void TestFunctions::replaceText_data()
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ignores case") << "aXbxc" << "x" << "-" << "a-b-c";
-    QTest::newRow("no occurrence") << "abc" << "z" << "-" << "abc";
-    QTest::newRow("empty text") << "" << "x" << "-" << "";
-    QTest::newRow("backslash runs collapse") << "a\\\\\\\\b\\\\\\c\\d" << "\\\\" << "\\" << "a\\b\\c\\d";
-    QTest::newRow("joined occurrence replaced again") << "aaab" << "ab" << "b" << "b";
-    QTest::newRow("longer replacement") << "1x2X3" << "x" << "<->" << "1<->2<->3";
+    QTest::newRow("ignores case") << "aXbxc"
+                                  << "x"
+                                  << "-"
+                                  << "a-b-c";
+    QTest::newRow("no occurrence") << "abc"
+                                   << "z"
+                                   << "-"
+                                   << "abc";
+    QTest::newRow("empty text") << ""
+                                << "x"
+                                << "-"
+                                << "";
+    QTest::newRow("backslash runs collapse") << "a\\\\\\\\b\\\\\\c\\d"
+                                             << "\\\\"
+                                             << "\\"
+                                             << "a\\b\\c\\d";
+    QTest::newRow("joined occurrence replaced again") << "aaab"
+                                                      << "ab"
+                                                      << "b"
+                                                      << "b";
+    QTest::newRow("longer replacement") << "1x2X3"
+                                        << "x"
+                                        << "<->"
+                                        << "1<->2<->3";
 }
 
 void TestFunctions::replaceText()
@@ -68,9 +86,12 @@ void TestFunctions::replaceTextRefusesReplacementContainingFind_data()
 {
     QTest::addColumn<QString>("find");
     QTest::addColumn<QString>("replacement");
-    QTest::newRow("same text") << "a" << "a";
-    QTest::newRow("other case") << "ab" << "xAB";
-    QTest::newRow("empty find") << "" << "x";
+    QTest::newRow("same text") << "a"
+                               << "a";
+    QTest::newRow("other case") << "ab"
+                                << "xAB";
+    QTest::newRow("empty find") << ""
+                                << "x";
 }
 
 void TestFunctions::replaceTextRefusesReplacementContainingFind()
@@ -84,9 +105,12 @@ void TestFunctions::quoteForSql_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("two quotes") << "say \"hi\" now" << "say 'hi' now";
-    QTest::newRow("no quotes") << "it's plain" << "it's plain";
-    QTest::newRow("only quotes") << "\"\"\"" << "'''";
+    QTest::newRow("two quotes") << "say \"hi\" now"
+                                << "say 'hi' now";
+    QTest::newRow("no quotes") << "it's plain"
+                               << "it's plain";
+    QTest::newRow("only quotes") << "\"\"\""
+                                 << "'''";
 }
 
 void TestFunctions::quoteForSql()
@@ -101,16 +125,26 @@ void TestFunctions::isNewerVersion_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<bool>("newer");
-    QTest::newRow("later build") << "0.0.7.0" << "0.0.6.0" << true;
-    QTest::newRow("equal") << "0.0.6.0" << "0.0.6.0" << false;
-    QTest::newRow("older") << "0.0.6.0" << "0.0.7.0" << false;
-    QTest::newRow("short form") << "1.0" << "0.9.9.9" << true;
-    QTest::newRow("empty is 0.0.0.0") << "" << "0.0.0.1" << false;
-    QTest::newRow("255 weights meet") << "0.0.1.0" << "0.0.0.255" << false;
-    QTest::newRow("255 weights meet, reversed") << "0.0.0.255" << "0.0.1.0" << false;
-    QTest::newRow("trailing dot") << "0.0.8." << "0.0.7.9" << true;
-    QTest::newRow("parts after fourth ignored") << "0.0.6.0.9" << "0.0.6.0" << false;
-    QTest::newRow("beyond 32 bits") << "129.0" << "128.0" << true;
+    QTest::newRow("later build") << "0.0.7.0"
+                                 << "0.0.6.0" << true;
+    QTest::newRow("equal") << "0.0.6.0"
+                           << "0.0.6.0" << false;
+    QTest::newRow("older") << "0.0.6.0"
+                           << "0.0.7.0" << false;
+    QTest::newRow("short form") << "1.0"
+                                << "0.9.9.9" << true;
+    QTest::newRow("empty is 0.0.0.0") << ""
+                                      << "0.0.0.1" << false;
+    QTest::newRow("255 weights meet") << "0.0.1.0"
+                                      << "0.0.0.255" << false;
+    QTest::newRow("255 weights meet, reversed") << "0.0.0.255"
+                                                << "0.0.1.0" << false;
+    QTest::newRow("trailing dot") << "0.0.8."
+                                  << "0.0.7.9" << true;
+    QTest::newRow("parts after fourth ignored") << "0.0.6.0.9"
+                                                << "0.0.6.0" << false;
+    QTest::newRow("beyond 32 bits") << "129.0"
+                                    << "128.0" << true;
 }
 
 void TestFunctions::isNewerVersion()
@@ -126,10 +160,18 @@ void TestFunctions::isNewerVersionRejectsBadParts_data()
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letter") << "1.a" << "0.1" << "invalid version format: 1.a";
-    QTest::newRow("empty middle part") << "0.1" << "1..2" << "invalid version format: 1..2";
-    QTest::newRow("negative") << "-1.0" << "0.1" << "invalid version format: -1.0";
-    QTest::newRow("blank") << "1. 2" << "0.1" << "invalid version format: 1. 2";
+    QTest::newRow("letter") << "1.a"
+                            << "0.1"
+                            << "invalid version format: 1.a";
+    QTest::newRow("empty middle part") << "0.1"
+                                       << "1..2"
+                                       << "invalid version format: 1..2";
+    QTest::newRow("negative") << "-1.0"
+                              << "0.1"
+                              << "invalid version format: -1.0";
+    QTest::newRow("blank") << "1. 2"
+                           << "0.1"
+                           << "invalid version format: 1. 2";
 }
 
 void TestFunctions::isNewerVersionRejectsBadParts()

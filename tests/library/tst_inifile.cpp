@@ -85,7 +85,7 @@ void TestIniFile::writesKeepEveryOtherLine()
 void TestIniFile::readValues_data()
 {
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("integer"); // read with default -99
+    QTest::addColumn<int>("integer");  // read with default -99
     QTest::addColumn<bool>("boolean"); // read with default false
     QTest::newRow("zero") << "0" << 0 << false;
     QTest::newRow("one") << "1" << 1 << true;
@@ -113,7 +113,8 @@ void TestIniFile::readValues()
     const TIniFile ini(Write("[buttons]\nDrawJumps=" + value.toUtf8() + "\n"));
     QCOMPARE(ini.ReadInteger("buttons", "DrawJumps", -99), integer);
     QCOMPARE(ini.ReadBool("buttons", "DrawJumps", false), boolean);
-    QCOMPARE(ini.ReadString("buttons", "DrawJumps", "none"), value == "\"5\"" ? QString("5") : value);
+    QCOMPARE(ini.ReadString("buttons", "DrawJumps", "none"),
+             value == "\"5\"" ? QString("5") : value);
 }
 
 void TestIniFile::missingFileSectionOrKey()
@@ -148,8 +149,10 @@ void TestIniFile::garbageIsIgnoredAndKept()
 {
     const QByteArray garbage1("\xFF\xFE\x00\x01=\x80", 6);
     const QByteArray garbage2("Draw\x00Jumps=1", 12);
-    const QByteArray file = "\xEF\xBB\xBF" "stray=1\r\n[buttons]\r\n" + garbage1 + "\r\n" + garbage2
-                            + "\r\nHotTrack=\xC3\r\nbroken line\r\n[unclosed\r\nShowNames=1\r\n";
+    const QByteArray file = "\xEF\xBB\xBF"
+                            "stray=1\r\n[buttons]\r\n" +
+                            garbage1 + "\r\n" + garbage2 +
+                            "\r\nHotTrack=\xC3\r\nbroken line\r\n[unclosed\r\nShowNames=1\r\n";
     TIniFile ini(Write(file));
     QCOMPARE(ini.ReadInteger("buttons", "ShowNames", 0), 1);
     QCOMPARE(ini.ReadBool("buttons", "DrawJumps", false), false);
@@ -210,15 +213,32 @@ void TestIniFile::refusesNamesAndValuesThatBreakTheFile_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("line break in value") << "s" << "k" << "1\r\n[evil]\r\nx=1";
-    QTest::newRow("nul in value") << "s" << "k" << QStringLiteral("a") + QChar(0);
-    QTest::newRow("equals in key") << "s" << "a=b" << "1";
-    QTest::newRow("empty key") << "s" << "" << "1";
-    QTest::newRow("comment key") << "s" << ";k" << "1";
-    QTest::newRow("padded key") << "s" << " k" << "1";
-    QTest::newRow("bracket in section") << "a]b" << "k" << "1";
-    QTest::newRow("empty section") << "" << "k" << "1";
-    QTest::newRow("line break in section") << "a\nb" << "k" << "1";
+    QTest::newRow("line break in value") << "s"
+                                         << "k"
+                                         << "1\r\n[evil]\r\nx=1";
+    QTest::newRow("nul in value") << "s"
+                                  << "k" << QStringLiteral("a") + QChar(0);
+    QTest::newRow("equals in key") << "s"
+                                   << "a=b"
+                                   << "1";
+    QTest::newRow("empty key") << "s"
+                               << ""
+                               << "1";
+    QTest::newRow("comment key") << "s"
+                                 << ";k"
+                                 << "1";
+    QTest::newRow("padded key") << "s"
+                                << " k"
+                                << "1";
+    QTest::newRow("bracket in section") << "a]b"
+                                        << "k"
+                                        << "1";
+    QTest::newRow("empty section") << ""
+                                   << "k"
+                                   << "1";
+    QTest::newRow("line break in section") << "a\nb"
+                                           << "k"
+                                           << "1";
 }
 
 void TestIniFile::refusesNamesAndValuesThatBreakTheFile()

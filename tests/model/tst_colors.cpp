@@ -1,6 +1,6 @@
+#include "../library/testfiles.h"
 #include "library/errors.h"
 #include "model/colors.h"
-#include "../library/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,8 +45,10 @@ void TestColors::missingFileWritesDefaultsInOrder()
     colors.LoadColors(FPath);
     QCOMPARE(colors.FileName(), FPath);
     const QByteArray expected =
-        "Galaxy=$000000\r\nRoute=clYellow\r\nRouteName=clOlive\r\nSystem=$FF8000\r\nRegionJump=$4080FF\r\n"
-        "ConstJump=$C08000\r\nSysJump=$804000\r\nLegend1=clFuchsia\r\nLegend2=$00FF80FF\r\nBlock=$0000FF\r\n"
+        "Galaxy=$000000\r\nRoute=clYellow\r\nRouteName=clOlive\r\nSystem=$FF8000\r\nRegionJump=$"
+        "4080FF\r\n"
+        "ConstJump=$C08000\r\nSysJump=$804000\r\nLegend1=clFuchsia\r\nLegend2=$00FF80FF\r\nBlock=$"
+        "0000FF\r\n"
         "Avoid=$0080FF\r\nMouseOver=$FFFFFF\r\nCharacter=clYellow\r\nCharacterText=$FFFF80\r\n";
     QCOMPARE(ReadFileBytes(FPath), expected);
     QCOMPARE(colors.ColorNames().size(), 14);
@@ -64,10 +66,12 @@ void TestColors::valuesAndKeys_data()
     QTest::newRow("hex") << QByteArray("Galaxy=$00FF80FF\r\n") << "Galaxy" << 0x00FF80FFu;
     QTest::newRow("decimal") << QByteArray("Route=65535\r\n") << "Route" << 0x00FFFFu;
     QTest::newRow("blanks around") << QByteArray(" Route = clMedGray \r\n") << "Route" << 0xA4A0A0u;
-    QTest::newRow("first of two lines wins") << QByteArray("Route=clLime\r\nROUTE=clRed\r\n") << "Route" << 0x00FF00u;
+    QTest::newRow("first of two lines wins")
+        << QByteArray("Route=clLime\r\nROUTE=clRed\r\n") << "Route" << 0x00FF00u;
     QTest::newRow("default by name") << QByteArray("Galaxy=1\r\n") << "Legend1" << 0xFF00FFu;
     QTest::newRow("unknown key is white") << QByteArray("Galaxy=1\r\n") << "Nebula" << 0xFFFFFFu;
-    QTest::newRow("unknown key from file") << QByteArray("Nebula=$123456\r\n") << "nebula" << 0x123456u;
+    QTest::newRow("unknown key from file")
+        << QByteArray("Nebula=$123456\r\n") << "nebula" << 0x123456u;
 }
 
 void TestColors::valuesAndKeys()
@@ -97,7 +101,8 @@ void TestColors::setColorReplacesInPlace()
     colors.SetColor("Route", 0x00FFFF);
     colors.SetColor("Avoid", 0x123456);
     colors.SaveColors();
-    QCOMPARE(ReadFileBytes(FPath), QByteArray("Galaxy=$000000\r\nRoute=65535\r\nExtra=clAqua\r\nAvoid=1193046\r\n"));
+    QCOMPARE(ReadFileBytes(FPath),
+             QByteArray("Galaxy=$000000\r\nRoute=65535\r\nExtra=clAqua\r\nAvoid=1193046\r\n"));
     QCOMPARE(colors.ColorNames(), QStringList({"Galaxy", "Route", "Extra", "Avoid"}));
     TColorObj reread;
     reread.LoadColors(FPath);
@@ -140,7 +145,8 @@ void TestColors::lfInputAndOtherBytesSurvive()
     QCOMPARE(colors.GetColor("Route"), TColor(0x0000FF));
     colors.SetColor("Route", 255);
     colors.SaveColors();
-    QCOMPARE(ReadFileBytes(FPath), QByteArray("\xEF\xBB\xBFGalaxy=clNavy\r\n; caf\xE9 \x01\xFF\r\nRoute=255\r\n"));
+    QCOMPARE(ReadFileBytes(FPath),
+             QByteArray("\xEF\xBB\xBFGalaxy=clNavy\r\n; caf\xE9 \x01\xFF\r\nRoute=255\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestColors)

@@ -31,7 +31,8 @@ std::function<bool(QColor)> Hue(TColor Color)
             return false;
         const QColor want = ToQColor(Color);
         const double scale = double(c.value()) / want.value();
-        return std::abs(c.red() - want.red() * scale) < 40 && std::abs(c.green() - want.green() * scale) < 40 &&
+        return std::abs(c.red() - want.red() * scale) < 40 &&
+               std::abs(c.green() - want.green() * scale) < 40 &&
                std::abs(c.blue() - want.blue() * scale) < 40;
     };
 }
@@ -111,12 +112,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QString>("expected"); // a colour key, or a system whose security colour
-        QTest::newRow("inside a constellation") << 1 << "A" << "B" << "SysJump";
-        QTest::newRow("between constellations") << 1 << "B" << "C" << "ConstJump";
-        QTest::newRow("between regions") << 1 << "C" << "D" << "RegionJump";
+        QTest::newRow("inside a constellation") << 1 << "A"
+                                                << "B"
+                                                << "SysJump";
+        QTest::newRow("between constellations") << 1 << "B"
+                                                << "C"
+                                                << "ConstJump";
+        QTest::newRow("between regions") << 1 << "C"
+                                         << "D"
+                                         << "RegionJump";
         // Each jump is drawn from both ends; the end listed first is drawn last.
-        QTest::newRow("security, A first") << 2 << "A" << "B" << "A";
-        QTest::newRow("security, C first") << 2 << "C" << "D" << "C";
+        QTest::newRow("security, A first") << 2 << "A"
+                                           << "B"
+                                           << "A";
+        QTest::newRow("security, C first") << 2 << "C"
+                                           << "D"
+                                           << "C";
     }
     void jumpColours()
     {
@@ -127,12 +138,14 @@ private Q_SLOTS:
         TMapGalaxy m;
         m.Galaxy.JumpColorMode = mode;
         m.Galaxy.Redraw();
-        const QPoint mid = (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
+        const QPoint mid =
+            (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
         const TMapColors& c = m.Galaxy.MapColors;
         const TColor want = expected == "SysJump"     ? c.SysJump
-                            : expected == "ConstJump"  ? c.ConstJump
-                            : expected == "RegionJump" ? c.RegionJump
-                                                       : m.Galaxy.FindSystemByName(expected)->SecurityColorValue;
+                            : expected == "ConstJump" ? c.ConstJump
+                            : expected == "RegionJump"
+                                ? c.RegionJump
+                                : m.Galaxy.FindSystemByName(expected)->SecurityColorValue;
         QCOMPARE(m.Pixel(mid), want);
     }
 
@@ -180,7 +193,8 @@ private Q_SLOTS:
         const TColor over = m.Galaxy.MapColors.MouseOver;
         if (zoomed) { // e = 10: the ring lies 14 pixels out
             QCOMPARE(AnyPixel(m.Image(), QRect(a.x() - 16, a.y() - 1, 4, 3), over), tracking);
-            QCOMPARE(m.Pixel(a + QPoint(0, -12)), m.Galaxy.MapColors.Galaxy); // filled with the background
+            QCOMPARE(m.Pixel(a + QPoint(0, -12)),
+                     m.Galaxy.MapColors.Galaxy); // filled with the background
         } else {
             QCOMPARE(m.Pixel(a + QPoint(1, 1)) == over, tracking);
             QCOMPARE(m.Pixel(a + QPoint(-1, 0)) == over, tracking);
@@ -204,9 +218,10 @@ private Q_SLOTS:
         m.Galaxy.ZoomToSystem(m.A); // e = 10
         const TColor mark = blocked ? m.Galaxy.MapColors.Block : m.Galaxy.MapColors.Avoid;
         const QPoint a = m.At(m.A);
-        QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark);        // ring
-        QCOMPARE(m.Pixel(a), mark);                       // band through the centre
-        QCOMPARE(m.Pixel(a + QPoint(-4, 4)), m.Galaxy.MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
+        QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark); // ring
+        QCOMPARE(m.Pixel(a), mark);                // band through the centre
+        QCOMPARE(m.Pixel(a + QPoint(-4, 4)),
+                 m.Galaxy.MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
         QCOMPARE(m.Pixel(a + QPoint(4, -4)), TMapGalaxy::R1Color); // outer colour off the band
     }
 

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(!G().OperationHasService(2, 2));
         QVERIFY(!G().OperationHasService(42, 1));
         QCOMPARE(G().OperationServiceNames(G().OperationByID(2)), QStringLiteral("Bounty\nMarket"));
-        QVERIFY(Sys("Alpha1")->HasMarket());  // its second station's operation
+        QVERIFY(Sys("Alpha1")->HasMarket()); // its second station's operation
         QVERIFY(!Sys("Beta1")->HasMarket());
         QVERIFY(!Sys("Beta2")->HasMarket()); // no stations
 
@@ -176,12 +176,14 @@ private Q_SLOTS:
         QStringList timed;
         for (const QString& line : Session->Host().LogLines)
             timed << line.section(QLatin1Char(' '), 0, -2);
-        const QStringList expected{"load groups took",      "load factions took",   "load corporations took",
-                                   "load divisions took",   "load facilities took", "load operations took",
-                                   "load implants took",    "load regions took",    "load constellations took",
-                                   " >system query took",   " >system process took", "load systems took"};
+        const QStringList expected{
+            "load groups took",    "load factions took",    "load corporations took",
+            "load divisions took", "load facilities took",  "load operations took",
+            "load implants took",  "load regions took",     "load constellations took",
+            " >system query took", " >system process took", "load systems took"};
         QCOMPARE(timed, expected);
-        QVERIFY(Session->Host().LogLines.first().contains(QRegularExpression("\\d\\d:\\d\\d\\.\\d\\d\\d$")));
+        QVERIFY(Session->Host().LogLines.first().contains(
+            QRegularExpression("\\d\\d:\\d\\d\\.\\d\\d\\d$")));
     }
 
     void reloadGroupsKeepsIdentity()
@@ -202,7 +204,8 @@ private Q_SLOTS:
         TStation* station = G().StationByID(60000001);
         QCOMPARE(station->GetNote(), QString());
         station->SetNote(QStringLiteral("say \"hi\"; drop table stations; -- 100% ünïcode \\"));
-        QCOMPARE(station->GetNote(), QStringLiteral("say 'hi'; drop table stations; -- 100% ünïcode \\"));
+        QCOMPARE(station->GetNote(),
+                 QStringLiteral("say 'hi'; drop table stations; -- 100% ünïcode \\"));
         station->SetNote(QStringLiteral("second"));
         QSqlQuery q(Session->Custom().Database());
         QVERIFY(q.exec("select count(*) from stationNotes where stationID = 60000001") && q.next());
@@ -249,7 +252,8 @@ private Q_SLOTS:
                 QSqlQuery q(db);
                 QVERIFY(q.exec(QStringLiteral("drop table %1").arg(drop)));
                 if (drop == QLatin1String("jumps"))
-                    QVERIFY2(q.exec("create table jumps (unused integer)"), qPrintable(q.lastError().text()));
+                    QVERIFY2(q.exec("create table jumps (unused integer)"),
+                             qPrintable(q.lastError().text()));
             }
             db.close();
         }

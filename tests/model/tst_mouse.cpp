@@ -70,7 +70,8 @@ private Q_SLOTS:
         m.Galaxy.MapMouseMove(Qt::NoButton, NoKeys, Nowhere.x(), Nowhere.y());
         QCOMPARE(m.Galaxy.HotRegion, nullptr);
         const int before = m.Host.Redraws;
-        m.Galaxy.MapMouseMove(Qt::MouseButtons(buttons), Qt::KeyboardModifiers(keys), InR1.x(), InR1.y());
+        m.Galaxy.MapMouseMove(Qt::MouseButtons(buttons), Qt::KeyboardModifiers(keys), InR1.x(),
+                              InR1.y());
         QCOMPARE(m.Galaxy.HotRegion, m.R1);
         QCOMPARE(m.Host.Redraws - before, redraws);
         // The same region again is no change.
@@ -168,7 +169,8 @@ private Q_SLOTS:
         const QPoint centre = selected ? b : QPoint(250, 250);
         const QPoint mapCentre(m.Galaxy.WorldX(centre.x()), m.Galaxy.WorldY(centre.y()));
         m.Galaxy.MapMouseMove(Qt::LeftButton | Qt::RightButton, NoKeys, start.x(), start.y() + dy);
-        const int width = int(RoundHalfEven((reset.Right - reset.Left) / static_cast<long double>(factor)));
+        const int width =
+            int(RoundHalfEven((reset.Right - reset.Left) / static_cast<long double>(factor)));
         // Each edge is rounded on its own.
         QVERIFY(std::abs(m.Galaxy.ViewRect.Right - m.Galaxy.ViewRect.Left - width) <= 1);
         QCOMPARE(m.Galaxy.LastDragPos, QPoint(start.x(), start.y() + dy));

@@ -34,8 +34,8 @@ struct TGrid {
     }
     TSystem* Add(int n, long double x, long double z)
     {
-        return Galaxy.AddSystem(30000000 + n, QStringLiteral("S%1").arg(n), 1, 1, -1, 0.5, 20000001, 10000001, x,
-                                z, 0);
+        return Galaxy.AddSystem(30000000 + n, QStringLiteral("S%1").arg(n), 1, 1, -1, 0.5, 20000001,
+                                10000001, x, z, 0);
     }
 };
 
@@ -164,7 +164,8 @@ private Q_SLOTS:
         TGrid g;
         TSystem* a = g.Add(1, 100, 200);
         TSystem* b = g.Add(2, 300, 50);
-        QCOMPARE(g.Galaxy.ConstellationRect(g.Constellation), (TIntRect{100000, 50000, 300001, 200001}));
+        QCOMPARE(g.Galaxy.ConstellationRect(g.Constellation),
+                 (TIntRect{100000, 50000, 300001, 200001}));
         QCOMPARE(g.Galaxy.RegionRect(g.Region), (TIntRect{100000, 50000, 300001, 200001}));
         g.Galaxy.RoutePath.Add(a->Name, a);
         QCOMPARE(g.Galaxy.RouteRect(), g.Galaxy.MapExtent); // one system is no route
@@ -182,7 +183,8 @@ private Q_SLOTS:
         QCOMPARE((g.Galaxy.ViewRect.Left + g.Galaxy.ViewRect.Right) / 2, 500000);
         const TIntRect before = g.Galaxy.ViewRect;
         g.Galaxy.Pan(10, -20);
-        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{before.Left + 10, before.Top - 20, before.Right + 10, before.Bottom - 20}));
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{before.Left + 10, before.Top - 20, before.Right + 10,
+                                              before.Bottom - 20}));
     }
 };
 

@@ -64,10 +64,7 @@ class TestRealRoute : public QObject {
     TGalaxy& G() { return U->Session.Galaxy(); }
     QList<TSystem*> All;
 
-    TSystem* Random()
-    {
-        return All[QRandomGenerator::global()->bounded(int(All.size()))];
-    }
+    TSystem* Random() { return All[QRandomGenerator::global()->bounded(int(All.size()))]; }
 
     void RandomExclusions(QList<TSystem*>& excluded)
     {

@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("0.95") << 0.95 << 1 << 9 << 1 << 5 << 1;
         QTest::newRow("null sec") << -0.3 << 1 << -3 << 5 << 1 << 1;
         QTest::newRow("avoided") << 1.0 << 10 << 10 << 10 << 10 << 10;
-        QTest::newRow("blocked") << 0.1 << 2147483647 << 1 << 2147483647 << 2147483647 << 2147483647;
+        QTest::newRow("blocked") << 0.1 << 2147483647 << 1 << 2147483647 << 2147483647
+                                 << 2147483647;
     }
 
     void entryCost()
@@ -110,9 +111,9 @@ private Q_SLOTS:
     // of high-security systems.
     void preferenceAndExclusions_data()
     {
-        QTest::addColumn<int>("detour");      // high-security systems on the way round
+        QTest::addColumn<int>("detour"); // high-security systems on the way round
         QTest::addColumn<int>("preference");
-        QTest::addColumn<int>("lThreshold");  // threshold of L
+        QTest::addColumn<int>("lThreshold"); // threshold of L
         QTest::addColumn<bool>("viaL");
         QTest::newRow("shortest takes L") << 4 << 2 << 1 << true;
         QTest::newRow("high: four round beat L") << 4 << 0 << 1 << false;
@@ -255,8 +256,8 @@ private Q_SLOTS:
         QStringList orders;
         while (permuter.Next(candidate))
             orders << Names(candidate).join("");
-        QCOMPARE(orders, (QStringList{"S0S1S2", "S1S0S2", "S1S2S0", "S1S0S2", "S0S1S2", "S0S2S1", "S2S0S1",
-                                      "S0S2S1", "S0S1S2"}));
+        QCOMPARE(orders, (QStringList{"S0S1S2", "S1S0S2", "S1S2S0", "S1S0S2", "S0S1S2", "S0S2S1",
+                                      "S2S0S1", "S0S2S1", "S0S1S2"}));
     }
 
     void optimiser_data()
@@ -274,8 +275,8 @@ private Q_SLOTS:
         QTest::newRow("a fixed stop splits the plan")
             << QStringList{"S0", "S6", "S4", "S2", "S9"} << QList<int>{0, 2, 4}
             << QStringList{"S0", "S6", "S4", "S2", "S9"};
-        QTest::newRow("already optimal") << QStringList{"S1", "S2", "S3"} << QList<int>{0}
-                                         << QStringList{"S1", "S2", "S3"};
+        QTest::newRow("already optimal")
+            << QStringList{"S1", "S2", "S3"} << QList<int>{0} << QStringList{"S1", "S2", "S3"};
     }
 
     void optimiser()

@@ -1,7 +1,7 @@
 // corvane-import-sde on the tiny export in fixtures/sde-mini: the mapping rules,
 // and bad input that must fail cleanly without touching the output.
-#include "importtools.h"
 #include "../library/testfiles.h"
+#include "importtools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -39,7 +39,8 @@ private slots:
         QVERIFY(WriteFileBytes(path, "an older map"));
         const TImportRun run = RunImporter(MiniSde, path);
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
-        QVERIFY2(run.Output.contains(QStringLiteral("solarSystems")) && run.Output.contains(QStringLiteral(" 4 rows")),
+        QVERIFY2(run.Output.contains(QStringLiteral("solarSystems")) &&
+                     run.Output.contains(QStringLiteral(" 4 rows")),
                  qPrintable(run.Output));
         QCOMPARE(QDir(Out.path()).entryList(QDir::Files), QStringList{QStringLiteral("map.db")});
         Db = OpenMapDb(path, QStringLiteral("mini"));
@@ -59,52 +60,71 @@ private slots:
         auto row = [](const char* name, const char* sql, const QVariant& expected) {
             QTest::newRow(name) << QString::fromUtf8(sql) << expected;
         };
-        row("system faction of its own", "select factionID from solarSystems where solarSystemID = 30000001", 500003);
-        row("system faction from constellation", "select factionID from solarSystems where solarSystemID = 30000002",
-            500002);
-        row("system faction from region", "select factionID from solarSystems where solarSystemID = 30000003", 500001);
-        row("system without faction", "select factionID is null from solarSystems where solarSystemID = 30000004", 1);
+        row("system faction of its own",
+            "select factionID from solarSystems where solarSystemID = 30000001", 500003);
+        row("system faction from constellation",
+            "select factionID from solarSystems where solarSystemID = 30000002", 500002);
+        row("system faction from region",
+            "select factionID from solarSystems where solarSystemID = 30000003", 500001);
+        row("system without faction",
+            "select factionID is null from solarSystems where solarSystemID = 30000004", 1);
         row("constellation faction from region",
             "select factionID from constellations where constellationID = 20000002", 500001);
         row("constellation without faction",
             "select factionID is null from constellations where constellationID = 20000003", 1);
-        row("system X Y kept, Z negated", "select X || ' ' || Y || ' ' || Z from solarSystems where solarSystemID = 30000001",
+        row("system X Y kept, Z negated",
+            "select X || ' ' || Y || ' ' || Z from solarSystems where solarSystemID = 30000001",
             "-1.2e+17 6.0e+16 -1.25e+17");
-        row("negative Z becomes positive", "select Z from solarSystems where solarSystemID = 30000004", 5.2e16);
-        row("constellation Z negated", "select Z from constellations where constellationID = 20000001", -1.1e17);
-        row("system values", "select solarSystemName || '|' || constellationID || '|' || regionID || '|' || security"
-                             " || '|' || luminosity from solarSystems where solarSystemID = 30000003",
+        row("negative Z becomes positive",
+            "select Z from solarSystems where solarSystemID = 30000004", 5.2e16);
+        row("constellation Z negated",
+            "select Z from constellations where constellationID = 20000001", -1.1e17);
+        row("system values",
+            "select solarSystemName || '|' || constellationID || '|' || regionID || '|' || security"
+            " || '|' || luminosity from solarSystems where solarSystemID = 30000003",
             "1-SMEB|20000002|10000001|0.05|0.25");
-        row("known space only", "select group_concat(solarSystemID) from solarSystems", "30000001,30000002,30000003,30000004");
-        row("region names", "select group_concat(regionName, ';') from regions", "Alpha Reach;Beta Fringe");
+        row("known space only", "select group_concat(solarSystemID) from solarSystems",
+            "30000001,30000002,30000003,30000004");
+        row("region names", "select group_concat(regionName, ';') from regions",
+            "Alpha Reach;Beta Fringe");
         row("neighbouring regions coloured apart",
             "select count(distinct color) = 2 and min(color) > 0 from regions", 1);
         row("one jump per stargate",
             "select group_concat(fromSolarSystemID || '>' || toSolarSystemID, ' ') from jumps",
-            "30000001>30000002 30000002>30000001 30000002>30000003 30000003>30000002 30000003>30000004 30000004>30000003");
+            "30000001>30000002 30000002>30000001 30000002>30000003 30000003>30000002 "
+            "30000003>30000004 30000004>30000003");
         row("service n stored as bit 2^(n-1)",
             "select group_concat(serviceID || '=' || serviceName, ';') from stationServices",
             "1=Bounty Missions;2=Assassination Missions;64=Market;1073741824=Highest Service");
         row("operation services sum to a bit set, no pair twice",
             "select group_concat(operationID || ':' || bits, ' ') from"
-            " (select operationID, sum(serviceID) as bits from stationOperationServices group by operationID)",
+            " (select operationID, sum(serviceID) as bits from stationOperationServices group by "
+            "operationID)",
             "1:1073741889 2:2");
-        row("agents outside stations dropped", "select group_concat(AgentID) from agents", "3000001,3000002");
-        row("agent values", "select AgentName || '|' || Quality || '|' || Level || '|' || StationID || '|'"
-                            " || CorporationID || '|' || DivisionID from agents where AgentID = 3000002",
+        row("agents outside stations dropped", "select group_concat(AgentID) from agents",
+            "3000001,3000002");
+        row("agent values",
+            "select AgentName || '|' || Quality || '|' || Level || '|' || StationID || '|'"
+            " || CorporationID || '|' || DivisionID from agents where AgentID = 3000002",
             "Bo Station|0|4|60000002|1000003|24");
-        row("station values", "select StationName || '|' || OperationID || '|' || CorporationID || '|' || SolarSystemID"
-                              " from stations where StationID = 60000001",
+        row("station values",
+            "select StationName || '|' || OperationID || '|' || CorporationID || '|' || "
+            "SolarSystemID"
+            " from stations where StationID = 60000001",
             "Aone I - Moon 1 - Alpha Trade Hub|1|1000002|30000001");
-        row("English names", "select (select corporationName from corporations where corporationID = 1000002) || '|'"
-                             " || (select factionName from factions where factionID = 500001) || '|'"
-                             " || (select DivisionName from divisions where DivisionID = 24)",
+        row("English names",
+            "select (select corporationName from corporations where corporationID = 1000002) || '|'"
+            " || (select factionName from factions where factionID = 500001) || '|'"
+            " || (select DivisionName from divisions where DivisionID = 24)",
             "Alpha Trading|Alpha State|Security");
-        row("faction membership", "select group_concat(FactionID || ':' || CorporationID) from factionCorporations",
+        row("faction membership",
+            "select group_concat(FactionID || ':' || CorporationID) from factionCorporations",
             "500001:1000002");
         row("published implants, no boosters",
-            "select group_concat(implantID || '|' || implantName || '|' || attribute || '|' || bonus, ';') from implants",
-            "2082|Genolution Core Augmentation CA-1|Perception, Willpower|3;9941|Memory Augmentation - Basic|Memory|3;"
+            "select group_concat(implantID || '|' || implantName || '|' || attribute || '|' || "
+            "bonus, ';') from implants",
+            "2082|Genolution Core Augmentation CA-1|Perception, Willpower|3;9941|Memory "
+            "Augmentation - Basic|Memory|3;"
             "13229|Zainou 'Gnome' Shield Management SM-703||0");
         row("no implant offers", "select count(*) from corporationImplants", 0);
     }
@@ -119,29 +139,38 @@ private slots:
 
     void badInput_data()
     {
-        QTest::addColumn<QString>("file");       // in a copy of the fixture; empty: the export folder is missing
+        QTest::addColumn<QString>(
+            "file"); // in a copy of the fixture; empty: the export folder is missing
         QTest::addColumn<QByteArray>("content"); // what the file becomes; null: it is deleted
         QTest::addColumn<QString>("message");    // part of the error text
 
-        QTest::newRow("missing export folder") << QString() << QByteArray() << "no-such-sde: folder not found";
-        QTest::newRow("missing flat file") << "fsd/agents.yaml" << QByteArray() << "fsd/agents.yaml: cannot open";
-        QTest::newRow("missing system file") << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml" << QByteArray()
-                                             << "Bone/solarsystem.yaml: file not found";
-        QTest::newRow("malformed YAML") << "fsd/factions.yaml"
-                                        << QByteArray("500001:\n  nameID:\n    en: Alpha State\n  memberRaces: [1, 2\n"
-                                                      "500002:\n  nameID: {en: x}\n")
-                                        << "fsd/factions.yaml:5: did not find expected ','";
-        QTest::newRow("number that is not one") << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
-                                                << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: 30000004\n"
-                                                              "security: high\n")
-                                                << "Bone/solarsystem.yaml:3: expected a number, found 'high'";
-        QTest::newRow("service beyond 31 bits") << "fsd/stationServices.yaml"
-                                                << QByteArray("7:\n  serviceNameID: {en: Market}\n"
-                                                              "32:\n  serviceNameID: {en: Too Many}\n")
-                                                << "stationServices.yaml: service number 32 does not fit in 31 bits";
-        QTest::newRow("no market") << "fsd/stationServices.yaml" << QByteArray("1:\n  serviceNameID: {en: Bounty}\n")
-                                   << "stationServices.yaml: no service named Market";
-        QTest::newRow("empty file") << "bsd/staStations.yaml" << QByteArray("") << "staStations.yaml:";
+        QTest::newRow("missing export folder")
+            << QString() << QByteArray() << "no-such-sde: folder not found";
+        QTest::newRow("missing flat file")
+            << "fsd/agents.yaml" << QByteArray() << "fsd/agents.yaml: cannot open";
+        QTest::newRow("missing system file")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml" << QByteArray()
+            << "Bone/solarsystem.yaml: file not found";
+        QTest::newRow("malformed YAML")
+            << "fsd/factions.yaml"
+            << QByteArray("500001:\n  nameID:\n    en: Alpha State\n  memberRaces: [1, 2\n"
+                          "500002:\n  nameID: {en: x}\n")
+            << "fsd/factions.yaml:5: did not find expected ','";
+        QTest::newRow("number that is not one")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
+            << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: 30000004\n"
+                          "security: high\n")
+            << "Bone/solarsystem.yaml:3: expected a number, found 'high'";
+        QTest::newRow("service beyond 31 bits")
+            << "fsd/stationServices.yaml"
+            << QByteArray("7:\n  serviceNameID: {en: Market}\n"
+                          "32:\n  serviceNameID: {en: Too Many}\n")
+            << "stationServices.yaml: service number 32 does not fit in 31 bits";
+        QTest::newRow("no market")
+            << "fsd/stationServices.yaml" << QByteArray("1:\n  serviceNameID: {en: Bounty}\n")
+            << "stationServices.yaml: no service named Market";
+        QTest::newRow("empty file")
+            << "bsd/staStations.yaml" << QByteArray("") << "staStations.yaml:";
     }
 
     void badInput()

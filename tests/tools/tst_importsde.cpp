@@ -48,25 +48,30 @@ private slots:
             << "select count(*) from solarSystems s where not exists"
                " (select 1 from regions r where r.regionID = s.regionID)";
         QTest::newRow("system constellation exists in the same region")
-            << "select count(*) from solarSystems s where not exists (select 1 from constellations c"
+            << "select count(*) from solarSystems s where not exists (select 1 from constellations "
+               "c"
                " where c.constellationID = s.constellationID and c.regionID = s.regionID)";
-        QTest::newRow("jump ends exist")
-            << "select count(*) from jumps j"
-               " where not exists (select 1 from solarSystems s where s.solarSystemID = j.fromSolarSystemID)"
-               " or not exists (select 1 from solarSystems s where s.solarSystemID = j.toSolarSystemID)";
+        QTest::newRow("jump ends exist") << "select count(*) from jumps j"
+                                            " where not exists (select 1 from solarSystems s where "
+                                            "s.solarSystemID = j.fromSolarSystemID)"
+                                            " or not exists (select 1 from solarSystems s where "
+                                            "s.solarSystemID = j.toSolarSystemID)";
         QTest::newRow("every jump has its way back")
             << "select count(*) from (select fromSolarSystemID, toSolarSystemID from jumps"
                " except select toSolarSystemID, fromSolarSystemID from jumps)";
         QTest::newRow("one Market service, a single bit")
-            << "select count(*) <> 1 or min(serviceID) <= 0 or (min(serviceID) & (min(serviceID) - 1)) <> 0"
+            << "select count(*) <> 1 or min(serviceID) <= 0 or (min(serviceID) & (min(serviceID) - "
+               "1)) <> 0"
                " from stationServices where lower(serviceName) = 'market'";
         QTest::newRow("services are single bits")
-            << "select count(*) from stationServices where serviceID <= 0 or (serviceID & (serviceID - 1)) <> 0";
+            << "select count(*) from stationServices where serviceID <= 0 or (serviceID & "
+               "(serviceID - 1)) <> 0";
         QTest::newRow("operation services are single bits")
             << "select count(*) from stationOperationServices"
                " where serviceID <= 0 or (serviceID & (serviceID - 1)) <> 0";
         QTest::newRow("agents are in stations")
-            << "select count(*) from agents a where not exists (select 1 from stations s where s.StationID = a.StationID)";
+            << "select count(*) from agents a where not exists (select 1 from stations s where "
+               "s.StationID = a.StationID)";
         QTest::newRow("no empty names")
             << "select (select count(*) from solarSystems where coalesce(solarSystemName, '') = '')"
                " + (select count(*) from regions where coalesce(regionName, '') = '')"
@@ -82,8 +87,10 @@ private slots:
             << "select count(*) from regions where color <= 0 or color > 16777215";
         QTest::newRow("neighbouring regions differ in colour")
             << "select count(*) from jumps j"
-               " join solarSystems a on a.solarSystemID = j.fromSolarSystemID join regions ra on ra.regionID = a.regionID"
-               " join solarSystems b on b.solarSystemID = j.toSolarSystemID join regions rb on rb.regionID = b.regionID"
+               " join solarSystems a on a.solarSystemID = j.fromSolarSystemID join regions ra on "
+               "ra.regionID = a.regionID"
+               " join solarSystems b on b.solarSystemID = j.toSolarSystemID join regions rb on "
+               "rb.regionID = b.regionID"
                " where ra.regionID <> rb.regionID and ra.color = rb.color";
     }
 
@@ -96,8 +103,10 @@ private slots:
     // The map's Y grows with the Z column, so the north lies at small Z.
     void jitaNorthOfAmarr()
     {
-        const QVariant jita = QueryValue(Db, "select Z from solarSystems where solarSystemName = 'Jita'");
-        const QVariant amarr = QueryValue(Db, "select Z from solarSystems where solarSystemName = 'Amarr'");
+        const QVariant jita =
+            QueryValue(Db, "select Z from solarSystems where solarSystemName = 'Jita'");
+        const QVariant amarr =
+            QueryValue(Db, "select Z from solarSystems where solarSystemName = 'Amarr'");
         QVERIFY2(jita.typeId() == QMetaType::Double && amarr.typeId() == QMetaType::Double,
                  qPrintable(jita.toString() + " / " + amarr.toString()));
         QVERIFY(jita.toDouble() < amarr.toDouble());

@@ -27,7 +27,8 @@ QByteArray JumpLog(const QString& name, const QString& target)
     return LogText(name, "(None) Jumping from Somewhere to " + target);
 }
 
-bool Write(const QString& path, const QByteArray& bytes, double ageDays = 0, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+bool Write(const QString& path, const QByteArray& bytes, double ageDays = 0,
+           QIODevice::OpenMode mode = QIODevice::WriteOnly)
 {
     QFile file(path);
     if (!file.open(mode) || file.write(bytes) != bytes.size())
@@ -79,7 +80,8 @@ std::unique_ptr<TFolderMonitor> TestFolderMonitor::NewMonitor()
     monitor->ScanInterval = 20;
     monitor->SetFolder(m_Dir->path());
     monitor->SetExtension("txt");
-    monitor->OnLogEvent = [this](TLogLineKind, const QString& name, const QString& target, bool initial, TFolderMonitor*) {
+    monitor->OnLogEvent = [this](TLogLineKind, const QString& name, const QString& target,
+                                 bool initial, TFolderMonitor*) {
         m_Events.append({name, target, initial, QThread::currentThread() == qApp->thread()});
     };
     // Queued here from the monitor thread, so counted on this thread only.
@@ -159,7 +161,8 @@ void TestFolderMonitor::RescanSeesChanges()
 
     // An appended line: one parse, one event, no longer from the initial scan.
     const qint64 examined = monitor->FilesExamined();
-    QVERIFY(Write(log, "[ 2024.01.02 03:05:00 ] (None) Jumping from Jita to Perimeter\r\n", 1, QIODevice::Append));
+    QVERIFY(Write(log, "[ 2024.01.02 03:05:00 ] (None) Jumping from Jita to Perimeter\r\n", 1,
+                  QIODevice::Append));
     QTRY_COMPARE(m_Events.size(), 2);
     QCOMPARE(m_Events[1].Target, QStringLiteral("Perimeter"));
     QVERIFY(!m_Events[1].Initial);
@@ -179,7 +182,8 @@ void TestFolderMonitor::RescanSeesChanges()
 
     // A new log is examined; one whose last line names no system raises nothing.
     QVERIFY(Write(m_Dir->filePath("20240103_000000_2.txt"), JumpLog("Bob", "Amarr")));
-    QVERIFY(Write(m_Dir->filePath("20240103_000000_3.txt"), LogText("Cid", "(notify) Autopilot engaged")));
+    QVERIFY(Write(m_Dir->filePath("20240103_000000_3.txt"),
+                  LogText("Cid", "(notify) Autopilot engaged")));
     QTRY_COMPARE(monitor->FilesExamined(), examined + 3);
     QVERIFY(WaitForScans(2));
     QCOMPARE(m_Events.size(), 3);
@@ -213,7 +217,8 @@ void TestFolderMonitor::LimitDays()
 void TestFolderMonitor::BadFilesRaiseNothing()
 {
     QVERIFY(Write(m_Dir->filePath("a_empty.txt"), {}));
-    QVERIFY(Write(m_Dir->filePath("b_binary.txt"), QByteArray("\x00\xff\x13(None) Jumping from A to B\x00", 30)));
+    QVERIFY(Write(m_Dir->filePath("b_binary.txt"),
+                  QByteArray("\x00\xff\x13(None) Jumping from A to B\x00", 30)));
     QVERIFY(Write(m_Dir->filePath("c_nolistener.txt"), "(None) Jumping from A to B\r\n"));
     QVERIFY(QDir(m_Dir->path()).mkdir("d_folder.txt"));
     QCOMPARE(::mkfifo(QFile::encodeName(m_Dir->filePath("e_pipe.txt")).constData(), 0600), 0);
@@ -221,13 +226,15 @@ void TestFolderMonitor::BadFilesRaiseNothing()
     const QString locked = m_Dir->filePath("g_locked.txt");
     QVERIFY(Write(locked, JumpLog("Lou", "Jita")));
     QVERIFY(QFile::setPermissions(locked, {}));
-    const bool lockedReadable = QFile(locked).open(QIODevice::ReadOnly); // the super-user reads anyway
+    const bool lockedReadable =
+        QFile(locked).open(QIODevice::ReadOnly); // the super-user reads anyway
     QVERIFY(Write(m_Dir->filePath("h_good.txt"), JumpLog("Ana", "Jita")));
 
     auto monitor = NewMonitor();
     const auto record = monitor->OnLogEvent;
     // The first event (greatest name first) removes a log listed but not yet read.
-    monitor->OnLogEvent = [&](TLogLineKind kind, const QString& name, const QString& target, bool initial, TFolderMonitor* m) {
+    monitor->OnLogEvent = [&](TLogLineKind kind, const QString& name, const QString& target,
+                              bool initial, TFolderMonitor* m) {
         QFile::remove(m_Dir->filePath("f_vanishing.txt"));
         record(kind, name, target, initial, m);
     };

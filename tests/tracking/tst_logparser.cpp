@@ -14,11 +14,12 @@ Q_DECLARE_METATYPE(TLogLineKind)
 namespace {
 
 const QString Stamp = QStringLiteral("[ 2024.01.02 03:04:05 ] ");
-const QString Header = QStringLiteral("------------------------------------------------------------\r\n"
-                                      "  Gamelog\r\n"
-                                      "  Listener: %1\r\n"
-                                      "  Session Started: 2024.01.02 03:04:05\r\n"
-                                      "------------------------------------------------------------\r\n");
+const QString Header =
+    QStringLiteral("------------------------------------------------------------\r\n"
+                   "  Gamelog\r\n"
+                   "  Listener: %1\r\n"
+                   "  Session Started: 2024.01.02 03:04:05\r\n"
+                   "------------------------------------------------------------\r\n");
 
 QString Log(const QString& name, const QStringList& lines)
 {
@@ -84,60 +85,89 @@ void TestLogParser::ParseLine_data()
         const char* Target;
     } rows[] = {
         {"autopilot engaged", "(notify) Autopilot engaged", K::AutopilotEngaged, ""},
-        {"autopilot warp to gate", "(notify) Autopilot warping to Perimeter stargate", K::AutopilotWarpToStargate, "Perimeter"},
-        {"autopilot warp, short rest", "(notify) Autopilot warping to stargate", K::AutopilotWarpToStargate, ""},
-        {"autopilot approaching", "(notify) Autopilot approaching Perimeter", K::AutopilotApproaching, ""},
-        {"autopilot jump keeps inner spaces", "(notify) Autopilot jumping to  Beta Gamma ", K::AutopilotJump, "Beta Gamma"},
+        {"autopilot warp to gate", "(notify) Autopilot warping to Perimeter stargate",
+         K::AutopilotWarpToStargate, "Perimeter"},
+        {"autopilot warp, short rest", "(notify) Autopilot warping to stargate",
+         K::AutopilotWarpToStargate, ""},
+        {"autopilot approaching", "(notify) Autopilot approaching Perimeter",
+         K::AutopilotApproaching, ""},
+        {"autopilot jump keeps inner spaces", "(notify) Autopilot jumping to  Beta Gamma ",
+         K::AutopilotJump, "Beta Gamma"},
         {"waypoint reached", "(notify) Autopilot: waypoint reached", K::WaypointReached, ""},
         {"other autopilot", "(notify) Autopilot disengaged", K::Unrecognised, ""},
         {"dock accepted", "(notify) Your docking request has been accepted.", K::DockAccepted, ""},
-        {"dock requested", "(notify) Requested to dock at Alpha II - Moon 1 - Plant station", K::DockRequested, "Alpha"},
-        {"dock at dashed system", "(notify) Requested to dock at ZD1-Z2 X - Glacial Court station", K::DockRequested, "ZD1-Z2"},
-        {"dock at spaced system", "(notify) Requested to dock at Old Man Star VIII - Moon 1 - Federal Plant station",
+        {"dock requested", "(notify) Requested to dock at Alpha II - Moon 1 - Plant station",
+         K::DockRequested, "Alpha"},
+        {"dock at dashed system", "(notify) Requested to dock at ZD1-Z2 X - Glacial Court station",
+         K::DockRequested, "ZD1-Z2"},
+        {"dock at spaced system",
+         "(notify) Requested to dock at Old Man Star VIII - Moon 1 - Federal Plant station",
          K::DockRequested, "Old Man Star"},
-        {"docking perimeter", "(notify) Setting course to docking perimeter", K::DockingPerimeter, ""},
+        {"docking perimeter", "(notify) Setting course to docking perimeter", K::DockingPerimeter,
+         ""},
         {"warp to gate", "(notify) Warping to stargate (Delta)", K::WarpToStargate, "Delta"},
         {"warp to gate, no closing", "(notify) Warping to stargate (Delta", K::WarpToStargate, ""},
         {"can't navigate", "(notify) You can't navigate while warping", K::Ignorable, ""},
         {"warp without dash", "(notify) Warping to Epsilon", K::WarpTo, ""},
-        {"warp to moon", "(notify) Warping to Jita IV - Moon 4 - Caldari Navy Assembly Plant", K::WarpTo, "Jita"},
+        {"warp to moon", "(notify) Warping to Jita IV - Moon 4 - Caldari Navy Assembly Plant",
+         K::WarpTo, "Jita"},
         {"warp to planet of dashed system", "(notify) Warping to ZD1-Z2 V", K::WarpTo, "ZD1-Z2"},
         {"other notify", "(notify) Something happened", K::Unrecognised, ""},
-        {"notify in capitals", "(NOTIFY) YOUR DOCKING REQUEST HAS BEEN ACCEPTED", K::DockAccepted, ""},
+        {"notify in capitals", "(NOTIFY) YOUR DOCKING REQUEST HAS BEEN ACCEPTED", K::DockAccepted,
+         ""},
         {"combat", "(combat) Your 125mm Railgun hits Jita Trader", K::Combat, ""},
-        {"undock", "(None) Undocking from Jita IV - Moon 4 - Caldari Navy Assembly Plant", K::Undocking, "Jita"},
-        {"undock to named system", "(None) Undocking from ZD1-Z2 X - Glacial Court to ZD1-Z2 solar system.", K::Undocking,
+        {"undock", "(None) Undocking from Jita IV - Moon 4 - Caldari Navy Assembly Plant",
+         K::Undocking, "Jita"},
+        {"undock to named system",
+         "(None) Undocking from ZD1-Z2 X - Glacial Court to ZD1-Z2 solar system.", K::Undocking,
          "ZD1-Z2"},
-        {"undock to spaced system", "(None) Undocking from Old Man Star VIII - Moon 1 - Plant to Old Man Star solar system.",
+        {"undock to spaced system",
+         "(None) Undocking from Old Man Star VIII - Moon 1 - Plant to Old Man Star solar system.",
          K::Undocking, "Old Man Star"},
-        {"jump to gate", "(None) Jumping to stargate (Perimeter) in Jita solar system.", K::StargateJump, "Jita"},
-        {"jump to gate, name last", "(None) Jumping to stargate (Perimeter) in Jita", K::StargateJump, ""},
+        {"jump to gate", "(None) Jumping to stargate (Perimeter) in Jita solar system.",
+         K::StargateJump, "Jita"},
+        {"jump to gate, name last", "(None) Jumping to stargate (Perimeter) in Jita",
+         K::StargateJump, ""},
         {"jump to gate without in", "(None) Jumping to stargate Perimeter", K::StargateJump, ""},
         {"jump from to", "(None) Jumping from XF-TQL to YZS5-4", K::StargateJump, "YZS5-4"},
-        {"jump from to spaced", "(None) Jumping from Jita to Old Man Star", K::StargateJump, "Old Man Star"},
+        {"jump from to spaced", "(None) Jumping from Jita to Old Man Star", K::StargateJump,
+         "Old Man Star"},
         {"other none", "(None) Session changed", K::Unrecognised, ""},
-        {"other channel", "(question) Undocking from Jita IV - Moon 4 - Plant", K::Unrecognised, ""},
+        {"other channel", "(question) Undocking from Jita IV - Moon 4 - Plant", K::Unrecognised,
+         ""},
         {"empty", "", K::Unrecognised, ""},
         {"markup colour and bold",
-         "(notify) Requested to dock at <color=0x77ffffff><b>Jita IV - Moon 4 - Caldari Navy Assembly Plant</b></color> station",
+         "(notify) Requested to dock at <color=0x77ffffff><b>Jita IV - Moon 4 - Caldari Navy "
+         "Assembly Plant</b></color> station",
          K::DockRequested, "Jita"},
-        {"markup links", "(None) Jumping from <url=showinfo:5//30000142>Jita</url> to <url=showinfo:5//30000144>Perimeter</url>",
+        {"markup links",
+         "(None) Jumping from <url=showinfo:5//30000142>Jita</url> to "
+         "<url=showinfo:5//30000144>Perimeter</url>",
          K::StargateJump, "Perimeter"},
-        {"markup in phrase marker", "<b>(notify)</b> Warping to stargate (<color=0xffffffff>Delta</color>)", K::WarpToStargate,
+        {"markup in phrase marker",
+         "<b>(notify)</b> Warping to stargate (<color=0xffffffff>Delta</color>)", K::WarpToStargate,
          "Delta"},
         {"less-than sign kept", "(None) Jumping from A to B <3", K::StargateJump, "B <3"},
     };
     for (const auto& row : rows)
-        QTest::newRow(row.Tag) << Stamp + QString::fromUtf8(row.Line) << row.Kind << QString::fromUtf8(row.Target);
+        QTest::newRow(row.Tag) << Stamp + QString::fromUtf8(row.Line) << row.Kind
+                               << QString::fromUtf8(row.Target);
 
     const char* ignorable[] = {
-        "Loading the Missile into launcher", "Loading the Torpedo into launcher", "You cannot load or unload that",
-        "Training of the skill Gunnery has completed", "Trade with Ana completed", "Please wait while ship is entering hangar",
-        "Desired speed altered", "Your cargo hold is full", "Miner I deactivates as it finds its asteroid depleted",
+        "Loading the Missile into launcher",
+        "Loading the Torpedo into launcher",
+        "You cannot load or unload that",
+        "Training of the skill Gunnery has completed",
+        "Trade with Ana completed",
+        "Please wait while ship is entering hangar",
+        "Desired speed altered",
+        "Your cargo hold is full",
+        "Miner I deactivates as it finds its asteroid depleted",
         "You have initiated aggression against Ana",
     };
     for (const char* phrase : ignorable)
-        QTest::addRow("ignorable: %s", phrase) << Stamp + "(notify) " + phrase << K::Ignorable << QString();
+        QTest::addRow("ignorable: %s", phrase)
+            << Stamp + "(notify) " + phrase << K::Ignorable << QString();
 }
 
 void TestLogParser::ParseLine()
@@ -154,13 +184,20 @@ void TestLogParser::ResolvedSystemNames_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("target");
-    QTest::newRow("planet system") << "(notify) Requested to dock at New Caldari Prime - Moon 1 - Plant station"
-                                   << "New Caldari";
-    QTest::newRow("dashed") << "(notify) Requested to dock at ZD1-Z2 X - Glacial Court station" << "ZD1-Z2";
-    QTest::newRow("warp to moon") << "(notify) Warping to Old Man Star VIII - Moon 1" << "Old Man Star";
-    QTest::newRow("old jump line") << "(None) Jumping to stargate (Jita) in Old Man Star system" << "Old Man Star";
-    QTest::newRow("undock") << "(None) Undocking from Old Man Star VIII - Moon 1 - Plant" << "Old Man Star";
-    QTest::newRow("unknown falls back") << "(notify) Requested to dock at Nowhere IV - Moon 1 - Plant station" << "Nowhere";
+    QTest::newRow("planet system")
+        << "(notify) Requested to dock at New Caldari Prime - Moon 1 - Plant station"
+        << "New Caldari";
+    QTest::newRow("dashed") << "(notify) Requested to dock at ZD1-Z2 X - Glacial Court station"
+                            << "ZD1-Z2";
+    QTest::newRow("warp to moon") << "(notify) Warping to Old Man Star VIII - Moon 1"
+                                  << "Old Man Star";
+    QTest::newRow("old jump line") << "(None) Jumping to stargate (Jita) in Old Man Star system"
+                                   << "Old Man Star";
+    QTest::newRow("undock") << "(None) Undocking from Old Man Star VIII - Moon 1 - Plant"
+                            << "Old Man Star";
+    QTest::newRow("unknown falls back")
+        << "(notify) Requested to dock at Nowhere IV - Moon 1 - Plant station"
+        << "Nowhere";
 }
 
 void TestLogParser::ResolvedSystemNames()
@@ -197,27 +234,36 @@ void TestLogParser::ParseText_data()
     const QString jump = "(None) Jumping from Jita to Perimeter";
 
     QTest::newRow("accepted after request")
-        << Log("Ana", {jump, request, "(notify) Setting course to docking perimeter", "(notify) Something", accepted})
+        << Log("Ana", {jump, request, "(notify) Setting course to docking perimeter",
+                       "(notify) Something", accepted})
         << "Ana" << K::DockAccepted << "Alpha";
-    QTest::newRow("accepted without request") << Log("Ana", {jump, accepted}) << "Ana" << K::Unrecognised << "";
+    QTest::newRow("accepted without request")
+        << Log("Ana", {jump, accepted}) << "Ana" << K::Unrecognised << "";
     QTest::newRow("accepted as first line") << accepted << "" << K::Unrecognised << "";
-    QTest::newRow("combat stops the scan") << Log("Ana", {jump, "(combat) You hit something"}) << "Ana" << K::Combat << "";
+    QTest::newRow("combat stops the scan")
+        << Log("Ana", {jump, "(combat) You hit something"}) << "Ana" << K::Combat << "";
     QTest::newRow("ignorable lines skipped")
-        << Log("Ana", {jump, "(notify) Your cargo hold is full", "(notify) Training of the skill X has completed"})
+        << Log("Ana", {jump, "(notify) Your cargo hold is full",
+                       "(notify) Training of the skill X has completed"})
         << "Ana" << K::StargateJump << "Perimeter";
-    QTest::newRow("no meaningful line") << Log("Ana", {"(notify) Your cargo hold is full"}) << "Ana" << K::Unrecognised << "";
+    QTest::newRow("no meaningful line")
+        << Log("Ana", {"(notify) Your cargo hold is full"}) << "Ana" << K::Unrecognised << "";
     QTest::newRow("first line decides when nothing else")
-        << "(notify) Your cargo hold is full\n(notify) Hello" << "" << K::Ignorable << "";
+        << "(notify) Your cargo hold is full\n(notify) Hello"
+        << "" << K::Ignorable << "";
     QTest::newRow("no listener") << Log(QString(), {jump}) << "" << K::StargateJump << "Perimeter";
-    QTest::newRow("listener case matters") << "  listener: Ana\n" + Stamp + jump << "" << K::StargateJump << "Perimeter";
-    QTest::newRow("listener with markup") << "Listener: <b>Ana Ribeiro</b> \n" + Stamp + jump << "Ana Ribeiro"
-                                          << K::StargateJump << "Perimeter";
-    QTest::newRow("empty text") << "" << "" << K::EmptyLog << "";
-    QTest::newRow("one line break") << "\r\n" << "" << K::Unrecognised << "";
-    QTest::newRow("LF only") << "Listener: Ana\n" + Stamp + request + "\n" + Stamp + accepted + "\n" << "Ana"
-                             << K::DockAccepted << "Alpha";
-    QTest::newRow("CR only") << "Listener: Ana\r" + Stamp + request + "\r" + Stamp + accepted << "Ana" << K::DockAccepted
-                             << "Alpha";
+    QTest::newRow("listener case matters")
+        << "  listener: Ana\n" + Stamp + jump << "" << K::StargateJump << "Perimeter";
+    QTest::newRow("listener with markup") << "Listener: <b>Ana Ribeiro</b> \n" + Stamp + jump
+                                          << "Ana Ribeiro" << K::StargateJump << "Perimeter";
+    QTest::newRow("empty text") << ""
+                                << "" << K::EmptyLog << "";
+    QTest::newRow("one line break") << "\r\n"
+                                    << "" << K::Unrecognised << "";
+    QTest::newRow("LF only") << "Listener: Ana\n" + Stamp + request + "\n" + Stamp + accepted + "\n"
+                             << "Ana" << K::DockAccepted << "Alpha";
+    QTest::newRow("CR only") << "Listener: Ana\r" + Stamp + request + "\r" + Stamp + accepted
+                             << "Ana" << K::DockAccepted << "Alpha";
 }
 
 void TestLogParser::ParseText()
@@ -240,8 +286,10 @@ void TestLogParser::ParseFileEncodings_data()
     QTest::addColumn<int>("padding"); // bytes of other lines before the header
     for (int padding : {0, 5000}) {
         for (const char* encoding : {"utf8", "utf8bom", "utf16le"})
-            QTest::addRow("%s, header at %d", encoding, padding) << QByteArray(encoding) << QStringLiteral("Zoë Várkonyi 奈々") << padding;
-        QTest::addRow("latin1, header at %d", padding) << QByteArray("latin1") << QStringLiteral("Zoë Várkonyi") << padding;
+            QTest::addRow("%s, header at %d", encoding, padding)
+                << QByteArray(encoding) << QStringLiteral("Zoë Várkonyi 奈々") << padding;
+        QTest::addRow("latin1, header at %d", padding)
+            << QByteArray("latin1") << QStringLiteral("Zoë Várkonyi") << padding;
     }
 }
 
@@ -251,8 +299,10 @@ void TestLogParser::ParseFileEncodings()
     QFETCH(QString, name);
     QFETCH(int, padding);
     const QString path = m_Dir.filePath(QStringLiteral("enc_%1_%2.txt").arg(encoding).arg(padding));
-    const QString lead = QString(QStringLiteral("(notify) Your cargo hold is full\r\n")).repeated(padding / 34);
-    const QString text = lead + Log(name, {"(None) Jumping from XF-TQL to YZS5-4", "(notify) Your cargo hold is full"});
+    const QString lead =
+        QString(QStringLiteral("(notify) Your cargo hold is full\r\n")).repeated(padding / 34);
+    const QString text = lead + Log(name, {"(None) Jumping from XF-TQL to YZS5-4",
+                                           "(notify) Your cargo hold is full"});
     QVERIFY(Write(path, Encode(text, encoding)));
     const TLogParseResult result = TLogParser().ParseFile(path);
     QVERIFY2(result.Error.isEmpty(), qPrintable(result.Error));
@@ -281,11 +331,13 @@ void TestLogParser::ParseFileBadInput_data()
     QVERIFY(Write(binary, noise));
     // A meaningful line before three megabytes without a line break.
     const QString longLine = m_Dir.filePath("longline.txt");
-    QVERIFY(Write(longLine, Encode(Log("Ana", {"(None) Jumping from A to B"}), "utf8") + QByteArray(3 << 20, 'x')));
+    QVERIFY(Write(longLine, Encode(Log("Ana", {"(None) Jumping from A to B"}), "utf8") +
+                                QByteArray(3 << 20, 'x')));
     const QString fifo = m_Dir.filePath("fifo.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    QTest::newRow("missing") << m_Dir.filePath("missing.txt") << TLogLineKind::Unrecognised << false << "";
+    QTest::newRow("missing") << m_Dir.filePath("missing.txt") << TLogLineKind::Unrecognised << false
+                             << "";
     QTest::newRow("directory") << m_Dir.path() << TLogLineKind::Unrecognised << false << "";
     QTest::newRow("pipe") << fifo << TLogLineKind::Unrecognised << false << "";
     QTest::newRow("empty file") << empty << TLogLineKind::EmptyLog << true << "";
@@ -312,12 +364,14 @@ void TestLogParser::ParseFileReadsOnlyTheTail()
 {
     // Eight megabytes of log; the latest location is a docking whose request
     // lies far back, so the backward walk crosses many blocks.
-    QStringList lines{"(notify) Requested to dock at Alpha II - Moon 1 - Plant station", "(notify) Your docking request has been accepted."};
+    QStringList lines{"(notify) Requested to dock at Alpha II - Moon 1 - Plant station",
+                      "(notify) Your docking request has been accepted."};
     QString filler;
     for (int i = 0; i < 100000; ++i)
         filler += Stamp + "(notify) Your cargo hold is full\r\n";
     const QString path = m_Dir.filePath("big.txt");
-    const QByteArray head = Encode(Log("Ana", {"(None) Jumping from A to Alpha", lines[0]}), "utf8");
+    const QByteArray head =
+        Encode(Log("Ana", {"(None) Jumping from A to Alpha", lines[0]}), "utf8");
     const QByteArray body = filler.toUtf8();
     QVERIFY(Write(path, head + body + Encode(Stamp + lines[1] + "\r\n", "utf8") + body));
 
@@ -328,7 +382,8 @@ void TestLogParser::ParseFileReadsOnlyTheTail()
     QCOMPARE(result.Target, QStringLiteral("Alpha"));
 
     // A jump at the end: only the header and the last block are read.
-    QVERIFY(Write(path, head + body + body + Encode(Stamp + "(None) Jumping from A to Beta\r\n", "utf8")));
+    QVERIFY(Write(path, head + body + body +
+                            Encode(Stamp + "(None) Jumping from A to Beta\r\n", "utf8")));
     const qint64 before = parser.BytesRead();
     result = parser.ParseFile(path);
     QCOMPARE(result.Target, QStringLiteral("Beta"));
@@ -352,7 +407,8 @@ void TestLogParser::FileLinesMatchTextLines()
     QFETCH(int, blockSize);
     const QString alphabet = QStringLiteral("ab é\r\n\r\n");
     QRandomGenerator random(42);
-    QStringList texts{"", "\n", "\r", "\r\n", "a", "a\n", "a\r\n", "a\n\r", "\r\n\n", "\n\n", "ab\r\ncd\r\n", "x\ry"};
+    QStringList texts{"",      "\n",     "\r",   "\r\n",         "a",   "a\n", "a\r\n",
+                      "a\n\r", "\r\n\n", "\n\n", "ab\r\ncd\r\n", "x\ry"};
     for (int i = 0; i < 150; ++i) {
         QString text;
         for (int n = random.bounded(40); n > 0; --n)
@@ -380,11 +436,12 @@ void TestLogParser::Fixtures_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<TLogLineKind>("kind");
     QTest::addColumn<QString>("target");
-    QTest::newRow("older client, 8-bit") << "2007_05_12_10_11_12.txt" << "Ana Ribeiro" << TLogLineKind::DockAccepted << "Jita";
-    QTest::newRow("today, UTF-8") << "20240102_030405_90000001.txt" << "Zoë Várkonyi" << TLogLineKind::StargateJump
-                                  << "YZS5-4";
-    QTest::newRow("today, UTF-16") << "20240102_040000_90000002.txt" << "Yuki Tanaka" << TLogLineKind::StargateJump
-                                   << "YZS5-4";
+    QTest::newRow("older client, 8-bit") << "2007_05_12_10_11_12.txt"
+                                         << "Ana Ribeiro" << TLogLineKind::DockAccepted << "Jita";
+    QTest::newRow("today, UTF-8") << "20240102_030405_90000001.txt"
+                                  << "Zoë Várkonyi" << TLogLineKind::StargateJump << "YZS5-4";
+    QTest::newRow("today, UTF-16") << "20240102_040000_90000002.txt"
+                                   << "Yuki Tanaka" << TLogLineKind::StargateJump << "YZS5-4";
 }
 
 void TestLogParser::Fixtures()
@@ -393,7 +450,8 @@ void TestLogParser::Fixtures()
     QFETCH(QString, name);
     QFETCH(TLogLineKind, kind);
     QFETCH(QString, target);
-    const TLogParseResult result = TLogParser().ParseFile(QStringLiteral(CORVANE_FIXTURES "/gamelogs/") + file);
+    const TLogParseResult result =
+        TLogParser().ParseFile(QStringLiteral(CORVANE_FIXTURES "/gamelogs/") + file);
     QCOMPARE(result.Name, name);
     QCOMPARE(result.Kind, kind);
     QCOMPARE(result.Target, target);

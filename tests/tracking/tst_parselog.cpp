@@ -20,11 +20,13 @@ void TestParseLog::Run_data()
     const QString today = dir + "20240102_030405_90000001.txt";
     const QString missing = dir + "missing.txt";
     QTest::newRow("two logs") << QStringList{older, today}
-                              << QStringList{older + "\tAna Ribeiro\t1\tJita", today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
+                              << QStringList{older + "\tAna Ribeiro\t1\tJita",
+                                             today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
                               << 0 << false;
-    QTest::newRow("unreadable still listed") << QStringList{missing, today}
-                                             << QStringList{missing + "\t\t15\t", today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
-                                             << 1 << true;
+    QTest::newRow("unreadable still listed")
+        << QStringList{missing, today}
+        << QStringList{missing + "\t\t15\t", today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
+        << 1 << true;
     QTest::newRow("no file") << QStringList{} << QStringList{} << 2 << true;
 }
 

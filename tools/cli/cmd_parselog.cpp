@@ -32,8 +32,8 @@ int RunParseLog(const QStringList& args, TCliStreams io)
             io.Err << "parse-log: cannot read " << path << ": " << result.Error << '\n';
             status = 1;
         }
-        io.Out << Field(path) << '\t' << Field(result.Name) << '\t' << int(result.Kind) << '\t' << Field(result.Target)
-               << '\n';
+        io.Out << Field(path) << '\t' << Field(result.Name) << '\t' << int(result.Kind) << '\t'
+               << Field(result.Target) << '\n';
     }
     io.Out.flush();
     io.Err.flush();

@@ -105,7 +105,8 @@ QJsonArray SystemsJson(const TRoute& route)
     QJsonArray systems;
     for (const TRoute::TEntry& e : route.Entries) {
         const TSystem* s = e.Stop.System;
-        systems.append(QJsonObject{{"id", s->SystemID}, {"name", s->Name}, {"security", s->Security}});
+        systems.append(
+            QJsonObject{{"id", s->SystemID}, {"name", s->Name}, {"security", s->Security}});
     }
     return systems;
 }
@@ -170,7 +171,8 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
                 order.append(e.Stop.System->Name);
             TRoute path;
             const bool found = g.BuildRoute(plan, path);
-            io.Out << QJsonDocument(QJsonObject{{"stops", order}, {"jumps", found ? path.Count() - 1 : -1}})
+            io.Out << QJsonDocument(
+                          QJsonObject{{"stops", order}, {"jumps", found ? path.Count() - 1 : -1}})
                           .toJson(QJsonDocument::Indented);
             return found ? 0 : Unreachable(io);
         }
@@ -183,11 +185,13 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     if (command == TCommand::Optimise) {
         io.Out << "jumps: " << path.Count() - 1 << "\n";
     } else if (r.Json) {
-        io.Out << QJsonDocument(QJsonObject{{"systems", SystemsJson(path)}, {"jumps", path.Count() - 1}})
+        io.Out << QJsonDocument(
+                      QJsonObject{{"systems", SystemsJson(path)}, {"jumps", path.Count() - 1}})
                       .toJson(QJsonDocument::Indented);
     } else {
         for (const TRoute::TEntry& e : path.Entries)
-            io.Out << e.Stop.System->Name << "\t" << FormatSecurity(e.Stop.System->Security) << "\n";
+            io.Out << e.Stop.System->Name << "\t" << FormatSecurity(e.Stop.System->Security)
+                   << "\n";
         io.Out << "jumps: " << path.Count() - 1 << "\n";
     }
     return 0;

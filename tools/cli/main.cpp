@@ -32,15 +32,13 @@ int main(int argc, char* argv[])
     TCliStreams io{out, err};
 
     const std::map<QString, std::function<int(const QStringList&, TCliStreams)>> commands = {
-        {QStringLiteral("info"), RunInfo},
-        {QStringLiteral("route"), RunRoute},
-        {QStringLiteral("length"), RunLength},
-        {QStringLiteral("optimise"), RunOptimise},
-        {QStringLiteral("optimize"), RunOptimise},
-        {QStringLiteral("parse-log"), RunParseLog},
+        {QStringLiteral("info"), RunInfo},         {QStringLiteral("route"), RunRoute},
+        {QStringLiteral("length"), RunLength},     {QStringLiteral("optimise"), RunOptimise},
+        {QStringLiteral("optimize"), RunOptimise}, {QStringLiteral("parse-log"), RunParseLog},
     };
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+    if (args.isEmpty() || args.first() == QLatin1String("--help") ||
+        args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << Usage;
         return args.isEmpty() ? 2 : 0;
     }

@@ -52,7 +52,8 @@ int main(int argc, char** argv)
         std::printf("wrote %s\n", outPath.c_str());
         for (const auto& [table, rows] : counts)
             std::printf("  %-26s %8ld rows\n", table.c_str(), rows);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("done in %.1f s\n", seconds);
         std::fflush(stdout);
         for (const std::string& warning : data.Warnings)

@@ -18,8 +18,7 @@ namespace {
 // One prepared insert statement; every value is bound, never spliced into the text.
 class TInsert {
 public:
-    TInsert(sqlite3* db, const std::string& table, const char* sql)
-        : FDb(db), FTable(table)
+    TInsert(sqlite3* db, const std::string& table, const char* sql) : FDb(db), FTable(table)
     {
         if (sqlite3_prepare_v2(db, sql, -1, &FStatement, nullptr) != SQLITE_OK)
             Fail();
@@ -46,11 +45,13 @@ private:
     void Bind(int index, double value) { Check(sqlite3_bind_double(FStatement, index, value)); }
     void Bind(int index, const std::string& value)
     {
-        Check(sqlite3_bind_text(FStatement, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
+        Check(sqlite3_bind_text(FStatement, index, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
     }
     void Bind(int index, const std::optional<int>& value)
     {
-        Check(value ? sqlite3_bind_int(FStatement, index, *value) : sqlite3_bind_null(FStatement, index));
+        Check(value ? sqlite3_bind_int(FStatement, index, *value)
+                    : sqlite3_bind_null(FStatement, index));
     }
     void Check(int result)
     {
@@ -71,11 +72,11 @@ private:
 // Owns the temporary file until it has been renamed into place.
 class TTemporaryDatabase {
 public:
-    explicit TTemporaryDatabase(fs::path path)
-        : FPath(std::move(path))
+    explicit TTemporaryDatabase(fs::path path) : FPath(std::move(path))
     {
         Remove();
-        if (sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(FPath.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK) {
             std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
             Close();
             Remove();
@@ -107,12 +108,14 @@ public:
         if (sqlite3_close(FDb) != SQLITE_OK)
             throw ECorvaneError(FPath.string() + ": cannot close database: " + sqlite3_errmsg(FDb));
         FDb = nullptr;
-        // The build ran without syncing; flush once, so that the renamed file is complete after a crash.
+        // The build ran without syncing; flush once, so that the renamed file is complete after a
+        // crash.
         SyncPath(FPath, O_RDONLY);
         if (std::rename(FPath.c_str(), target.c_str()) != 0)
             throw ECorvaneError(target.string() + ": cannot replace: " + std::strerror(errno));
         FKept = true;
-        SyncPath(target.parent_path().empty() ? fs::path(".") : target.parent_path(), O_RDONLY | O_DIRECTORY);
+        SyncPath(target.parent_path().empty() ? fs::path(".") : target.parent_path(),
+                 O_RDONLY | O_DIRECTORY);
     }
 
 private:
@@ -150,13 +153,15 @@ private:
 
 } // namespace
 
-std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data, const fs::path& outPath)
+std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
+                                                           const fs::path& outPath)
 {
     std::error_code error;
     if (fs::is_directory(outPath, error))
         throw ECorvaneError(outPath.string() + ": is a folder");
     const fs::path folder = outPath.parent_path();
-    if (!folder.empty() && !fs::is_directory(folder, error) && !fs::create_directories(folder, error))
+    if (!folder.empty() && !fs::is_directory(folder, error) &&
+        !fs::create_directories(folder, error))
         throw ECorvaneError(folder.string() + ": cannot create folder: " + error.message());
 
     TTemporaryDatabase database(outPath.string() + ".tmp-" + std::to_string(::getpid()));
@@ -167,39 +172,46 @@ std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
 
     sqlite3* db = database.Db();
     std::vector<std::pair<std::string, long>> counts;
-    auto done = [&counts](const TInsert& insert) { counts.emplace_back(insert.Table(), insert.Rows()); };
+    auto done = [&counts](const TInsert& insert) {
+        counts.emplace_back(insert.Table(), insert.Rows());
+    };
     {
-        TInsert insert(db, "solarSystems",
-                       "insert into solarSystems (solarSystemID, solarSystemName, constellationID, regionID, "
-                       "X, Y, Z, security, factionID, luminosity) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        TInsert insert(
+            db, "solarSystems",
+            "insert into solarSystems (solarSystemID, solarSystemName, constellationID, regionID, "
+            "X, Y, Z, security, factionID, luminosity) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const TSdeSystem& s : data.Systems)
-            insert.Row(s.SolarSystemID, s.Name, s.ConstellationID, s.RegionID, s.X, s.Y, s.Z, s.Security,
-                       s.FactionID, s.Luminosity);
+            insert.Row(s.SolarSystemID, s.Name, s.ConstellationID, s.RegionID, s.X, s.Y, s.Z,
+                       s.Security, s.FactionID, s.Luminosity);
         done(insert);
     }
     {
-        TInsert insert(db, "regions", "insert into regions (regionID, regionName, color) values (?, ?, ?)");
+        TInsert insert(db, "regions",
+                       "insert into regions (regionID, regionName, color) values (?, ?, ?)");
         for (const TSdeRegion& r : data.Regions)
             insert.Row(r.RegionID, r.Name, r.Color);
         done(insert);
     }
     {
         TInsert insert(db, "constellations",
-                       "insert into constellations (constellationID, constellationName, X, Y, Z, regionID, factionID) "
+                       "insert into constellations (constellationID, constellationName, X, Y, Z, "
+                       "regionID, factionID) "
                        "values (?, ?, ?, ?, ?, ?, ?)");
         for (const TSdeConstellation& c : data.Constellations)
             insert.Row(c.ConstellationID, c.Name, c.X, c.Y, c.Z, c.RegionID, c.FactionID);
         done(insert);
     }
     {
-        TInsert insert(db, "jumps", "insert into jumps (fromSolarSystemID, toSolarSystemID) values (?, ?)");
+        TInsert insert(db, "jumps",
+                       "insert into jumps (fromSolarSystemID, toSolarSystemID) values (?, ?)");
         for (const TSdeJump& j : data.Jumps)
             insert.Row(j.FromSolarSystemID, j.ToSolarSystemID);
         done(insert);
     }
     {
         TInsert insert(db, "stations",
-                       "insert into stations (StationID, StationName, OperationID, CorporationID, SolarSystemID) "
+                       "insert into stations (StationID, StationName, OperationID, CorporationID, "
+                       "SolarSystemID) "
                        "values (?, ?, ?, ?, ?)");
         for (const TSdeStation& s : data.Stations)
             insert.Row(s.StationID, s.Name, s.OperationID, s.CorporationID, s.SolarSystemID);
@@ -208,7 +220,8 @@ std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
     {
         // Quality is no longer part of the export.
         TInsert insert(db, "agents",
-                       "insert into agents (AgentID, AgentName, Quality, Level, StationID, CorporationID, DivisionID) "
+                       "insert into agents (AgentID, AgentName, Quality, Level, StationID, "
+                       "CorporationID, DivisionID) "
                        "values (?, ?, 0, ?, ?, ?, ?)");
         for (const TSdeAgent& a : data.Agents)
             insert.Row(a.AgentID, a.Name, a.Level, a.StationID, a.CorporationID, a.DivisionID);
@@ -226,19 +239,25 @@ std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
             insert.Row(row.First, row.Second);
         done(insert);
     };
-    writeNamed("corporations", "insert into corporations (corporationID, corporationName) values (?, ?)",
+    writeNamed("corporations",
+               "insert into corporations (corporationID, corporationName) values (?, ?)",
                data.Corporations);
-    writeNamed("factions", "insert into factions (factionID, factionName) values (?, ?)", data.Factions);
-    writePairs("factionCorporations", "insert into factionCorporations (FactionID, CorporationID) values (?, ?)",
+    writeNamed("factions", "insert into factions (factionID, factionName) values (?, ?)",
+               data.Factions);
+    writePairs("factionCorporations",
+               "insert into factionCorporations (FactionID, CorporationID) values (?, ?)",
                data.FactionCorporations);
-    writeNamed("divisions", "insert into divisions (DivisionID, DivisionName) values (?, ?)", data.Divisions);
-    writeNamed("stationServices", "insert into stationServices (serviceID, serviceName) values (?, ?)",
-               data.Services);
+    writeNamed("divisions", "insert into divisions (DivisionID, DivisionName) values (?, ?)",
+               data.Divisions);
+    writeNamed("stationServices",
+               "insert into stationServices (serviceID, serviceName) values (?, ?)", data.Services);
     writePairs("stationOperationServices",
-               "insert into stationOperationServices (operationID, serviceID) values (?, ?)", data.OperationServices);
+               "insert into stationOperationServices (operationID, serviceID) values (?, ?)",
+               data.OperationServices);
     {
-        TInsert insert(db, "implants",
-                       "insert into implants (implantID, implantName, attribute, bonus) values (?, ?, ?, ?)");
+        TInsert insert(
+            db, "implants",
+            "insert into implants (implantID, implantName, attribute, bonus) values (?, ?, ?, ?)");
         for (const TSdeImplant& i : data.Implants)
             insert.Row(i.ImplantID, i.Name, i.Attribute, i.Bonus);
         done(insert);

@@ -39,7 +39,8 @@ void AssignRegionColors(TSdeData& data)
     for (const TSdeJump& jump : data.Jumps) {
         auto from = regionOfSystem.find(jump.FromSolarSystemID);
         auto to = regionOfSystem.find(jump.ToSolarSystemID);
-        if (from == regionOfSystem.end() || to == regionOfSystem.end() || from->second == to->second)
+        if (from == regionOfSystem.end() || to == regionOfSystem.end() ||
+            from->second == to->second)
             continue;
         std::size_t a = indexOfRegion.at(from->second), b = indexOfRegion.at(to->second);
         neighbours[a].insert(b);
@@ -60,8 +61,8 @@ void AssignRegionColors(TSdeData& data)
             for (std::size_t n : neighbours[i])
                 if (colour[n] != None)
                     seen.insert(colour[n]);
-            if (next == count || seen.size() > bestSaturation
-                || (seen.size() == bestSaturation && neighbours[i].size() > neighbours[next].size())) {
+            if (next == count || seen.size() > bestSaturation ||
+                (seen.size() == bestSaturation && neighbours[i].size() > neighbours[next].size())) {
                 next = i;
                 bestSaturation = seen.size();
             }

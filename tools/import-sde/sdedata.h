@@ -83,8 +83,8 @@ struct TSdeData {
     std::vector<TSdePair> FactionCorporations; // (factionID, corporationID)
     std::vector<TSdeNamed> Factions;
     std::vector<TSdeNamed> Divisions;
-    std::vector<TSdeNamed> Services;           // ID is the service's bit
-    std::vector<TSdePair> OperationServices;   // (operationID, service bit)
+    std::vector<TSdeNamed> Services;         // ID is the service's bit
+    std::vector<TSdePair> OperationServices; // (operationID, service bit)
     std::vector<TSdeImplant> Implants;
     std::vector<std::string> Warnings;
 };

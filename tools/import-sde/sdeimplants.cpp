@@ -17,8 +17,11 @@ namespace {
 constexpr int ImplantCategoryID = 20;
 constexpr int ImplantSlotAttributeID = 331; // "implantness"
 // The five character-attribute modifiers, with the attributes' English names.
-const std::map<int, const char*> AttributeModifiers = {
-    {175, "Charisma"}, {176, "Intelligence"}, {177, "Memory"}, {178, "Perception"}, {179, "Willpower"}};
+const std::map<int, const char*> AttributeModifiers = {{175, "Charisma"},
+                                                       {176, "Intelligence"},
+                                                       {177, "Memory"},
+                                                       {178, "Perception"},
+                                                       {179, "Willpower"}};
 
 std::unordered_set<int> ImplantGroups(const fs::path& sdeDir)
 {
@@ -44,7 +47,8 @@ std::unordered_set<int> ImplantGroups(const fs::path& sdeDir)
 }
 
 // Published types of the implant groups: id -> English name.
-std::map<int, std::string> ImplantTypes(const fs::path& sdeDir, const std::unordered_set<int>& groups)
+std::map<int, std::string> ImplantTypes(const fs::path& sdeDir,
+                                        const std::unordered_set<int>& groups)
 {
     TYamlStream yaml((sdeDir / "fsd" / "types.yaml").string());
     std::map<int, std::string> types;
@@ -106,9 +110,11 @@ std::optional<TSdeImplant> ReadImplantDogma(TYamlStream& yaml, int typeID, const
         return std::nullopt;
     TSdeImplant implant{typeID, name, {}, 0};
     const double first = modifiers.empty() ? 0 : modifiers.begin()->second;
-    if (std::all_of(modifiers.begin(), modifiers.end(), [first](const auto& m) { return m.second == first; })) {
+    if (std::all_of(modifiers.begin(), modifiers.end(),
+                    [first](const auto& m) { return m.second == first; })) {
         for (const auto& modifier : modifiers)
-            implant.Attribute += (implant.Attribute.empty() ? "" : ", ") + std::string(AttributeModifiers.at(modifier.first));
+            implant.Attribute += (implant.Attribute.empty() ? "" : ", ") +
+                                 std::string(AttributeModifiers.at(modifier.first));
         implant.Bonus = static_cast<int>(std::lround(first));
     }
     return implant;
@@ -128,7 +134,8 @@ void ReadImplants(const fs::path& sdeDir, TSdeData& data)
                           auto type = types.find(typeID);
                           if (key != "dogmaAttributes" || type == types.end())
                               return false;
-                          if (std::optional<TSdeImplant> implant = ReadImplantDogma(yaml, typeID, type->second))
+                          if (std::optional<TSdeImplant> implant =
+                                  ReadImplantDogma(yaml, typeID, type->second))
                               implants[typeID] = std::move(*implant);
                           return true;
                       });

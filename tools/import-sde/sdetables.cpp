@@ -20,22 +20,29 @@ std::string FilePath(const fs::path& sdeDir, const char* folder, const char* nam
 
 // Sorts records by id; an id given twice is an error naming the file.
 template <class TRecord, class TId>
-void SortUnique(std::vector<TRecord>& records, TId TRecord::*id, const std::string& path, const char* kind)
+void SortUnique(std::vector<TRecord>& records, TId TRecord::*id, const std::string& path,
+                const char* kind)
 {
-    std::sort(records.begin(), records.end(), [id](const TRecord& a, const TRecord& b) { return a.*id < b.*id; });
-    auto twice = std::adjacent_find(records.begin(), records.end(),
-                                    [id](const TRecord& a, const TRecord& b) { return a.*id == b.*id; });
+    std::sort(records.begin(), records.end(),
+              [id](const TRecord& a, const TRecord& b) { return a.*id < b.*id; });
+    auto twice =
+        std::adjacent_find(records.begin(), records.end(),
+                           [id](const TRecord& a, const TRecord& b) { return a.*id == b.*id; });
     if (twice != records.end())
-        throw ECorvaneError(path + ": " + kind + " " + std::to_string((*twice).*id) + " appears twice");
+        throw ECorvaneError(path + ": " + kind + " " + std::to_string((*twice).*id) +
+                            " appears twice");
 }
 
 // Reads "id: {nameField: {en: …}}" into a list sorted by id.
-std::vector<TSdeNamed> ReadNamedEntries(const std::string& path, const char* nameField, const char* kind)
+std::vector<TSdeNamed> ReadNamedEntries(const std::string& path, const char* nameField,
+                                        const char* kind)
 {
     TYamlStream yaml(path);
     std::vector<TSdeNamed> entries;
     yaml.ForEachEntry(
-        [&](int id, std::size_t) { entries.push_back({id, {}}); },
+        [&](int id, std::size_t) {
+            entries.push_back({id, {}});
+        },
         [&](const std::string& key) {
             if (key != nameField)
                 return false;
@@ -44,7 +51,8 @@ std::vector<TSdeNamed> ReadNamedEntries(const std::string& path, const char* nam
         });
     for (const TSdeNamed& entry : entries) {
         if (entry.Name.empty())
-            throw ECorvaneError(path + ": " + kind + " " + std::to_string(entry.ID) + " has no " + nameField);
+            throw ECorvaneError(path + ": " + kind + " " + std::to_string(entry.ID) + " has no " +
+                                nameField);
     }
     SortUnique(entries, &TSdeNamed::ID, path, kind);
     return entries;
@@ -88,7 +96,8 @@ void ReadStations(const fs::path& sdeDir, TSdeData& data)
         [&](std::size_t line) {
             if (seen != 31)
                 FailMissing(yaml.Path(), line,
-                            "station needs stationID, stationName, operationID, corporationID and solarSystemID");
+                            "station needs stationID, stationName, operationID, corporationID and "
+                            "solarSystemID");
             data.Stations.push_back(std::move(station));
             station = {};
             seen = 0;
@@ -106,7 +115,9 @@ void ReadAgents(const fs::path& sdeDir, TSdeData& data)
     };
     std::vector<TRead> read;
     yaml.ForEachEntry(
-        [&](int id, std::size_t line) { read.push_back({{id, {}, 0, 0, 0, 0}, line, 0}); },
+        [&](int id, std::size_t line) {
+            read.push_back({{id, {}, 0, 0, 0, 0}, line, 0});
+        },
         [&](const std::string& key) {
             TRead& entry = read.back();
             if (key == "level")
@@ -127,9 +138,11 @@ void ReadAgents(const fs::path& sdeDir, TSdeData& data)
         stations.insert(station.StationID);
     for (const TRead& entry : read) {
         if (entry.Seen != 15)
-            FailMissing(yaml.Path(), entry.Line, "agent " + std::to_string(entry.Agent.AgentID)
-                                                     + " needs level, locationID, corporationID and divisionID");
-        // Agents in space or in structures have no station; the program only knows agents in stations.
+            FailMissing(yaml.Path(), entry.Line,
+                        "agent " + std::to_string(entry.Agent.AgentID) +
+                            " needs level, locationID, corporationID and divisionID");
+        // Agents in space or in structures have no station; the program only knows agents in
+        // stations.
         if (stations.count(entry.Agent.StationID))
             data.Agents.push_back(entry.Agent);
     }
@@ -172,7 +185,8 @@ void ReadNames(const fs::path& sdeDir, TSdeData& data)
         });
 
     // A record without a name would be invisible in every list; give it a name that shows its id.
-    auto fillMissing = [&data](auto& records, auto idMember, const std::string& kind, const std::string& prefix) {
+    auto fillMissing = [&data](auto& records, auto idMember, const std::string& kind,
+                               const std::string& prefix) {
         int missing = 0;
         for (auto& record : records) {
             if (record.Name.empty()) {
@@ -181,11 +195,12 @@ void ReadNames(const fs::path& sdeDir, TSdeData& data)
             }
         }
         if (missing)
-            data.Warnings.push_back(std::to_string(missing) + " " + kind + " without a name in invNames.yaml, named '"
-                                    + prefix + "<id>'");
+            data.Warnings.push_back(std::to_string(missing) + " " + kind +
+                                    " without a name in invNames.yaml, named '" + prefix + "<id>'");
     };
     fillMissing(data.Regions, &TSdeRegion::RegionID, "regions", "Region ");
-    fillMissing(data.Constellations, &TSdeConstellation::ConstellationID, "constellations", "Constellation ");
+    fillMissing(data.Constellations, &TSdeConstellation::ConstellationID, "constellations",
+                "Constellation ");
     fillMissing(data.Systems, &TSdeSystem::SolarSystemID, "systems", "System ");
     fillMissing(data.Agents, &TSdeAgent::AgentID, "agents", "Agent ");
 }
@@ -194,7 +209,9 @@ void ReadOrganisations(const fs::path& sdeDir, TSdeData& data)
 {
     TYamlStream yaml(FilePath(sdeDir, "fsd", "npcCorporations.yaml"));
     yaml.ForEachEntry(
-        [&](int id, std::size_t) { data.Corporations.push_back({id, {}}); },
+        [&](int id, std::size_t) {
+            data.Corporations.push_back({id, {}});
+        },
         [&](const std::string& key) {
             if (key == "nameID")
                 data.Corporations.back().Name = yaml.ReadEnglish();
@@ -206,26 +223,29 @@ void ReadOrganisations(const fs::path& sdeDir, TSdeData& data)
         });
     for (const TSdeNamed& corporation : data.Corporations) {
         if (corporation.Name.empty())
-            throw ECorvaneError(yaml.Path() + ": corporation " + std::to_string(corporation.ID) + " has no nameID");
+            throw ECorvaneError(yaml.Path() + ": corporation " + std::to_string(corporation.ID) +
+                                " has no nameID");
     }
     SortUnique(data.Corporations, &TSdeNamed::ID, yaml.Path(), "corporation");
     std::sort(data.FactionCorporations.begin(), data.FactionCorporations.end(),
               [](const TSdePair& a, const TSdePair& b) { return a.Second < b.Second; });
 
     data.Factions = ReadNamedEntries(FilePath(sdeDir, "fsd", "factions.yaml"), "nameID", "faction");
-    data.Divisions = ReadNamedEntries(FilePath(sdeDir, "fsd", "npcCorporationDivisions.yaml"), "nameID", "division");
+    data.Divisions = ReadNamedEntries(FilePath(sdeDir, "fsd", "npcCorporationDivisions.yaml"),
+                                      "nameID", "division");
 }
 
 void ReadServices(const fs::path& sdeDir, TSdeData& data)
 {
-    data.Services = ReadNamedEntries(FilePath(sdeDir, "fsd", "stationServices.yaml"), "serviceNameID", "service");
+    data.Services = ReadNamedEntries(FilePath(sdeDir, "fsd", "stationServices.yaml"),
+                                     "serviceNameID", "service");
     const std::string servicesPath = FilePath(sdeDir, "fsd", "stationServices.yaml");
     bool market = false;
     for (TSdeNamed& service : data.Services) {
         std::optional<int> bit = ServiceBit(service.ID);
         if (!bit)
-            throw ECorvaneError(servicesPath + ": service number " + std::to_string(service.ID)
-                                + " does not fit in 31 bits");
+            throw ECorvaneError(servicesPath + ": service number " + std::to_string(service.ID) +
+                                " does not fit in 31 bits");
         service.ID = *bit;
         market = market || strcasecmp(service.Name.c_str(), "market") == 0;
     }
@@ -234,23 +254,24 @@ void ReadServices(const fs::path& sdeDir, TSdeData& data)
         throw ECorvaneError(servicesPath + ": no service named Market");
 
     TYamlStream operations(FilePath(sdeDir, "fsd", "stationOperations.yaml"));
-    std::set<std::pair<int, int>> pairs; // a service listed twice for an operation would double its bit in the sum
+    std::set<std::pair<int, int>>
+        pairs; // a service listed twice for an operation would double its bit in the sum
     int operationID = 0;
-    operations.ForEachEntry(
-        [&](int id, std::size_t) { operationID = id; },
-        [&](const std::string& key) {
-            if (key != "services")
-                return false;
-            operations.EnterSequence();
-            while (operations.NextItem()) {
-                std::int64_t number = operations.ReadInteger();
-                std::optional<int> bit = ServiceBit(number);
-                if (!bit)
-                    operations.Fail("service number " + std::to_string(number) + " does not fit in 31 bits");
-                pairs.insert({operationID, *bit});
-            }
-            return true;
-        });
+    operations.ForEachEntry([&](int id, std::size_t) { operationID = id; },
+                            [&](const std::string& key) {
+                                if (key != "services")
+                                    return false;
+                                operations.EnterSequence();
+                                while (operations.NextItem()) {
+                                    std::int64_t number = operations.ReadInteger();
+                                    std::optional<int> bit = ServiceBit(number);
+                                    if (!bit)
+                                        operations.Fail("service number " + std::to_string(number) +
+                                                        " does not fit in 31 bits");
+                                    pairs.insert({operationID, *bit});
+                                }
+                                return true;
+                            });
     for (const auto& [operation, bit] : pairs)
         data.OperationServices.push_back({operation, bit});
 }

@@ -77,8 +77,8 @@ TCelestial ReadCelestial(const fs::path& file, const char* idKey)
                         yaml.Skip();
                 }
                 if (!destination)
-                    throw ECorvaneError(file.string() + ":" + std::to_string(line) + ": stargate "
-                                        + std::to_string(gateID) + " has no destination");
+                    throw ECorvaneError(file.string() + ":" + std::to_string(line) + ": stargate " +
+                                        std::to_string(gateID) + " has no destination");
                 result.Stargates.emplace_back(gateID, *destination);
             }
         } else {
@@ -127,16 +127,27 @@ void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
         const fs::path regionFile = Required(regionFolder, "region.yaml");
         TCelestial region = ReadCelestial(regionFile, "regionID");
         CheckUnique(regionIDs, *region.ID, regionFile);
-        data.Regions.push_back({*region.ID, {}, (*region.Center)[0], (*region.Center)[1], -(*region.Center)[2],
-                                region.FactionID, 0});
+        data.Regions.push_back({*region.ID,
+                                {},
+                                (*region.Center)[0],
+                                (*region.Center)[1],
+                                -(*region.Center)[2],
+                                region.FactionID,
+                                0});
 
         for (const fs::path& constellationFolder : SubFolders(regionFolder)) {
             const fs::path constellationFile = Required(constellationFolder, "constellation.yaml");
             TCelestial constellation = ReadCelestial(constellationFile, "constellationID");
             CheckUnique(constellationIDs, *constellation.ID, constellationFile);
             const auto& c = *constellation.Center;
-            data.Constellations.push_back({*constellation.ID, *region.ID, {}, c[0], c[1], -c[2],
-                                           constellation.FactionID ? constellation.FactionID : region.FactionID});
+            data.Constellations.push_back(
+                {*constellation.ID,
+                 *region.ID,
+                 {},
+                 c[0],
+                 c[1],
+                 -c[2],
+                 constellation.FactionID ? constellation.FactionID : region.FactionID});
 
             for (const fs::path& systemFolder : SubFolders(constellationFolder)) {
                 const fs::path systemFile = Required(systemFolder, "solarsystem.yaml");
@@ -144,14 +155,21 @@ void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
                 CheckUnique(systemIDs, *system.ID, systemFile);
                 for (const auto& [gateID, destination] : system.Stargates) {
                     if (!gateSystems.emplace(gateID, *system.ID).second)
-                        throw ECorvaneError(systemFile.string() + ": stargate " + std::to_string(gateID)
-                                            + " appears twice");
+                        throw ECorvaneError(systemFile.string() + ": stargate " +
+                                            std::to_string(gateID) + " appears twice");
                     gates.push_back({*system.ID, destination});
                 }
                 const auto& s = *system.Center;
-                data.Systems.push_back({*system.ID, *constellation.ID, *region.ID, {}, s[0], s[1], -s[2],
-                                        *system.Security, system.Luminosity,
-                                        system.FactionID      ? system.FactionID
+                data.Systems.push_back({*system.ID,
+                                        *constellation.ID,
+                                        *region.ID,
+                                        {},
+                                        s[0],
+                                        s[1],
+                                        -s[2],
+                                        *system.Security,
+                                        system.Luminosity,
+                                        system.FactionID          ? system.FactionID
                                         : constellation.FactionID ? constellation.FactionID
                                                                   : region.FactionID});
             }
@@ -163,19 +181,23 @@ void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
     for (const TGate& gate : gates) {
         auto destination = gateSystems.find(gate.DestinationGateID);
         if (destination == gateSystems.end()) {
-            data.Warnings.push_back("stargate in system " + std::to_string(gate.SolarSystemID)
-                                    + " leads to unknown stargate " + std::to_string(gate.DestinationGateID)
-                                    + "; jump left out");
+            data.Warnings.push_back("stargate in system " + std::to_string(gate.SolarSystemID) +
+                                    " leads to unknown stargate " +
+                                    std::to_string(gate.DestinationGateID) + "; jump left out");
             continue;
         }
         data.Jumps.push_back({gate.SolarSystemID, destination->second});
     }
 
-    auto byId = [](auto member) { return [member](const auto& a, const auto& b) { return a.*member < b.*member; }; };
+    auto byId = [](auto member) {
+        return [member](const auto& a, const auto& b) { return a.*member < b.*member; };
+    };
     std::sort(data.Regions.begin(), data.Regions.end(), byId(&TSdeRegion::RegionID));
-    std::sort(data.Constellations.begin(), data.Constellations.end(), byId(&TSdeConstellation::ConstellationID));
+    std::sort(data.Constellations.begin(), data.Constellations.end(),
+              byId(&TSdeConstellation::ConstellationID));
     std::sort(data.Systems.begin(), data.Systems.end(), byId(&TSdeSystem::SolarSystemID));
     std::sort(data.Jumps.begin(), data.Jumps.end(), [](const TSdeJump& a, const TSdeJump& b) {
-        return std::tie(a.FromSolarSystemID, a.ToSolarSystemID) < std::tie(b.FromSolarSystemID, b.ToSolarSystemID);
+        return std::tie(a.FromSolarSystemID, a.ToSolarSystemID) <
+               std::tie(b.FromSolarSystemID, b.ToSolarSystemID);
     });
 }

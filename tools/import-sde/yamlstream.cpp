@@ -11,13 +11,13 @@ namespace {
 
 std::string ScalarText(const yaml_event_t& event)
 {
-    return std::string(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
+    return std::string(reinterpret_cast<const char*>(event.data.scalar.value),
+                       event.data.scalar.length);
 }
 
 } // namespace
 
-TYamlStream::TYamlStream(std::string path)
-    : FPath(std::move(path))
+TYamlStream::TYamlStream(std::string path) : FPath(std::move(path))
 {
     FFile = std::fopen(FPath.c_str(), "rb");
     if (!FFile)
@@ -73,7 +73,8 @@ void TYamlStream::FailParser()
     // Reading errors (a directory, an I/O fault) carry no useful position.
     if (FParser.error == YAML_READER_ERROR)
         throw ECorvaneError(FPath + ": " + message);
-    throw ECorvaneError(FPath + ":" + std::to_string(FParser.problem_mark.line + 1) + ": " + message);
+    throw ECorvaneError(FPath + ":" + std::to_string(FParser.problem_mark.line + 1) + ": " +
+                        message);
 }
 
 void TYamlStream::FailExpected(const char* what)
@@ -81,14 +82,10 @@ void TYamlStream::FailExpected(const char* what)
     switch (Peek().type) {
     case YAML_SCALAR_EVENT:
         Fail(std::string("expected ") + what + ", found '" + ScalarText(FEvent) + "'");
-    case YAML_MAPPING_START_EVENT:
-        Fail(std::string("expected ") + what + ", found a mapping");
-    case YAML_SEQUENCE_START_EVENT:
-        Fail(std::string("expected ") + what + ", found a list");
-    case YAML_ALIAS_EVENT:
-        Fail(std::string("expected ") + what + ", found an alias");
-    default:
-        Fail(std::string("expected ") + what);
+    case YAML_MAPPING_START_EVENT: Fail(std::string("expected ") + what + ", found a mapping");
+    case YAML_SEQUENCE_START_EVENT: Fail(std::string("expected ") + what + ", found a list");
+    case YAML_ALIAS_EVENT: Fail(std::string("expected ") + what + ", found an alias");
+    default: Fail(std::string("expected ") + what);
     }
 }
 
@@ -257,18 +254,12 @@ void TYamlStream::Skip()
     do {
         switch (Peek().type) {
         case YAML_MAPPING_START_EVENT:
-        case YAML_SEQUENCE_START_EVENT:
-            ++depth;
-            break;
+        case YAML_SEQUENCE_START_EVENT: ++depth; break;
         case YAML_MAPPING_END_EVENT:
-        case YAML_SEQUENCE_END_EVENT:
-            --depth;
-            break;
+        case YAML_SEQUENCE_END_EVENT: --depth; break;
         case YAML_SCALAR_EVENT:
-        case YAML_ALIAS_EVENT:
-            break;
-        default:
-            FailExpected("a value");
+        case YAML_ALIAS_EVENT: break;
+        default: FailExpected("a value");
         }
         Consume();
     } while (depth > 0);
