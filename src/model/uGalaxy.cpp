@@ -194,12 +194,15 @@ TGalaxy::~TGalaxy()
 
 void TGalaxy::WaitForLoaders()
 {
-    // A loader that is handing something over checks Closing while it waits,
-    // so these waits end without the main thread running its event loop.
-    if (StationLoader)
-        StationLoader->wait();
-    if (JumpLoader)
-        JumpLoader->wait();
+    // A stopped loader gives up the hand-over it waits for, so these waits
+    // end without the main thread running its event loop.
+    for (TLoaderThread* loader : {static_cast<TLoaderThread*>(StationLoader.get()),
+                                  static_cast<TLoaderThread*>(JumpLoader.get())}) {
+        if (loader) {
+            loader->Stop();
+            loader->wait();
+        }
+    }
 }
 
 void TGalaxy::FreeRecords()

@@ -31,6 +31,9 @@ QString Nnsszzz(const QElapsedTimer& timer)
 
 void TGalaxy::Reload()
 {
+    // Loaders of an earlier load still read the records about to be freed:
+    // they are stopped, and their hand-overs dropped, first.
+    WaitForLoaders();
     LoadComplete = false;
     if (HostWindow)
         HostWindow->SetStartingCursor(true);

@@ -5,9 +5,7 @@
 #include "library/errors.h"
 #include "model/uGalaxy.h"
 
-#include <QMutex>
 #include <QPointer>
-#include <QSemaphore>
 
 #include <memory>
 #include <tuple>
@@ -24,13 +22,6 @@ struct TPending {
     ~TPending() { qDeleteAll(Records); }
 };
 
-namespace {
-
-// How often a loader that waits for the main thread looks at Closing.
-constexpr int HandOverPollMs = 20;
-
-} // namespace
-
 const char* const AgentsJoinSql =
     "SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
     "CORP.corporationID, DIV.divisionID, SOL.SolarSystemID , STAT.stationName\n"
@@ -46,43 +37,17 @@ const char* const AgentsJoinSql =
 
 bool TLoaderThread::Stopping() const
 {
-    return Galaxy->Closing.load() || isInterruptionRequested();
+    return Galaxy->Closing.load() || FHandOver.Stopping();
+}
+
+void TLoaderThread::Stop()
+{
+    FHandOver.Stop();
 }
 
 bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
 {
-    // The work runs under the lock; once the loader has given up (closing),
-    // a late delivery finds it abandoned and does nothing, so Work may refer
-    // to the loader's own data.
-    struct THandOver {
-        QMutex Lock;
-        bool Abandoned = false;
-        bool Done = false;
-    };
-    auto handOver = std::make_shared<THandOver>();
-    auto done = std::make_shared<QSemaphore>();
-    // The galaxy is the context: if it is gone, the call is dropped.
-    QMetaObject::invokeMethod(
-        Galaxy,
-        [work = std::move(Work), handOver, done] {
-            QMutexLocker lock(&handOver->Lock);
-            if (handOver->Abandoned)
-                return;
-            work();
-            handOver->Done = true;
-            done->release();
-        },
-        Qt::QueuedConnection);
-    while (!done->tryAcquire(1, HandOverPollMs)) {
-        if (Galaxy->Closing.load()) {
-            QMutexLocker lock(&handOver->Lock);
-            if (handOver->Done)
-                return true;
-            handOver->Abandoned = true;
-            return false;
-        }
-    }
-    return true;
+    return FHandOver.Run(Galaxy, std::move(Work));
 }
 
 template <class T>

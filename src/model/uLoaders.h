@@ -3,9 +3,11 @@
 // synchronous part: stations, agents and agent notes; stargate jumps and the
 // path graph.  Each opens its own database connections.  Whatever they link
 // into lists the main thread reads is handed to the main thread and linked
-// there; a loader waits for each hand-over but gives up as soon as the
-// galaxy is closing, so the main thread may wait for a loader to end without
-// running its event loop.
+// there; a loader waits for each hand-over but gives up as soon as it is
+// told to stop (Stop), so the main thread may wait for a loader to end,
+// after stopping it, without running its event loop.
+#include "library/handover.h"
+
 #include <QString>
 #include <QThread>
 
@@ -26,17 +28,24 @@ public:
     explicit TLoaderThread(TGalaxy* galaxy) : Galaxy(galaxy) {}
     TGalaxy* Galaxy;
 
+    // Ends the loader's reading and any hand-over it waits for; the galaxy
+    // calls it before waiting for the thread. Never blocks.
+    void Stop();
+
 protected:
-    // Runs Work on the main thread and waits for it; false when the galaxy
-    // started closing first (Work then never runs).
+    // Runs Work on the main thread and waits for it; false when the loader
+    // was stopped first (Work then never runs).
     bool RunOnMainThread(std::function<void()> Work);
     // Hands Pending's records to the galaxy's Publish on the main thread;
-    // false (the records stay in Pending, which frees them) when closing.
+    // false (the records stay in Pending, which frees them) when stopped.
     template <class T>
     bool HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>));
     // Posts Work to the main thread without waiting.
     void PostToMainThread(std::function<void()> Work);
     bool Stopping() const;
+
+private:
+    THandOver FHandOver;
 };
 
 class TStationLoader : public TLoaderThread {

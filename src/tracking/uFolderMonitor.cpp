@@ -3,15 +3,12 @@
 #include <QDateTime>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
 #include <sys/stat.h>
 
 namespace {
-
-enum class TDeliveryState { Pending, Running, Done, Dropped };
 
 constexpr qint64 MillisecondsPerDay = 24LL * 60 * 60 * 1000;
 
@@ -54,11 +51,7 @@ void TFolderMonitor::SetExtension(const QString& extension)
 
 void TFolderMonitor::Stop()
 {
-    {
-        const std::lock_guard lock(m_PauseLock);
-        m_Stop = true;
-    }
-    m_Wake.notify_all();
+    m_HandOver.Stop();
     requestInterruption();
 }
 
@@ -67,17 +60,10 @@ void TFolderMonitor::run()
     if (m_Folder.isEmpty())
         return;
     InitialScan();
-    while (!m_Stop) {
+    while (!StopRequested()) {
         Rescan();
-        Pause(ScanInterval);
+        m_HandOver.Pause(ScanInterval);
     }
-}
-
-void TFolderMonitor::Pause(int milliseconds)
-{
-    std::unique_lock lock(m_PauseLock);
-    m_Wake.wait_for(lock, std::chrono::milliseconds(qMax(0, milliseconds)),
-                    [this] { return m_Stop.load(); });
 }
 
 QList<TFolderMonitor::TEntry> TFolderMonitor::ListFolder() const
@@ -110,7 +96,7 @@ void TFolderMonitor::InitialScan()
     for (TEntry& entry : ListFolder())
         m_Files.insert_or_assign(entry.Name, entry.File);
     // Greatest name first: the newest log of a character is seen first.
-    for (auto it = m_Files.rbegin(); it != m_Files.rend() && !m_Stop; ++it)
+    for (auto it = m_Files.rbegin(); it != m_Files.rend() && !StopRequested(); ++it)
         ExamineFile(it->second);
     m_Initial = false;
     emit ScanFinished(true);
@@ -119,7 +105,7 @@ void TFolderMonitor::InitialScan()
 void TFolderMonitor::Rescan()
 {
     for (const TEntry& entry : ListFolder()) {
-        if (m_Stop)
+        if (StopRequested())
             break;
         auto [it, added] = m_Files.try_emplace(entry.Name, entry.File);
         TFile& known = it->second;
@@ -153,40 +139,10 @@ void TFolderMonitor::Deliver(TLogLineKind kind, const QString& name, const QStri
     if (!OnLogEvent)
         return;
     const bool initial = m_Initial;
-    if (QThread::currentThread() == thread()) {
+    // Waits for the creating thread (this object's) to handle the event; a
+    // stop request ends the wait, as that thread may be waiting for this one
+    // to finish. The call is dropped if this object is deleted first.
+    m_HandOver.Run(this, [this, kind, name, target, initial] {
         OnLogEvent(kind, name, target, initial, this);
-        return;
-    }
-    // Handed over queued and waited for here rather than through a blocking
-    // connection, so that a stop request ends the wait: the creating thread
-    // may be blocked waiting for this thread to finish. The queued call runs
-    // on the creating thread, where this object lives; it is dropped if this
-    // object is deleted first.
-    auto state = std::make_shared<TDeliveryState>(TDeliveryState::Pending);
-    QMetaObject::invokeMethod(
-        this,
-        [this, state, kind, name, target, initial] {
-            {
-                const std::lock_guard lock(m_PauseLock);
-                if (*state == TDeliveryState::Dropped)
-                    return;
-                *state = TDeliveryState::Running;
-            }
-            const auto done = qScopeGuard([this, state] {
-                {
-                    const std::lock_guard lock(m_PauseLock);
-                    *state = TDeliveryState::Done;
-                }
-                m_Wake.notify_all();
-            });
-            OnLogEvent(kind, name, target, initial, this);
-        },
-        Qt::QueuedConnection);
-
-    std::unique_lock lock(m_PauseLock);
-    m_Wake.wait(lock, [&] {
-        return *state == TDeliveryState::Done || (*state == TDeliveryState::Pending && m_Stop);
     });
-    if (*state == TDeliveryState::Pending)
-        *state = TDeliveryState::Dropped;
 }

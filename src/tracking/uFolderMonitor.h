@@ -7,16 +7,15 @@
 // Configure before start(); afterwards only Stop() (or deleting the object)
 // may be called from outside. A monitor deletes itself once its thread has
 // ended unless FreeOnTerminate is cleared.
+#include "library/handover.h"
 #include "tracking/uLogparser.h"
 
 #include <QString>
 #include <QThread>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
-#include <mutex>
 
 class TFolderMonitor;
 
@@ -56,7 +55,7 @@ public:
     // Asks the thread to end; it leaves its pause (or a pending delivery) at
     // once. Never blocks, so it is safe to call and then wait() for the thread.
     void Stop();
-    bool StopRequested() const { return m_Stop.load(); }
+    bool StopRequested() const { return m_HandOver.Stopping(); }
     bool InitialScanRunning() const { return m_Initial.load(); }
 
     // The scans the thread runs. They may also be called directly while the
@@ -92,16 +91,13 @@ private:
     QList<TEntry> ListFolder() const;
     void ExamineFile(const TFile& file);
     void Deliver(TLogLineKind kind, const QString& name, const QString& target);
-    void Pause(int milliseconds);
 
     QString m_Folder;
     QString m_Extension;
     std::map<QString, TFile, TNameLess> m_Files;
     TLogParser m_Parser;
     std::atomic<bool> m_Initial{false};
-    std::atomic<bool> m_Stop{false};
-    std::mutex m_PauseLock; // guards m_Stop changes and delivery states
-    std::condition_variable m_Wake;
+    THandOver m_HandOver; // deliveries to the creating thread, pauses, the stop
     std::atomic<qint64> m_BytesRead{0};
     std::atomic<qint64> m_FilesExamined{0};
 };

@@ -290,6 +290,35 @@ private Q_SLOTS:
             QVERIFY2(!text.contains("systems with"), qPrintable(text));
     }
 
+    void reloadWhileLoadersRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"),
+                                   QStringLiteral("universe_custom.sql")));
+        auto map = TDbConnection::Open(QDir(dir.path()).filePath("map.db"), TDbKind::Map);
+        auto custom = TDbConnection::Open(QDir(dir.path()).filePath("custom.db"), TDbKind::Custom);
+        TRecordingHost host;
+        TFixedSurface surface;
+        TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
+        galaxy.MapConnection = map.get();
+        galaxy.CustomConnection = custom.get();
+        QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
+        // The loaders of the first two loads are still waiting to hand over
+        // records of systems the next load frees.
+        for (int i = 0; i < 3; ++i)
+            galaxy.Reload();
+        QVERIFY(completed.wait(20000));
+        QTest::qWait(200); // late hand-overs of earlier loads would arrive now
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(host.LoadFinishedCalls, 1);
+        QCOMPARE(galaxy.Stations->Count(), 4);
+        QCOMPARE(galaxy.Agents->Count(), 2);
+        QCOMPARE(galaxy.JumpCount.load(), 10);
+        QCOMPARE(galaxy.FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
+        QCOMPARE(galaxy.FindSystemByName("Alpha1")->Stations.size(),
+                 Sys("Alpha1")->Stations.size());
+    }
+
     void openingDatabases()
     {
         QTemporaryDir dir;
