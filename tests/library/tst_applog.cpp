@@ -1,6 +1,7 @@
 #include "library/applog.h"
 #include "testfiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@ private slots:
     void newestFirstWithStampsAndCrLf();
     void unwritableFileKeepsLines();
     void threadsKeepEveryLineInTimeOrder();
+    void burstIsWrittenInFewWrites();
+    void linesLoggedJustBeforeExitAreWritten();
 };
 
 static const QRegularExpression
@@ -30,6 +33,7 @@ void TestAppLog::newestFirstWithStampsAndCrLf()
     log.Log("loading systems..");
     log.Log(" >system query took 00:00.012");
     log.Log("done");
+    log.Flush();
 
     const QByteArray data = ReadFileBytes(path);
     QVERIFY(data.endsWith("\r\n"));
@@ -72,12 +76,50 @@ void TestAppLog::threadsKeepEveryLineInTimeOrder()
         thread->start();
     for (auto& thread : threads)
         QVERIFY(thread->wait(60000));
+    log.Flush();
 
     const QStringList lines = log.Lines();
     QCOMPARE(lines.size(), Threads * PerThread);
     QCOMPARE(QString::fromUtf8(ReadFileBytes(path)).split("\r\n", Qt::SkipEmptyParts), lines);
     for (int i = 1; i < lines.size(); ++i) // the stamp sorts as text: newest first
         QVERIFY(lines.at(i - 1).left(21) >= lines.at(i).left(21));
+}
+
+void TestAppLog::burstIsWrittenInFewWrites()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Corvane.log");
+    TAppLog log(path);
+    QElapsedTimer timer;
+    timer.start();
+    constexpr int Burst = 2000;
+    for (int i = 0; i < Burst; ++i)
+        log.Log(QStringLiteral("line %1").arg(i));
+    // The first line is written at once; later ones wait out the interval.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QString::fromUtf8(ReadFileBytes(path)).split("\r\n", Qt::SkipEmptyParts).size(), Burst,
+        10000);
+    const qint64 elapsed = timer.elapsed();
+    const int writes = log.FileWrites();
+    QVERIFY2(writes <= 2 + elapsed / TAppLog::WriteIntervalMs,
+             qPrintable(QStringLiteral("%1 writes in %2 ms").arg(writes).arg(elapsed)));
+    QVERIFY(writes >= 1);
+}
+
+void TestAppLog::linesLoggedJustBeforeExitAreWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Corvane.log");
+    QStringList logged;
+    {
+        TAppLog log(path);
+        log.Log("first");    // written at once
+        log.Log("second");   // waits for the interval
+        log.Log("shutdown"); // the last line before exit
+        logged = log.Lines();
+    }
+    QCOMPARE(QString::fromUtf8(ReadFileBytes(path)).split("\r\n", Qt::SkipEmptyParts), logged);
+    QCOMPARE(logged.size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestAppLog)
