@@ -128,7 +128,7 @@ void TestLayout::DamagedValuesBringWindowsBack_data()
     QTest::newRow("not numbers") << QByteArray("left=abc\ntop=1e9\nwidth=\x01\x02\nheight=$zz\n")
                                  << true;
     QTest::newRow("binary garbage")
-        << QByteArray("\xff\xfe\x00\x01garbage\n\x89PNG\r\n\x1a\n", 22) << true;
+        << QByteArrayLiteral("\xff\xfe\x00\x01garbage\n\x89PNG\r\n\x1a\n") << true;
 }
 
 void TestLayout::DamagedValuesBringWindowsBack()

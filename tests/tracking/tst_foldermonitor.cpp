@@ -82,7 +82,8 @@ std::unique_ptr<TFolderMonitor> TestFolderMonitor::NewMonitor()
     monitor->SetExtension("txt");
     monitor->OnLogEvent = [this](TLogLineKind, const QString& name, const QString& target,
                                  bool initial, TFolderMonitor*) {
-        m_Events.append({name, target, initial, QThread::currentThread() == qApp->thread()});
+        m_Events.append({name, target, initial,
+                         QThread::currentThread() == QCoreApplication::instance()->thread()});
     };
     // Queued here from the monitor thread, so counted on this thread only.
     connect(monitor.get(), &TFolderMonitor::ScanFinished, this, [this](bool initial) {
