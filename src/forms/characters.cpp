@@ -12,28 +12,6 @@
 
 namespace {
 
-QStringList ReadList(const QString& Path)
-{
-    TTextLines lines;
-    QStringList result;
-    if (ReadTextLines(Path, lines) != TTextReadResult::Read)
-        return result;
-    for (const QByteArray& line : lines.Lines) {
-        const QString text = QString::fromUtf8(line).trimmed();
-        if (!text.isEmpty())
-            result << text;
-    }
-    return result;
-}
-
-void WriteList(const QString& Path, const QStringList& List)
-{
-    TTextLines lines;
-    for (const QString& entry : List)
-        lines.Lines << entry.toUtf8();
-    WriteTextLines(Path, lines);
-}
-
 bool HoldsGameLogs(const QString& Folder)
 {
     return !QDir(Folder).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty();
@@ -80,15 +58,18 @@ QString TCharacterTracker::GamelogsFolder(const QString& ClientFolder)
 void TCharacterTracker::LoadFiles(const QString& Folder)
 {
     ClientFolders.clear();
-    for (const QString& folder : ReadList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg"))))
+    // Each folder and name once: the same folder twice would be watched twice.
+    for (const QString& folder :
+         ReadTextList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg")), &WithSeparator))
         ClientFolders << WithSeparator(folder);
-    IgnoredCharacters = ReadList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")));
+    IgnoredCharacters = ReadTextList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")),
+                                     [](const QString& name) { return name.toCaseFolded(); });
 }
 
 void TCharacterTracker::SaveFiles(const QString& Folder) const
 {
-    WriteList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg")), ClientFolders);
-    WriteList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")), IgnoredCharacters);
+    WriteTextList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg")), ClientFolders);
+    WriteTextList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")), IgnoredCharacters);
 }
 
 bool TCharacterTracker::IsIgnored(const QString& Name) const
@@ -127,6 +108,8 @@ void TCharacterTracker::StartMonitors()
     if (Galaxy)
         for (const auto& line : Galaxy->Systems)
             names->insert(line.Object->Name);
+    // One monitor per log folder, however many client folders lead to it.
+    QSet<QString> watched;
     for (int i = 0; i < ClientFolders.size(); ++i) {
         const QString& client = ClientFolders[i];
         const QString gamelogs = GamelogsFolder(client);
@@ -134,6 +117,10 @@ void TCharacterTracker::StartMonitors()
             LogLine(QStringLiteral("thread: unable to set workfolder to %1").arg(client));
             continue;
         }
+        const QString canonical = QFileInfo(gamelogs).canonicalFilePath();
+        if (watched.contains(canonical))
+            continue;
+        watched.insert(canonical);
         auto* monitor = new TFolderMonitor;
         monitor->LimitDays = ScanLimitDays;
         LogLine(QStringLiteral("thread%1: set scan limit to %2 days").arg(i).arg(ScanLimitDays));

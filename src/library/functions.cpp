@@ -146,7 +146,9 @@ void CopyFile(const QString& Source, const QString& Target)
         if (target.write(chunk) != chunk.size())
             Fail(QStringLiteral("unable to write %1: %2").arg(Target, target.errorString()));
     }
-    if (!target.commit())
+    // The last buffered bytes are written here: commit() would rename the
+    // file even when writing them failed (a full disk).
+    if (!target.flush() || !target.commit())
         Fail(QStringLiteral("unable to write %1: %2").arg(Target, target.errorString()));
 }
 

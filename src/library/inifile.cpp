@@ -100,7 +100,7 @@ TIniFile::TIniFile(QString FileName) : FFileName(std::move(FileName))
     for (const QByteArray& raw : std::as_const(content.Lines)) {
         FLines.append(ParseLine(raw));
         if (FLines.last().Kind == TLineKind::Unreadable)
-            FIgnoredLines.append(QString::fromUtf8(raw));
+            FIgnoredLines.append(QuotedLine(raw));
     }
     // Keys above the first section belong to no section and cannot be read.
     for (TLine& line : FLines) {
@@ -108,7 +108,7 @@ TIniFile::TIniFile(QString FileName) : FFileName(std::move(FileName))
             break;
         if (line.Kind == TLineKind::Value) {
             line.Kind = TLineKind::Unreadable;
-            FIgnoredLines.append(QString::fromUtf8(line.Raw));
+            FIgnoredLines.append(QuotedLine(line.Raw));
         }
     }
 }
@@ -117,6 +117,10 @@ TIniFile::TLine TIniFile::ParseLine(const QByteArray& Raw)
 {
     TLine line;
     line.Raw = Raw;
+    if (Raw.size() > MaxTextLineLength) {
+        line.Kind = TLineKind::Unreadable;
+        return line;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder(Raw);
     const QString text = decoded.trimmed();

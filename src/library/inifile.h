@@ -7,8 +7,9 @@
 // change kept byte for byte, in order, ending in CR LF.
 //
 // Lines that cannot be read (not a section, key=value, comment or blank;
-// invalid UTF-8; control characters) are kept in the file but ignored when
-// reading, and listed by IgnoredLines so that the caller can log them.
+// invalid UTF-8; control characters; longer than MaxTextLineLength) are kept
+// in the file but ignored when reading, and listed by IgnoredLines, cut to a
+// readable length (QuotedLine), so that the caller can log them.
 #include <QByteArray>
 #include <QList>
 #include <QString>

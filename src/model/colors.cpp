@@ -134,8 +134,9 @@ void TColorObj::LoadColors(const QString& Path)
         TColor color = 0;
         if (line.trimmed().isEmpty())
             continue;
-        if (!SplitLine(line, key, value) || key.isEmpty() || !TextToColor(value, color))
-            FIgnoredLines.append(line);
+        if (raw.size() > MaxTextLineLength || !SplitLine(line, key, value) || key.isEmpty() ||
+            !TextToColor(value, color))
+            FIgnoredLines.append(QuotedLine(raw));
     }
 }
 

@@ -77,6 +77,29 @@ private Q_SLOTS:
         tracker.StopMonitors();
     }
 
+    void oneMonitorPerFolder()
+    {
+        // 500 copies of one folder, and two more ways of writing it.
+        TSmallGalaxy g;
+        QTemporaryDir client, program;
+        QVERIFY(QDir(client.path()).mkpath("capture/gamelogs"));
+        QByteArray lines;
+        for (int i = 0; i < 500; ++i)
+            lines += client.path().toUtf8() + "\r\n";
+        lines += client.path().toUtf8() + "/\r\n  " + client.path().toUtf8() + "  \r\n";
+        lines += client.path().toUtf8() + "/capture/gamelogs\r\n";
+        QFile file(program.filePath("eveclient.cfg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lines);
+        file.close();
+        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        tracker.LoadFiles(program.path());
+        QCOMPARE(tracker.ClientFolders.size(), 2);
+        tracker.StartMonitors();
+        QCOMPARE(tracker.RunningMonitors(), 1);
+        tracker.StopMonitors();
+    }
+
     void characterEvents()
     {
         TSmallGalaxy g;
