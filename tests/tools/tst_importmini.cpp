@@ -161,6 +161,29 @@ private slots:
             << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: 30000004\n"
                           "security: high\n")
             << "Bone/solarsystem.yaml:3: expected a number, found 'high'";
+        QTest::newRow("system id near 2^31")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
+            << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: 2147483000\n"
+                          "security: 0.5\n")
+            << "Bone/solarsystem.yaml:2: solar system id 2147483000 is not one";
+        QTest::newRow("negative system id")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
+            << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: -30000004\n"
+                          "security: 0.5\n")
+            << "Bone/solarsystem.yaml:2: solar system id -30000004 is not one";
+        QTest::newRow("infinite coordinate")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
+            << QByteArray("center:\n- 1.0\n- inf\n- 3.0\nsolarSystemID: 30000004\n"
+                          "security: 0.5\n")
+            << "Bone/solarsystem.yaml:3: expected a finite number, found 'inf'";
+        QTest::newRow("security not a number")
+            << "universe/eve/Beta/BetaOne/Bone/solarsystem.yaml"
+            << QByteArray("center: [1.0, 2.0, 3.0]\nsolarSystemID: 30000004\nsecurity: nan\n")
+            << "Bone/solarsystem.yaml:3: expected a finite number, found 'nan'";
+        QTest::newRow("deep nesting") << "fsd/factions.yaml"
+                                      << QByteArray("500001:\n  memberRaces: ") +
+                                             QByteArray(50000, '[') + QByteArray(50000, ']') + "\n"
+                                      << "fsd/factions.yaml:2: nested deeper than 64 levels";
         QTest::newRow("service beyond 31 bits")
             << "fsd/stationServices.yaml"
             << QByteArray("7:\n  serviceNameID: {en: Market}\n"
@@ -207,6 +230,28 @@ private slots:
                 QCOMPARE(ReadFileBytes(outDb), earlier);
             }
         }
+    }
+
+    void staleTemporariesRemoved()
+    {
+        // The file of a run that was killed goes; one of a running import stays.
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        QProcess ended;
+        ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+        QVERIFY(ended.waitForFinished());
+        const qint64 deadPid = ended.readAllStandardOutput().trimmed().toLongLong();
+        QVERIFY(deadPid > 1);
+        const QString stale = work.filePath(QStringLiteral("map.db.tmp-%1").arg(deadPid));
+        const QString staleJournal = stale + QStringLiteral("-journal");
+        const QString running = work.filePath(QStringLiteral("map.db.tmp-1"));
+        const QString other = work.filePath(QStringLiteral("map.db.tmp-notes"));
+        for (const QString& path : {stale, staleJournal, running, other})
+            QVERIFY(WriteFileBytes(path, "partial"));
+        const TImportRun run = RunImporter(MiniSde, work.filePath(QStringLiteral("map.db")));
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        QCOMPARE(QDir(work.path()).entryList(QDir::Files),
+                 (QStringList{"map.db", "map.db.tmp-1", "map.db.tmp-notes"}));
     }
 
 private:

@@ -6,9 +6,13 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -151,6 +155,32 @@ private:
     bool FKept = false;
 };
 
+// Removes OUT.tmp-PID (and its journal) left by importer runs that were
+// killed: those whose process no longer exists.
+void RemoveStaleTemporaries(const fs::path& outPath)
+{
+    const fs::path folder = outPath.parent_path().empty() ? fs::path(".") : outPath.parent_path();
+    const std::string prefix = outPath.filename().string() + ".tmp-";
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::string pid = name.substr(prefix.size());
+        if (pid.size() > 8 && pid.compare(pid.size() - 8, 8, "-journal") == 0)
+            pid.resize(pid.size() - 8);
+        long number = 0;
+        const auto [last, parsed] = std::from_chars(pid.data(), pid.data() + pid.size(), number);
+        if (parsed != std::errc() || last != pid.data() + pid.size() || number <= 0 ||
+            number > INT32_MAX)
+            continue;
+        if (::kill(pid_t(number), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
@@ -164,8 +194,9 @@ std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
         !fs::create_directories(folder, error))
         throw ECorvaneError(folder.string() + ": cannot create folder: " + error.message());
 
+    RemoveStaleTemporaries(outPath);
     TTemporaryDatabase database(outPath.string() + ".tmp-" + std::to_string(::getpid()));
-    // A crash mid-way leaves only the temporary file, which the next run overwrites.
+    // A crash mid-way leaves only the temporary file, which a later run removes.
     database.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
     database.Exec(MapSchemaSql);
     database.Exec("BEGIN");

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The range the game gives solar systems (known space, wormholes, abyssal).
+constexpr int FirstSolarSystemID = 30000000;
+constexpr int LastSolarSystemID = 32999999;
+
 struct TGate {
     int SolarSystemID = 0;
     int DestinationGateID = 0;
@@ -52,9 +56,14 @@ TCelestial ReadCelestial(const fs::path& file, const char* idKey)
     yaml.EnterMapping();
     std::string key;
     while (yaml.NextKey(key)) {
-        if (key == idKey)
+        if (key == idKey) {
             result.ID = yaml.ReadInt32();
-        else if (key == "center")
+            // Ids index the systems in memory when the map is loaded.
+            if (system && (*result.ID < FirstSolarSystemID || *result.ID > LastSolarSystemID))
+                yaml.Fail("solar system id " + std::to_string(*result.ID) + " is not one (" +
+                          std::to_string(FirstSolarSystemID) + " to " +
+                          std::to_string(LastSolarSystemID) + ")");
+        } else if (key == "center")
             result.Center = yaml.ReadVector();
         else if (key == "factionID")
             result.FactionID = yaml.ReadInt32();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -44,6 +45,13 @@ const yaml_event_t& TYamlStream::Peek()
             FailParser();
         FHasEvent = true;
         FLastLine = FEvent.start_mark.line + 1;
+        if (FEvent.type == YAML_MAPPING_START_EVENT || FEvent.type == YAML_SEQUENCE_START_EVENT) {
+            if (++FDepth > MaxDepth)
+                Fail("nested deeper than " + std::to_string(MaxDepth) + " levels");
+        } else if (FEvent.type == YAML_MAPPING_END_EVENT ||
+                   FEvent.type == YAML_SEQUENCE_END_EVENT) {
+            --FDepth;
+        }
     }
     return FEvent;
 }
@@ -193,6 +201,8 @@ double TYamlStream::ReadDouble()
     auto [end, error] = std::from_chars(first, last, value);
     if (error != std::errc() || end != last)
         FailExpected("a number");
+    if (!std::isfinite(value))
+        FailExpected("a finite number");
     Consume();
     return value;
 }

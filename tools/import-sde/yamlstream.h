@@ -11,6 +11,10 @@
 
 class TYamlStream {
 public:
+    // Deeper nesting is refused: the export nests a few levels, and the
+    // parser's cost grows with the square of the depth.
+    static constexpr int MaxDepth = 64;
+
     // Opens the file; throws ECorvaneError naming it when it cannot be opened.
     explicit TYamlStream(std::string path);
     ~TYamlStream();
@@ -36,7 +40,7 @@ public:
     std::string ReadScalar();
     std::int64_t ReadInteger();
     int ReadInt32();
-    double ReadDouble();
+    double ReadDouble(); // finite only
     bool ReadBoolean();
     std::array<double, 3> ReadVector();
     // A localised text ({de: …, en: …}) gives its English entry; a plain scalar is taken as it is.
@@ -72,6 +76,7 @@ private:
     yaml_event_t FEvent;
     bool FHasEvent = false;
     std::size_t FLastLine = 0;
+    int FDepth = 0; // mappings and sequences open at the last event parsed
 };
 
 template <class TReadField>
