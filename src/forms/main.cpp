@@ -103,6 +103,7 @@ void TMainForm::CreateForms()
     Positioner.AddWindow(ShowRegionForm);
 
     SystemColorForm = new TSystemColorForm(nullptr, this);
+    CreateRegion3DForm();
 
     SystemProps = new TSystemProps(this);
     SystemProps->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
@@ -155,6 +156,7 @@ void TMainForm::LoadFinished()
 {
     LoadDone = true;
     acSearchSystem->setEnabled(true);
+    acRegion3D->setEnabled(true);
 }
 
 void TMainForm::RedrawRequested()
@@ -173,6 +175,8 @@ void TMainForm::SelectSystem(TSystem* System)
 {
     if (SystemProps && System)
         SystemProps->ShowSystem(System);
+    if (System)
+        ShowRegion3D(System->Region, System);
 }
 
 void TMainForm::SetMapToolTip(const QString& Text, bool Enabled)

@@ -29,6 +29,7 @@ class TSystemProps;
 class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
+class TRegion3dForm;
 
 // Where ApplyDefaultLayout puts the tool windows, in the coordinates of the
 // area they live in (the MDI area, or the desktop for floating windows).
@@ -68,6 +69,7 @@ public:
     void SetMapToolTip(const QString& Text, bool Enabled) override;
     void SetMapCursor(TMapCursor Cursor) override;
     void FocusMap() override;
+    void ShowRegion3D(TRegion* Region, TSystem* System) override;
 
     void ShowOptimizeProgress(int Best);
     void ApplySettingsToMap();
@@ -106,6 +108,7 @@ public:
     TSystemProps* SystemProps = nullptr;
     TSearchForm* SearchForm = nullptr;
     TRouteForm* RouteForm = nullptr; // made with the universe model
+    TRegion3dForm* Region3dForm = nullptr;
     QMdiArea* MdiArea = nullptr;
 
     // --- controls ---
@@ -128,6 +131,7 @@ public:
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
     QAction* acExit;
     QAction* acGalaxySize;
+    QAction* acRegion3D = nullptr;
 
     // --- action handlers ---
     void acDrawJumpsExecute();
@@ -161,6 +165,7 @@ public:
     void acWindowRouteExecute();
     void acSearchSystemExecute();
     void acEVEpathExecute();
+    void acRegion3DExecute();
     // Sets the route preference and recomputes the planner's route.
     void SetSecurityPreference(uint8_t Preference);
     void acWindowDefaultLayoutExecute();
@@ -182,6 +187,11 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
+    // main_region3d.cpp
+    void CreateRegion3DAction();
+    void CreateRegion3DForm();
+    // Hands the model and the planner to the 3D map (false: takes them back).
+    void ConnectRegion3D(bool Connect);
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);

@@ -165,6 +165,7 @@ void TMainForm::CreateActions()
     acWindowMap2D = NewAction("acWindowMap2D", "2D Map", window, "show/hide map window",
                               &TMainForm::acWindowMap2DExecute, true, true);
     acWindowMap2D->setShortcut(Qt::Key_F10);
+    CreateRegion3DAction();
     acWindowDefaultLayout =
         NewAction("acWindowDefaultLayout", "Default Layout", window,
                   "position windows in default layout", &TMainForm::acWindowDefaultLayoutExecute);
@@ -220,7 +221,7 @@ void TMainForm::CreateMenus()
     settings->addAction(acSystemColors);
 
     QMenu* window = bar->addMenu(QStringLiteral("Window"));
-    window->addActions({acWindowMap2D, acWindowSystem, acWindowRoute});
+    window->addActions({acWindowMap2D, acRegion3D, acWindowSystem, acWindowRoute});
     window->addSeparator();
     window->addAction(acWindowDefaultLayout);
     QMenu* styleMenu = window->addMenu(QStringLiteral("Window Style"));

@@ -1,6 +1,7 @@
 // The two window styles (MDI children or floating stay-on-top windows under
 // a tool bar strip), the default arrangement, and the "Window" actions.
 #include "forms/main.h"
+#include "forms/region3D.h"
 
 #include "forms/SysProps.h"
 #include "forms/routePlanner.h"
@@ -188,6 +189,8 @@ void TMainForm::SyncWindowActions()
         acWindowSystem->setChecked(ToolWindowShown(SystemProps));
     if (RouteForm && acWindowRoute)
         acWindowRoute->setChecked(ToolWindowShown(RouteForm));
+    if (Region3dForm && acRegion3D)
+        acRegion3D->setChecked(Region3dForm->isVisible());
     if (ShowRegionForm && acShowRegions)
         acShowRegions->setChecked(ShowRegionForm->isVisible());
 }

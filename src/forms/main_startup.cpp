@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, and the files read and written
 // on the way: corvane.cfg, layout.cfg (style), the client folder files.
 #include "forms/main.h"
+#include "forms/region3D.h"
 
 #include "forms/SysProps.h"
 #include "forms/characters.h"
@@ -65,6 +66,7 @@ void TMainForm::StartUp()
     MapForm->SetRoutePlanner(RouteForm);
     SystemProps->SetRoutePlanner(RouteForm);
     SearchForm->SetRoutePlanner(RouteForm);
+    ConnectRegion3D(true);
     repaint();
 
     const bool haveLayout = QFileInfo::exists(LayoutPath);
@@ -152,6 +154,7 @@ void TMainForm::FormClose()
     MapForm->SetRoutePlanner(nullptr);
     SystemProps->SetRoutePlanner(nullptr);
     SearchForm->SetRoutePlanner(nullptr);
+    ConnectRegion3D(false);
     delete RouteForm;
     RouteForm = nullptr;
     Galaxy.reset(); // waits for the background loaders
@@ -186,6 +189,8 @@ TSettingsActions TMainForm::SettingsActions() const
 void TMainForm::LoadSettings()
 {
     const QStringList notes = ::LoadSettings(ConfigPath, SettingsActions(), Settings);
+    if (Region3dForm)
+        Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
     for (const QString& note : notes)
         Log(note);
 }
@@ -194,6 +199,8 @@ void TMainForm::SaveSettings()
 {
     if (Characters)
         Settings.ScanLimitDays = Characters->ScanLimitDays;
+    if (Region3dForm)
+        Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
     ::SaveSettings(ConfigPath, SettingsActions(), Settings);
 }
 

@@ -15,3 +15,4 @@ int RunRoute(const QStringList& args, TCliStreams io);
 int RunLength(const QStringList& args, TCliStreams io);
 int RunOptimise(const QStringList& args, TCliStreams io);
 int RunParseLog(const QStringList& args, TCliStreams io);
+int RunRegion3D(const QStringList& args, TCliStreams io);

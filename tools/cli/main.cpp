@@ -18,6 +18,7 @@ const char* const Usage =
     "  length FROM TO                 systems on the route, both ends included, or -1\n"
     "  optimise STOP STOP ...         the stops in the order that gives the shortest route\n"
     "  parse-log FILE...              show what each game log says about its character\n"
+    "  region3d REGION [--json]       what the 3D region map shows (see region3d --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -35,12 +36,18 @@ int main(int argc, char* argv[])
         {QStringLiteral("info"), RunInfo},         {QStringLiteral("route"), RunRoute},
         {QStringLiteral("length"), RunLength},     {QStringLiteral("optimise"), RunOptimise},
         {QStringLiteral("optimize"), RunOptimise}, {QStringLiteral("parse-log"), RunParseLog},
+        {QStringLiteral("region3d"), RunRegion3D},
     };
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << Usage;
         return args.isEmpty() ? 2 : 0;
+    }
+    // "--home DIR" may come before the command as well as after it.
+    if (args.size() > 2 && args.first() == QLatin1String("--home")) {
+        args.append(args.takeFirst());
+        args.append(args.takeFirst());
     }
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
