@@ -603,6 +603,14 @@ void TRegion3dForm::SyncView()
     }
 }
 
+bool TRegion3dForm::AddViewComponent(Qt3DCore::QComponent* Component)
+{
+    if (!View)
+        return false;
+    View->Root->addComponent(Component);
+    return true;
+}
+
 void TRegion3dForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);

@@ -16,6 +16,9 @@
 #include <memory>
 
 class QAction;
+namespace Qt3DCore {
+class QComponent;
+}
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -91,6 +94,9 @@ public:
 
     // Shows the scene's changes and camera in the 3D view.
     void SyncView();
+    // Adds a component to the view's root (a frame counter); false without
+    // a view.
+    bool AddViewComponent(Qt3DCore::QComponent* Component);
 
 protected:
     void showEvent(QShowEvent* Event) override;

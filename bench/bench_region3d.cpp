@@ -1,0 +1,181 @@
+// The 3D region map on the real universe, drawn by OpenGL (run it under
+// xvfb-run for Mesa's software renderer): the first showing of the largest
+// region and of an average one, a return to a region already shown, and
+// frames per second while the camera orbits the largest region with names
+// on.  A showing is timed until its first frame has been drawn.
+#include "common.h"
+
+#include "forms/region3D.h"
+#include "map/scene3d.h"
+
+#include <QApplication>
+#include <QWindow>
+#include <Qt3DLogic/QFrameAction>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+TGalaxy* G = nullptr;
+TRegion3dForm* Form = nullptr;
+Qt3DLogic::QFrameAction* Frames = nullptr;
+int FrameCount = 0;
+TRegion *Largest = nullptr, *Average = nullptr, *Other = nullptr;
+
+// Lets events through until Count more frames have been drawn.
+void WaitFrames(int Count)
+{
+    const int until = FrameCount + Count;
+    bench::TStopwatch limit;
+    while (FrameCount < until && limit.Wall() < 30)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Showing Region: the main thread's work (the scene and its Qt 3D
+// objects), in wall and thread CPU time, and the wall time until two frames
+// later.  Form shows Other before, so that Region is not the one shown.
+struct TShowing {
+    double Work = 0, WorkCpu = 0, UntilDrawn = 0;
+};
+TShowing TimeShowing(TRegion* Region)
+{
+    Form->ShowRegion(Other, nullptr);
+    WaitFrames(2);
+    TShowing t;
+    bench::TStopwatch watch;
+    Form->ShowRegion(Region, nullptr);
+    t.Work = watch.Wall();
+    t.WorkCpu = watch.Cpu();
+    WaitFrames(2);
+    t.UntilDrawn = watch.Wall();
+    return t;
+}
+
+void Showings(benchmark::State& State, TRegion* Region, const std::string& Name)
+{
+    TShowing sum;
+    double n = 0;
+    for (auto _ : State) {
+        const TShowing t = TimeShowing(Region);
+        State.SetIterationTime(t.Work);
+        sum.Work += t.Work;
+        sum.WorkCpu += t.WorkCpu;
+        sum.UntilDrawn += t.UntilDrawn;
+        ++n;
+    }
+    State.counters["until_drawn_ms"] = sum.UntilDrawn / n * 1000;
+    bench::Measured()[Name] = bench::TFigure{sum.Work / n, sum.WorkCpu / n};
+    bench::Measured()[Name + "_drawn"] = bench::TFigure{sum.UntilDrawn / n, sum.UntilDrawn / n};
+}
+
+void BM_FirstShowing(benchmark::State& State, TRegion** Region, const char* Name)
+{
+    Showings(State, *Region, Name);
+}
+
+void BM_Return(benchmark::State& State)
+{
+    Showings(State, Largest, "return");
+}
+
+void BM_Orbit(benchmark::State& State)
+{
+    Form->ShowRegion(Largest, nullptr);
+    WaitFrames(3);
+    double fps = 0;
+    for (auto _ : State) {
+        const int start = FrameCount;
+        bench::TStopwatch watch;
+        while (watch.Wall() < 3) {
+            Form->Scene()->Orbit(0, 2);
+            Form->SyncView();
+            WaitFrames(1);
+        }
+        fps = (FrameCount - start) / watch.Wall();
+        State.SetIterationTime(watch.Wall());
+    }
+    State.counters["fps"] = fps;
+    bench::Measured()["orbit"] = bench::TFigure{1 / fps, 1 / fps};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!bench::Initialize(&argc, argv))
+        return 1;
+    bench::TUniverse universe;
+    universe.Open();
+    G = &universe.Session.Galaxy();
+
+    std::vector<TRegion*> regions;
+    for (const auto& line : G->Regions)
+        regions.push_back(line.Object);
+    std::sort(regions.begin(), regions.end(),
+              [](TRegion* a, TRegion* b) { return a->Systems.size() > b->Systems.size(); });
+    Largest = regions.front();
+    Average = regions[regions.size() / 2];
+    Other = regions.back();
+
+    TRegion3dForm form;
+    Form = &form;
+    form.SetGalaxy(G);
+    form.resize(1024, 768);
+    form.show();
+    if (!form.HasView()) {
+        std::fprintf(stderr, "no OpenGL: run under xvfb-run\n");
+        return 2;
+    }
+    Frames = new Qt3DLogic::QFrameAction();
+    QObject::connect(Frames, &Qt3DLogic::QFrameAction::triggered, [] { ++FrameCount; });
+    form.AddViewComponent(Frames);
+    form.ShowRegion(Other, nullptr);
+    WaitFrames(5);
+
+    std::printf("largest region %s: %lld systems; average %s: %lld systems\n",
+                qPrintable(Largest->Name), qint64(Largest->Systems.size()),
+                qPrintable(Average->Name), qint64(Average->Systems.size()));
+    benchmark::RegisterBenchmark("BM_FirstShowing/largest", BM_FirstShowing, &Largest, "largest")
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FirstShowing/average", BM_FirstShowing, &Average, "average")
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Return/largest", BM_Return)
+        ->Iterations(5)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Orbit/largest_names_on", BM_Orbit)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+
+    // Every region shown once: what the kept objects cost in memory.
+    const long before = bench::StatusKiB("VmRSS");
+    for (TRegion* r : regions)
+        form.ShowRegion(r, nullptr);
+    WaitFrames(2);
+    const long after = bench::StatusKiB("VmRSS");
+
+    std::printf("\nsummary\n");
+    bench::PrintRatio("return to the largest region / its first showing", bench::Get("return"),
+                      bench::Get("largest"), 0.10, true, true);
+    std::printf("main-thread work, wall: largest %.1f ms, average %.1f ms, return %.1f ms\n",
+                bench::Get("largest").Wall * 1000, bench::Get("average").Wall * 1000,
+                bench::Get("return").Wall * 1000);
+    std::printf("until two frames drawn: largest %.0f ms, average %.0f ms, return %.0f ms\n",
+                bench::Get("largest_drawn").Wall * 1000, bench::Get("average_drawn").Wall * 1000,
+                bench::Get("return_drawn").Wall * 1000);
+    std::printf("orbiting the largest region, names on: %.1f frames per second\n",
+                1 / bench::Get("orbit").Wall);
+    std::printf("memory: VmRSS %ld MiB before showing every region, %ld MiB after (%ld objects)\n",
+                before / 1024, after / 1024, long(form.Scene()->Objects().size()));
+    form.SetGalaxy(nullptr);
+    return 0;
+}
