@@ -1,8 +1,8 @@
 #pragma once
 // Shared pieces of the benchmarks: where map.db is, a loaded universe with a
 // scratch custom.db, memory figures, and the summary printed after the run.
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QCoreApplication>
 #include <QDir>

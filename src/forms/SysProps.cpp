@@ -1,7 +1,7 @@
 #include "forms/SysProps.h"
 
 #include "forms/map.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -267,8 +267,8 @@ void TSystemProps::ShowSystem(TSystem* System)
         } catch (const std::exception& e) {
             const QString text = QStringLiteral("unable to save system %1: %2")
                                      .arg(CurrentSystem->Name, QString::fromUtf8(e.what()));
-            if (GalaxyModel && GalaxyModel->Host())
-                GalaxyModel->Host()->ReportError(text);
+            if (GalaxyModel)
+                GalaxyModel->ReportError(text);
             else
                 qWarning("%s", qPrintable(text));
         }

@@ -4,7 +4,7 @@
 #include "db/connection.h"
 #include "library/errors.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <exception>
 

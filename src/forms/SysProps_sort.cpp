@@ -1,7 +1,7 @@
 // Sorting the inspector's agent and station lists by a clicked column.
 #include "forms/SysProps.h"
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

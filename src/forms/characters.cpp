@@ -2,7 +2,7 @@
 
 #include "library/errors.h"
 #include "library/textlines.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 #include "tracking/uFolderMonitor.h"
 
 #include <QDir>

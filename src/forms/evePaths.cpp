@@ -1,7 +1,7 @@
 #include "forms/evePaths.h"
 
 #include "forms/characters.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "forms/mydialog.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

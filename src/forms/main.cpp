@@ -11,7 +11,7 @@
 #include "forms/splash.h"
 #include "forms/systemColors.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -129,6 +129,11 @@ void TMainForm::SetStatusText(int Panel, const QString& Text, bool RepaintNow)
         statusBar()->repaint();
 }
 
+void TMainForm::SetStatusText(const QString& Text, bool RepaintNow)
+{
+    SetStatusText(1, Text, RepaintNow);
+}
+
 void TMainForm::Log(const QString& Text)
 {
     // Lines quoted from damaged files may hold control characters; the log
@@ -159,12 +164,6 @@ void TMainForm::LoadFinished()
     acRegion3D->setEnabled(true);
 }
 
-void TMainForm::RedrawRequested()
-{
-    if (MapForm)
-        MapForm->update();
-}
-
 void TMainForm::ReportError(const QString& Text)
 {
     Log(Text);
@@ -179,10 +178,11 @@ void TMainForm::SelectSystem(TSystem* System)
         ShowRegion3D(System->Region, System);
 }
 
-void TMainForm::SetMapToolTip(const QString& Text, bool Enabled)
+void TMainForm::ShowMouseOverSystem(TSystem* System)
 {
     if (MapForm)
-        MapForm->SetMapToolTip(Text, Enabled);
+        MapForm->SetMapToolTip(System ? MapToolTip(System) : QString(), System != nullptr);
+    SetStatusText(0, System ? System->Name : QString(), false);
 }
 
 void TMainForm::SetMapCursor(TMapCursor Cursor)

@@ -2,10 +2,12 @@
 // The main window: menu, tool bar with the security legend, status bar, the
 // map and route actions, the windows it owns, start-up and shutdown.  It owns
 // both database connections, the universe model and the application log, and
-// is the model's host (status texts, log, cursors, redraws, errors).
+// is the model's host (status text, log); it shows what the model's signals
+// report (load progress, errors, the system under the mouse, cursors).
 #include "forms/settings.h"
 #include "forms/uPositioner.h"
 #include "library/applog.h"
+#include "map/mapview.h"
 #include "model/galaxyhost.h"
 
 #include <QMainWindow>
@@ -58,18 +60,24 @@ public:
     // The orderly shutdown; runs once (closing the window runs it).
     void FormClose();
 
-    // --- TGalaxyHost ---
-    void SetStatusText(int Panel, const QString& Text, bool RepaintNow) override;
+    // --- TGalaxyHost: the status panel 1 and the log ---
+    void SetStatusText(const QString& Text, bool RepaintNow) override;
     void Log(const QString& Text) override;
-    void SetStartingCursor(bool On) override;
-    void LoadFinished() override;
-    void RedrawRequested() override;
-    void ReportError(const QString& Text) override;
-    void SelectSystem(TSystem* System) override;
-    void SetMapToolTip(const QString& Text, bool Enabled) override;
-    void SetMapCursor(TMapCursor Cursor) override;
-    void FocusMap() override;
-    void ShowRegion3D(TRegion* Region, TSystem* System) override;
+
+    // Panel 0 = system under the mouse, 1 = status, 2 = hints.
+    void SetStatusText(int Panel, const QString& Text, bool RepaintNow);
+    // --- what the model's signals ask of the windows ---
+    void SetStartingCursor(bool On);
+    void LoadFinished();
+    // Logs Text and shows it in a message box.
+    void ReportError(const QString& Text);
+    void SelectSystem(TSystem* System);
+    // The system under the mouse (null: none): status panel 0 and the tool tip.
+    void ShowMouseOverSystem(TSystem* System);
+    void SetMapCursor(TMapCursor Cursor);
+    void FocusMap();
+    // Shows Region (and System, may be null) in the 3D map, once loaded.
+    void ShowRegion3D(TRegion* Region, TSystem* System);
 
     void ShowOptimizeProgress(int Best);
     void ApplySettingsToMap();

@@ -13,7 +13,7 @@
 #include "forms/showRegions.h"
 #include "forms/systemColors.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QActionGroup>

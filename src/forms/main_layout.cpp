@@ -9,7 +9,7 @@
 #include "forms/map.h"
 #include "forms/showRegions.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QGuiApplication>

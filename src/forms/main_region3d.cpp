@@ -6,7 +6,7 @@
 #include "forms/region3D.h"
 #include "forms/routePlanner.h"
 #include "library/inifile.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 

@@ -16,8 +16,8 @@
 #include "library/errors.h"
 #include "library/functions.h"
 #include "library/inifile.h"
+#include "map/uGalaxy.h"
 #include "model/colors.h"
-#include "model/uGalaxy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,8 +44,21 @@ void TMainForm::StartUp()
     Galaxy->CustomConnection = custom.get();
     Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
     Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
-    connect(Galaxy.get(), &TGalaxy::LoadFailed, this,
+    TGalaxy* galaxy = Galaxy.get();
+    connect(galaxy, &TGalaxy::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
+    connect(galaxy, &TGalaxy::ErrorReported, this, &TMainForm::ReportError);
+    connect(galaxy, &TGalaxy::LoadStarted, this, [this] { SetStartingCursor(true); });
+    connect(galaxy, &TGalaxy::LoadCompleted, this, [this] {
+        LoadFinished();
+        SetStartingCursor(false);
+    });
+    connect(galaxy, &TGalaxy::SystemSelected, this, &TMainForm::SelectSystem);
+    connect(galaxy, &TGalaxy::RegionClicked, this,
+            [this](TRegion* Region) { ShowRegion3D(Region, nullptr); });
+    connect(galaxy, &TGalaxy::MouseOverSystem, this, &TMainForm::ShowMouseOverSystem);
+    connect(galaxy, &TGalaxy::CursorRequested, this, &TMainForm::SetMapCursor);
+    connect(galaxy, &TGalaxy::FocusRequested, this, &TMainForm::FocusMap);
     for (const QString& line : Galaxy->Colors->IgnoredLines())
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());

@@ -7,7 +7,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 TMapForm::TMapForm(QWidget* Parent) : QWidget(Parent)
 {
@@ -49,7 +49,14 @@ TMapForm::TMapForm(QWidget* Parent) : QWidget(Parent)
 
 void TMapForm::SetGalaxy(TGalaxy* Galaxy)
 {
+    if (GalaxyModel)
+        disconnect(GalaxyModel, nullptr, this, nullptr);
     GalaxyModel = Galaxy;
+    if (!Galaxy)
+        return;
+    connect(Galaxy, &TGalaxy::Redrawn, this, qOverload<>(&QWidget::update));
+    connect(Galaxy, &TGalaxy::ContextMenuRequested, this,
+            [this](QPoint At) { ShowPopup(mapToGlobal(At)); });
 }
 
 void TMapForm::SetMapToolTip(const QString& Text, bool Enabled)
@@ -109,8 +116,6 @@ void TMapForm::resizeEvent(QResizeEvent* Event)
 void TMapForm::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    if (Event->button() == Qt::RightButton)
-        DragZoomed = false;
     if (GalaxyModel)
         GalaxyModel->MapMouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
 }
@@ -118,8 +123,6 @@ void TMapForm::mousePressEvent(QMouseEvent* Event)
 void TMapForm::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
-    if ((Event->buttons() & Qt::LeftButton) && (Event->buttons() & Qt::RightButton))
-        DragZoomed = true;
     if (GalaxyModel)
         GalaxyModel->MapMouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
 }
@@ -127,12 +130,10 @@ void TMapForm::mouseMoveEvent(QMouseEvent* Event)
 void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
+    // The map input asks for the context menu (ContextMenuRequested).
     if (GalaxyModel)
-        GalaxyModel->MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y());
-    // The menu opens when the right button comes up, so that holding both
-    // buttons can zoom without it getting in the way.
-    if (Event->button() == Qt::RightButton && !(Event->buttons() & Qt::LeftButton) && !DragZoomed)
-        ShowPopup(Event->globalPosition().toPoint());
+        GalaxyModel->MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y(),
+                                Event->buttons());
 }
 
 void TMapForm::wheelEvent(QWheelEvent* Event)

@@ -1,13 +1,14 @@
 #pragma once
 // The 2D map window: its whole client area is the map's drawing surface.
 // The back buffer is a QImage the size of the client area; TGalaxy draws
-// into it and the window shows it.  Mouse events go to the galaxy's
-// handlers; the wheel zooms; the context menu offers route and region items.
+// into it and the window shows it when the galaxy says Redrawn.  Mouse events
+// go to the galaxy's input; the wheel zooms; the context menu (asked for by
+// the input) offers route and region items.
 #include <QImage>
 #include <QWidget>
 #include <functional>
 
-#include "model/galaxyhost.h"
+#include "map/mapview.h"
 
 class QAction;
 class QMenu;
@@ -100,6 +101,5 @@ private:
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     std::function<void()> ResetMap;
-    bool DragZoomed = false; // both buttons moved since the right press
     QImage Buffer;
 };

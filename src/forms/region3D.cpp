@@ -4,7 +4,7 @@
 #include "forms/map.h"
 #include "forms/uPositioner.h"
 #include "map/scene3d.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "forms/Exclude.h"
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

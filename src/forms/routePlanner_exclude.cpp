@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "forms/Exclude.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QTreeWidget>
 

@@ -4,7 +4,7 @@
 
 #include "forms/mydialog.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 
 #include "forms/SysProps.h"
 #include "forms/map.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -397,8 +397,6 @@ void TSearchForm::SelectOnMapClick()
     if (!s || !Galaxy)
         return;
     // The map marks the selected system; its own menu then acts on it too.
-    Galaxy->SelectedSystem = s;
-    if (Galaxy->Host())
-        Galaxy->Host()->SelectSystem(s);
+    Galaxy->SelectSystem(s);
     Galaxy->ZoomToSystem(s);
 }

@@ -1,7 +1,7 @@
 // The system search's predicate, one rule per tab.
 #include "forms/search.h"
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 
 #include "db/connection.h"
 #include "library/errors.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ bool TShowRegionForm::SaveRegionColor(TRegion* Region)
     }
     // The map keeps the colour for this run; only the file could not take it.
     const QString text = QString("unable to save the color of %1: %2").arg(Region->Name, error);
-    if (Galaxy && Galaxy->Host())
-        Galaxy->Host()->ReportError(text);
+    if (Galaxy)
+        Galaxy->ReportError(text);
     return false;
 }

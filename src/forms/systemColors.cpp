@@ -11,8 +11,8 @@
 
 #include "forms/mydialog.h"
 #include "library/errors.h"
+#include "map/uGalaxy.h"
 #include "model/colors.h"
-#include "model/uGalaxy.h"
 
 namespace {
 
@@ -133,8 +133,7 @@ void TSystemColorForm::ColorsChanged()
     } catch (const ECorvaneError& e) {
         const QString text =
             QString("unable to save the colors: %1").arg(QString::fromStdString(e.what()));
-        if (Galaxy->Host())
-            Galaxy->Host()->ReportError(text);
+        Galaxy->ReportError(text);
     }
     Galaxy->ApplyColors();
     Galaxy->Redraw();

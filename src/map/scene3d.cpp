@@ -1,7 +1,7 @@
 #include "map/scene3d.h"
 
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QQuaternion>
 #include <QtMath>

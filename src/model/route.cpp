@@ -1,6 +1,6 @@
 #include "model/route.h"
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 void TRoute::Add(const TRouteSystem& Stop)
 {

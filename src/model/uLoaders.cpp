@@ -3,7 +3,7 @@
 #include "db/connection.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
-#include "model/uGalaxy.h"
+#include "model/universe.h"
 
 #include <QPointer>
 
@@ -51,7 +51,7 @@ bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
 }
 
 template <class T>
-bool TLoaderThread::HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>))
+bool TLoaderThread::HandOver(TPending<T>& Pending, void (TUniverse::*Publish)(std::vector<T*>))
 {
     return RunOnMainThread(
         [this, &Pending, Publish] { (Galaxy->*Publish)(std::exchange(Pending.Records, {})); });
@@ -92,7 +92,7 @@ void TStationLoader::run()
                 stations.Records.push_back(station);
             }
         }
-        if (!HandOver(stations, &TGalaxy::PublishStations))
+        if (!HandOver(stations, &TUniverse::PublishStations))
             return;
 
         TPending<TAgent> agents;
@@ -116,7 +116,7 @@ void TStationLoader::run()
                 agents.Records.push_back(agent);
             }
         }
-        if (!HandOver(agents, &TGalaxy::PublishAgents))
+        if (!HandOver(agents, &TUniverse::PublishAgents))
             return;
 
         std::vector<std::tuple<int32_t, QString, bool>> notes;
@@ -132,7 +132,7 @@ void TStationLoader::run()
         });
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        PostToMainThread([galaxy = QPointer<TGalaxy>(Galaxy), error] {
+        PostToMainThread([galaxy = QPointer<TUniverse>(Galaxy), error] {
             if (galaxy)
                 galaxy->LoaderFailed(QStringLiteral("station loader"), error);
         });
@@ -174,7 +174,7 @@ void TJumpLoader::run()
         RunOnMainThread([this] { Galaxy->JumpsDone(); });
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        PostToMainThread([galaxy = QPointer<TGalaxy>(Galaxy), error] {
+        PostToMainThread([galaxy = QPointer<TUniverse>(Galaxy), error] {
             if (galaxy)
                 galaxy->LoaderFailed(QStringLiteral("jump loader"), error);
         });

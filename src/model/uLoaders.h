@@ -14,7 +14,7 @@
 #include <functional>
 #include <vector>
 
-class TGalaxy;
+class TUniverse;
 template <class T>
 struct TPending;
 
@@ -25,8 +25,8 @@ extern const char* const AgentsJoinSql;
 class TLoaderThread : public QThread {
     Q_OBJECT
 public:
-    explicit TLoaderThread(TGalaxy* galaxy) : Galaxy(galaxy) {}
-    TGalaxy* Galaxy;
+    explicit TLoaderThread(TUniverse* galaxy) : Galaxy(galaxy) {}
+    TUniverse* Galaxy;
 
     // Ends the loader's reading and any hand-over it waits for; the galaxy
     // calls it before waiting for the thread. Never blocks.
@@ -39,7 +39,7 @@ protected:
     // Hands Pending's records to the galaxy's Publish on the main thread;
     // false (the records stay in Pending, which frees them) when stopped.
     template <class T>
-    bool HandOver(TPending<T>& Pending, void (TGalaxy::*Publish)(std::vector<T*>));
+    bool HandOver(TPending<T>& Pending, void (TUniverse::*Publish)(std::vector<T*>));
     // Posts Work to the main thread without waiting.
     void PostToMainThread(std::function<void()> Work);
     bool Stopping() const;

@@ -2,7 +2,7 @@
 // Stand-ins and readers shared by the widget tests: a route planner that
 // records what it is asked, and the texts of a report list's column.
 #include "forms/map.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QStringList>
 #include <QTreeWidget>

@@ -7,8 +7,8 @@
 //                              |ConstJump     region R2: D (C3), E (C3)
 //   D(100,400) --RegionJump-- C(400,400)
 //                                        E(1000,1000)
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -26,6 +26,7 @@ struct TMapGalaxy {
 
     explicit TMapGalaxy(bool WithCanvas = true)
     {
+        Host.Attach(Galaxy);
         if (WithCanvas)
             Surface.CreateCanvas();
         Galaxy.Dims = TDims{0, 1000, 0, 1000, 0, 1000};

@@ -1,7 +1,7 @@
 #pragma once
 // Loads the universe imported from the real export by the test
 // import_real_universe (a fixture every tst_real_* test requires).
-#include "model/session.h"
+#include "map/session.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,8 @@
 // status, linked by two-way jumps, with the path graph built as the jump
 // loader builds it.
 #include "dijkstra/uDijkstra.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QTemporaryDir>
 
@@ -17,6 +17,7 @@ struct TSmallGalaxy {
 
     explicit TSmallGalaxy(int capacity = 64)
     {
+        Host.Attach(Galaxy);
         Galaxy.SystemsByID.assign(size_t(capacity), nullptr);
         Galaxy.Dims = TDims{0, 1, 0, 1, 0, 1};
         Region = Galaxy.AddRegion(10000001, "R", 0);

@@ -3,8 +3,8 @@
 #include "fixtureuniverse.h"
 
 #include "forms/map.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include "formlists.h"
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "forms/SysProps.h"
 #include "forms/region3D.h"
 #include "map/scene3d.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include "formlists.h"
 #include "realuniverse.h"

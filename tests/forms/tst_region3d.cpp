@@ -4,7 +4,7 @@
 // round trip.
 #include "forms/region3D.h"
 #include "map/scene3d.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include "fixtureuniverse.h"
 #include "formlists.h"

@@ -4,8 +4,8 @@
 
 #include "db/connection.h"
 #include "forms/showRegions.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QCheckBox>
 #include <QtTest>

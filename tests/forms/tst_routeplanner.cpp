@@ -8,8 +8,8 @@
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
 #include "forms/routePlanner.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include "shots.h"
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "forms/SysProps.h"
 #include "forms/map.h"
 #include "library/errors.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include "shots.h"
 #include <QAction>

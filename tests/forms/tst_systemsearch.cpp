@@ -6,8 +6,8 @@
 #include "forms/SysProps.h"
 #include "forms/map.h"
 #include "forms/search.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include "shots.h"
 #include <QAction>

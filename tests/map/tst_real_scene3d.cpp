@@ -3,7 +3,7 @@
 #include "realuniverse.h"
 
 #include "map/scene3d.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 #include "smallgalaxy.h"
 
 #include "map/scene3d.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -278,6 +278,7 @@ private Q_SLOTS:
         TFixedSurface surface;
         {
             TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
+            host.Attach(galaxy);
             galaxy.MapConnection = map.get();
             galaxy.CustomConnection = custom.get();
             galaxy.Reload();
@@ -300,6 +301,7 @@ private Q_SLOTS:
         TRecordingHost host;
         TFixedSurface surface;
         TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
+        host.Attach(galaxy);
         galaxy.MapConnection = map.get();
         galaxy.CustomConnection = custom.get();
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);

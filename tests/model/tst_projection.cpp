@@ -1,6 +1,6 @@
 // The 2D map's projection and viewport, computed against a surface size.
-#include "model/session.h"
-#include "model/uGalaxy.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +19,7 @@ struct TGrid {
 
     TGrid()
     {
+        Host.Attach(Galaxy);
         Galaxy.Dims.MinX = 0;
         Galaxy.Dims.MaxX = 1000;
         Galaxy.Dims.MinZ = 0;

@@ -2,7 +2,7 @@
 // and against fresh searches, under every preference and random exclusions.
 #include "realuniverse.h"
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -3,7 +3,7 @@
 
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QtTest>
 

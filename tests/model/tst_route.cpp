@@ -180,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(!g.Galaxy.FindRoute(a, b)); // still busy: no graph yet
         QCOMPARE(g.Path(), QStringList{"B"});
         QVERIFY(g.Galaxy.Unreachable);
-        TSystem outsider(&g.Galaxy); // no vertex stands for it
+        TSystem outsider(&g.Galaxy.Universe()); // no vertex stands for it
         g.Finish();
         g.Galaxy.RoutePath.Clear();
         g.Galaxy.Unreachable = false;

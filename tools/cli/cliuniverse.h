@@ -1,7 +1,7 @@
 #pragma once
 // Opening the universe of a program folder for a command, read-only.
 #include "commands.h"
-#include "model/session.h"
+#include "map/session.h"
 
 #include <QTemporaryDir>
 

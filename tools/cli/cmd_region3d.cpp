@@ -3,7 +3,7 @@
 // and colours, the lines of their jumps, and the camera.
 #include "cliuniverse.h"
 #include "map/scene3d.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

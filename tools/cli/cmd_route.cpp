@@ -2,7 +2,7 @@
 // Nothing is written to the databases; --avoid and --block apply to this
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,19 +1,43 @@
-#include "model/session.h"
+#include "map/session.h"
 
 #include "db/connection.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
-void TRecordingHost::SetStatusText(int Panel, const QString& Text, bool)
+void TRecordingHost::SetStatusText(const QString& Text, bool)
 {
-    if (Panel == 0)
-        Panel0 = Text;
-    else if (Panel == 1)
-        StatusTexts << Text;
+    StatusTexts << Text;
+}
+
+void TRecordingHost::Attach(TGalaxy& Galaxy)
+{
+    QObject::connect(&Galaxy, &TGalaxy::LoadStarted, [this] { StartingCursor = true; });
+    QObject::connect(&Galaxy, &TGalaxy::LoadCompleted, [this] {
+        ++LoadFinishedCalls;
+        StartingCursor = false;
+    });
+    QObject::connect(&Galaxy, &TGalaxy::Redrawn, [this] { ++Redraws; });
+    QObject::connect(&Galaxy, &TGalaxy::ErrorReported, [this](const QString& Text) {
+        LogLines << Text;
+        Errors << Text;
+    });
+    QObject::connect(&Galaxy, &TGalaxy::SystemSelected,
+                     [this](TSystem* System) { Selected << System; });
+    QObject::connect(&Galaxy, &TGalaxy::RegionClicked, [this](TRegion* Region) {
+        Shown3D << qMakePair(Region, static_cast<TSystem*>(nullptr));
+    });
+    QObject::connect(&Galaxy, &TGalaxy::MouseOverSystem, [this](TSystem* System) {
+        Panel0 = System ? System->Name : QString();
+        ToolTip = System ? MapToolTip(System) : QString();
+        ToolTipEnabled = System != nullptr;
+    });
+    QObject::connect(&Galaxy, &TGalaxy::CursorRequested,
+                     [this](TMapCursor Cursor) { MapCursor = Cursor; });
+    QObject::connect(&Galaxy, &TGalaxy::FocusRequested, [this] { ++MapFocused; });
 }
 
 void TRecordingHost::Log(const QString& Text)
@@ -50,6 +74,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
         colors = ScratchColors;
     }
     Model = std::make_unique<TGalaxy>(&Recorder, &Surface, colors);
+    Recorder.Attach(*Model);
     if (!ScratchColors.isEmpty())
         QFile::remove(ScratchColors);
     Model->MapConnection = MapDb.get();

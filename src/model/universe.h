@@ -1,21 +1,20 @@
 #pragma once
-// The universe model: every record of the universe and of the user's
-// groupings, the shortest-path engine, the map colours and the 2D map's view.
+// The universe: every record of the universe and of the user's groupings,
+// their lists and lookups, the map colours, and the load from map.db and
+// custom.db.
 //
-// TGalaxy lives on the main thread.  Two background loaders (uLoaders.h) add
+// TUniverse lives on the main thread.  Two background loaders (uLoaders.h) add
 // stations, agents and jumps after the synchronous load; whatever they link
 // into shared lists is linked by code that runs on the main thread, so the
 // main thread may read every list at any time without a lock.
 #include "library/colortypes.h"
 #include "model/galaxyhost.h"
-#include "model/route.h"
 #include "model/stringlist.h"
 
 #include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QPoint>
 #include <QString>
 #include <QVector>
 
@@ -27,8 +26,7 @@
 
 class TColorObj;
 class TDbConnection;
-class TDijkstra;
-class TGalaxy;
+class TUniverse;
 class TStationLoader;
 class TJumpLoader;
 
@@ -82,7 +80,7 @@ public:
 
 class TSystem {
 public:
-    explicit TSystem(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    explicit TSystem(TUniverse* galaxy) : Galaxy(galaxy) {}
     TSystem(const TSystem&) = delete;
     TSystem& operator=(const TSystem&) = delete;
 
@@ -99,7 +97,7 @@ public:
     TRegion* Region = nullptr;
     TConstellation* Constellation = nullptr;
     double Security = 0;
-    TGalaxy* Galaxy;
+    TUniverse* Galaxy;
     int32_t FactionID = -1;
     double Luminosity = 0;
     int32_t ListIndex = 2147483647;
@@ -143,7 +141,7 @@ public:
 
 class TConstellation {
 public:
-    explicit TConstellation(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    explicit TConstellation(TUniverse* galaxy) : Galaxy(galaxy) {}
     long double X = 0, Y = 0, Z = 0; // database order, not swapped
     QList<TSystem*> Systems;
     QString Name;
@@ -151,12 +149,12 @@ public:
     int32_t FactionID = -1;
     QString FactionName;
     TRegion* Region = nullptr;
-    TGalaxy* Galaxy;
+    TUniverse* Galaxy;
 };
 
 class TStation {
 public:
-    explicit TStation(TGalaxy* galaxy) : Galaxy(galaxy) {}
+    explicit TStation(TUniverse* galaxy) : Galaxy(galaxy) {}
     QString Name;
     int32_t StationID = 0;
     TCorporation* Corporation = nullptr;
@@ -164,7 +162,7 @@ public:
     TOperation* Operation = nullptr;
     QList<TAgent*> Agents;
     QList<TOfficeGroup*> OfficeGroups;
-    TGalaxy* Galaxy;
+    TUniverse* Galaxy;
 
     QString GetCorporationName() const;
     QString GetOfficeGroupNames() const;
@@ -276,22 +274,22 @@ struct TMapColors {
     TColor MouseOver = 0, Character = 0, CharacterText = 0;
 };
 
-class TGalaxy : public QObject {
+class TUniverse : public QObject {
     Q_OBJECT
 public:
-    // Host receives status texts, log lines, cursor changes and redraw
-    // requests; Surface is the 2D map's drawing surface (may be null for
-    // headless use).  ColorsPath is the colour table file ("colors.cfg" in
-    // the program folder); it is created with the defaults when missing.
-    TGalaxy(TGalaxyHost* Host, TMapSurface* Surface, const QString& ColorsPath,
-            QObject* Parent = nullptr);
-    ~TGalaxy() override; // sets Closing and waits for the loaders to end
+    // Host receives status texts and log lines (may be null).  ColorsPath is
+    // the colour table file ("colors.cfg" in the program folder); it is
+    // created with the defaults when missing.
+    TUniverse(TGalaxyHost* Host, const QString& ColorsPath, QObject* Parent = nullptr);
+    ~TUniverse() override; // sets Closing and waits for the loaders to end
 
     // --- connections (set by the owner right after construction) ---
     TDbConnection* MapConnection = nullptr;
     TDbConnection* CustomConnection = nullptr;
 
     // --- loading ---
+    // Frees every record and loads them again; the loaders then finish in
+    // the background (LoadCompleted or LoadFailed).
     void Reload();
     void LoadUniverse();
     void LoadGroups();
@@ -314,7 +312,11 @@ public:
     TSystem* AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
                        int32_t FactionID, double Security, int32_t ConstellationID,
                        int32_t RegionID, long double dbX, long double dbZ, long double dbY);
+    // Frees every record; the records' users must drop their pointers first.
     void Clear();
+    // A system's map coordinate on Axis (0 x, 1 y, 2 z): 0 .. 1,000,000
+    // across the universe's extent.
+    int32_t NormalizeCoordinate(int Axis, long double Value) const;
 
     // --- lookups (null when nothing matches) ---
     TSystem* SystemByID(int32_t ID) const; // throws "System ID out of bounds" for ID <= 30000000
@@ -356,11 +358,14 @@ public:
     std::unique_ptr<TObjectList<TStation>> Stations;
     std::unique_ptr<TObjectList<TAgent>> Agents;
     TObjectList<TCharacterLocation> CharacterLocations; // "name=target", in order first seen
-    // Creates or updates a character's entry (names ignore letter case) and
-    // redraws; the system is the one named Target, or none.
+    // Creates or updates a character's entry (names ignore letter case); the
+    // system is the one named Target, or none.  Emits CharactersChanged.
     void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden);
     TCharacterLocation* CharacterLocationByName(const QString& Name) const;
     void ClearCharacterLocations();
+
+    // Bumped whenever a threshold changes; kept searches compare it.
+    uint64_t CostsVersion = 0;
 
     // --- background loading ---
     std::atomic<bool> Closing{false};
@@ -379,45 +384,13 @@ public:
     void JumpsDone();
     void ShowJumpProgress();
     void LoaderFailed(const QString& Loader, const QString& Error);
-    // One vertex per system and one edge per jump, in list order; false
-    // when Stop said so first.  Run while the path engine is busy.
+    // Builds the path graph from the attached jumps; run by the jump loader
+    // on its own thread through PathGraphBuilder, which the owner sets (the
+    // router's).  False when Stop said so first.
     bool BuildPathGraph(const std::function<bool()>& Stop);
+    std::function<bool(const std::function<bool()>&)> PathGraphBuilder;
     // Waits (without blocking the main thread) until both loaders ended.
     void WaitForLoaders();
-
-    // --- routing ---
-    std::unique_ptr<TDijkstra> PathFinder;
-    uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
-    TObjectList<TSystem> RoutePath; // destination first, source last
-    bool Unreachable = false;
-    // Called with the jump count of the best order found so far.
-    std::function<void(int32_t)> OnOptimizeProgress;
-    // Lets pending window messages through between optimiser candidates.
-    std::function<void()> ProcessMessages;
-    // The cost of entering System: its threshold when not 1, else 1 or 5
-    // by security preference and the system's security band.
-    int32_t EntryCost(const TSystem* System) const;
-    static int SecurityBand(double Security);
-    // The cheapest route into RoutePath; false (Unreachable) when none.
-    bool FindRoute(TSystem* From, TSystem* To);
-    // Systems on the cheapest route, both ends included; -1 when none.
-    int32_t RouteLength(TSystem* From, TSystem* To);
-    // The route through Stops in their order, each system once; false
-    // when a leg has no route (Path keeps the legs before it).
-    bool BuildRoute(const TRoute& Stops, TRoute& Path);
-    // Reorders the free stops of Segment (see uPermute); false when it has
-    // fewer than two stops.
-    bool OptimiseSegment(TRoute& Segment);
-    // The plan with its free stops reordered segment by segment between
-    // fixed stops.
-    TRoute OptimiseStops(const TRoute& Plan);
-    // Bumped whenever a threshold changes; kept searches compare it.
-    uint64_t CostsVersion = 0;
-    // Kept searches: each search's predecessors are kept per source for the
-    // current costs, so a repeated query reads them instead of searching.
-    // Off only for measuring against fresh searches.
-    bool KeepSearches = true;
-    int64_t SearchesRun = 0; // searches actually executed
 
     // --- colours ---
     std::unique_ptr<TColorObj> Colors;
@@ -427,115 +400,27 @@ public:
     void BuildSecurityScale();
     TColor SecurityColor(double Security) const;
 
-    // --- view (map projection) ---
-    TMapSurface* Surface;
-    TIntRect ViewRect{0, 0, 1000000, 1000000};
-    bool KeepAspect = true;
-    int32_t ZoomPercent = 100;
-    int32_t SystemDiameter = 1;
-    TIntRect SelectionRect{2147483647, 0, 0, 0};
-    int32_t NormalizeCoordinate(int Axis, long double Value) const;
-    int32_t ScreenX(int32_t MapX) const;
-    int32_t ScreenY(int32_t MapY) const;
-    int32_t WorldX(int32_t ScreenX) const;
-    int32_t WorldY(int32_t ScreenY) const;
-    void ZoomToRect(TIntRect Rect, double Margin);
-    TIntRect RouteRect() const;
-    void Pan(int32_t dx, int32_t dy);
-    void ZoomAt(int32_t px, int32_t py, double Factor);
-    void ZoomToSystem(const TSystem* System);
-    void ZoomToRegion(const TRegion* Region);
-    void CenterOn(const TSystem* System);
-    void ResetView();
-    TSystem* SystemAt(int32_t sx, int32_t sy) const;
-    bool IsSystemVisible(const TSystem* System) const;
-    TIntRect ConstellationRect(const TConstellation* Constellation) const;
-    TIntRect RegionRect(const TRegion* Region) const;
-    void UpdateZoomPercent();
-    void NoteSystemDrawn(); // marker size from the zoom, as each system is drawn
-
-    // --- drawing options (the map window sets them) ---
-    bool ShowJumps = true;
-    bool HotTrackSystems = true;
-    bool HotTrackRegions = true;
-    bool ShowCharacters = true;
-    bool ShowConstBoxes = false;
-    bool ShowMyStations = false;
-    bool ShowRouteNames = true;
-    bool ZoomToRoute = true;
-    bool SmartNames = true;
-    bool AlwaysShowNames = false;
-    int SystemColorMode = 0; // 0 by region, 2 by security status
-    int JumpColorMode = 1;   // 1 by kind, 2 by security status
-    bool ZoomSelectMode = false;
-    void SetAlwaysShowNames(bool Value); // sets the option and redraws
-
-    // --- view state (follows the mouse) ---
-    TSystem* SelectedSystem = nullptr;
-    TSystem* HotSystem = nullptr;
-    TRegion* HotRegion = nullptr;
-    QPoint MouseDownPos;   // surface pixel of the last press
-    QPoint LastDragPos;    // surface pixel of the previous drag step
-    QPoint MousePos;       // last surface pixel of the mouse
-    bool Dragging = false; // a pan or selection drag is being redrawn: no jumps
-
-    // --- drawing (uGalaxy_draw.cpp) ---
-    // Repaints the whole map into Surface->Canvas() and asks the host to
-    // show it.  Without a canvas only the zoom bookkeeping is done.
-    void Redraw();
-    void ClearSurface();
-    void DrawMyStation(const TSystem* System);
-    void DrawJumps();
-    void DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
-                    bool RouteSystem);
-    void DrawConstellationBoxes();
-    void DrawRegionBoxes();
-    void DrawRoute();
-    void DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color); // map points
-    void DrawCharacter(const TSystem* System, const QString& Name, int N);
-
-    // --- mouse on the map surface (uGalaxy_mouse.cpp); surface pixels ---
-    void MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    void MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y);
-    void MapMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
-    // The first visible region whose box holds the map point under (X, Y).
-    TRegion* RegionAt(int X, int Y) const;
-
     TGalaxyHost* Host() const { return HostWindow; }
 
 Q_SIGNALS:
+    // Reload started (before Clearing).
+    void LoadStarted();
+    // Every record is about to be freed: drop all pointers to them.
+    void Clearing();
     // Both loaders have finished: searches, routes and jumps are available.
     void LoadCompleted();
     // A background loader stopped on an error; the load will not complete.
     void LoadFailed(const QString& Error);
+    // A character's location or visibility changed.
+    void CharactersChanged();
 
 private:
-    void TimedStep(const QString& Status, const QString& LogFormat, void (TGalaxy::*Step)());
+    void TimedStep(const QString& Status, const QString& LogFormat, void (TUniverse::*Step)());
     void FinishLoad();
     void FreeRecords();
     TSystem* FoundSystem(int32_t ID) const; // SystemByID for ids read from custom.db
-    int32_t ScaleX() const;
-    int32_t ScaleY() const;
-    struct TKeptSearch {
-        int32_t Source = -1;
-        uint64_t LastUse = 0;
-        std::vector<int32_t> Previous; // vertex index of the predecessor, -1 none
-    };
-    const TKeptSearch* Search(TSystem* From);
-    void PrepareCosts();
-    std::vector<TKeptSearch> KeptSearches;
-    uint64_t KeptCostsVersion = ~uint64_t(0);
-    uint8_t KeptPreference = 255;
-    uint64_t SearchClock = 0;
-    uint64_t PreparedCostsVersion = ~uint64_t(0);
-    uint8_t PreparedPreference = 255;
 
     TGalaxyHost* HostWindow;
-    // The painter of the redraw in progress, with the pens, brushes, fonts
-    // and screen positions it reuses from one redraw to the next.  The draw
-    // members do nothing while no redraw is in progress.
-    struct TDrawState;
-    std::shared_ptr<TDrawState> Draw;
     std::unique_ptr<TStationLoader> StationLoader;
     std::unique_ptr<TJumpLoader> JumpLoader;
     // Indexes by id, giving what a scan of the list in order would give (the

@@ -1,15 +1,11 @@
 // Routes over the jump graph: entry costs, the cheapest route between two
 // systems, routes through stops, and the waypoint order optimiser.
-//
-// A search's result (the predecessor of every vertex) is kept per source for
-// the current costs: the security preference and every system's threshold
-// (which also decides passability).  Any change of those drops what was
-// kept; the answers are those of a fresh search.
-#include "model/uGalaxy.h"
+#include "model/router.h"
 
 #include "dijkstra/uDijkstra.h"
 #include "library/functions.h"
 #include "model/uPermute.h"
+#include "model/universe.h"
 
 #include <optional>
 
@@ -19,16 +15,80 @@ namespace {
 // tools walk one source at a time.
 constexpr size_t KeptSearchLimit = 64;
 
+// Vertices of the graph stand for systems.  The search asks for the cost of
+// every edge it relaxes: it reads the cost the router worked out for the
+// system before the search began.
+int32_t SystemEntryCost(void*, void* data)
+{
+    return static_cast<const TSystem*>(data)->CachedEntryCost;
+}
+
+// The graph stores a weight per edge that the search never reads.
+float UnitCost(TCustomVertex*, int32_t)
+{
+    return 1.0f;
+}
+
 } // namespace
 
-int TGalaxy::SecurityBand(double Security)
+TRouter::TRouter(TUniverse& Source, QObject* Parent) : QObject(Parent), Universe(Source)
+{
+    NewEngine();
+}
+
+TRouter::~TRouter() = default;
+
+void TRouter::NewEngine()
+{
+    PathFinder = std::make_unique<TDijkstra>();
+    PathFinder->Busy = true;
+    PathFinder->OnEdgeCost = TEdgeCost{&SystemEntryCost, this};
+}
+
+void TRouter::Reset()
+{
+    // The graph's vertices point at systems about to be freed; the jump
+    // loader builds a new one.
+    RoutePath.Clear();
+    NewEngine();
+}
+
+void TRouter::SetReady()
+{
+    PathFinder->Busy = false;
+}
+
+bool TRouter::BuildPathGraph(const std::function<bool()>& Stop)
+{
+    TDijkstra& graph = *PathFinder;
+    for (const auto& line : Universe.Systems) {
+        if (Stop())
+            return false;
+        auto* vertex = new TWeightedVertex;
+        vertex->OnCost = &UnitCost;
+        vertex->Data = line.Object;
+        vertex->SetLabel(line.Object->Name);
+        line.Object->VertexIndex = graph.AddVertex(vertex);
+    }
+    for (const auto& line : Universe.Systems) {
+        if (Stop())
+            return false;
+        TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
+        for (const auto& jump : line.Object->Jumps)
+            from->AddWeightedNeighbour(graph.GetVertex(uint32_t(jump->ToSystem->VertexIndex)),
+                                       float(jump->ToSystem->Threshold()));
+    }
+    return true;
+}
+
+int TRouter::SecurityBand(double Security)
 {
     // The product is formed in extended precision, where it is exact: a
     // stored 0.45 lies slightly above 0.45 and must land in band 5.
     return int(RoundHalfEven(static_cast<long double>(Security) * 10.0L));
 }
 
-int32_t TGalaxy::EntryCost(const TSystem* System) const
+int32_t TRouter::EntryCost(const TSystem* System) const
 {
     const int32_t threshold = System->Threshold();
     if (threshold != 1)
@@ -41,25 +101,25 @@ int32_t TGalaxy::EntryCost(const TSystem* System) const
     }
 }
 
-void TGalaxy::PrepareCosts()
+void TRouter::PrepareCosts()
 {
-    if (PreparedCostsVersion == CostsVersion && PreparedPreference == SecurityPreference)
+    if (PreparedCostsVersion == Universe.CostsVersion && PreparedPreference == SecurityPreference)
         return;
-    for (const auto& line : Systems) {
+    for (const auto& line : Universe.Systems) {
         TSystem* system = line.Object;
         system->CachedEntryCost = EntryCost(system);
         if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(system->VertexIndex)))
             v->Enabled = system->IsPassable();
     }
-    PreparedCostsVersion = CostsVersion;
+    PreparedCostsVersion = Universe.CostsVersion;
     PreparedPreference = SecurityPreference;
 }
 
-const TGalaxy::TKeptSearch* TGalaxy::Search(TSystem* From)
+const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
 {
-    if (KeptCostsVersion != CostsVersion || KeptPreference != SecurityPreference) {
+    if (KeptCostsVersion != Universe.CostsVersion || KeptPreference != SecurityPreference) {
         KeptSearches.clear();
-        KeptCostsVersion = CostsVersion;
+        KeptCostsVersion = Universe.CostsVersion;
         KeptPreference = SecurityPreference;
     }
     for (TKeptSearch& kept : KeptSearches) {
@@ -91,7 +151,7 @@ const TGalaxy::TKeptSearch* TGalaxy::Search(TSystem* From)
     return slot;
 }
 
-bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
+bool TRouter::FindRoute(TSystem* From, TSystem* To)
 {
     if (PathFinder->Busy) {
         // The graph is still being built on the loader's thread: no route
@@ -111,7 +171,7 @@ bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
             }
         } else {
             // The literal procedure: copy passability, search, walk back.
-            for (const auto& line : Systems)
+            for (const auto& line : Universe.Systems)
                 if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(line.Object->VertexIndex)))
                     v->Enabled = line.Object->IsPassable();
             PrepareCosts(); // entry costs as of the current preference and thresholds
@@ -131,7 +191,7 @@ bool TGalaxy::FindRoute(TSystem* From, TSystem* To)
     return RoutePath.Count() > 1;
 }
 
-int32_t TGalaxy::RouteLength(TSystem* From, TSystem* To)
+int32_t TRouter::RouteLength(TSystem* From, TSystem* To)
 {
     if (!FindRoute(From, To))
         return -1;
@@ -140,7 +200,7 @@ int32_t TGalaxy::RouteLength(TSystem* From, TSystem* To)
     return n;
 }
 
-bool TGalaxy::BuildRoute(const TRoute& Stops, TRoute& Path)
+bool TRouter::BuildRoute(const TRoute& Stops, TRoute& Path)
 {
     Path.Clear();
     const TSystem* prev = nullptr;
@@ -158,7 +218,7 @@ bool TGalaxy::BuildRoute(const TRoute& Stops, TRoute& Path)
     return true;
 }
 
-bool TGalaxy::OptimiseSegment(TRoute& Segment)
+bool TRouter::OptimiseSegment(TRoute& Segment)
 {
     if (Segment.Count() < 2)
         return false;
@@ -206,9 +266,8 @@ bool TGalaxy::OptimiseSegment(TRoute& Segment)
             Segment.Assign(bestOrder);
         }
     } catch (const std::exception& e) {
-        if (HostWindow)
-            HostWindow->ReportError(
-                QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what())));
+        Q_EMIT ErrorReported(
+            QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what())));
         Segment.Assign(original);
         return true;
     }
@@ -219,7 +278,7 @@ bool TGalaxy::OptimiseSegment(TRoute& Segment)
     return true;
 }
 
-TRoute TGalaxy::OptimiseStops(const TRoute& Plan)
+TRoute TRouter::OptimiseStops(const TRoute& Plan)
 {
     TRoute result, segment;
     std::optional<TRouteSystem> anchor;
@@ -246,4 +305,18 @@ TRoute TGalaxy::OptimiseStops(const TRoute& Plan)
     if (!segment.IsEmpty())
         closeSegment();
     return result;
+}
+
+TIntRect TRouter::RouteRect() const
+{
+    if (RoutePath.Count() < 2)
+        return Universe.MapExtent;
+    TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
+    for (const auto& line : RoutePath) {
+        r.Left = std::min(r.Left, line.Object->MapX);
+        r.Right = std::max(r.Right, line.Object->MapX);
+        r.Top = std::min(r.Top, line.Object->MapY);
+        r.Bottom = std::max(r.Bottom, line.Object->MapY);
+    }
+    return r;
 }

@@ -1,9 +1,8 @@
-// The universe model: construction, destruction, record operations, lookups
-// and colours.  Loading is in uGalaxy_load.cpp, the view in uGalaxy_view.cpp.
-#include "model/uGalaxy.h"
+// The universe: construction, destruction, record operations, lookups and
+// colours.  Loading is in universe_load.cpp.
+#include "model/universe.h"
 
 #include "db/connection.h"
-#include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/colors.h"
@@ -16,15 +15,6 @@
 #include <cmath>
 
 namespace {
-
-// Vertices of the graph stand for systems; until the route computation sets
-// its own costs, entering any system costs what EntryCost says.
-// The search asks for the cost of every edge it relaxes: it reads the cost
-// the galaxy worked out for the system before the search began.
-int32_t GalaxyEntryCost(void*, void* data)
-{
-    return static_cast<const TSystem*>(data)->CachedEntryCost;
-}
 
 template <class T, class Id>
 T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
@@ -168,11 +158,10 @@ QString TAgent::GetFactionName() const
     return faction ? faction->Name : QStringLiteral("unknown");
 }
 
-// ---------------------------------------------------------------- galaxy
+// ---------------------------------------------------------------- universe
 
-TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath,
-                 QObject* Parent)
-    : QObject(Parent), Surface(MapSurface), HostWindow(Host)
+TUniverse::TUniverse(TGalaxyHost* Host, const QString& ColorsPath, QObject* Parent)
+    : QObject(Parent), HostWindow(Host)
 {
     BuildSecurityScale();
     // Colours come before any region: a region without a colour of its own
@@ -180,19 +169,16 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     Colors = std::make_unique<TColorObj>();
     Colors->LoadColors(ColorsPath);
     ApplyColors();
-    PathFinder = std::make_unique<TDijkstra>();
-    PathFinder->Busy = true;
-    PathFinder->OnEdgeCost = TEdgeCost{&GalaxyEntryCost, this};
 }
 
-TGalaxy::~TGalaxy()
+TUniverse::~TUniverse()
 {
     Closing = true;
     WaitForLoaders();
     FreeRecords();
 }
 
-void TGalaxy::WaitForLoaders()
+void TUniverse::WaitForLoaders()
 {
     // A stopped loader gives up the hand-over it waits for, so these waits
     // end without the main thread running its event loop.
@@ -205,13 +191,8 @@ void TGalaxy::WaitForLoaders()
     }
 }
 
-void TGalaxy::FreeRecords()
+void TUniverse::FreeRecords()
 {
-    // The path engine refers to systems through its vertices' Data only; it
-    // is rebuilt by the jump loader after a reload.
-    RoutePath.Clear();
-    SelectedSystem = HotSystem = nullptr;
-    HotRegion = nullptr;
     if (Agents) {
         FreeObjects(*Agents);
         Agents.reset();
@@ -244,20 +225,34 @@ void TGalaxy::FreeRecords()
     SystemCount = 0;
 }
 
-void TGalaxy::Clear()
+void TUniverse::Clear()
 {
+    Q_EMIT Clearing();
     FreeRecords();
-    // The graph's vertices point at the freed systems; the jump loader
-    // builds a new one.
-    PathFinder = std::make_unique<TDijkstra>();
-    PathFinder->Busy = true;
-    PathFinder->OnEdgeCost = TEdgeCost{&GalaxyEntryCost, this};
     CostsVersion++;
+}
+
+int32_t TUniverse::NormalizeCoordinate(int Axis, long double Value) const
+{
+    long double min = Dims.MinX, max = Dims.MaxX;
+    if (Axis == 1) {
+        min = Dims.MinZ;
+        max = Dims.MaxZ;
+    } else if (Axis == 2) {
+        min = Dims.MinY;
+        max = Dims.MaxY;
+    }
+    // A single system (or a flat axis) has no range: it sits at 0.
+    if (!(max > min))
+        return 0;
+    const double ratio = double((Value - min) / (max - min));
+    return int32_t(std::clamp<qint64>(RoundHalfEven(static_cast<long double>(ratio) * 1000000.0L),
+                                      INT32_MIN, INT32_MAX));
 }
 
 // ---------------------------------------------------------------- lookups
 
-TSystem* TGalaxy::SystemByID(int32_t ID) const
+TSystem* TUniverse::SystemByID(int32_t ID) const
 {
     if (ID <= FirstSystemID - 1)
         throw ECorvaneError("System ID out of bounds");
@@ -265,12 +260,12 @@ TSystem* TGalaxy::SystemByID(int32_t ID) const
     return index < SystemsByID.size() ? SystemsByID[index] : nullptr;
 }
 
-TSystem* TGalaxy::FoundSystem(int32_t ID) const
+TSystem* TUniverse::FoundSystem(int32_t ID) const
 {
     return ID >= FirstSystemID ? SystemByID(ID) : nullptr;
 }
 
-TSystem* TGalaxy::FindSystemByName(const QString& Name) const
+TSystem* TUniverse::FindSystemByName(const QString& Name) const
 {
     for (const auto& line : Systems)
         if (line.Object->Name == Name)
@@ -278,62 +273,62 @@ TSystem* TGalaxy::FindSystemByName(const QString& Name) const
     return nullptr;
 }
 
-TRegion* TGalaxy::RegionByID(int32_t ID) const
+TRegion* TUniverse::RegionByID(int32_t ID) const
 {
     return RegionIndex.value(ID, nullptr);
 }
-TConstellation* TGalaxy::ConstellationByID(int32_t ID) const
+TConstellation* TUniverse::ConstellationByID(int32_t ID) const
 {
     return ConstellationIndex.value(ID, nullptr);
 }
-Tgroup* TGalaxy::GroupByID(int32_t ID) const
+Tgroup* TUniverse::GroupByID(int32_t ID) const
 {
     return ScanById(Groups, &Tgroup::ID, ID);
 }
-TOfficeGroup* TGalaxy::OfficeGroupByID(int32_t ID) const
+TOfficeGroup* TUniverse::OfficeGroupByID(int32_t ID) const
 {
     return ScanById(OfficeGroups, &TOfficeGroup::ID, ID);
 }
-TFaction* TGalaxy::FactionByID(int32_t ID) const
+TFaction* TUniverse::FactionByID(int32_t ID) const
 {
     return ScanById(Factions, &TFaction::FactionID, ID);
 }
-TCorporation* TGalaxy::CorporationByID(int32_t ID) const
+TCorporation* TUniverse::CorporationByID(int32_t ID) const
 {
     return CorporationIndex.value(ID, nullptr);
 }
-TImplantType* TGalaxy::ImplantTypeByID(int32_t ID) const
+TImplantType* TUniverse::ImplantTypeByID(int32_t ID) const
 {
     return ScanById(ImplantTypes, &TImplantType::ImplantID, ID);
 }
-TDivision* TGalaxy::DivisionByID(int32_t ID) const
+TDivision* TUniverse::DivisionByID(int32_t ID) const
 {
     return ScanById(Divisions, &TDivision::DivisionID, ID);
 }
 
 // Stations and agents are looked up for every agent and note row while
 // loading; the index gives the same answer as a scan (first in list order).
-TStation* TGalaxy::StationByID(int32_t ID) const
+TStation* TUniverse::StationByID(int32_t ID) const
 {
     return StationIndex.value(ID, nullptr);
 }
-TAgent* TGalaxy::AgentByID(int32_t ID) const
+TAgent* TUniverse::AgentByID(int32_t ID) const
 {
     return AgentIndex.value(ID, nullptr);
 }
 
-TOperation* TGalaxy::OperationByID(int32_t ID) const
+TOperation* TUniverse::OperationByID(int32_t ID) const
 {
     return OperationIndex.value(ID, nullptr);
 }
 
-bool TGalaxy::OperationHasService(int32_t OperationID, int32_t ServiceID) const
+bool TUniverse::OperationHasService(int32_t OperationID, int32_t ServiceID) const
 {
     const TOperation* op = OperationByID(OperationID);
     return op && (op->Services & ServiceID) == ServiceID;
 }
 
-QString TGalaxy::OperationServiceNames(const TOperation* Operation) const
+QString TUniverse::OperationServiceNames(const TOperation* Operation) const
 {
     QStringList names;
     if (Operation)
@@ -345,7 +340,7 @@ QString TGalaxy::OperationServiceNames(const TOperation* Operation) const
 
 // ---------------------------------------------------------------- colours
 
-void TGalaxy::ApplyColors()
+void TUniverse::ApplyColors()
 {
     const TColorObj& c = *Colors;
     MapColors.Galaxy = c.GetColor(QStringLiteral("Galaxy"));
@@ -364,7 +359,7 @@ void TGalaxy::ApplyColors()
     MapColors.CharacterText = c.GetColor(QStringLiteral("CharacterText"));
 }
 
-void TGalaxy::BuildSecurityScale()
+void TUniverse::BuildSecurityScale()
 {
     SecurityScale = QImage(100, 10, QImage::Format_RGB32);
     QPainter painter(&SecurityScale);
@@ -374,7 +369,7 @@ void TGalaxy::BuildSecurityScale()
     painter.fillRect(SecurityScale.rect(), gradient);
 }
 
-TColor TGalaxy::SecurityColor(double Security) const
+TColor TUniverse::SecurityColor(double Security) const
 {
     // Negative security (null space) reads the reddest column rather than a
     // pixel left of the scale.

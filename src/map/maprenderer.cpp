@@ -1,11 +1,11 @@
 // The 2D map's renderer: every change repaints the whole map into the
-// surface's back buffer, then the host shows the buffer.
+// surface's back buffer, then the window shows the buffer.
 //
 // A redraw runs on every mouse move over a system, so the painter's state
 // (pens, brushes, fonts) is built once and reused, consecutive lines of one
 // pen go to the painter in one call, single-pixel markers are written straight
 // into the image, and nothing off the surface reaches the painter.
-#include "model/uGalaxy.h"
+#include "map/maprenderer.h"
 
 #include "library/functions.h"
 
@@ -21,13 +21,12 @@
 
 namespace {
 
-constexpr int32_t NoSelection = 2147483647;
 constexpr TColor Grey = 0x808080;
 constexpr TColor White = 0xFFFFFF;
 constexpr TColor Lime = 0x00FF00;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Navy = 0x800000;
-const QString Unreachable = QStringLiteral("DESTINATION UNREACHABLE");
+const QString UnreachableText = QStringLiteral("DESTINATION UNREACHABLE");
 
 int HalfRound(int Value)
 {
@@ -96,7 +95,7 @@ bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double Left, do
 // The canvas of a redraw.  Pen and brush are wanted first and handed to the
 // painter only when something is drawn, so setting them back and forth (the
 // brush returns to the background colour after every marker) costs nothing.
-struct TGalaxy::TDrawState {
+struct TMapRenderer::TDrawState {
     static constexpr quint64 NoBrush = quint64(1) << 40;
 
     struct TFontEntry {
@@ -312,150 +311,136 @@ struct TGalaxy::TDrawState {
     }
 };
 
-void TGalaxy::SetAlwaysShowNames(bool Value)
+TMapRenderer::TMapRenderer(const TUniverse& UniverseModel, const TRouter& RouterModel,
+                           TMapView& MapView, const TMapInput& MapInput,
+                           const TMapOptions& MapOptions, QObject* Parent)
+    : QObject(Parent), Universe(UniverseModel), Router(RouterModel), View(MapView), Input(MapInput),
+      Options(MapOptions)
+{}
+
+TMapRenderer::~TMapRenderer() = default;
+
+const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
 {
-    AlwaysShowNames = Value;
-    Redraw();
+    static const std::vector<TLayer> layers = {
+        {"station group halos", &TMapRenderer::DrawHalos},
+        {"jumps", &TMapRenderer::DrawJumps},
+        {"systems and their names", &TMapRenderer::DrawSystems},
+        {"constellation boxes", &TMapRenderer::DrawConstellationBoxes},
+        {"region boxes", &TMapRenderer::DrawRegionBoxes},
+        {"route", &TMapRenderer::DrawRoute},
+        {"legend", &TMapRenderer::DrawLegend},
+        {"zoom selection", &TMapRenderer::DrawSelection},
+        {"characters", &TMapRenderer::DrawCharacters},
+        {"unreachable banner", &TMapRenderer::DrawBanner},
+    };
+    return layers;
 }
 
-void TGalaxy::Redraw()
+void TMapRenderer::Redraw()
 {
     // Text needs a GUI application; headless tools keep only the projection.
-    QImage* image = Surface && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                        ? Surface->Canvas()
+    QImage* image = View.Surface && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                        ? View.Surface->Canvas()
                         : nullptr;
     if (!image || image->isNull()) {
-        UpdateZoomPercent();
-        NoteSystemDrawn();
-        if (HostWindow)
-            HostWindow->RedrawRequested();
+        View.UpdateZoomPercent();
+        View.NoteSystemDrawn();
+        Q_EMIT Redrawn();
         return;
     }
     if (!Draw)
-        Draw = std::make_shared<TDrawState>();
+        Draw = std::make_unique<TDrawState>();
     TDrawState& d = *Draw;
     if (d.Painter.isActive())
         return; // a redraw asked for while one is in progress
-    if (!d.Begin(image, Surface->ClientWidth(), Surface->ClientHeight()))
+    if (!d.Begin(image, View.Surface->ClientWidth(), View.Surface->ClientHeight()))
         return;
 
     ClearSurface();
     d.SetFont(8);
-    UpdateZoomPercent();
+    View.UpdateZoomPercent();
 
     // Every system's screen position, once per redraw.
-    const int count = Systems.Count();
+    const TIntRect& view = View.ViewRect;
+    const int count = Universe.Systems.Count();
     d.Pos.resize(size_t(count));
     d.OnScreen.resize(size_t(count));
-    const qint64 extentX = qint64(ViewRect.Right) - ViewRect.Left;
-    const qint64 extentY = qint64(ViewRect.Bottom) - ViewRect.Top;
-    const double factorX = extentX == 0 ? 1.0 : double(ScaleX()) / double(extentX);
-    const double factorY = extentY == 0 ? 1.0 : double(ScaleY()) / double(extentY);
+    const qint64 extentX = qint64(view.Right) - view.Left;
+    const qint64 extentY = qint64(view.Bottom) - view.Top;
+    const double factorX = extentX == 0 ? 1.0 : double(View.ScaleX()) / double(extentX);
+    const double factorY = extentY == 0 ? 1.0 : double(View.ScaleY()) / double(extentY);
     const bool nearestEven = std::fegetround() == FE_TONEAREST;
     for (int i = 0; i < count; ++i) {
-        const TSystem* s = Systems.Objects(i);
-        const QPoint p(ProjectPixel(qint64(s->MapX) - ViewRect.Left, factorX, nearestEven),
-                       ProjectPixel(qint64(s->MapY) - ViewRect.Top, factorY, nearestEven));
+        const TSystem* s = Universe.Systems.Objects(i);
+        const QPoint p(ProjectPixel(qint64(s->MapX) - view.Left, factorX, nearestEven),
+                       ProjectPixel(qint64(s->MapY) - view.Top, factorY, nearestEven));
         d.Pos[size_t(i)] = p;
         d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H &&
                                 s->Region && s->Region->Visible;
     }
 
-    if (ShowMyStations)
-        for (const auto& line : Systems)
-            DrawMyStation(line.Object);
-    if (JumpsLoaded && ShowJumps && !Dragging)
-        DrawJumps();
-    for (const auto& line : Systems) {
-        const TSystem* s = line.Object;
-        if (!s->Region || !s->Region->Visible)
-            continue;
-        const TColor c = SystemColorMode != 0 ? s->SecurityColorValue : s->Region->Color;
-        DrawSystem(s, c, c, c, AlwaysShowNames, false);
-    }
-    if (ShowConstBoxes)
-        DrawConstellationBoxes();
-    DrawRegionBoxes();
-    DrawRoute();
-
-    if (SelectionRect.Left != NoSelection) {
-        d.ClearBrush();
-        d.SetPen(White, 1, Qt::DotLine);
-        d.Rectangle(SelectionRect.Left, SelectionRect.Top, SelectionRect.Right,
-                    SelectionRect.Bottom);
-        d.SetPen(White);
-    }
-
-    if (ShowCharacters) {
-        QHash<const TSystem*, int> atSystem;
-        for (const auto& line : CharacterLocations) {
-            const TCharacterLocation* c = line.Object;
-            if (!c || !c->System || c->Hidden)
-                continue;
-            DrawCharacter(c->System, c->Name, ++atSystem[c->System]);
-        }
-    }
-
-    if (Unreachable) {
-        d.ClearBrush();
-        d.SetFont(10, true);
-        const int tw = d.TextWidth(::Unreachable);
-        const int x = int(RoundHalfEven(d.W / 2.0L - tw / 2.0L));
-        d.Text(x + 1, d.H - 49, ::Unreachable, Navy);
-        d.Text(x, d.H - 50, ::Unreachable, Red);
-        d.SetFont(10);
-    }
+    for (const TLayer& layer : Layers())
+        (this->*layer.Paint)();
 
     d.End();
-    if (HostWindow)
-        HostWindow->RedrawRequested();
+    Q_EMIT Redrawn();
 }
 
-void TGalaxy::ClearSurface()
+void TMapRenderer::ClearSurface()
 {
     if (!Draw || !Draw->Painter.isActive())
         return;
     TDrawState& d = *Draw;
     d.FlushLines();
-    d.Painter.fillRect(QRect(0, 0, d.ImageW, d.ImageH), ToQColor(MapColors.Galaxy));
-    d.SetBrush(MapColors.Galaxy);
+    d.Painter.fillRect(QRect(0, 0, d.ImageW, d.ImageH), ToQColor(Universe.MapColors.Galaxy));
+    d.SetBrush(Universe.MapColors.Galaxy);
 }
 
-void TGalaxy::DrawMyStation(const TSystem* System)
+void TMapRenderer::DrawHalos()
+{
+    if (Options.ShowMyStations)
+        for (const auto& line : Universe.Systems)
+            DrawMyStation(line.Object);
+}
+
+void TMapRenderer::DrawMyStation(const TSystem* System)
 {
     TColor color;
-    if (!Draw || !Draw->Painter.isActive() || !ShowMyStations || !System->OfficeGroupColor(color))
+    if (!Draw || !Draw->Painter.isActive() || !Options.ShowMyStations ||
+        !System->OfficeGroupColor(color))
         return;
     TDrawState& d = *Draw;
     const QPoint p = d.Pos[size_t(System->ListIndex)];
-    NoteSystemDrawn();
-    const int r = HalfRound(SystemDiameter) + 1;
+    View.NoteSystemDrawn();
+    const int r = HalfRound(View.SystemDiameter) + 1;
     const int R = r + std::max(10, 2 * r);
     d.SetPen(color);
     d.SetBrush(color);
     d.Ellipse(p.x() - R, p.y() - R, p.x() + R, p.y() + R);
 }
 
-void TGalaxy::DrawJumps()
+void TMapRenderer::DrawJumps()
 {
-    if (!Draw || !Draw->Painter.isActive())
+    if (!Draw || !Draw->Painter.isActive() || !Universe.JumpsLoaded || !Options.ShowJumps ||
+        Input.Dragging)
         return;
     TDrawState& d = *Draw;
-    const int count = Systems.Count();
+    const int count = Universe.Systems.Count();
     for (int i = 0; i < count; ++i) {
         if (!d.OnScreen[size_t(i)])
             continue;
-        const TSystem* p = Systems.Objects(i);
+        const TSystem* p = Universe.Systems.Objects(i);
         for (const auto& jump : p->Jumps) {
             const TSystem* q = jump->ToSystem;
             TColor color;
-            if (JumpColorMode == 1) {
+            if (Options.JumpColorMode == 1) {
                 if (p->Region != q->Region)
-                    color = MapColors.RegionJump;
+                    color = Universe.MapColors.RegionJump;
                 else if (p->Constellation == q->Constellation)
-                    color = MapColors.SysJump;
+                    color = Universe.MapColors.SysJump;
                 else
-                    color = MapColors.ConstJump;
+                    color = Universe.MapColors.ConstJump;
             } else {
                 color = q->SecurityColorValue;
             }
@@ -466,21 +451,32 @@ void TGalaxy::DrawJumps()
     d.FlushLines();
 }
 
-void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner,
-                         bool ShowName, bool RouteSystem)
+void TMapRenderer::DrawSystems()
+{
+    for (const auto& line : Universe.Systems) {
+        const TSystem* s = line.Object;
+        if (!s->Region || !s->Region->Visible)
+            continue;
+        const TColor c = Options.SystemColorMode != 0 ? s->SecurityColorValue : s->Region->Color;
+        DrawSystem(s, c, c, c, Options.AlwaysShowNames, false);
+    }
+}
+
+void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner,
+                              bool ShowName, bool RouteSystem)
 {
     if (!Draw || !Draw->Painter.isActive() || !System)
         return;
     TDrawState& d = *Draw;
     const size_t index = size_t(System->ListIndex);
     TColor halo;
-    if (!d.OnScreen[index] && !(ShowMyStations && System->OfficeGroupColor(halo)))
+    if (!d.OnScreen[index] && !(Options.ShowMyStations && System->OfficeGroupColor(halo)))
         return;
     const int x = d.Pos[index].x();
     const int y = d.Pos[index].y();
-    NoteSystemDrawn();
-    const int diameter = SystemDiameter;
-    const bool hot = HotTrackSystems && System == HotSystem;
+    View.NoteSystemDrawn();
+    const int diameter = View.SystemDiameter;
+    const bool hot = Options.HotTrackSystems && System == Input.HotSystem;
     int e = 1;
     if (diameter <= 1) {
         d.Pixel(x, y, Outer);
@@ -488,12 +484,12 @@ void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColo
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (dx || dy)
-                        d.Pixel(x + dx, y + dy, MapColors.MouseOver);
+                        d.Pixel(x + dx, y + dy, Universe.MapColors.MouseOver);
     } else {
         e = HalfRound(diameter) + 1;
         if (hot) {
             // Filled with the brush the previous marker left: the background.
-            d.SetPen(MapColors.MouseOver, 2);
+            d.SetPen(Universe.MapColors.MouseOver, 2);
             d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
         }
         d.SetPen(Outer);
@@ -507,7 +503,8 @@ void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColo
         const int32_t threshold = System->Threshold();
         if (threshold > 1) {
             // A ring with a band from top left to bottom right.
-            const TColor mark = threshold == BlockedThreshold ? MapColors.Block : MapColors.Avoid;
+            const TColor mark =
+                threshold == BlockedThreshold ? Universe.MapColors.Block : Universe.MapColors.Avoid;
             d.SetPen(mark);
             d.SetBrush(mark);
             d.Ellipse(x - e, y - e, x + e, y + e);
@@ -521,22 +518,22 @@ void TGalaxy::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColo
                                       QPoint(x + e, y + e - band), QPoint(x + e - band, y + e)};
             d.Polygon(points, 4);
         }
-        d.SetBrush(MapColors.Galaxy);
+        d.SetBrush(Universe.MapColors.Galaxy);
     }
-    if (ShowName || (SmartNames && diameter / 2.0 > 1.5)) {
+    if (ShowName || (Options.SmartNames && diameter / 2.0 > 1.5)) {
         d.ClearBrush();
         d.SetFont(RouteSystem ? std::max(7, 2 * e) : 2 * e);
         d.Text(x + e, y + e, System->Name, Text);
     }
 }
 
-void TGalaxy::DrawConstellationBoxes()
+void TMapRenderer::DrawConstellationBoxes()
 {
-    if (!Draw || !Draw->Painter.isActive())
+    if (!Draw || !Draw->Painter.isActive() || !Options.ShowConstBoxes)
         return;
     TDrawState& d = *Draw;
     d.ClearBrush();
-    for (const auto& line : Regions) {
+    for (const auto& line : Universe.Regions) {
         const TRegion* region = line.Object;
         if (int32_t(region->Color) <= 0)
             continue;
@@ -544,30 +541,30 @@ void TGalaxy::DrawConstellationBoxes()
         for (const TConstellation* c : region->Constellations) {
             if (c->Systems.isEmpty())
                 continue;
-            const TIntRect r = ConstellationRect(c);
-            d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, ScreenX(r.Right),
-                        ScreenY(r.Bottom) + 1);
+            const TIntRect r = View.ConstellationRect(c);
+            d.Rectangle(View.ScreenX(r.Left), View.ScreenY(r.Top) + 1, View.ScreenX(r.Right),
+                        View.ScreenY(r.Bottom) + 1);
         }
     }
 }
 
-void TGalaxy::DrawRegionBoxes()
+void TMapRenderer::DrawRegionBoxes()
 {
     if (!Draw || !Draw->Painter.isActive())
         return;
     TDrawState& d = *Draw;
-    for (const auto& line : Regions) {
+    for (const auto& line : Universe.Regions) {
         const TRegion* region = line.Object;
-        if (!region->Highlighted && !(HotTrackRegions && region == HotRegion))
+        if (!region->Highlighted && !(Options.HotTrackRegions && region == Input.HotRegion))
             continue;
-        const TIntRect r = RegionRect(region);
+        const TIntRect r = View.RegionRect(region);
         if (r.Left > r.Right)
             continue; // no systems
         d.SetPen(region->Color);
         d.ClearBrush();
-        const int right = ScreenX(r.Right);
-        const int bottom = ScreenY(r.Bottom);
-        d.Rectangle(ScreenX(r.Left), ScreenY(r.Top) + 1, right, bottom + 1);
+        const int right = View.ScreenX(r.Right);
+        const int bottom = View.ScreenY(r.Bottom);
+        d.Rectangle(View.ScreenX(r.Left), View.ScreenY(r.Top) + 1, right, bottom + 1);
         // A white label with a grey shadow under the bottom right corner.
         d.SetFont(8);
         const int w = d.TextWidth(region->Name);
@@ -576,25 +573,25 @@ void TGalaxy::DrawRegionBoxes()
     }
 }
 
-void TGalaxy::DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color)
+void TMapRenderer::DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color)
 {
     if (!Draw || !Draw->Painter.isActive())
         return;
     TDrawState& d = *Draw;
     d.SetPen(Color, PenWidth);
-    d.Line(QPoint(ScreenX(From.x()), ScreenY(From.y())), QPoint(ScreenX(To.x()), ScreenY(To.y())));
+    d.Line(QPoint(View.ScreenX(From.x()), View.ScreenY(From.y())),
+           QPoint(View.ScreenX(To.x()), View.ScreenY(To.y())));
     d.FlushLines();
 }
 
-void TGalaxy::DrawRoute()
+void TMapRenderer::DrawRoute()
 {
     if (!Draw || !Draw->Painter.isActive())
         return;
-    TDrawState& d = *Draw;
-    const int n = RoutePath.Count();
+    const int n = Router.RoutePath.Count();
     double least = 0, greatest = 0, sum = 0;
     for (int i = n - 1; i >= 0; --i) {
-        const TSystem* s = RoutePath.Objects(i);
+        const TSystem* s = Router.RoutePath.Objects(i);
         if (i == n - 1) {
             least = greatest = s->Security;
         } else {
@@ -603,22 +600,36 @@ void TGalaxy::DrawRoute()
         }
         sum += s->Security;
         if (i >= 1) {
-            const TSystem* next = RoutePath.Objects(i - 1);
-            const TColor color = JumpColorMode == 1 ? MapColors.Route : next->SecurityColorValue;
+            const TSystem* next = Router.RoutePath.Objects(i - 1);
+            const TColor color =
+                Options.JumpColorMode == 1 ? Universe.MapColors.Route : next->SecurityColorValue;
             DrawRouteLeg(QPoint(s->MapX, s->MapY), QPoint(next->MapX, next->MapY), 1, color);
         }
         // A route of one system is its own finish: red.
-        const TColor inner = i == 0 ? Red : i == n - 1 ? Lime : MapColors.RouteName;
-        DrawSystem(s, MapColors.Route, MapColors.RouteName, inner, ShowRouteNames, true);
+        const TColor inner = i == 0 ? Red : i == n - 1 ? Lime : Universe.MapColors.RouteName;
+        DrawSystem(s, Universe.MapColors.Route, Universe.MapColors.RouteName, inner,
+                   Options.ShowRouteNames, true);
     }
 
+    RouteLeast = least;
+    RouteGreatest = greatest;
+    RouteSum = sum;
+}
+
+void TMapRenderer::DrawLegend()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    const int n = Router.RoutePath.Count();
+    const double least = RouteLeast, greatest = RouteGreatest, sum = RouteSum;
     d.ClearBrush();
     d.SetFont(8);
     const int h = d.TextHeight();
     const auto legend = [&](int k, const QString& label, const QString& value) {
         const int y = d.H - k * h - 10;
-        d.Text(5, y, label, MapColors.Legend1);
-        d.Text(60, y, value, MapColors.Legend2);
+        d.Text(5, y, label, Universe.MapColors.Legend1);
+        d.Text(60, y, value, Universe.MapColors.Legend2);
     };
     if (n > 0) {
         legend(5, QStringLiteral("jumps:"), QString::number(n - 1));
@@ -627,30 +638,69 @@ void TGalaxy::DrawRoute()
         legend(2, QStringLiteral("avg sec:"), QString::number(sum / n, 'f', 3));
     }
     legend(1, QStringLiteral("zoom:"),
-           ZoomPercent < 1
+           View.ZoomPercent < 1
                ? QStringLiteral("> 11000%")
-               : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (ZoomPercent / 110.0L))));
+               : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (View.ZoomPercent / 110.0L))));
 }
 
-void TGalaxy::DrawCharacter(const TSystem* System, const QString& Name, int N)
+void TMapRenderer::DrawSelection()
+{
+    const TIntRect& r = View.SelectionRect;
+    if (!Draw || !Draw->Painter.isActive() || r.Left == NoSelection)
+        return;
+    TDrawState& d = *Draw;
+    d.ClearBrush();
+    d.SetPen(White, 1, Qt::DotLine);
+    d.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    d.SetPen(White);
+}
+
+void TMapRenderer::DrawCharacters()
+{
+    if (!Options.ShowCharacters)
+        return;
+    QHash<const TSystem*, int> atSystem;
+    for (const auto& line : Universe.CharacterLocations) {
+        const TCharacterLocation* c = line.Object;
+        if (!c || !c->System || c->Hidden)
+            continue;
+        DrawCharacter(c->System, c->Name, ++atSystem[c->System]);
+    }
+}
+
+void TMapRenderer::DrawCharacter(const TSystem* System, const QString& Name, int N)
 {
     if (!Draw || !Draw->Painter.isActive() || !System)
         return;
     TDrawState& d = *Draw;
     const QPoint p = d.Pos[size_t(System->ListIndex)];
     const int x = p.x(), y = p.y();
-    const int e = HalfRound(SystemDiameter) + 1;
-    d.SetPen(MapColors.Character, 2);
+    const int e = HalfRound(View.SystemDiameter) + 1;
+    d.SetPen(Universe.MapColors.Character, 2);
     d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
     const int c = HalfRound(e + 4);
     d.Ellipse(x - c, y - c, x + c, y + c);
     d.Line(QPoint(x, y - e - 5), QPoint(x, y + e + 5));
     d.Line(QPoint(x - e - 5, y), QPoint(x + e + 5, y));
     d.FlushLines();
-    d.SetPen(MapColors.Character);
+    d.SetPen(Universe.MapColors.Character);
 
     d.SetFont(std::max(10, 2 * e));
     const int tw = d.TextWidth(Name);
     const int th = d.TextHeight();
-    d.Text(x - tw, y - th - e - 6 + th * (N - 1), Name, MapColors.CharacterText);
+    d.Text(x - tw, y - th - e - 6 + th * (N - 1), Name, Universe.MapColors.CharacterText);
+}
+
+void TMapRenderer::DrawBanner()
+{
+    if (!Draw || !Draw->Painter.isActive() || !Router.Unreachable)
+        return;
+    TDrawState& d = *Draw;
+    d.ClearBrush();
+    d.SetFont(10, true);
+    const int tw = d.TextWidth(UnreachableText);
+    const int x = int(RoundHalfEven(d.W / 2.0L - tw / 2.0L));
+    d.Text(x + 1, d.H - 49, UnreachableText, Navy);
+    d.Text(x, d.H - 50, UnreachableText, Red);
+    d.SetFont(10);
 }

@@ -1,6 +1,6 @@
 // The 2D map's projection and viewport: map coordinates, the view
 // rectangle, the mapping to surface pixels and the operations that move it.
-#include "model/uGalaxy.h"
+#include "map/mapview.h"
 
 #include "library/functions.h"
 
@@ -24,38 +24,25 @@ int32_t Round32(long double v)
 
 } // namespace
 
-int32_t TGalaxy::NormalizeCoordinate(int Axis, long double Value) const
-{
-    long double min = Dims.MinX, max = Dims.MaxX;
-    if (Axis == 1) {
-        min = Dims.MinZ;
-        max = Dims.MaxZ;
-    } else if (Axis == 2) {
-        min = Dims.MinY;
-        max = Dims.MaxY;
-    }
-    // A single system (or a flat axis) has no range: it sits at 0.
-    if (!(max > min))
-        return 0;
-    const double ratio = double((Value - min) / (max - min));
-    return Round32(static_cast<long double>(ratio) * 1000000.0L);
-}
+TMapView::TMapView(const TUniverse& Source, TMapSurface* MapSurface, QObject* Parent)
+    : QObject(Parent), Surface(MapSurface), Universe(Source)
+{}
 
-int32_t TGalaxy::ScaleX() const
+int32_t TMapView::ScaleX() const
 {
     const int w = Surface ? Surface->ClientWidth() : 0;
     const int h = Surface ? Surface->ClientHeight() : 0;
     return KeepAspect ? std::min(w, h) : w;
 }
 
-int32_t TGalaxy::ScaleY() const
+int32_t TMapView::ScaleY() const
 {
     const int w = Surface ? Surface->ClientWidth() : 0;
     const int h = Surface ? Surface->ClientHeight() : 0;
     return KeepAspect ? std::min(w, h) : h;
 }
 
-int32_t TGalaxy::ScreenX(int32_t MapX) const
+int32_t TMapView::ScreenX(int32_t MapX) const
 {
     const qint64 extent = qint64(ViewRect.Right) - ViewRect.Left;
     const double factor = extent == 0 ? 1.0 : double(ScaleX()) / double(extent);
@@ -63,7 +50,7 @@ int32_t TGalaxy::ScreenX(int32_t MapX) const
         RoundHalfEven(static_cast<long double>(qint64(MapX) - ViewRect.Left) * factor));
 }
 
-int32_t TGalaxy::ScreenY(int32_t MapY) const
+int32_t TMapView::ScreenY(int32_t MapY) const
 {
     const qint64 extent = qint64(ViewRect.Bottom) - ViewRect.Top;
     const double factor = extent == 0 ? 1.0 : double(ScaleY()) / double(extent);
@@ -71,38 +58,39 @@ int32_t TGalaxy::ScreenY(int32_t MapY) const
         RoundHalfEven(static_cast<long double>(qint64(MapY) - ViewRect.Top) * factor));
 }
 
-int32_t TGalaxy::WorldX(int32_t sx) const
+int32_t TMapView::WorldX(int32_t sx) const
 {
     const int32_t s = std::max(ScaleX(), 1);
     const double perPixel = double(qint64(ViewRect.Right) - ViewRect.Left) / double(s);
     return Round32(static_cast<long double>(sx) * perPixel + ViewRect.Left);
 }
 
-int32_t TGalaxy::WorldY(int32_t sy) const
+int32_t TMapView::WorldY(int32_t sy) const
 {
     const int32_t s = std::max(ScaleY(), 1);
     const double perPixel = double(qint64(ViewRect.Bottom) - ViewRect.Top) / double(s);
     return Round32(static_cast<long double>(sy) * perPixel + ViewRect.Top);
 }
 
-void TGalaxy::UpdateZoomPercent()
+void TMapView::UpdateZoomPercent()
 {
-    if (MapExtent.Right == 0) {
+    if (Universe.MapExtent.Right == 0) {
         ZoomPercent = 100;
         return;
     }
-    const double ratio = double(qint64(ViewRect.Right) - ViewRect.Left) / double(MapExtent.Right);
+    const double ratio =
+        double(qint64(ViewRect.Right) - ViewRect.Left) / double(Universe.MapExtent.Right);
     ZoomPercent = Round32(static_cast<long double>(ratio * 100.0));
 }
 
-void TGalaxy::NoteSystemDrawn()
+void TMapView::NoteSystemDrawn()
 {
     if (ZoomPercent == 0)
         ZoomPercent = 1;
     SystemDiameter = 55 / ZoomPercent;
 }
 
-void TGalaxy::ZoomToRect(TIntRect Rect, double Margin)
+void TMapView::ZoomToRect(TIntRect Rect, double Margin)
 {
     SelectionRect.Left = 2147483647;
     if (Rect.Left > Rect.Right)
@@ -133,33 +121,19 @@ void TGalaxy::ZoomToRect(TIntRect Rect, double Margin)
         }
     }
     ViewRect = r;
-    Redraw();
+    Q_EMIT Changed();
 }
 
-TIntRect TGalaxy::RouteRect() const
-{
-    if (RoutePath.Count() < 2)
-        return MapExtent;
-    TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
-    for (const auto& line : RoutePath) {
-        r.Left = std::min(r.Left, line.Object->MapX);
-        r.Right = std::max(r.Right, line.Object->MapX);
-        r.Top = std::min(r.Top, line.Object->MapY);
-        r.Bottom = std::max(r.Bottom, line.Object->MapY);
-    }
-    return r;
-}
-
-void TGalaxy::Pan(int32_t dx, int32_t dy)
+void TMapView::Pan(int32_t dx, int32_t dy)
 {
     ViewRect.Left += dx;
     ViewRect.Right += dx;
     ViewRect.Top += dy;
     ViewRect.Bottom += dy;
-    Redraw();
+    Q_EMIT Changed();
 }
 
-void TGalaxy::ZoomAt(int32_t px, int32_t py, double Factor)
+void TMapView::ZoomAt(int32_t px, int32_t py, double Factor)
 {
     // A factor that is not a positive number would turn the view inside out.
     if (!(Factor > 0) || !std::isfinite(Factor))
@@ -183,10 +157,10 @@ void TGalaxy::ZoomAt(int32_t px, int32_t py, double Factor)
         ViewRect.Right = ViewRect.Left + 1;
     if (ViewRect.Bottom <= ViewRect.Top)
         ViewRect.Bottom = ViewRect.Top + 1;
-    Redraw();
+    Q_EMIT Changed();
 }
 
-void TGalaxy::CenterOn(const TSystem* System)
+void TMapView::CenterOn(const TSystem* System)
 {
     if (!System)
         return;
@@ -196,27 +170,27 @@ void TGalaxy::CenterOn(const TSystem* System)
     ViewRect.Right = Round32(System->MapX + w / 2.0L);
     ViewRect.Top = Round32(System->MapY - h / 2.0L);
     ViewRect.Bottom = Round32(System->MapY + h / 2.0L);
-    Redraw();
+    Q_EMIT Changed();
 }
 
-void TGalaxy::ZoomToSystem(const TSystem* System)
+void TMapView::ZoomToSystem(const TSystem* System)
 {
     ViewRect = TIntRect{1, 1, 26000, 26000};
     CenterOn(System);
 }
 
-void TGalaxy::ZoomToRegion(const TRegion* Region)
+void TMapView::ZoomToRegion(const TRegion* Region)
 {
     if (Region)
         ZoomToRect(RegionRect(Region), 0.01);
 }
 
-void TGalaxy::ResetView()
+void TMapView::ResetView()
 {
-    ZoomToRect(MapExtent, 0.05);
+    ZoomToRect(Universe.MapExtent, 0.05);
 }
 
-bool TGalaxy::IsSystemVisible(const TSystem* System) const
+bool TMapView::IsSystemVisible(const TSystem* System) const
 {
     const int w = Surface ? Surface->ClientWidth() : 0;
     const int h = Surface ? Surface->ClientHeight() : 0;
@@ -225,10 +199,10 @@ bool TGalaxy::IsSystemVisible(const TSystem* System) const
     return x >= 0 && x <= w && y >= 0 && y <= h && System->Region && System->Region->Visible;
 }
 
-TSystem* TGalaxy::SystemAt(int32_t sx, int32_t sy) const
+TSystem* TMapView::SystemAt(int32_t sx, int32_t sy) const
 {
     const qint64 r = SystemDiameter / 2 + 2;
-    for (const auto& line : Systems) {
+    for (const auto& line : Universe.Systems) {
         TSystem* system = line.Object;
         if (!IsSystemVisible(system))
             continue;
@@ -240,7 +214,7 @@ TSystem* TGalaxy::SystemAt(int32_t sx, int32_t sy) const
     return nullptr;
 }
 
-TIntRect TGalaxy::ConstellationRect(const TConstellation* Constellation) const
+TIntRect TMapView::ConstellationRect(const TConstellation* Constellation) const
 {
     TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
     for (const TSystem* s : Constellation->Systems) {
@@ -252,7 +226,7 @@ TIntRect TGalaxy::ConstellationRect(const TConstellation* Constellation) const
     return r;
 }
 
-TIntRect TGalaxy::RegionRect(const TRegion* Region) const
+TIntRect TMapView::RegionRect(const TRegion* Region) const
 {
     TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
     for (const TConstellation* c : Region->Constellations) {
@@ -263,4 +237,19 @@ TIntRect TGalaxy::RegionRect(const TRegion* Region) const
         r.Bottom = std::max(r.Bottom, cr.Bottom);
     }
     return r;
+}
+
+TRegion* TMapView::RegionAt(int X, int Y) const
+{
+    const int32_t wx = WorldX(X);
+    const int32_t wy = WorldY(Y);
+    for (const auto& line : Universe.Regions) {
+        TRegion* region = line.Object;
+        if (!region->Visible)
+            continue;
+        const TIntRect r = RegionRect(region);
+        if (wx >= r.Left && wx <= r.Right && wy >= r.Top && wy <= r.Bottom)
+            return region;
+    }
+    return nullptr;
 }

@@ -1,8 +1,7 @@
 // The synchronous load of the universe and the reloads of the user's data.
-#include "model/uGalaxy.h"
+#include "model/universe.h"
 
 #include "db/connection.h"
-#include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/uLoaders.h"
@@ -29,23 +28,22 @@ QString Nnsszzz(const QElapsedTimer& timer)
 
 } // namespace
 
-void TGalaxy::Reload()
+void TUniverse::Reload()
 {
     // Loaders of an earlier load still read the records about to be freed:
     // they are stopped, and their hand-overs dropped, first.
     WaitForLoaders();
     LoadComplete = false;
-    if (HostWindow)
-        HostWindow->SetStartingCursor(true);
+    Q_EMIT LoadStarted();
     Clear();
     LoadUniverse();
-    ZoomToRect(MapExtent, 0.05);
 }
 
-void TGalaxy::TimedStep(const QString& Status, const QString& LogFormat, void (TGalaxy::*Step)())
+void TUniverse::TimedStep(const QString& Status, const QString& LogFormat,
+                          void (TUniverse::*Step)())
 {
     if (HostWindow)
-        HostWindow->SetStatusText(1, Status, true);
+        HostWindow->SetStatusText(Status, true);
     QElapsedTimer timer;
     timer.start();
     (this->*Step)();
@@ -53,36 +51,36 @@ void TGalaxy::TimedStep(const QString& Status, const QString& LogFormat, void (T
         HostWindow->Log(LogFormat.arg(Nnsszzz(timer)));
 }
 
-void TGalaxy::LoadUniverse()
+void TUniverse::LoadUniverse()
 {
     TimedStep(QStringLiteral("loading groups.."), QStringLiteral("load groups took %1"),
-              &TGalaxy::LoadGroups);
+              &TUniverse::LoadGroups);
     LoadOfficeGroups();
     TimedStep(QStringLiteral("loading factions.."), QStringLiteral("load factions took %1"),
-              &TGalaxy::LoadFactions);
+              &TUniverse::LoadFactions);
     TimedStep(QStringLiteral("loading corporations.."), QStringLiteral("load corporations took %1"),
-              &TGalaxy::LoadCorporations);
+              &TUniverse::LoadCorporations);
     TimedStep(QStringLiteral("loading divisions.."), QStringLiteral("load divisions took %1"),
-              &TGalaxy::LoadDivisions);
+              &TUniverse::LoadDivisions);
     TimedStep(QStringLiteral("loading facilities.."), QStringLiteral("load facilities took %1"),
-              &TGalaxy::LoadFacilities);
+              &TUniverse::LoadFacilities);
     TimedStep(QStringLiteral("loading operations.."), QStringLiteral("load operations took %1"),
-              &TGalaxy::LoadOperations);
+              &TUniverse::LoadOperations);
     TimedStep(QStringLiteral("loading implants.."), QStringLiteral("load implants took %1"),
-              &TGalaxy::LoadImplants);
+              &TUniverse::LoadImplants);
     TimedStep(QStringLiteral("loading regions.."), QStringLiteral("load regions took %1"),
-              &TGalaxy::LoadRegions);
+              &TUniverse::LoadRegions);
     TimedStep(QStringLiteral("loading constellations.."),
-              QStringLiteral("load constellations took %1"), &TGalaxy::LoadConstellations);
+              QStringLiteral("load constellations took %1"), &TUniverse::LoadConstellations);
     TimedStep(QStringLiteral("loading systems.."), QStringLiteral("load systems took %1"),
-              &TGalaxy::LoadSystems);
+              &TUniverse::LoadSystems);
     if (HostWindow)
-        HostWindow->SetStatusText(1, QStringLiteral("working.."), false);
+        HostWindow->SetStatusText(QStringLiteral("working.."), false);
     StartStationLoader();
     StartJumpLoader();
 }
 
-void TGalaxy::LoadGroups()
+void TUniverse::LoadGroups()
 {
     TQuery q(*CustomConnection,
              QStringLiteral("select ID, name, description from groups order by id"));
@@ -96,7 +94,7 @@ void TGalaxy::LoadGroups()
     }
 }
 
-void TGalaxy::LoadOfficeGroups()
+void TUniverse::LoadOfficeGroups()
 {
     TQuery q(*CustomConnection,
              QStringLiteral("select ID, name, color from officeGroups order by id"));
@@ -110,7 +108,7 @@ void TGalaxy::LoadOfficeGroups()
     }
 }
 
-void TGalaxy::LoadFactions()
+void TUniverse::LoadFactions()
 {
     FreeObjects(Factions);
     TQuery q(*MapConnection, QStringLiteral("select factionID, factionName from factions"));
@@ -123,7 +121,7 @@ void TGalaxy::LoadFactions()
     }
 }
 
-void TGalaxy::LoadCorporations()
+void TUniverse::LoadCorporations()
 {
     FreeObjects(Corporations);
     CorporationIndex.clear();
@@ -155,7 +153,7 @@ void TGalaxy::LoadCorporations()
     }
 }
 
-void TGalaxy::LoadDivisions()
+void TUniverse::LoadDivisions()
 {
     FreeObjects(Divisions);
     TQuery q(*MapConnection, QStringLiteral("select DivisionID, DivisionName from divisions"));
@@ -169,7 +167,7 @@ void TGalaxy::LoadDivisions()
     }
 }
 
-void TGalaxy::LoadFacilities()
+void TUniverse::LoadFacilities()
 {
     FreeObjects(Facilities);
     MarketFacility = nullptr;
@@ -186,7 +184,7 @@ void TGalaxy::LoadFacilities()
     }
 }
 
-void TGalaxy::LoadOperations()
+void TUniverse::LoadOperations()
 {
     FreeObjects(Operations);
     OperationIndex.clear();
@@ -203,7 +201,7 @@ void TGalaxy::LoadOperations()
     }
 }
 
-void TGalaxy::LoadImplants()
+void TUniverse::LoadImplants()
 {
     FreeObjects(ImplantTypes);
     TQuery q(*MapConnection,
@@ -234,7 +232,7 @@ void TGalaxy::LoadImplants()
     }
 }
 
-void TGalaxy::LoadRegions()
+void TUniverse::LoadRegions()
 {
     TQuery q(*MapConnection, QStringLiteral("select regionID, regionName, color from regions"));
     q.Open();
@@ -242,7 +240,7 @@ void TGalaxy::LoadRegions()
         AddRegion(q.Int(0), q.Text(1), q.Int(2));
 }
 
-TRegion* TGalaxy::AddRegion(int32_t ID, const QString& Name, int32_t Color)
+TRegion* TUniverse::AddRegion(int32_t ID, const QString& Name, int32_t Color)
 {
     auto* region = new TRegion;
     Regions.Add(Name, region);
@@ -254,7 +252,7 @@ TRegion* TGalaxy::AddRegion(int32_t ID, const QString& Name, int32_t Color)
     return region;
 }
 
-TConstellation* TGalaxy::AddConstellation(int32_t ID, const QString& Name)
+TConstellation* TUniverse::AddConstellation(int32_t ID, const QString& Name)
 {
     auto* constellation = new TConstellation(this);
     Constellations.Add(Name, constellation);
@@ -265,7 +263,7 @@ TConstellation* TGalaxy::AddConstellation(int32_t ID, const QString& Name)
     return constellation;
 }
 
-void TGalaxy::LoadConstellations()
+void TUniverse::LoadConstellations()
 {
     TQuery q(*MapConnection, QStringLiteral("select constellationID, constellationName, X, Y, Z, "
                                             "regionID, factionID from constellations"));
@@ -284,7 +282,7 @@ void TGalaxy::LoadConstellations()
     }
 }
 
-void TGalaxy::LoadSystems()
+void TUniverse::LoadSystems()
 {
     TQuery extents(
         *MapConnection,
@@ -345,9 +343,9 @@ void TGalaxy::LoadSystems()
         HostWindow->Log(QStringLiteral(" >system process took %1").arg(Nnsszzz(timer)));
 }
 
-TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
-                            int32_t FactionID, double Security, int32_t ConstellationID,
-                            int32_t RegionID, long double dbX, long double dbZ, long double dbY)
+TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
+                              int32_t FactionID, double Security, int32_t ConstellationID,
+                              int32_t RegionID, long double dbX, long double dbZ, long double dbY)
 {
     auto system = std::make_unique<TSystem>(this);
     system->SystemID = ID;
@@ -382,7 +380,7 @@ TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, 
     return result;
 }
 
-void TGalaxy::LoadStationOffices()
+void TUniverse::LoadStationOffices()
 {
     TQuery q(
         *CustomConnection,
@@ -396,7 +394,7 @@ void TGalaxy::LoadStationOffices()
     }
 }
 
-void TGalaxy::LoadThresholds()
+void TUniverse::LoadThresholds()
 {
     for (const auto& line : Systems)
         line.Object->SetThreshold(1);
@@ -408,7 +406,7 @@ void TGalaxy::LoadThresholds()
             system->SetThreshold(std::max(q.Int(1), 1));
 }
 
-void TGalaxy::ReloadGroups()
+void TUniverse::ReloadGroups()
 {
     TQuery q(*CustomConnection,
              QStringLiteral("select ID, name, description from groups order by id"));
@@ -437,7 +435,7 @@ void TGalaxy::ReloadGroups()
     }
 }
 
-void TGalaxy::ReloadOfficeGroups()
+void TUniverse::ReloadOfficeGroups()
 {
     TQuery q(*CustomConnection,
              QStringLiteral("select ID, name, color from officeGroups order by id"));
@@ -469,56 +467,28 @@ void TGalaxy::ReloadOfficeGroups()
 
 // ---------------------------------------------------------------- background loading
 
-void TGalaxy::StartStationLoader()
+void TUniverse::StartStationLoader()
 {
     if (HostWindow)
-        HostWindow->SetStatusText(1, QStringLiteral("working.."), true);
+        HostWindow->SetStatusText(QStringLiteral("working.."), true);
     StationsLoaded = false;
     StationLoader = std::make_unique<TStationLoader>(this);
     StationLoader->start();
 }
 
-void TGalaxy::StartJumpLoader()
+void TUniverse::StartJumpLoader()
 {
     JumpsLoaded = false;
     JumpLoader = std::make_unique<TJumpLoader>(this);
     JumpLoader->start();
 }
 
-namespace {
-
-// The graph stores a weight per edge that the search never reads.
-float UnitCost(TCustomVertex*, int32_t)
+bool TUniverse::BuildPathGraph(const std::function<bool()>& Stop)
 {
-    return 1.0f;
+    return PathGraphBuilder ? PathGraphBuilder(Stop) : true;
 }
 
-} // namespace
-
-bool TGalaxy::BuildPathGraph(const std::function<bool()>& Stop)
-{
-    TDijkstra& graph = *PathFinder;
-    for (const auto& line : Systems) {
-        if (Stop())
-            return false;
-        auto* vertex = new TWeightedVertex;
-        vertex->OnCost = &UnitCost;
-        vertex->Data = line.Object;
-        vertex->SetLabel(line.Object->Name);
-        line.Object->VertexIndex = graph.AddVertex(vertex);
-    }
-    for (const auto& line : Systems) {
-        if (Stop())
-            return false;
-        TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
-        for (const auto& jump : line.Object->Jumps)
-            from->AddWeightedNeighbour(graph.GetVertex(uint32_t(jump->ToSystem->VertexIndex)),
-                                       float(jump->ToSystem->Threshold()));
-    }
-    return true;
-}
-
-void TGalaxy::PublishStations(std::vector<TStation*> Loaded)
+void TUniverse::PublishStations(std::vector<TStation*> Loaded)
 {
     Stations = std::make_unique<TObjectList<TStation>>();
     Stations->Reserve(int(Loaded.size()));
@@ -532,7 +502,7 @@ void TGalaxy::PublishStations(std::vector<TStation*> Loaded)
     }
 }
 
-void TGalaxy::PublishAgents(std::vector<TAgent*> Loaded)
+void TUniverse::PublishAgents(std::vector<TAgent*> Loaded)
 {
     Agents = std::make_unique<TObjectList<TAgent>>();
     Agents->Reserve(int(Loaded.size()));
@@ -548,7 +518,7 @@ void TGalaxy::PublishAgents(std::vector<TAgent*> Loaded)
     }
 }
 
-void TGalaxy::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes)
+void TUniverse::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes)
 {
     for (const auto& [id, note, mine] : Notes) {
         if (TAgent* agent = AgentByID(id)) {
@@ -558,13 +528,13 @@ void TGalaxy::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, boo
     }
 }
 
-void TGalaxy::AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps)
+void TUniverse::AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps)
 {
     for (const auto& [from, to] : Jumps)
         from->AddJump(to);
 }
 
-void TGalaxy::StationsDone()
+void TUniverse::StationsDone()
 {
     if (Closing)
         return;
@@ -574,22 +544,20 @@ void TGalaxy::StationsDone()
         FinishLoad();
 }
 
-void TGalaxy::ShowJumpProgress()
+void TUniverse::ShowJumpProgress()
 {
     if (Closing)
         return;
     if (HostWindow)
-        HostWindow->SetStatusText(1, QStringLiteral("%1 jumps loaded").arg(JumpCount.load()),
-                                  false);
+        HostWindow->SetStatusText(QStringLiteral("%1 jumps loaded").arg(JumpCount.load()), false);
 }
 
-void TGalaxy::JumpsDone()
+void TUniverse::JumpsDone()
 {
     if (Closing)
         return;
     if (HostWindow)
-        HostWindow->SetStatusText(1,
-                                  QStringLiteral("%1 systems with %2 jumps loaded")
+        HostWindow->SetStatusText(QStringLiteral("%1 systems with %2 jumps loaded")
                                       .arg(SystemCount)
                                       .arg(JumpCount.load()),
                                   false);
@@ -598,19 +566,13 @@ void TGalaxy::JumpsDone()
         FinishLoad();
 }
 
-void TGalaxy::FinishLoad()
+void TUniverse::FinishLoad()
 {
-    PathFinder->Busy = false;
-    if (HostWindow) {
-        HostWindow->LoadFinished();
-        HostWindow->SetStartingCursor(false);
-    }
     LoadComplete = true;
-    Redraw();
     Q_EMIT LoadCompleted();
 }
 
-void TGalaxy::LoaderFailed(const QString& Loader, const QString& Error)
+void TUniverse::LoaderFailed(const QString& Loader, const QString& Error)
 {
     // The features that wait for the load stay disabled; the log says why.
     if (HostWindow)

@@ -1,7 +1,7 @@
 // The character list: where the player's characters were last seen.
-#include "model/uGalaxy.h"
+#include "model/universe.h"
 
-TCharacterLocation* TGalaxy::CharacterLocationByName(const QString& Name) const
+TCharacterLocation* TUniverse::CharacterLocationByName(const QString& Name) const
 {
     for (const auto& line : CharacterLocations)
         if (line.Object->Name.compare(Name, Qt::CaseInsensitive) == 0)
@@ -9,7 +9,7 @@ TCharacterLocation* TGalaxy::CharacterLocationByName(const QString& Name) const
     return nullptr;
 }
 
-void TGalaxy::SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden)
+void TUniverse::SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden)
 {
     TSystem* system = FindSystemByName(Target);
     int index = -1;
@@ -29,10 +29,10 @@ void TGalaxy::SetCharacterLocation(const QString& Name, const QString& Target, b
         CharacterLocations.Delete(index);
         CharacterLocations.Insert(index, location->Name + QLatin1Char('=') + Target, location);
     }
-    Redraw();
+    Q_EMIT CharactersChanged();
 }
 
-void TGalaxy::ClearCharacterLocations()
+void TUniverse::ClearCharacterLocations()
 {
     FreeObjects(CharacterLocations);
 }

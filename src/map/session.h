@@ -3,6 +3,7 @@
 // and the integration tests open the two databases of a program folder, load
 // the model and wait for both background loaders, running a local event loop
 // so that the loaders' hand-overs reach this thread.
+#include "map/mapview.h"
 #include "model/galaxyhost.h"
 
 #include <QImage>
@@ -15,39 +16,28 @@
 class TDbConnection;
 class TGalaxy;
 
-// A host that keeps what the model reports.
+// A host that keeps what the model reports: the host calls, and once
+// attached, what the galaxy's signals say a window would show.
 class TRecordingHost : public TGalaxyHost {
 public:
-    void SetStatusText(int Panel, const QString& Text, bool RepaintNow) override;
+    void SetStatusText(const QString& Text, bool RepaintNow) override;
     void Log(const QString& Text) override;
-    void SetStartingCursor(bool On) override { StartingCursor = On; }
-    void LoadFinished() override { ++LoadFinishedCalls; }
-    void RedrawRequested() override { ++Redraws; }
-    void SelectSystem(TSystem* System) override { Selected << System; }
-    void ShowRegion3D(TRegion* Region, TSystem* System) override
-    {
-        Shown3D << qMakePair(Region, System);
-    }
-    void SetMapToolTip(const QString& Text, bool Enabled) override
-    {
-        ToolTip = Text;
-        ToolTipEnabled = Enabled;
-    }
-    void SetMapCursor(TMapCursor Cursor) override { MapCursor = Cursor; }
-    void FocusMap() override { ++MapFocused; }
+    // Records Galaxy's signals from now on.
+    void Attach(TGalaxy& Galaxy);
 
     QStringList LogLines;    // oldest first
-    QStringList StatusTexts; // every text shown in panel 1, oldest first
+    QStringList StatusTexts; // every status text, oldest first
     bool StartingCursor = false;
     int LoadFinishedCalls = 0;
     int Redraws = 0;
-    QString Panel0; // the last text of panel 0 (the system under the mouse)
+    QString Panel0; // the name of the system under the mouse, as the status bar shows it
     QList<TSystem*> Selected;
     QList<QPair<TRegion*, TSystem*>> Shown3D;
     QString ToolTip;
     bool ToolTipEnabled = false;
     TMapCursor MapCursor = TMapCursor::Default;
     int MapFocused = 0;
+    QStringList Errors; // texts the user would see in a message box
 };
 
 // A surface of a fixed size without a window.  Without a canvas only the

@@ -1,0 +1,123 @@
+// The mouse on the 2D map: selection, hot tracking of systems and regions,
+// pan, zoom selection and drag zoom.
+#include "map/mapinput.h"
+
+#include "library/functions.h"
+
+QString MapToolTip(const TSystem* System)
+{
+    const QString constellation = System->Constellation ? System->Constellation->Name : QString();
+    const QString region = System->Region ? System->Region->Name : QString();
+    return QStringLiteral("%1 - %2 - %3").arg(System->Name, constellation, region);
+}
+
+TMapInput::TMapInput(const TUniverse& Source, TMapView& MapView, const TMapOptions& MapOptions,
+                     QObject* Parent)
+    : QObject(Parent), Universe(Source), View(MapView), Options(MapOptions)
+{}
+
+void TMapInput::SelectSystem(TSystem* System)
+{
+    SelectedSystem = System;
+    Q_EMIT SystemSelected(System);
+}
+
+void TMapInput::Forget()
+{
+    SelectedSystem = HotSystem = nullptr;
+    HotRegion = nullptr;
+}
+
+void TMapInput::MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
+{
+    if (Button != Qt::LeftButton && Button != Qt::RightButton)
+        return;
+    if (Button == Qt::RightButton)
+        DragZoomed = false;
+    if (TSystem* system = View.SystemAt(X, Y)) {
+        SelectSystem(system);
+    } else if (Universe.LoadComplete && HotRegion) {
+        // Empty map keeps the selection, so a right click still offers it.
+        Q_EMIT RegionClicked(HotRegion);
+    }
+    MouseDownPos = LastDragPos = QPoint(X, Y);
+}
+
+void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
+{
+    Q_EMIT FocusRequested();
+    MousePos = QPoint(X, Y);
+
+    TRegion* region = View.RegionAt(X, Y);
+    if (region != HotRegion) {
+        HotRegion = region;
+        Q_EMIT HotRegionChanged(region);
+        if (Buttons == Qt::NoButton && Shift == Qt::NoModifier)
+            Q_EMIT RedrawNeeded();
+    }
+
+    if ((Buttons & Qt::LeftButton) && (Buttons & Qt::RightButton)) {
+        DragZoomed = true;
+        // Drag zoom: up zooms in, down zooms out, 50 pixels per unit.
+        const double factor = 1.0 - double(Y - LastDragPos.y()) / 50.0;
+        if (factor != 0) {
+            int32_t cx, cy;
+            if (SelectedSystem) {
+                cx = SelectedSystem->MapX;
+                cy = SelectedSystem->MapY;
+            } else {
+                const int w = View.Surface ? View.Surface->ClientWidth() : 0;
+                const int h = View.Surface ? View.Surface->ClientHeight() : 0;
+                cx = View.WorldX(int32_t(RoundHalfEven(w / 2.0L)));
+                cy = View.WorldY(int32_t(RoundHalfEven(h / 2.0L)));
+            }
+            View.ZoomAt(cx, cy, factor);
+            LastDragPos = QPoint(X, Y);
+        }
+    } else if (Buttons & Qt::LeftButton) {
+        if (Options.ZoomSelectMode) {
+            Q_EMIT CursorRequested(TMapCursor::Drag);
+            View.SelectionRect = TIntRect{MouseDownPos.x(), MouseDownPos.y(), X, Y};
+            Dragging = true;
+            Q_EMIT RedrawNeeded();
+            Dragging = false;
+        } else {
+            Q_EMIT CursorRequested(TMapCursor::SizeAll);
+            // The map point under the mouse stays under it.
+            Dragging = true;
+            View.Pan(View.ViewRect.Left - View.WorldX(X - LastDragPos.x()),
+                     View.ViewRect.Top - View.WorldY(Y - LastDragPos.y()));
+            Dragging = false;
+            LastDragPos = QPoint(X, Y);
+        }
+    } else if (TSystem* system = View.SystemAt(X, Y)) {
+        Q_EMIT MouseOverSystem(system);
+        HotSystem = system;
+        if (Options.HotTrackSystems)
+            Q_EMIT RedrawNeeded();
+    } else {
+        Q_EMIT MouseOverSystem(nullptr);
+        if (Options.HotTrackSystems && HotSystem) {
+            HotSystem = nullptr;
+            Q_EMIT RedrawNeeded();
+        }
+    }
+}
+
+void TMapInput::MapMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y,
+                           Qt::MouseButtons Held)
+{
+    if (View.SelectionRect.Left != NoSelection) {
+        const TIntRect s = View.SelectionRect;
+        View.ZoomToRect(TIntRect{View.WorldX(s.Left), View.WorldY(s.Top), View.WorldX(s.Right),
+                                 View.WorldY(s.Bottom)},
+                        0);
+    } else {
+        Q_EMIT RedrawNeeded(); // the jumps come back after a pan
+    }
+    Q_EMIT CursorRequested(TMapCursor::Default);
+    // The menu opens when the right button comes up, so that holding both
+    // buttons can zoom without it getting in the way.
+    if (Button == Qt::RightButton && !(Held & Qt::LeftButton) && !DragZoomed)
+        Q_EMIT ContextMenuRequested(QPoint(X, Y));
+}

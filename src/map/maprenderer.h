@@ -1,0 +1,70 @@
+#pragma once
+// The 2D map's renderer: every change repaints the whole map into the
+// surface's back buffer, layer by layer, in a fixed order.
+#include "map/mapinput.h"
+#include "map/mapoptions.h"
+#include "map/mapview.h"
+#include "model/router.h"
+#include "model/universe.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+
+class TMapRenderer : public QObject {
+    Q_OBJECT
+public:
+    // None of the references is owned; all outlive the renderer.
+    TMapRenderer(const TUniverse& Universe, const TRouter& Router, TMapView& View,
+                 const TMapInput& Input, const TMapOptions& Options, QObject* Parent = nullptr);
+    ~TMapRenderer() override;
+
+    // One thing drawn.  Layers paint in the order of the table, each over
+    // the ones before it.
+    struct TLayer {
+        const char* Name;
+        void (TMapRenderer::*Paint)();
+    };
+    static const std::vector<TLayer>& Layers();
+
+    // Repaints the whole map into the surface's canvas, then emits Redrawn.
+    // Without a canvas only the zoom bookkeeping is done.
+    void Redraw();
+
+    // The layers, and the pieces they are made of.  They do nothing while no
+    // redraw is in progress.
+    void ClearSurface();
+    void DrawHalos();
+    void DrawMyStation(const TSystem* System);
+    void DrawJumps();
+    void DrawSystems();
+    void DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
+                    bool RouteSystem);
+    void DrawConstellationBoxes();
+    void DrawRegionBoxes();
+    void DrawRoute();
+    void DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color); // map points
+    void DrawLegend();
+    void DrawSelection();
+    void DrawCharacters();
+    void DrawCharacter(const TSystem* System, const QString& Name, int N);
+    void DrawBanner();
+
+Q_SIGNALS:
+    // The back buffer holds a new picture: show it.
+    void Redrawn();
+
+private:
+    const TUniverse& Universe;
+    const TRouter& Router;
+    TMapView& View;
+    const TMapInput& Input;
+    const TMapOptions& Options;
+    // The painter of the redraw in progress, with the pens, brushes, fonts
+    // and screen positions it reuses from one redraw to the next.
+    struct TDrawState;
+    std::unique_ptr<TDrawState> Draw;
+    // The route's security figures, gathered by DrawRoute for DrawLegend.
+    double RouteLeast = 0, RouteGreatest = 0, RouteSum = 0;
+};

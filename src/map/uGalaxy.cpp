@@ -1,0 +1,72 @@
+// The owner of the model's parts: builds them, wires their signals together
+// and runs the operations that span more than one of them.
+#include "map/uGalaxy.h"
+
+#include "dijkstra/uDijkstra.h"
+
+TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath,
+                 QObject* Parent)
+    : QObject(Parent), UniverseModel(std::make_unique<TUniverse>(Host, ColorsPath)),
+      RouterModel(std::make_unique<TRouter>(*UniverseModel)),
+      ViewModel(std::make_unique<TMapView>(*UniverseModel, MapSurface)),
+      InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionValues)),
+      RendererModel(std::make_unique<TMapRenderer>(*UniverseModel, *RouterModel, *ViewModel,
+                                                   *InputModel, OptionValues)),
+      HostWindow(Host)
+{
+    TUniverse* universe = UniverseModel.get();
+    universe->PathGraphBuilder = [this](const std::function<bool()>& Stop) {
+        return RouterModel->BuildPathGraph(Stop);
+    };
+    connect(universe, &TUniverse::LoadStarted, this, &TGalaxy::LoadStarted);
+    connect(universe, &TUniverse::Clearing, this, [this] {
+        RouterModel->Reset();
+        InputModel->Forget();
+    });
+    connect(universe, &TUniverse::LoadCompleted, this, &TGalaxy::FinishLoad);
+    connect(universe, &TUniverse::LoadFailed, this, &TGalaxy::LoadFailed);
+    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::Redraw);
+    connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
+    connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
+    connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
+
+    TMapInput* input = InputModel.get();
+    connect(input, &TMapInput::RedrawNeeded, this, &TGalaxy::Redraw);
+    connect(input, &TMapInput::SystemSelected, this, &TGalaxy::SystemSelected);
+    connect(input, &TMapInput::RegionClicked, this, &TGalaxy::RegionClicked);
+    connect(input, &TMapInput::MouseOverSystem, this, &TGalaxy::MouseOverSystem);
+    connect(input, &TMapInput::ContextMenuRequested, this, &TGalaxy::ContextMenuRequested);
+    connect(input, &TMapInput::CursorRequested, this, &TGalaxy::CursorRequested);
+    connect(input, &TMapInput::FocusRequested, this, &TGalaxy::FocusRequested);
+}
+
+TGalaxy::~TGalaxy()
+{
+    // The jump loader may be building the router's graph: it ends first.
+    UniverseModel->Closing = true;
+    UniverseModel->WaitForLoaders();
+}
+
+void TGalaxy::Clear()
+{
+    UniverseModel->Clear();
+}
+
+void TGalaxy::Reload()
+{
+    UniverseModel->Reload();
+    ZoomToRect(MapExtent, 0.05);
+}
+
+void TGalaxy::SetAlwaysShowNames(bool Value)
+{
+    AlwaysShowNames = Value;
+    Redraw();
+}
+
+void TGalaxy::FinishLoad()
+{
+    RouterModel->SetReady();
+    Redraw();
+    Q_EMIT LoadCompleted();
+}

@@ -1,0 +1,280 @@
+#pragma once
+// TGalaxy: the one model object the windows know.  It owns the parts that
+// each do one job: the universe (records and their load), the router, the
+// map view (projection and viewport), the map input (the mouse) and the
+// renderer.  The parts' members the windows use are reachable from here by
+// the same names; the parts' signals are repeated here.
+#include "map/mapinput.h"
+#include "map/mapoptions.h"
+#include "map/maprenderer.h"
+#include "map/mapview.h"
+#include "model/galaxyhost.h"
+#include "model/router.h"
+#include "model/universe.h"
+
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+
+class TGalaxy : public QObject {
+    Q_OBJECT
+public:
+    // Host receives status texts and log lines (may be null); Surface is the
+    // 2D map's drawing surface (may be null for headless use).  ColorsPath is the colour table file
+    // ("colors.cfg" in the program folder); it is created with the defaults when missing.
+    TGalaxy(TGalaxyHost* Host, TMapSurface* Surface, const QString& ColorsPath,
+            QObject* Parent = nullptr);
+    ~TGalaxy() override; // waits for the loaders to end
+
+    // --- the parts ---
+    TUniverse& Universe() const { return *UniverseModel; }
+    TRouter& Router() const { return *RouterModel; }
+    TMapView& View() const { return *ViewModel; }
+    TMapInput& Input() const { return *InputModel; }
+    TMapRenderer& Renderer() const { return *RendererModel; }
+    TMapOptions& Options() { return OptionValues; }
+
+private:
+    // Declared first: constructed before, and destroyed after, the
+    // references below and everything that uses them.
+    std::unique_ptr<TUniverse> UniverseModel;
+    std::unique_ptr<TRouter> RouterModel;
+    TMapOptions OptionValues;
+    std::unique_ptr<TMapView> ViewModel;
+    std::unique_ptr<TMapInput> InputModel;
+    std::unique_ptr<TMapRenderer> RendererModel;
+
+public:
+    // --- the universe's connections, records and load state ---
+    TDbConnection*& MapConnection = UniverseModel->MapConnection;
+    TDbConnection*& CustomConnection = UniverseModel->CustomConnection;
+    TDims& Dims = UniverseModel->Dims;
+    TIntRect& MapExtent = UniverseModel->MapExtent;
+    double& MinLuminosity = UniverseModel->MinLuminosity;
+    double& MaxLuminosity = UniverseModel->MaxLuminosity;
+    TObjectList<TSystem>& Systems = UniverseModel->Systems;
+    std::vector<TSystem*>& SystemsByID = UniverseModel->SystemsByID;
+    int32_t& SystemCount = UniverseModel->SystemCount;
+    TObjectList<TRegion>& Regions = UniverseModel->Regions;
+    TObjectList<TConstellation>& Constellations = UniverseModel->Constellations;
+    TObjectList<Tgroup>& Groups = UniverseModel->Groups;
+    TObjectList<TOfficeGroup>& OfficeGroups = UniverseModel->OfficeGroups;
+    TObjectList<TFaction>& Factions = UniverseModel->Factions;
+    TObjectList<TCorporation>& Corporations = UniverseModel->Corporations;
+    TObjectList<TDivision>& Divisions = UniverseModel->Divisions;
+    TObjectList<TFacility>& Facilities = UniverseModel->Facilities;
+    TObjectList<TOperation>& Operations = UniverseModel->Operations;
+    TObjectList<TImplantType>& ImplantTypes = UniverseModel->ImplantTypes;
+    TObjectList<TImplant>& Implants = UniverseModel->Implants;
+    TFacility*& MarketFacility = UniverseModel->MarketFacility;
+    std::unique_ptr<TObjectList<TStation>>& Stations = UniverseModel->Stations;
+    std::unique_ptr<TObjectList<TAgent>>& Agents = UniverseModel->Agents;
+    TObjectList<TCharacterLocation>& CharacterLocations = UniverseModel->CharacterLocations;
+    uint64_t& CostsVersion = UniverseModel->CostsVersion;
+    std::atomic<bool>& Closing = UniverseModel->Closing;
+    std::atomic<int32_t>& JumpCount = UniverseModel->JumpCount;
+    bool& JumpsLoaded = UniverseModel->JumpsLoaded;
+    bool& StationsLoaded = UniverseModel->StationsLoaded;
+    bool& LoadComplete = UniverseModel->LoadComplete;
+    std::unique_ptr<TColorObj>& Colors = UniverseModel->Colors;
+    TMapColors& MapColors = UniverseModel->MapColors;
+
+    // --- the universe's operations ---
+    // Frees and loads the universe again, then shows all of it.
+    void Reload();
+    void Clear();
+    void LoadThresholds() { UniverseModel->LoadThresholds(); }
+    void ReloadGroups() { UniverseModel->ReloadGroups(); }
+    void ReloadOfficeGroups() { UniverseModel->ReloadOfficeGroups(); }
+    TRegion* AddRegion(int32_t ID, const QString& Name, int32_t Color)
+    {
+        return UniverseModel->AddRegion(ID, Name, Color);
+    }
+    TConstellation* AddConstellation(int32_t ID, const QString& Name)
+    {
+        return UniverseModel->AddConstellation(ID, Name);
+    }
+    TSystem* AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
+                       int32_t FactionID, double Security, int32_t ConstellationID,
+                       int32_t RegionID, long double dbX, long double dbZ, long double dbY)
+    {
+        return UniverseModel->AddSystem(ID, Name, Threshold, Luminosity, FactionID, Security,
+                                        ConstellationID, RegionID, dbX, dbZ, dbY);
+    }
+    int32_t NormalizeCoordinate(int Axis, long double Value) const
+    {
+        return UniverseModel->NormalizeCoordinate(Axis, Value);
+    }
+    TSystem* SystemByID(int32_t ID) const { return UniverseModel->SystemByID(ID); }
+    TSystem* FindSystemByName(const QString& Name) const
+    {
+        return UniverseModel->FindSystemByName(Name);
+    }
+    TRegion* RegionByID(int32_t ID) const { return UniverseModel->RegionByID(ID); }
+    TConstellation* ConstellationByID(int32_t ID) const
+    {
+        return UniverseModel->ConstellationByID(ID);
+    }
+    Tgroup* GroupByID(int32_t ID) const { return UniverseModel->GroupByID(ID); }
+    TOfficeGroup* OfficeGroupByID(int32_t ID) const { return UniverseModel->OfficeGroupByID(ID); }
+    TFaction* FactionByID(int32_t ID) const { return UniverseModel->FactionByID(ID); }
+    TCorporation* CorporationByID(int32_t ID) const { return UniverseModel->CorporationByID(ID); }
+    TImplantType* ImplantTypeByID(int32_t ID) const { return UniverseModel->ImplantTypeByID(ID); }
+    TDivision* DivisionByID(int32_t ID) const { return UniverseModel->DivisionByID(ID); }
+    TStation* StationByID(int32_t ID) const { return UniverseModel->StationByID(ID); }
+    TAgent* AgentByID(int32_t ID) const { return UniverseModel->AgentByID(ID); }
+    TOperation* OperationByID(int32_t ID) const { return UniverseModel->OperationByID(ID); }
+    bool OperationHasService(int32_t OperationID, int32_t ServiceID) const
+    {
+        return UniverseModel->OperationHasService(OperationID, ServiceID);
+    }
+    QString OperationServiceNames(const TOperation* Operation) const
+    {
+        return UniverseModel->OperationServiceNames(Operation);
+    }
+    void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden)
+    {
+        UniverseModel->SetCharacterLocation(Name, Target, Hidden);
+    }
+    TCharacterLocation* CharacterLocationByName(const QString& Name) const
+    {
+        return UniverseModel->CharacterLocationByName(Name);
+    }
+    void ClearCharacterLocations() { UniverseModel->ClearCharacterLocations(); }
+    void ApplyColors() { UniverseModel->ApplyColors(); }
+    TColor SecurityColor(double Security) const { return UniverseModel->SecurityColor(Security); }
+    void LoaderFailed(const QString& Loader, const QString& Error)
+    {
+        UniverseModel->LoaderFailed(Loader, Error);
+    }
+
+    // --- the router's state and operations ---
+    std::unique_ptr<TDijkstra>& PathFinder = RouterModel->PathFinder;
+    uint8_t& SecurityPreference = RouterModel->SecurityPreference;
+    TObjectList<TSystem>& RoutePath = RouterModel->RoutePath;
+    bool& Unreachable = RouterModel->Unreachable;
+    std::function<void(int32_t)>& OnOptimizeProgress = RouterModel->OnOptimizeProgress;
+    std::function<void()>& ProcessMessages = RouterModel->ProcessMessages;
+    bool& KeepSearches = RouterModel->KeepSearches;
+    int64_t& SearchesRun = RouterModel->SearchesRun;
+    int32_t EntryCost(const TSystem* System) const { return RouterModel->EntryCost(System); }
+    static int SecurityBand(double Security) { return TRouter::SecurityBand(Security); }
+    bool FindRoute(TSystem* From, TSystem* To) { return RouterModel->FindRoute(From, To); }
+    int32_t RouteLength(TSystem* From, TSystem* To) { return RouterModel->RouteLength(From, To); }
+    bool BuildRoute(const TRoute& Stops, TRoute& Path)
+    {
+        return RouterModel->BuildRoute(Stops, Path);
+    }
+    bool OptimiseSegment(TRoute& Segment) { return RouterModel->OptimiseSegment(Segment); }
+    TRoute OptimiseStops(const TRoute& Plan) { return RouterModel->OptimiseStops(Plan); }
+    bool BuildPathGraph(const std::function<bool()>& Stop)
+    {
+        return RouterModel->BuildPathGraph(Stop);
+    }
+
+    TIntRect RouteRect() const { return RouterModel->RouteRect(); }
+
+    // --- view (map projection) ---
+    TMapSurface*& Surface = ViewModel->Surface;
+    TIntRect& ViewRect = ViewModel->ViewRect;
+    bool& KeepAspect = ViewModel->KeepAspect;
+    int32_t& ZoomPercent = ViewModel->ZoomPercent;
+    int32_t& SystemDiameter = ViewModel->SystemDiameter;
+    TIntRect& SelectionRect = ViewModel->SelectionRect;
+    int32_t ScreenX(int32_t MapX) const { return ViewModel->ScreenX(MapX); }
+    int32_t ScreenY(int32_t MapY) const { return ViewModel->ScreenY(MapY); }
+    int32_t WorldX(int32_t ScreenX) const { return ViewModel->WorldX(ScreenX); }
+    int32_t WorldY(int32_t ScreenY) const { return ViewModel->WorldY(ScreenY); }
+    void ZoomToRect(TIntRect Rect, double Margin) { ViewModel->ZoomToRect(Rect, Margin); }
+    void Pan(int32_t dx, int32_t dy) { ViewModel->Pan(dx, dy); }
+    void ZoomAt(int32_t px, int32_t py, double Factor) { ViewModel->ZoomAt(px, py, Factor); }
+    void ZoomToSystem(const TSystem* System) { ViewModel->ZoomToSystem(System); }
+    void ZoomToRegion(const TRegion* Region) { ViewModel->ZoomToRegion(Region); }
+    void CenterOn(const TSystem* System) { ViewModel->CenterOn(System); }
+    void ResetView() { ViewModel->ResetView(); }
+    TSystem* SystemAt(int32_t sx, int32_t sy) const { return ViewModel->SystemAt(sx, sy); }
+    bool IsSystemVisible(const TSystem* System) const { return ViewModel->IsSystemVisible(System); }
+    TIntRect ConstellationRect(const TConstellation* Constellation) const
+    {
+        return ViewModel->ConstellationRect(Constellation);
+    }
+    TIntRect RegionRect(const TRegion* Region) const { return ViewModel->RegionRect(Region); }
+    TRegion* RegionAt(int X, int Y) const { return ViewModel->RegionAt(X, Y); }
+    void UpdateZoomPercent() { ViewModel->UpdateZoomPercent(); }
+    void NoteSystemDrawn() { ViewModel->NoteSystemDrawn(); }
+
+    // --- drawing options (the map window sets them) ---
+    bool& ShowJumps = OptionValues.ShowJumps;
+    bool& HotTrackSystems = OptionValues.HotTrackSystems;
+    bool& HotTrackRegions = OptionValues.HotTrackRegions;
+    bool& ShowCharacters = OptionValues.ShowCharacters;
+    bool& ShowConstBoxes = OptionValues.ShowConstBoxes;
+    bool& ShowMyStations = OptionValues.ShowMyStations;
+    bool& ShowRouteNames = OptionValues.ShowRouteNames;
+    bool& ZoomToRoute = OptionValues.ZoomToRoute;
+    bool& SmartNames = OptionValues.SmartNames;
+    bool& AlwaysShowNames = OptionValues.AlwaysShowNames;
+    int& SystemColorMode = OptionValues.SystemColorMode;
+    int& JumpColorMode = OptionValues.JumpColorMode;
+    bool& ZoomSelectMode = OptionValues.ZoomSelectMode;
+    void SetAlwaysShowNames(bool Value); // sets the option and redraws
+
+    // --- view state (follows the mouse) ---
+    TSystem*& SelectedSystem = InputModel->SelectedSystem;
+    TSystem*& HotSystem = InputModel->HotSystem;
+    TRegion*& HotRegion = InputModel->HotRegion;
+    QPoint& MouseDownPos = InputModel->MouseDownPos;
+    QPoint& LastDragPos = InputModel->LastDragPos;
+    QPoint& MousePos = InputModel->MousePos;
+    bool& Dragging = InputModel->Dragging;
+    // Selects System as a click on the map does (SystemSelected follows).
+    void SelectSystem(TSystem* System) { InputModel->SelectSystem(System); }
+
+    // --- drawing ---
+    // Repaints the whole map into Surface->Canvas(); Redrawn follows.
+    // Without a canvas only the zoom bookkeeping is done.
+    void Redraw() { RendererModel->Redraw(); }
+
+    // --- mouse on the map surface; surface pixels ---
+    void MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
+    {
+        InputModel->MapMouseDown(Button, Shift, X, Y);
+    }
+    void MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shift, int X, int Y)
+    {
+        InputModel->MapMouseMove(Buttons, Shift, X, Y);
+    }
+    void MapMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y,
+                    Qt::MouseButtons Held = Qt::NoButton)
+    {
+        InputModel->MapMouseUp(Button, Shift, X, Y, Held);
+    }
+
+    // An error the user should see; ErrorReported carries it to the windows.
+    void ReportError(const QString& Text) { Q_EMIT ErrorReported(Text); }
+    TGalaxyHost* Host() const { return HostWindow; }
+
+Q_SIGNALS:
+    // Reload started: the load runs until LoadCompleted or LoadFailed.
+    void LoadStarted();
+    // Both loaders have finished: searches, routes and jumps are available.
+    void LoadCompleted();
+    // A background loader stopped on an error; the load will not complete.
+    void LoadFailed(const QString& Error);
+    // The map's back buffer holds a new picture.
+    void Redrawn();
+    void ErrorReported(const QString& Text);
+    // The map input's signals (see TMapInput).
+    void SystemSelected(TSystem* System);
+    void RegionClicked(TRegion* Region);
+    void MouseOverSystem(TSystem* System);
+    void ContextMenuRequested(QPoint At);
+    void CursorRequested(TMapCursor Cursor);
+    void FocusRequested();
+
+private:
+    void FinishLoad();
+
+    TGalaxyHost* HostWindow;
+};

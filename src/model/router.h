@@ -1,0 +1,98 @@
+#pragma once
+// Routes over the universe's jump graph: the path engine, the entry cost of
+// each system, the cheapest route between two systems, routes through stops,
+// and the waypoint order optimiser.
+//
+// A search's result (the predecessor of every vertex) is kept per source for
+// the current costs: the security preference and every system's threshold
+// (which also decides passability).  Any change of those drops what was
+// kept; the answers are those of a fresh search.  Main thread only, except
+// BuildPathGraph (the jump loader's thread, while the engine is Busy).
+#include "model/route.h"
+#include "model/stringlist.h"
+#include "model/universe.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDijkstra;
+
+class TRouter : public QObject {
+    Q_OBJECT
+public:
+    // Universe is not owned and outlives the router's use of it.
+    explicit TRouter(TUniverse& Universe, QObject* Parent = nullptr);
+    ~TRouter() override;
+
+    std::unique_ptr<TDijkstra> PathFinder;
+    uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
+    TObjectList<TSystem> RoutePath; // destination first, source last
+    bool Unreachable = false;
+    // Called with the jump count of the best order found so far.
+    std::function<void(int32_t)> OnOptimizeProgress;
+    // Lets pending window messages through between optimiser candidates.
+    std::function<void()> ProcessMessages;
+    // Kept searches: each search's predecessors are kept per source for the
+    // current costs, so a repeated query reads them instead of searching.
+    // Off only for measuring against fresh searches.
+    bool KeepSearches = true;
+    int64_t SearchesRun = 0; // searches actually executed
+
+    // The cost of entering System: its threshold when not 1, else 1 or 5
+    // by security preference and the system's security band.
+    int32_t EntryCost(const TSystem* System) const;
+    static int SecurityBand(double Security);
+    // The cheapest route into RoutePath; false (Unreachable) when none.
+    bool FindRoute(TSystem* From, TSystem* To);
+    // Systems on the cheapest route, both ends included; -1 when none.
+    int32_t RouteLength(TSystem* From, TSystem* To);
+    // The route through Stops in their order, each system once; false
+    // when a leg has no route (Path keeps the legs before it).
+    bool BuildRoute(const TRoute& Stops, TRoute& Path);
+    // Reorders the free stops of Segment (see uPermute); false when it has
+    // fewer than two stops.
+    bool OptimiseSegment(TRoute& Segment);
+    // The plan with its free stops reordered segment by segment between
+    // fixed stops.
+    TRoute OptimiseStops(const TRoute& Plan);
+
+    // The box of the route's systems in map coordinates; the universe's
+    // extent while the route has fewer than two systems.
+    TIntRect RouteRect() const;
+
+    // One vertex per system and one edge per jump, in list order; false
+    // when Stop said so first.  Run while the path engine is busy.
+    bool BuildPathGraph(const std::function<bool()>& Stop);
+    // Drops the graph and the route (the universe is about to free its
+    // systems); searches wait for the next BuildPathGraph and SetReady.
+    void Reset();
+    // The graph is complete: searches may run.
+    void SetReady();
+
+Q_SIGNALS:
+    // The optimiser failed; Text says why (the user should see it).
+    void ErrorReported(const QString& Text);
+
+private:
+    struct TKeptSearch {
+        int32_t Source = -1;
+        uint64_t LastUse = 0;
+        std::vector<int32_t> Previous; // vertex index of the predecessor, -1 none
+    };
+    const TKeptSearch* Search(TSystem* From);
+    void PrepareCosts();
+    void NewEngine();
+
+    TUniverse& Universe;
+    std::vector<TKeptSearch> KeptSearches;
+    uint64_t KeptCostsVersion = ~uint64_t(0);
+    uint8_t KeptPreference = 255;
+    uint64_t SearchClock = 0;
+    uint64_t PreparedCostsVersion = ~uint64_t(0);
+    uint8_t PreparedPreference = 255;
+};
