@@ -2,6 +2,7 @@
 #include "model/uGalaxy.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
@@ -84,28 +85,22 @@ void TGalaxy::LoadUniverse()
 
 void TGalaxy::LoadGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, description from groups order by id"));
-    q.Open();
-    while (q.Next()) {
+    for (const TUserGroup& row : UserStore->Groups()) {
         auto* group = new Tgroup;
-        group->ID = q.Int(0);
-        group->Name = q.Text(1);
-        group->Description = q.Text(2);
+        group->ID = row.ID;
+        group->Name = row.Name;
+        group->Description = row.Description;
         Groups.Add(QString::number(group->ID), group);
     }
 }
 
 void TGalaxy::LoadOfficeGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, color from officeGroups order by id"));
-    q.Open();
-    while (q.Next()) {
+    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
         auto* group = new TOfficeGroup;
-        group->ID = q.Int(0);
-        group->Name = q.Text(1);
-        group->Color = TColor(q.Int(2));
+        group->ID = row.ID;
+        group->Name = row.Name;
+        group->Color = row.Color;
         OfficeGroups.Add(QString::number(group->ID), group);
     }
 }
@@ -328,19 +323,15 @@ void TGalaxy::LoadSystems()
                   q.Int(1), q.Int(7), q.Double(2), q.Double(4), q.Double(3));
     }
 
-    TQuery groups(*CustomConnection, QStringLiteral("select systemID, groupID from systemGroups"));
-    groups.Open();
-    while (groups.Next()) {
-        TSystem* system = FoundSystem(groups.Int(0));
-        Tgroup* group = system ? GroupByID(groups.Int(1)) : nullptr;
+    for (const TUserMember& row : UserStore->SystemGroups()) {
+        TSystem* system = FoundSystem(row.ID);
+        Tgroup* group = system ? GroupByID(row.GroupID) : nullptr;
         if (group)
             system->Groups.append(group);
     }
-    TQuery notes(*CustomConnection, QStringLiteral("select systemID, noteText from systemNotes"));
-    notes.Open();
-    while (notes.Next())
-        if (TSystem* system = FoundSystem(notes.Int(0)))
-            system->Note = notes.Text(1);
+    for (const TUserNote& row : UserStore->SystemNotes())
+        if (TSystem* system = FoundSystem(row.ID))
+            system->Note = row.Text;
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system process took %1").arg(Nnsszzz(timer)));
 }
@@ -384,13 +375,9 @@ TSystem* TGalaxy::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, 
 
 void TGalaxy::LoadStationOffices()
 {
-    TQuery q(
-        *CustomConnection,
-        QStringLiteral("select stationID, officeGroupID from stationOffices order by stationID"));
-    q.Open();
-    while (q.Next()) {
-        TStation* station = StationByID(q.Int(0));
-        TOfficeGroup* group = station ? OfficeGroupByID(q.Int(1)) : nullptr;
+    for (const TUserMember& row : UserStore->StationOffices()) {
+        TStation* station = StationByID(row.ID);
+        TOfficeGroup* group = station ? OfficeGroupByID(row.GroupID) : nullptr;
         if (group)
             station->OfficeGroups.append(group);
     }
@@ -398,24 +385,21 @@ void TGalaxy::LoadStationOffices()
 
 void TGalaxy::LoadThresholds()
 {
+    // Read first: a file that cannot be read leaves the thresholds as they were.
+    const std::vector<TUserExclusion> rows = UserStore->Exclusions();
     for (const auto& line : Systems)
         line.Object->SetThreshold(1);
-    TQuery q(*CustomConnection, QStringLiteral("select systemID, tresHold from systemBlocks"));
-    q.Open();
-    while (q.Next())
-        if (TSystem* system = FoundSystem(q.Int(0)))
+    for (const TUserExclusion& row : rows)
+        if (TSystem* system = FoundSystem(row.SystemID))
             // A threshold below 1 would make the route search run forever.
-            system->SetThreshold(std::max(q.Int(1), 1));
+            system->SetThreshold(std::max(row.Threshold, 1));
 }
 
 void TGalaxy::ReloadGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, description from groups order by id"));
-    q.Open();
     QSet<int32_t> present;
-    while (q.Next()) {
-        const int32_t id = q.Int(0);
+    for (const TUserGroup& row : UserStore->Groups()) {
+        const int32_t id = row.ID;
         present.insert(id);
         Tgroup* group = GroupByID(id);
         if (!group) {
@@ -423,8 +407,8 @@ void TGalaxy::ReloadGroups()
             Groups.Add(QString::number(id), group);
         }
         group->ID = id;
-        group->Name = q.Text(1);
-        group->Description = q.Text(2);
+        group->Name = row.Name;
+        group->Description = row.Description;
     }
     for (int i = Groups.Count() - 1; i >= 0; --i) {
         Tgroup* group = Groups.Objects(i);
@@ -439,12 +423,9 @@ void TGalaxy::ReloadGroups()
 
 void TGalaxy::ReloadOfficeGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, color from officeGroups order by id"));
-    q.Open();
     QSet<int32_t> present;
-    while (q.Next()) {
-        const int32_t id = q.Int(0);
+    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
+        const int32_t id = row.ID;
         present.insert(id);
         TOfficeGroup* group = OfficeGroupByID(id);
         if (!group) {
@@ -452,8 +433,8 @@ void TGalaxy::ReloadOfficeGroups()
             OfficeGroups.Add(QString::number(id), group);
         }
         group->ID = id;
-        group->Name = q.Text(1);
-        group->Color = TColor(q.Int(2));
+        group->Name = row.Name;
+        group->Color = row.Color;
     }
     for (int i = OfficeGroups.Count() - 1; i >= 0; --i) {
         TOfficeGroup* group = OfficeGroups.Objects(i);

@@ -2,6 +2,7 @@
 // data, the background loaders and their failures.
 #include "fixtureuniverse.h"
 
+#include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "model/session.h"
@@ -274,12 +275,13 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
         auto map = TDbConnection::Open(QDir(dir.path()).filePath("map.db"), TDbKind::Map);
         auto custom = TDbConnection::Open(QDir(dir.path()).filePath("custom.db"), TDbKind::Custom);
+        TUserStore store(*custom);
         TRecordingHost host;
         TFixedSurface surface;
         {
             TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
             galaxy.MapConnection = map.get();
-            galaxy.CustomConnection = custom.get();
+            galaxy.UserStore = &store;
             galaxy.Reload();
             galaxy.Closing = true;
             // Hand-overs that arrive now must do nothing.
