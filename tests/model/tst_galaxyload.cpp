@@ -299,11 +299,12 @@ private Q_SLOTS:
                                    QStringLiteral("universe_custom.sql")));
         auto map = TDbConnection::Open(QDir(dir.path()).filePath("map.db"), TDbKind::Map);
         auto custom = TDbConnection::Open(QDir(dir.path()).filePath("custom.db"), TDbKind::Custom);
+        TUserStore store(*custom);
         TRecordingHost host;
         TFixedSurface surface;
         TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
         galaxy.MapConnection = map.get();
-        galaxy.CustomConnection = custom.get();
+        galaxy.UserStore = &store;
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
         // The loaders of the first two loads are still waiting to hand over
         // records of systems the next load frees.
