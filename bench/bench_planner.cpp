@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     universe.Open();
     G = &universe.Galaxy();
     universe.Session.MapSurface().CreateCanvas();
-    auto planner = std::make_unique<TRouteForm>(G, &universe.Session.Custom(), nullptr);
+    auto planner = std::make_unique<TRouteForm>(G, &universe.Session.UserStore(), nullptr);
     Planner = planner.get();
 
     benchmark::RunSpecifiedBenchmarks();

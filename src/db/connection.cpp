@@ -24,9 +24,17 @@ QString UniqueName()
         .arg(ConnectionCounter.fetchAndAddRelaxed(1));
 }
 
-[[noreturn]] void Fail(const QString& what, const QSqlError& error)
+int PrimaryCode(const QSqlError& error)
 {
-    throw ECorvaneError((what + QStringLiteral(": ") + error.text()).toStdString());
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xFF) : 0;
+}
+
+[[noreturn]] void Fail(const QString& what, const QSqlError& error, const QString& file)
+{
+    throw EDbError((what + QStringLiteral(": ") + error.text()).toStdString(), file,
+                   PrimaryCode(error));
 }
 
 QStringList SplitScript(const QString& sql)
@@ -72,6 +80,18 @@ TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool read
     Db.setConnectOptions(options);
 }
 
+void TDbConnection::SetUpJournal()
+{
+    // custom.db keeps the user's writes: a write-ahead log with a full sync
+    // at every commit, so that a crash never loses a write the user was told
+    // about and readers (corvane-cli) never wait for a writer.  A file that
+    // cannot take the log (a read-only folder) stays as it is: it is still
+    // read, and writes to it fail and are reported.
+    QSqlQuery q(Db);
+    q.exec(QStringLiteral("pragma journal_mode=WAL"));
+    q.exec(QStringLiteral("pragma synchronous=FULL"));
+}
+
 TDbConnection::~TDbConnection()
 {
     Db.close();
@@ -105,6 +125,8 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
         return nullptr;
     }
     try {
+        if (Kind == TDbKind::Custom && !ReadOnly)
+            conn->SetUpJournal();
         if (!exists)
             conn->ExecScript(QString::fromUtf8(CustomSchemaSql));
         // SQLite opens anything lazily; reading the catalogue is what tells
@@ -158,19 +180,22 @@ std::unique_ptr<TDbConnection> TDbConnection::OpenAnother(QString* Error) const
 
 void TDbConnection::Begin()
 {
-    if (!Db.transaction())
-        Fail(QStringLiteral("begin transaction"), Db.lastError());
+    QSqlQuery q(Db);
+    if (!q.exec(QStringLiteral("begin immediate")))
+        Fail(QStringLiteral("begin transaction"), q.lastError(), FilePath);
 }
 
 void TDbConnection::Commit()
 {
-    if (!Db.commit())
-        Fail(QStringLiteral("commit"), Db.lastError());
+    QSqlQuery q(Db);
+    if (!q.exec(QStringLiteral("commit")))
+        Fail(QStringLiteral("commit"), q.lastError(), FilePath);
 }
 
 void TDbConnection::Rollback()
 {
-    Db.rollback();
+    QSqlQuery q(Db);
+    q.exec(QStringLiteral("rollback"));
 }
 
 void TDbConnection::ExecScript(const QString& Sql)
@@ -185,7 +210,7 @@ void TDbConnection::ExecScript(const QString& Sql)
 }
 
 TQuery::TQuery(TDbConnection& Connection, const QString& Sql)
-    : Q(Connection.Database()), Statement(Sql)
+    : FilePath(Connection.Path()), Q(Connection.Database()), Statement(Sql)
 {
     Q.setForwardOnly(true);
 }
@@ -206,11 +231,11 @@ TQuery& TQuery::Bind(const QVariant& Value)
 void TQuery::Run()
 {
     if (!Q.prepare(Statement))
-        Fail(QStringLiteral("prepare \"%1\"").arg(Statement), Q.lastError());
+        Fail(QStringLiteral("prepare \"%1\"").arg(Statement), Q.lastError(), FilePath);
     for (int i = 0; i < Values.size(); ++i)
         Q.bindValue(i, Values[i]);
     if (!Q.exec())
-        Fail(QStringLiteral("\"%1\"").arg(Statement), Q.lastError());
+        Fail(QStringLiteral("\"%1\"").arg(Statement), Q.lastError(), FilePath);
 }
 
 void TQuery::Open()
@@ -226,5 +251,11 @@ void TQuery::Execute()
 
 bool TQuery::Next()
 {
-    return Q.next();
+    if (Q.next())
+        return true;
+    const QSqlError error = Q.lastError();
+    if (error.type() != QSqlError::NoError)
+        Fail(QStringLiteral("%1: reading \"%2\" stopped").arg(FilePath, Statement), error,
+             FilePath);
+    return false;
 }

@@ -11,6 +11,20 @@
 #include <QVariant>
 #include <memory>
 
+#include "library/errors.h"
+
+// A failed statement: the driver's message with the statement, the file it
+// ran on and SQLite's primary result code (SQLITE_BUSY, SQLITE_FULL ...; 0
+// when unknown), so that callers can tell the user what went wrong.
+class EDbError : public ECorvaneError {
+public:
+    EDbError(const std::string& Message, QString File, int Code)
+        : ECorvaneError(Message), File(std::move(File)), Code(Code)
+    {}
+    QString File;
+    int Code;
+};
+
 enum class TDbKind {
     Map,   // map.db: must exist and hold the universe tables
     Custom // custom.db: created from its schema when the file does not exist
@@ -49,12 +63,16 @@ public:
     void ExecScript(const QString& Sql);
 
     // Runs Work inside one transaction: committed when it returns, rolled
-    // back when it throws (the exception is passed on).
+    // back when it throws (the exception is passed on).  The transaction
+    // takes the write lock at once (BEGIN IMMEDIATE): a writer that would
+    // otherwise find the file changed under its reads and fail at once
+    // waits for the busy timeout instead.
     template <class F>
     void InTransaction(F&& Work);
 
 private:
     TDbConnection(QString path, TDbKind kind, QString name, bool readOnly);
+    void SetUpJournal();
     void Begin();
     void Commit();
     void Rollback();
@@ -69,7 +87,9 @@ private:
 // One statement on one connection.  Values are always bound:
 //   TQuery q(conn, "select noteText from systemNotes where systemID = ?");
 //   q.Bind(id); q.Open(); while (q.Next()) use(q.Text(0));
-// Failures throw ECorvaneError with the driver's message and the statement.
+// Failures throw EDbError with the driver's message and the statement; a
+// row that cannot be read (a damaged page) is a failure of Next, never a
+// silent end of the rows.
 class TQuery {
 public:
     TQuery(TDbConnection& Connection, const QString& Sql);
@@ -80,6 +100,8 @@ public:
 
     void Open();    // a statement that returns rows
     void Execute(); // a statement that changes data
+    // The next row; false after the last.  Throws EDbError when reading
+    // stops on an error.
     bool Next();
 
     QVariant Value(int Column) const { return Q.value(Column); }
@@ -93,6 +115,7 @@ public:
 
 private:
     void Run();
+    QString FilePath;
     QSqlQuery Q;
     QString Statement;
     QVariantList Values;

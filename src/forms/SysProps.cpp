@@ -253,6 +253,7 @@ void TSystemProps::SetGalaxy(TGalaxy* Galaxy)
         return;
     // Records of another model must not be saved through this one.
     CurrentSystem = nullptr;
+    Unsaved.clear();
     Clear();
     GalaxyModel = Galaxy;
 }
@@ -261,18 +262,8 @@ void TSystemProps::SetGalaxy(TGalaxy* Galaxy)
 
 void TSystemProps::ShowSystem(TSystem* System)
 {
-    if (CurrentSystem && CurrentSystem != System) {
-        try {
-            SaveSystem(CurrentSystem);
-        } catch (const std::exception& e) {
-            const QString text = QStringLiteral("unable to save system %1: %2")
-                                     .arg(CurrentSystem->Name, QString::fromUtf8(e.what()));
-            if (GalaxyModel)
-                GalaxyModel->ReportError(text);
-            else
-                qWarning("%s", qPrintable(text));
-        }
-    }
+    if (CurrentSystem && CurrentSystem != System)
+        SaveReporting(CurrentSystem);
     if (Closing)
         return;
     Clear();
@@ -423,6 +414,7 @@ void TSystemProps::notesChange()
     if (Updating || !CurrentSystem)
         return;
     CurrentSystem->Note = notes->toPlainText();
+    Unsaved[CurrentSystem].Note = true;
 }
 
 void TSystemProps::cbGroupsClickCheck()
@@ -434,6 +426,7 @@ void TSystemProps::cbGroupsClickCheck()
         if (cbGroups->item(i)->checkState() == Qt::Checked)
             CurrentSystem->Groups << static_cast<Tgroup*>(
                 cbGroups->item(i)->data(Qt::UserRole).value<void*>());
+    Unsaved[CurrentSystem].Groups = true;
     UpdateGroupsCaption();
 }
 

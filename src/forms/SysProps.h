@@ -2,7 +2,11 @@
 // The "System Inspector": one solar system's properties, the user's note on
 // it, its system groups, jumps, stations and agents.  Note and groups are
 // edited in memory and written to custom.db when another system is shown,
-// when the inspector closes, and at shutdown (ShutDown).  Main thread only.
+// when the inspector closes, and at shutdown (ShutDown) -- only what the
+// user edited: a system merely looked at writes nothing, so a second copy
+// of the program on the same folder never overwrites what this one stored.
+// Main thread only.
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -57,7 +61,7 @@ public:
     explicit TSystemProps(QWidget* Parent = nullptr);
 
     // The model shown (not owned); note and groups are saved through its
-    // CustomConnection.
+    // UserStore.
     void SetGalaxy(TGalaxy* Galaxy);
     TGalaxy* Galaxy() const { return GalaxyModel; }
     // The planner behind "Add to Route Planner" and "Add to Exclude list";
@@ -80,15 +84,19 @@ public:
     // Shows System (null clears the window), saving the system left first.
     // A failed save is reported through the model's host.
     void ShowSystem(TSystem* System);
-    // SaveNote then SaveGroups of System; nothing for null.  Raises
-    // ECorvaneError when custom.db refuses a statement.
+    // Stores the note and/or the groups of System that were edited and not
+    // yet stored, in one transaction; nothing for null or an unedited
+    // system.  Raises EUserStoreError when custom.db refuses; the edits are
+    // then kept for the next save.
     void SaveSystem(TSystem* System);
     void SaveNote(TSystem* System, const QString& Text);
     // The system's memberships written anew, in one transaction.
     void SaveGroups(TSystem* System);
-    // For the main window's shutdown: saves the system shown (a failure is
-    // reported) and shows nothing more.
+    // For the main window's shutdown: saves the system shown and every
+    // edit a failed save kept (a failure is reported) and shows nothing more.
     void ShutDown();
+    // Systems with edits not stored yet.
+    bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
 
     QLabel* Title;
     QTreeWidget* props;
@@ -160,6 +168,13 @@ private:
     void ZoomTo(TSystem* System);
     TAgent* SelectedAgent() const;
 
+    void SaveReporting(TSystem* System);
+
+    struct TEdits {
+        bool Note = false;
+        bool Groups = false;
+    };
+    QHash<TSystem*, TEdits> Unsaved;
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     bool Filling = false; // rows are added or reordered by the window

@@ -5,29 +5,53 @@
 #include "library/errors.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
+#include "db/userstore.h"
 
 #include <exception>
 
 namespace {
 
-// The program writes every system note with this NoteType (and entityID 0).
-constexpr int SystemNoteType = 0;
-
-TDbConnection& CustomDb(const TGalaxy* Galaxy)
+TUserStore& Store(const TGalaxy* Galaxy)
 {
-    if (!Galaxy || !Galaxy->CustomConnection)
-        throw ECorvaneError("no custom database to save to");
-    return *Galaxy->CustomConnection;
+    if (!Galaxy || !Galaxy->UserStore)
+        throw EUserStoreError("no custom database to save to");
+    return *Galaxy->UserStore;
+}
+
+QList<int32_t> GroupIDs(const TSystem* System)
+{
+    QList<int32_t> ids;
+    for (const Tgroup* group : System->Groups)
+        ids << group->ID;
+    return ids;
 }
 
 } // namespace
 
 void TSystemProps::SaveSystem(TSystem* System)
 {
-    if (!System)
+    const auto edits = Unsaved.constFind(System);
+    if (!System || edits == Unsaved.cend())
         return;
-    SaveNote(System, System->Note);
-    SaveGroups(System);
+    Store(GalaxyModel)
+        .SaveSystem(System->SystemID,
+                    edits->Note ? std::optional<QString>(System->Note) : std::nullopt,
+                    edits->Groups ? std::optional<QList<int32_t>>(GroupIDs(System)) : std::nullopt);
+    Unsaved.remove(System);
+}
+
+void TSystemProps::SaveReporting(TSystem* System)
+{
+    try {
+        SaveSystem(System);
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("unable to save system %1: %2")
+                                 .arg(System->Name, QString::fromUtf8(e.what()));
+        if (GalaxyModel && GalaxyModel->Host())
+            GalaxyModel->Host()->ReportError(text);
+        else
+            qWarning("%s", qPrintable(text));
+    }
 }
 
 void TSystemProps::SaveNote(TSystem* System, const QString& Text)
@@ -35,55 +59,27 @@ void TSystemProps::SaveNote(TSystem* System, const QString& Text)
     if (!System)
         return;
     System->Note = Text;
-    TDbConnection& db = CustomDb(GalaxyModel);
-    const int32_t id = System->SystemID;
-
-    TQuery q(db, QStringLiteral("select count(1) from systemNotes where systemID = ?"));
-    q.Bind(id);
-    q.Open();
-    const int count = q.Next() ? q.Int(0) : 0;
-
-    if (count > 0) {
-        if (!Text.isEmpty()) {
-            q.SetSql(QStringLiteral(
-                "update systemNotes set noteText=? where systemID = ? and noteType = ?"));
-            q.Bind(QuoteForSql(Text)).Bind(id).Bind(SystemNoteType);
-        } else {
-            q.SetSql(QStringLiteral("delete from systemNotes where systemID = ? and noteType = ?"));
-            q.Bind(id).Bind(SystemNoteType);
-        }
-        q.Execute();
-    } else if (!Text.isEmpty()) {
-        q.SetSql(QStringLiteral("insert into systemNotes (systemID, NoteType, entityID, noteText) "
-                                "values (?, ?, ?, ?)"));
-        q.Bind(id).Bind(SystemNoteType).Bind(0).Bind(QuoteForSql(Text));
-        q.Execute();
-    }
+    Store(GalaxyModel).SaveSystemNote(System->SystemID, Text);
+    if (Unsaved.contains(System))
+        Unsaved[System].Note = false;
 }
 
 void TSystemProps::SaveGroups(TSystem* System)
 {
     if (!System)
         return;
-    TDbConnection& db = CustomDb(GalaxyModel);
-    const int32_t id = System->SystemID;
-    // A crash or a refused insert never leaves the system with half of its groups.
-    db.InTransaction([&] {
-        TQuery q(db, QStringLiteral("delete from systemGroups where systemID = ?"));
-        q.Bind(id);
-        q.Execute();
-        for (const Tgroup* group : System->Groups) {
-            q.SetSql(QStringLiteral("insert into systemGroups (systemID, groupID) values (?, ?)"));
-            q.Bind(id).Bind(group->ID);
-            q.Execute();
-        }
-    });
+    Store(GalaxyModel).SaveSystemGroups(System->SystemID, GroupIDs(System));
+    if (Unsaved.contains(System))
+        Unsaved[System].Groups = false;
 }
 
 void TSystemProps::ShutDown()
 {
-    // ShowSystem(null) saves what is shown and reports a failure; Closing
-    // then keeps the window from showing anything while the model goes.
+    // ShowSystem(null) saves what is shown and reports a failure; then the
+    // edits that an earlier failed save kept get one more try.  Closing
+    // keeps the window from showing anything while the model goes.
     ShowSystem(nullptr);
+    for (TSystem* system : Unsaved.keys())
+        SaveReporting(system);
     Closing = true;
 }

@@ -1,6 +1,6 @@
 #include "forms/loadRoute.h"
 
-#include "db/connection.h"
+#include "db/userstore.h"
 #include "forms/mydialog.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
@@ -17,8 +17,8 @@ enum TColumn { colDescription, colStart, colFinish };
 
 } // namespace
 
-TLoadRouteForm::TLoadRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, QWidget* Parent)
-    : QDialog(Parent), Galaxy(Galaxy), Custom(Custom)
+TLoadRouteForm::TLoadRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent)
+    : QDialog(Parent), Galaxy(Galaxy), Store(Store)
 {
     setObjectName(QStringLiteral("LoadRouteForm"));
     setWindowTitle(QStringLiteral("Load route"));
@@ -67,42 +67,31 @@ TLoadRouteForm::~TLoadRouteForm() = default;
 
 void TLoadRouteForm::FillRouteList()
 {
+    // Read first: a file that cannot be read leaves the list as it was.
+    std::vector<TUserRoute> stored = Store->Routes();
     routeList->setUpdatesEnabled(false);
     routeList->clear();
     Routes.clear();
-
-    TQuery q(*Custom, QStringLiteral("select ID, description, entityID from routes"));
-    q.Open();
-    while (q.Next()) {
+    for (const TUserRoute& row : stored) {
         auto route = std::make_unique<TRoute>();
-        route->ID = q.Int(0);
-        route->Description = q.Text(1);
-        route->EntityID = q.Int(2);
+        route->ID = row.ID;
+        route->Description = row.Description;
+        route->EntityID = row.EntityID;
         auto* item = new QTreeWidgetItem(
             routeList, {route->Description, QStringLiteral("none"), QStringLiteral("none")});
         item->setData(colDescription, Qt::UserRole, quintptr(route.get()));
-        Routes.push_back(std::move(route));
-    }
-
-    for (int row = 0; row < routeList->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = routeList->topLevelItem(row);
-        TRoute& route = *Routes[size_t(row)];
-        q.SetSql(QStringLiteral(
-            "select systemID, RouteType  from routeSystems where routeID = ? order by idx"));
-        q.Bind(route.ID);
-        q.Open();
-        while (q.Next()) {
-            const int32_t id = q.Int(0);
-            TSystem* system = id >= FirstSystemID ? Galaxy->SystemByID(id) : nullptr;
+        for (const TUserRouteStop& stop : row.Stops) {
+            TSystem* system =
+                stop.SystemID >= FirstSystemID ? Galaxy->SystemByID(stop.SystemID) : nullptr;
             if (!system)
                 continue;
-            const int kind = q.Int(1);
-            route.Add(system->Name, TRouteSystem{system, uint8_t(kind), false});
-            if (kind == rkStart)
+            route->Add(system->Name, TRouteSystem{system, uint8_t(stop.Kind), false});
+            if (stop.Kind == rkStart)
                 item->setText(colStart, system->Name);
-            else if (kind == rkFinish)
+            else if (stop.Kind == rkFinish)
                 item->setText(colFinish, system->Name);
         }
+        Routes.push_back(std::move(route));
     }
     routeList->setUpdatesEnabled(true);
     UpdateButtons();
@@ -110,36 +99,15 @@ void TLoadRouteForm::FillRouteList()
 
 void TLoadRouteForm::SaveRoute(TRoute& Route)
 {
-    Custom->InTransaction([&] {
-        TQuery q(*Custom, QStringLiteral("select max(ID) from routes"));
-        q.Open();
-        const int32_t id = (q.Next() ? q.Int(0) : 0) + 1; // an empty table reads as 0
-        q.SetSql(QStringLiteral("insert into routes (ID, entityID, description) values (?, ?, ?)"));
-        QString description = QuoteForSql(Route.Description);
-        if (description.isNull())
-            description = QStringLiteral(""); // a null text would be bound as NULL
-        q.Bind(id).Bind(0).Bind(description);
-        q.Execute();
-        for (int i = 0; i < Route.Count(); ++i) {
-            q.SetSql(QStringLiteral("insert into routeSystems (routeID, systemID, idx, RouteType) "
-                                    "values (?, ?, ?, ?)"));
-            q.Bind(id).Bind(Route.Stop(i).System->SystemID).Bind(i).Bind(int(Route.Stop(i).Kind));
-            q.Execute();
-        }
-        Route.ID = id;
-    });
+    std::vector<TUserRouteStop> stops;
+    for (int i = 0; i < Route.Count(); ++i)
+        stops.push_back({Route.Stop(i).System->SystemID, int(Route.Stop(i).Kind)});
+    Route.ID = Store->SaveRoute(Route.Description, stops);
 }
 
 void TLoadRouteForm::DeleteRoute(const TRoute& Route)
 {
-    Custom->InTransaction([&] {
-        TQuery q(*Custom, QStringLiteral("delete from routeSystems where routeID = ?"));
-        q.Bind(Route.ID);
-        q.Execute();
-        q.SetSql(QStringLiteral("delete from routes where ID = ?"));
-        q.Bind(Route.ID);
-        q.Execute();
-    });
+    Store->DeleteRoute(Route.ID);
 }
 
 const TRoute* TLoadRouteForm::RowRoute(const QTreeWidgetItem* Item) const
@@ -163,7 +131,12 @@ void TLoadRouteForm::btnDeleteClick()
     if (AskDialog(QStringLiteral("do you want to permanently delete this route?"), dbYes | dbNo) !=
         TDialogResult::Yes)
         return;
-    DeleteRoute(*route);
+    try {
+        DeleteRoute(*route);
+    } catch (const std::exception& e) {
+        InfoDialog(QString::fromUtf8(e.what()));
+        return;
+    }
     delete routeList->selectedItems().first();
     std::erase_if(Routes, [route](const std::unique_ptr<TRoute>& r) { return r.get() == route; });
     UpdateButtons();

@@ -12,14 +12,14 @@
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TDbConnection;
+class TUserStore;
 class TGalaxy;
 
 class TLoadRouteForm : public QDialog {
     Q_OBJECT
 public:
-    // Galaxy looks the stored systems up; Custom is custom.db.  Neither is owned.
-    TLoadRouteForm(TGalaxy* Galaxy, TDbConnection* Custom, QWidget* Parent = nullptr);
+    // Galaxy looks the stored systems up; Store is custom.db.  Neither is owned.
+    TLoadRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
     ~TLoadRouteForm() override;
 
     QTreeWidget* routeList; // "description", "start", "finish"
@@ -29,10 +29,11 @@ public:
 
     // Reads every saved route into the list (rows in the database's order).
     // Stops naming a system the universe does not have are left out.
+    // Raises EUserStoreError when custom.db cannot be read.
     void FillRouteList();
     // Stores Route as a new saved route with the next free ID (1 for the
     // first) and sets Route.ID to it; the route and its systems are written
-    // in one transaction.  Raises ECorvaneError when the database refuses.
+    // in one transaction.  Raises EUserStoreError when the database refuses.
     void SaveRoute(TRoute& Route);
     // Removes the saved route with Route.ID and its systems (one transaction).
     void DeleteRoute(const TRoute& Route);
@@ -43,12 +44,13 @@ public:
     const TRoute* RowRoute(const QTreeWidgetItem* Item) const;
 
     // "Delete": asks "do you want to permanently delete this route?"
-    // (through the message dialog) and deletes the selected route on Yes.
+    // (through the message dialog) and deletes the selected route on Yes;
+    // a refused deletion is told to the user and the row stays.
     void btnDeleteClick();
 
 private:
     void UpdateButtons();
     TGalaxy* Galaxy;
-    TDbConnection* Custom;
+    TUserStore* Store;
     std::vector<std::unique_ptr<TRoute>> Routes; // one per row
 };

@@ -1,6 +1,7 @@
 #include "forms/main.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "forms/SysProps.h"
 #include "forms/characters.h"
 #include "forms/icons.h"

@@ -32,6 +32,7 @@ class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
 class TRegion3dForm;
+class TUserStore;
 
 // Where ApplyDefaultLayout puts the tool windows, in the coordinates of the
 // area they live in (the MDI area, or the desktop for floating windows).
@@ -96,6 +97,7 @@ public:
     // --- state ---
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
+    std::unique_ptr<TUserStore> UserStore; // on custom
     std::unique_ptr<TGalaxy> Galaxy;
     TAppLog AppLog;
     TSettings Settings;

@@ -3,6 +3,7 @@
 #include "forms/main.h"
 #include "forms/region3D.h"
 
+#include "db/userstore.h"
 #include "forms/SysProps.h"
 #include "forms/characters.h"
 #include "forms/icons.h"
@@ -41,7 +42,8 @@ void TMainForm::StartUp()
     Galaxy =
         std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
     Galaxy->MapConnection = map.get();
-    Galaxy->CustomConnection = custom.get();
+    UserStore = std::make_unique<TUserStore>(*custom);
+    Galaxy->UserStore = UserStore.get();
     Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
     Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
     TGalaxy* galaxy = Galaxy.get();
@@ -68,8 +70,8 @@ void TMainForm::StartUp()
 
     // The route planner works on the model and custom.db from the start.
     RouteForm = new TRouteForm(
-        Galaxy.get(), custom.get(), [this](const QString& Text) { SetStatusText(1, Text, true); },
-        this);
+        Galaxy.get(), UserStore.get(),
+        [this](const QString& Text) { SetStatusText(1, Text, true); }, this);
     RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
@@ -93,9 +95,11 @@ void TMainForm::StartUp()
     LoadWindowStyle();
     (MDIStyle ? acWindowMDI : acWindowFloat)->setChecked(true);
 
+    bool loaded = false;
     try {
         Galaxy->Reload();
         Galaxy->LoadThresholds();
+        loaded = true;
     } catch (const std::exception& e) {
         ReportError(
             QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
@@ -104,7 +108,8 @@ void TMainForm::StartUp()
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
-    RouteForm->ReloadExclusions();
+    if (loaded) // a failed load has been reported once already
+        RouteForm->ReloadExclusions();
     ApplyWindowStyle();
     if (haveLayout) {
         Positioner.LoadLayout(LayoutPath);

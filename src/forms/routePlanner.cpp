@@ -134,9 +134,9 @@ void AttachRowMenu(QAbstractItemView* View, QMenu* Menu)
 
 } // namespace
 
-TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom,
+TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store,
                        std::function<void(const QString&)> ShowStatus, QWidget* Parent)
-    : QWidget(Parent), Galaxy(Galaxy), Custom(Custom), ShowStatus(std::move(ShowStatus))
+    : QWidget(Parent), Galaxy(Galaxy), Store(Store), ShowStatus(std::move(ShowStatus))
 {
     setObjectName(QStringLiteral("RouteForm"));
     setWindowTitle(QStringLiteral("Route"));
@@ -150,7 +150,7 @@ TRouteForm::TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom,
         return ok;
     };
     BuildControls();
-    LoadRouteForm = new TLoadRouteForm(Galaxy, Custom, this);
+    LoadRouteForm = new TLoadRouteForm(Galaxy, Store, this);
 }
 
 TRouteForm::~TRouteForm() = default;
@@ -331,6 +331,14 @@ void TRouteForm::Status(const QString& Text)
         ShowStatus(Text);
 }
 
+void TRouteForm::ReportError(const QString& Text)
+{
+    if (Galaxy && Galaxy->Host())
+        Galaxy->Host()->ReportError(Text);
+    else
+        qWarning("%s", qPrintable(Text));
+}
+
 void TRouteForm::Redraw()
 {
     Galaxy->Redraw();
@@ -385,12 +393,21 @@ void TRouteForm::btnSaveRouteClick()
         return;
     TRoute route = PlanAsRoute();
     route.Description = description;
-    LoadRouteForm->SaveRoute(route);
+    try {
+        LoadRouteForm->SaveRoute(route);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what())); // the plan stays as it is
+    }
 }
 
 void TRouteForm::btnLoadRouteClick()
 {
-    LoadRouteForm->FillRouteList();
+    try {
+        LoadRouteForm->FillRouteList();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+        return;
+    }
     if (!RunLoadDialog || !RunLoadDialog(*LoadRouteForm))
         return;
     if (const TRoute* route = LoadRouteForm->SelectedRoute()) {

@@ -21,7 +21,7 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TDbConnection;
+class TUserStore;
 class TExcludeForm;
 class TGalaxy;
 class TLoadRouteForm;
@@ -52,11 +52,11 @@ private:
 class TRouteForm : public QWidget, public TRoutePlannerPort {
     Q_OBJECT
 public:
-    // Galaxy and Custom (custom.db) are not owned and outlive the window.
+    // Galaxy and Store (custom.db) are not owned and outlive the window.
     // ShowStatus puts a text into the main window's status panel (the
     // optimiser's progress); it may be empty.
-    TRouteForm(TGalaxy* Galaxy, TDbConnection* Custom,
-               std::function<void(const QString&)> ShowStatus, QWidget* Parent = nullptr);
+    TRouteForm(TGalaxy* Galaxy, TUserStore* Store, std::function<void(const QString&)> ShowStatus,
+               QWidget* Parent = nullptr);
     ~TRouteForm() override;
 
     // --- hooks the main window sets (each may stay empty) ---
@@ -80,6 +80,7 @@ public:
 
     // Reads the thresholds from custom.db and fills the exclude list; the
     // main window calls it once at start-up, after the universe is loaded.
+    // A file that cannot be read is reported and changes nothing.
     void ReloadExclusions();
     // Recomputes and shows the route of a plan of two lines or more; Zoom
     // lets the map zoom to the route when "Zoom to Route" is on.
@@ -92,8 +93,9 @@ public:
     void SetPlan(const TRoute& Route);
     void LoadIntoPlanner(const TRoute& Route);
     // Stores (or updates) System's exclusion; Threshold 10 avoids it,
-    // 2147483647 blocks it.  Reloads the exclusions.
-    void StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
+    // 2147483647 blocks it.  Reloads the exclusions.  False, after telling
+    // the user, when custom.db refuses it.
+    bool StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
     // Reorders the free stops of the plan between its checked ones.
     void OptimiseWaypoints();
     bool Optimising() const { return OptimiseRunning; }
@@ -152,12 +154,14 @@ private:
     void Redraw();
     void ClearOnRoute();
     void Status(const QString& Text);
+    // A save that custom.db refused, told to the user; the window goes on.
+    void ReportError(const QString& Text);
     void SetCommandsEnabled(bool Enabled);
     TSystem* SelectedPlanSystem() const;
     TSystem* SelectedRowSystem(const QTreeWidget* List) const;
 
     TGalaxy* Galaxy;
-    TDbConnection* Custom;
+    TUserStore* Store;
     std::function<void(const QString&)> ShowStatus;
     bool OptimiseRunning = false;
 };

@@ -2,11 +2,12 @@
 // the systemBlocks table of custom.db.
 #include "forms/routePlanner.h"
 
-#include "db/connection.h"
+#include "db/userstore.h"
 #include "forms/Exclude.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
 
+#include <QHash>
 #include <QTreeWidget>
 
 namespace {
@@ -39,42 +40,45 @@ void TRouteForm::ExcludeSystem(TSystem* System)
     Recalculate(false);
 }
 
-void TRouteForm::StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason)
+bool TRouteForm::StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason)
 {
-    TQuery q(*Custom, QStringLiteral("select count(1) from systemBlocks where systemID = ?"));
-    q.Bind(System->SystemID);
-    q.Open();
-    const bool exists = q.Next() && q.Int(0) >= 1;
-    QString reason = QuoteForSql(Reason);
-    if (reason.isNull())
-        reason = QStringLiteral(""); // a null text would be bound as NULL
-    if (!exists) {
-        q.SetSql(QStringLiteral(
-            "insert into systemBlocks (systemID, tresHold, description) values (?, ?, ?)"));
-        q.Bind(System->SystemID).Bind(Threshold).Bind(reason);
-    } else {
-        q.SetSql(
-            QStringLiteral("update systemBlocks set tresHold=?, description=? where systemID=?"));
-        q.Bind(Threshold).Bind(reason).Bind(System->SystemID);
+    try {
+        Store->StoreExclusion(System->SystemID, Threshold, Reason);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+        return false;
     }
-    q.Execute();
     ReloadExclusions();
+    return true;
 }
 
 void TRouteForm::RemoveExclusion(TSystem* System)
 {
     if (!System)
         return;
-    TQuery q(*Custom, QStringLiteral("delete from systemBlocks where systemID = ?"));
-    q.Bind(System->SystemID);
-    q.Execute();
+    try {
+        Store->RemoveExclusion(System->SystemID);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what()));
+        return;
+    }
     ReloadExclusions();
     Recalculate(false);
 }
 
 void TRouteForm::ReloadExclusions()
 {
-    Galaxy->LoadThresholds();
+    std::vector<TUserExclusion> stored;
+    try {
+        Galaxy->LoadThresholds();
+        stored = Store->Exclusions();
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what())); // the list stays as it was
+        return;
+    }
+    QHash<int32_t, QString> reasons;
+    for (const TUserExclusion& row : stored)
+        reasons.insert(row.SystemID, row.Reason);
     excludeList->setUpdatesEnabled(false);
     excludeList->clear();
     QList<QTreeWidgetItem*> rows;
@@ -82,16 +86,11 @@ void TRouteForm::ReloadExclusions()
         TSystem* system = line.Object;
         if (system->Threshold() <= 1)
             continue;
-        TQuery q(*Custom,
-                 QStringLiteral("select description from systemBlocks where systemID = ?"));
-        q.Bind(system->SystemID);
-        q.Open();
-        const QString reason = q.Next() ? q.Text(0) : QString();
         auto* row =
             new QTreeWidgetItem({system->Name,
                                  system->Threshold() == BlockedThreshold ? QStringLiteral("block")
                                                                          : QStringLiteral("avoid"),
-                                 reason});
+                                 reasons.value(system->SystemID)});
         row->setData(colSystem, Qt::UserRole, quintptr(system));
         rows << row;
     }

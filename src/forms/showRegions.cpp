@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "db/connection.h"
+#include "db/userstore.h"
 #include "library/errors.h"
 #include "map/uGalaxy.h"
 
@@ -290,9 +290,7 @@ bool TShowRegionForm::SaveRegionColor(TRegion* Region)
         error = "no map database";
     } else {
         try {
-            TQuery q(*Galaxy->MapConnection, "update regions set color=? where regionID=?");
-            q.Bind(qint64(Region->Color)).Bind(Region->RegionID);
-            q.Execute();
+            ::SaveRegionColor(*Galaxy->MapConnection, Region->RegionID, Region->Color);
             return true;
         } catch (const ECorvaneError& e) {
             error = QString::fromStdString(e.what());

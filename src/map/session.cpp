@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "map/uGalaxy.h"
+#include "db/userstore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,6 +66,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
             QStringLiteral("unable to open custom database %1: %2").arg(Options.CustomPath, Error);
         return false;
     }
+    Store = std::make_unique<TUserStore>(*CustomDb);
     // Without a colour file the defaults are used and nothing is written
     // next to the databases: the table is kept in a file of its own.
     QString colors = Options.ColorsPath;
@@ -78,7 +80,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
     if (!ScratchColors.isEmpty())
         QFile::remove(ScratchColors);
     Model->MapConnection = MapDb.get();
-    Model->CustomConnection = CustomDb.get();
+    Model->UserStore = Store.get();
 
     QElapsedTimer timer;
     timer.start();

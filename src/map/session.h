@@ -15,6 +15,7 @@
 
 class TDbConnection;
 class TGalaxy;
+class TUserStore;
 
 // A host that keeps what the model reports: the host calls, and once
 // attached, what the galaxy's signals say a window would show.
@@ -77,6 +78,7 @@ public:
     TFixedSurface& MapSurface() { return Surface; }
     TDbConnection& Map() { return *MapDb; }
     TDbConnection& Custom() { return *CustomDb; }
+    TUserStore& UserStore() { return *Store; }
     QString Error;
     qint64 SynchronousMs = 0; // Reload, until the loaders start
     qint64 TotalMs = 0;       // until both loaders finished
@@ -86,6 +88,7 @@ private:
     TFixedSurface Surface;
     std::unique_ptr<TDbConnection> MapDb;
     std::unique_ptr<TDbConnection> CustomDb;
+    std::unique_ptr<TUserStore> Store;
     std::unique_ptr<TGalaxy> Model;
     QString ScratchColors;
 };

@@ -1,6 +1,7 @@
 #include "model/uLoaders.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "model/universe.h"
@@ -66,9 +67,9 @@ void TStationLoader::run()
 {
     try {
         auto map = Galaxy->MapConnection->OpenAnother();
-        auto custom = Galaxy->CustomConnection->OpenAnother();
-        if (!map || !custom)
-            throw ECorvaneError("unable to open the databases");
+        auto custom = Galaxy->UserStore->Another();
+        if (!map)
+            throw ECorvaneError("unable to open the map database");
 
         TPending<TStation> stations;
         {
@@ -120,12 +121,8 @@ void TStationLoader::run()
             return;
 
         std::vector<std::tuple<int32_t, QString, bool>> notes;
-        {
-            TQuery q(*custom, QStringLiteral("select agentID, agentNote, myAgent from agentNotes"));
-            q.Open();
-            while (!Stopping() && q.Next())
-                notes.emplace_back(q.Int(0), q.Text(1), q.Value(2).toBool());
-        }
+        for (const TUserAgentNote& row : custom->AgentNotes())
+            notes.emplace_back(row.AgentID, row.Note, row.MyAgent);
         RunOnMainThread([this, &notes] {
             Galaxy->ApplyAgentNotes(notes);
             Galaxy->StationsDone();

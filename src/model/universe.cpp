@@ -3,6 +3,8 @@
 #include "model/universe.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
+#include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/colors.h"
@@ -102,34 +104,12 @@ QString TStation::GetOfficeGroupNames() const
 
 QString TStation::GetNote() const
 {
-    TQuery q(*Galaxy->CustomConnection,
-             QStringLiteral("select stationNote from stationNotes where stationid=?"));
-    q.Bind(StationID).Open();
-    return q.Next() ? q.Text(0) : QString();
+    return Galaxy->UserStore->StationNote(StationID);
 }
 
 void TStation::SetNote(const QString& Text)
 {
-    TDbConnection& db = *Galaxy->CustomConnection;
-    db.InTransaction([&] {
-        if (Text.isEmpty()) {
-            TQuery q(db, QStringLiteral("delete from stationNotes where stationid=?"));
-            q.Bind(StationID).Execute();
-            return;
-        }
-        TQuery count(db, QStringLiteral("select count(1) from stationNotes where stationid=?"));
-        count.Bind(StationID).Open();
-        const bool exists = count.Next() && count.Int(0) >= 1;
-        if (exists) {
-            TQuery q(db,
-                     QStringLiteral("update stationNotes set stationNote= ? where stationID = ?"));
-            q.Bind(QuoteForSql(Text)).Bind(StationID).Execute();
-        } else {
-            TQuery q(db, QStringLiteral(
-                             "insert into stationNotes (stationID, stationNote) values (?,?)"));
-            q.Bind(StationID).Bind(QuoteForSql(Text)).Execute();
-        }
-    });
+    Galaxy->UserStore->SaveStationNote(StationID, Text);
 }
 
 QString TAgent::GetCorporationName() const

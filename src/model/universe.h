@@ -27,6 +27,9 @@
 class TColorObj;
 class TDbConnection;
 class TUniverse;
+class TUserStore;
+class TDijkstra;
+class TGalaxy;
 class TStationLoader;
 class TJumpLoader;
 
@@ -166,7 +169,8 @@ public:
 
     QString GetCorporationName() const;
     QString GetOfficeGroupNames() const;
-    // The user's note, read from and written to custom.db.
+    // The user's note, read from and written to custom.db (SetNote throws
+    // EUserStoreError when it cannot be stored).
     QString GetNote() const;
     void SetNote(const QString& Text);
 };
@@ -285,7 +289,7 @@ public:
 
     // --- connections (set by the owner right after construction) ---
     TDbConnection* MapConnection = nullptr;
-    TDbConnection* CustomConnection = nullptr;
+    TUserStore* UserStore = nullptr; // custom.db: every read and write of the user's data
 
     // --- loading ---
     // Frees every record and loads them again; the loaders then finish in

@@ -2,6 +2,8 @@
 #include "model/universe.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
+#include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/uLoaders.h"
@@ -82,28 +84,22 @@ void TUniverse::LoadUniverse()
 
 void TUniverse::LoadGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, description from groups order by id"));
-    q.Open();
-    while (q.Next()) {
+    for (const TUserGroup& row : UserStore->Groups()) {
         auto* group = new Tgroup;
-        group->ID = q.Int(0);
-        group->Name = q.Text(1);
-        group->Description = q.Text(2);
+        group->ID = row.ID;
+        group->Name = row.Name;
+        group->Description = row.Description;
         Groups.Add(QString::number(group->ID), group);
     }
 }
 
 void TUniverse::LoadOfficeGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, color from officeGroups order by id"));
-    q.Open();
-    while (q.Next()) {
+    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
         auto* group = new TOfficeGroup;
-        group->ID = q.Int(0);
-        group->Name = q.Text(1);
-        group->Color = TColor(q.Int(2));
+        group->ID = row.ID;
+        group->Name = row.Name;
+        group->Color = row.Color;
         OfficeGroups.Add(QString::number(group->ID), group);
     }
 }
@@ -326,19 +322,15 @@ void TUniverse::LoadSystems()
                   q.Int(1), q.Int(7), q.Double(2), q.Double(4), q.Double(3));
     }
 
-    TQuery groups(*CustomConnection, QStringLiteral("select systemID, groupID from systemGroups"));
-    groups.Open();
-    while (groups.Next()) {
-        TSystem* system = FoundSystem(groups.Int(0));
-        Tgroup* group = system ? GroupByID(groups.Int(1)) : nullptr;
+    for (const TUserMember& row : UserStore->SystemGroups()) {
+        TSystem* system = FoundSystem(row.ID);
+        Tgroup* group = system ? GroupByID(row.GroupID) : nullptr;
         if (group)
             system->Groups.append(group);
     }
-    TQuery notes(*CustomConnection, QStringLiteral("select systemID, noteText from systemNotes"));
-    notes.Open();
-    while (notes.Next())
-        if (TSystem* system = FoundSystem(notes.Int(0)))
-            system->Note = notes.Text(1);
+    for (const TUserNote& row : UserStore->SystemNotes())
+        if (TSystem* system = FoundSystem(row.ID))
+            system->Note = row.Text;
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system process took %1").arg(Nnsszzz(timer)));
 }
@@ -382,13 +374,9 @@ TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold
 
 void TUniverse::LoadStationOffices()
 {
-    TQuery q(
-        *CustomConnection,
-        QStringLiteral("select stationID, officeGroupID from stationOffices order by stationID"));
-    q.Open();
-    while (q.Next()) {
-        TStation* station = StationByID(q.Int(0));
-        TOfficeGroup* group = station ? OfficeGroupByID(q.Int(1)) : nullptr;
+    for (const TUserMember& row : UserStore->StationOffices()) {
+        TStation* station = StationByID(row.ID);
+        TOfficeGroup* group = station ? OfficeGroupByID(row.GroupID) : nullptr;
         if (group)
             station->OfficeGroups.append(group);
     }
@@ -396,24 +384,21 @@ void TUniverse::LoadStationOffices()
 
 void TUniverse::LoadThresholds()
 {
+    // Read first: a file that cannot be read leaves the thresholds as they were.
+    const std::vector<TUserExclusion> rows = UserStore->Exclusions();
     for (const auto& line : Systems)
         line.Object->SetThreshold(1);
-    TQuery q(*CustomConnection, QStringLiteral("select systemID, tresHold from systemBlocks"));
-    q.Open();
-    while (q.Next())
-        if (TSystem* system = FoundSystem(q.Int(0)))
+    for (const TUserExclusion& row : rows)
+        if (TSystem* system = FoundSystem(row.SystemID))
             // A threshold below 1 would make the route search run forever.
-            system->SetThreshold(std::max(q.Int(1), 1));
+            system->SetThreshold(std::max(row.Threshold, 1));
 }
 
 void TUniverse::ReloadGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, description from groups order by id"));
-    q.Open();
     QSet<int32_t> present;
-    while (q.Next()) {
-        const int32_t id = q.Int(0);
+    for (const TUserGroup& row : UserStore->Groups()) {
+        const int32_t id = row.ID;
         present.insert(id);
         Tgroup* group = GroupByID(id);
         if (!group) {
@@ -421,8 +406,8 @@ void TUniverse::ReloadGroups()
             Groups.Add(QString::number(id), group);
         }
         group->ID = id;
-        group->Name = q.Text(1);
-        group->Description = q.Text(2);
+        group->Name = row.Name;
+        group->Description = row.Description;
     }
     for (int i = Groups.Count() - 1; i >= 0; --i) {
         Tgroup* group = Groups.Objects(i);
@@ -437,12 +422,9 @@ void TUniverse::ReloadGroups()
 
 void TUniverse::ReloadOfficeGroups()
 {
-    TQuery q(*CustomConnection,
-             QStringLiteral("select ID, name, color from officeGroups order by id"));
-    q.Open();
     QSet<int32_t> present;
-    while (q.Next()) {
-        const int32_t id = q.Int(0);
+    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
+        const int32_t id = row.ID;
         present.insert(id);
         TOfficeGroup* group = OfficeGroupByID(id);
         if (!group) {
@@ -450,8 +432,8 @@ void TUniverse::ReloadOfficeGroups()
             OfficeGroups.Add(QString::number(id), group);
         }
         group->ID = id;
-        group->Name = q.Text(1);
-        group->Color = TColor(q.Int(2));
+        group->Name = row.Name;
+        group->Color = row.Color;
     }
     for (int i = OfficeGroups.Count() - 1; i >= 0; --i) {
         TOfficeGroup* group = OfficeGroups.Objects(i);

@@ -48,6 +48,7 @@ private slots:
     void UnopenableDatabaseEndsWithOneMessage_data();
     void UnopenableDatabaseEndsWithOneMessage();
     void StartUpLoadsTheUniverseAndShutdownSaves();
+    void CustomDbLackingColumnsIsReportedOnce();
     void WindowStylesMoveTheMap();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
 };
@@ -93,6 +94,29 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
     QCOMPARE(Files(dir.path()), before); // no log, settings, layout or custom.db written
     if (!customContent.isNull())
         QCOMPARE(ReadFileBytes(dir.filePath("custom.db")), customContent);
+}
+
+void TestMainForm::CustomDbLackingColumnsIsReportedOnce()
+{
+    // A custom.db whose exclusions table lacks its threshold column: the
+    // start-up tells the user once and the program goes on.
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    QVERIFY(QFile::remove(dir.filePath("custom.db")));
+    QString schema = QString::fromUtf8(CustomSchemaSql);
+    QVERIFY(schema.contains("  tresHold    INTEGER NOT NULL,\n"));
+    schema.remove("  tresHold    INTEGER NOT NULL,\n");
+    QVERIFY(TDbConnection::CreateDatabase(dir.filePath("custom.db"), schema));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMessages messages;
+    TMainForm form;
+    QVERIFY(form.DatabasesOpen());
+    form.StartUp();
+    QVERIFY(!form.Starting);
+    QCOMPARE(messages.Texts.size(), 1);
+    QVERIFY2(messages.Texts.first().contains("tresHold"), qPrintable(messages.Texts.first()));
+    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+    QVERIFY(form.Galaxy->Systems.Count() > 0);
 }
 
 void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()

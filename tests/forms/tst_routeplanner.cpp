@@ -4,6 +4,7 @@
 #include "fixtureuniverse.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "forms/Exclude.h"
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
@@ -152,7 +153,7 @@ private Q_SLOTS:
         QVERIFY2(Session->Open(options), qPrintable(Session->Error));
         StatusTexts.clear();
         Shown.clear();
-        Form = std::make_unique<TRouteForm>(&G(), &Session->Custom(),
+        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore(),
                                             [this](const QString& text) { StatusTexts << text; });
         Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
         Form->RunExcludeDialog = [](TExcludeForm&) -> bool {
@@ -542,6 +543,60 @@ private Q_SLOTS:
         QCOMPARE(route->Count(), 2); // "Lost" is not in the universe
         QCOMPARE(route->ID, 7);
         QCOMPARE(route->Stop(1).System, Sys("Beta2"));
+    }
+
+    void refusedSavesAreReported_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("save route") << "BEFORE INSERT ON routeSystems"
+                                    << "routes";
+        QTest::newRow("exclude system") << "BEFORE INSERT ON systemBlocks"
+                                        << "systemBlocks";
+        QTest::newRow("edit exclusion") << "BEFORE UPDATE ON systemBlocks"
+                                        << "systemBlocks";
+        QTest::newRow("remove exclusion") << "BEFORE DELETE ON systemBlocks"
+                                          << "systemBlocks";
+    }
+    void refusedSavesAreReported()
+    {
+        // custom.db refusing a write (a full disk, a read-only folder) ends
+        // no command: the user is told, and nothing in the window is lost.
+        QFETCH(QString, trigger);
+        QFETCH(QString, table);
+        Exclude(Sys("Beta1"), true, 1, "kept");
+        TQuery q(
+            Session->Custom(),
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                .arg(trigger));
+        q.Execute();
+        Plan({"Alpha1", "Alpha3"});
+        const QStringList plan = PlanNames(*Form);
+        const QList<QVariantList> before = Rows(QStringLiteral("select * from %1").arg(table));
+        const int logged = Session->Host().LogLines.size();
+
+        Form->AskDescription = [](QString& d) {
+            d = QStringLiteral("to the hub");
+            return true;
+        };
+        const QString command = QTest::currentDataTag();
+        if (command == "save route")
+            Form->btnSaveRouteClick();
+        else if (command == "exclude system")
+            Exclude(Sys("Alpha2"), true, 0, "camp");
+        else if (command == "edit exclusion")
+            Exclude(Sys("Beta1"), true, 0, "edited");
+        else
+            Form->RemoveExclusion(Sys("Beta1"));
+
+        const QStringList reports = Session->Host().LogLines.mid(logged);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().contains(" was not saved: ") &&
+                     reports.first().contains("disk full"),
+                 qPrintable(reports.first()));
+        QCOMPARE(Rows(QStringLiteral("select * from %1").arg(table)), before);
+        QCOMPARE(PlanNames(*Form), plan);
+        QVERIFY(Form->isEnabled());
     }
 
     void optimiserKeepsFixedStops_data()

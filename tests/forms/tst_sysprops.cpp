@@ -265,15 +265,42 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ECorvaneError, Form->SaveGroups(Sys("Alpha1")));
         QCOMPARE(StoredGroups(Sys("Alpha1")), (QList<int>{0, 1, 77}));
 
-        // Leaving the system reports the failure and shows the next one.
+        // Leaving the edited system reports the failure and shows the next
+        // one; the edit is kept and stored by the next save.
         Form->ShowSystem(Sys("Alpha1"));
+        Form->cbGroups->item(0)->setCheckState(Qt::Unchecked);
+        Form->cbGroups->item(0)->setCheckState(Qt::Checked);
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
         QVERIFY(Session->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
+        QVERIFY(Form->HasUnsavedEdits());
         Exec("DROP TRIGGER refuse");
         Form->ShowSystem(Sys("Alpha1"));
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(StoredGroups(Sys("Alpha1")), (QList<int>{0, 1}));
+        QVERIFY(!Form->HasUnsavedEdits());
+    }
+
+    void onlyEditsAreWritten()
+    {
+        // Another copy of the program on the same folder stores a note and
+        // groups while this inspector shows the system without editing it:
+        // moving on must not write this copy's stale view over them.
+        Form->ShowSystem(Sys("Beta2"));
+        Exec("insert into systemNotes (systemID, NoteType, entityID, noteText) "
+             "values (30000005, 0, 0, 'from the other copy')");
+        Exec("insert into systemGroups (systemID, groupID) values (30000005, 1)");
+        Form->ShowSystem(Sys("Alpha1"));
+        Form->FormClose();
+        QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"from the other copy"});
+        QCOMPARE(StoredGroups(Sys("Beta2")), QList<int>{1});
+
+        // An edited note writes the note only; the groups stay as stored.
+        Form->ShowSystem(Sys("Beta2"));
+        Form->notes->setPlainText("mine");
+        Form->ShowSystem(nullptr);
+        QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"mine"});
+        QCOMPARE(StoredGroups(Sys("Beta2")), QList<int>{1});
     }
 
     void shutDownSavesAndStopsShowing()

@@ -2,6 +2,7 @@
 // data, the background loaders and their failures.
 #include "fixtureuniverse.h"
 
+#include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
 #include "map/session.h"
@@ -274,13 +275,14 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
         auto map = TDbConnection::Open(QDir(dir.path()).filePath("map.db"), TDbKind::Map);
         auto custom = TDbConnection::Open(QDir(dir.path()).filePath("custom.db"), TDbKind::Custom);
+        TUserStore store(*custom);
         TRecordingHost host;
         TFixedSurface surface;
         {
             TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
             host.Attach(galaxy);
             galaxy.MapConnection = map.get();
-            galaxy.CustomConnection = custom.get();
+            galaxy.UserStore = &store;
             galaxy.Reload();
             galaxy.Closing = true;
             // Hand-overs that arrive now must do nothing.
@@ -298,12 +300,13 @@ private Q_SLOTS:
                                    QStringLiteral("universe_custom.sql")));
         auto map = TDbConnection::Open(QDir(dir.path()).filePath("map.db"), TDbKind::Map);
         auto custom = TDbConnection::Open(QDir(dir.path()).filePath("custom.db"), TDbKind::Custom);
+        TUserStore store(*custom);
         TRecordingHost host;
         TFixedSurface surface;
         TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
         host.Attach(galaxy);
         galaxy.MapConnection = map.get();
-        galaxy.CustomConnection = custom.get();
+        galaxy.UserStore = &store;
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
         // The loaders of the first two loads are still waiting to hand over
         // records of systems the next load frees.

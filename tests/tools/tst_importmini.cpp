@@ -254,6 +254,48 @@ private slots:
                  (QStringList{"map.db", "map.db.tmp-1", "map.db.tmp-notes"}));
     }
 
+    void regionColorsSurviveARebuild()
+    {
+        QTemporaryDir work;
+        QVERIFY(work.isValid());
+        const QString path = work.filePath(QStringLiteral("map.db"));
+        TImportRun run = RunImporter(MiniSde, path);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        const QVariant palette = [&] {
+            QSqlDatabase db = OpenMapDb(path, QStringLiteral("first"));
+            const QVariant beta = QueryValue(
+                db, QStringLiteral("select color from regions where regionID = 10000002"));
+            db = {};
+            QSqlDatabase::removeDatabase(QStringLiteral("first"));
+            return beta;
+        }();
+        {
+            // The user picks a colour for Alpha, as the region window writes it.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "pick");
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(
+                q.exec(QStringLiteral("update regions set color=1193046 where regionID=10000001")));
+            q = QSqlQuery();
+            db.close();
+            db = {};
+            QSqlDatabase::removeDatabase(QStringLiteral("pick"));
+        }
+        run = RunImporter(MiniSde, path);
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
+        QVERIFY2(run.Errors.isEmpty(), qPrintable(run.Errors));
+        QSqlDatabase db = OpenMapDb(path, QStringLiteral("second"));
+        QCOMPARE(
+            QueryValue(db, QStringLiteral("select color from regions where regionID = 10000001")),
+            QVariant(1193046));
+        QCOMPARE(
+            QueryValue(db, QStringLiteral("select color from regions where regionID = 10000002")),
+            palette);
+        db = {};
+        QSqlDatabase::removeDatabase(QStringLiteral("second"));
+    }
+
 private:
     QTemporaryDir Out;
     QSqlDatabase Db;

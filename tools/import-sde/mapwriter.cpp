@@ -300,3 +300,30 @@ std::vector<std::pair<std::string, long>> WriteMapDatabase(const TSdeData& data,
     database.MoveTo(outPath);
     return counts;
 }
+
+std::map<int, int> ReadRegionColors(const fs::path& path, std::vector<std::string>& warnings)
+{
+    std::map<int, int> colors;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return colors;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (result == SQLITE_OK)
+        result =
+            sqlite3_prepare_v2(db, "select regionID, color from regions", -1, &statement, nullptr);
+    while (result == SQLITE_OK || result == SQLITE_ROW) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW && sqlite3_column_int(statement, 1) > 0)
+            colors[sqlite3_column_int(statement, 0)] = sqlite3_column_int(statement, 1);
+    }
+    if (result != SQLITE_DONE) {
+        warnings.push_back(path.string() + ": region colours not kept: " +
+                           (db ? sqlite3_errmsg(db) : "out of memory"));
+        colors.clear();
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return colors;
+}

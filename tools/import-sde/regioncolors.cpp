@@ -83,3 +83,10 @@ void AssignRegionColors(TSdeData& data)
     for (std::size_t i = 0; i < count; ++i)
         data.Regions[i].Color = palette[colour[i]];
 }
+
+void KeepRegionColors(TSdeData& data, const std::map<int, int>& colors)
+{
+    for (TSdeRegion& region : data.Regions)
+        if (const auto kept = colors.find(region.RegionID); kept != colors.end())
+            region.Color = kept->second;
+}

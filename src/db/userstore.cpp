@@ -1,0 +1,483 @@
+#include "db/userstore.h"
+
+#include "db/connection.h"
+#include "library/functions.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The program writes every system note with this NoteType (and entityID 0).
+constexpr int SystemNoteType = 0;
+
+// SQLite's primary result codes that have a sentence of their own.
+enum : int {
+    SqlitePerm = 3,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26
+};
+
+// User text as it is stored: double quotes become single ones, and never a
+// null text (which would be bound as NULL).
+QString Stored(const QString& Text)
+{
+    const QString quoted = QuoteForSql(Text);
+    return quoted.isNull() ? QStringLiteral("") : quoted;
+}
+
+int32_t ReadMax(TDbConnection& Db, const QString& Sql)
+{
+    TQuery q(Db, Sql);
+    q.Open();
+    return q.Next() ? q.Int(0) : 0; // no rows: an empty maximum reads as 0
+}
+
+bool RowExists(TDbConnection& Db, const QString& Sql, int32_t ID)
+{
+    TQuery q(Db, Sql);
+    q.Bind(ID).Open();
+    return q.Next() && q.Int(0) >= 1;
+}
+
+void Run(TDbConnection& Db, const QString& Sql, const QVariantList& Values)
+{
+    TQuery q(Db, Sql);
+    for (const QVariant& value : Values)
+        q.Bind(value);
+    q.Execute();
+}
+
+void RewriteMembers(TDbConnection& Db, const QString& DeleteSql, const QString& InsertSql,
+                    int32_t ID, const QList<int32_t>& GroupIDs)
+{
+    Run(Db, DeleteSql, {ID});
+    for (const int32_t group : GroupIDs)
+        Run(Db, InsertSql, {ID, group});
+}
+
+} // namespace
+
+QString PlainDbError(const std::exception& Error)
+{
+    const auto* db = dynamic_cast<const EDbError*>(&Error);
+    if (!db)
+        return QString::fromUtf8(Error.what());
+    const QString file = QFileInfo(db->File).fileName();
+    QString reason;
+    switch (db->Code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        reason = QStringLiteral("%1 is in use by another program; try again in a moment").arg(file);
+        break;
+    case SqlitePerm:
+    case SqliteReadOnly:
+    case SqliteCantOpen:
+        reason = QStringLiteral("%1 cannot be written (a read-only file or folder)").arg(file);
+        break;
+    case SqliteFull: reason = QStringLiteral("the disk is full"); break;
+    case SqliteIoErr:
+        reason = QStringLiteral("the disk reported an error while writing %1").arg(file);
+        break;
+    case SqliteCorrupt:
+    case SqliteNotADb: reason = QStringLiteral("%1 is damaged").arg(file); break;
+    default: return QString::fromUtf8(Error.what());
+    }
+    return QStringLiteral("%1 (%2)").arg(reason, db->File);
+}
+
+TUserStore::TUserStore(TDbConnection& Connection)
+    : Db(Connection), ReadFailure(std::make_shared<std::atomic<bool>>(false))
+{}
+
+TUserStore::TUserStore(std::unique_ptr<TDbConnection> Connection)
+    : Owned(std::move(Connection)), Db(*Owned),
+      ReadFailure(std::make_shared<std::atomic<bool>>(false))
+{}
+
+TUserStore::~TUserStore() = default;
+
+std::unique_ptr<TUserStore> TUserStore::Another() const
+{
+    QString error;
+    auto connection = Db.OpenAnother(&error);
+    if (!connection)
+        throw EUserStoreError(
+            QStringLiteral("unable to open %1: %2").arg(Db.Path(), error).toStdString());
+    auto store = std::make_unique<TUserStore>(std::move(connection));
+    store->ReadFailure = ReadFailure;
+    return store;
+}
+
+const QString& TUserStore::Path() const
+{
+    return Db.Path();
+}
+
+template <class F>
+auto TUserStore::Read(F&& Work)
+{
+    try {
+        return Work();
+    } catch (const EDbError& e) {
+        // A damaged file, not a statement the file cannot answer (a missing
+        // column): from now on nothing is written to it.
+        if (e.Code == SqliteIoErr || e.Code == SqliteCorrupt || e.Code == SqliteNotADb)
+            *ReadFailure = true;
+        throw EUserStoreError(QStringLiteral("%1 could not be read: %2")
+                                  .arg(Db.Path(), QString::fromUtf8(e.what()))
+                                  .toStdString());
+    }
+}
+
+template <class F>
+void TUserStore::Write(const QString& What, F&& Work)
+{
+    if (*ReadFailure)
+        throw EUserStoreError(QStringLiteral("%1 was not saved: %2 could not be read completely, "
+                                             "so nothing is written to it")
+                                  .arg(What, Db.Path())
+                                  .toStdString());
+    try {
+        Db.InTransaction(Work);
+    } catch (const std::exception& e) {
+        throw EUserStoreError(
+            QStringLiteral("%1 was not saved: %2").arg(What, PlainDbError(e)).toStdString());
+    }
+}
+
+// ------------------------------------------------------------------ reads
+
+std::vector<TUserGroup> TUserStore::Groups()
+{
+    return Read([this] {
+        std::vector<TUserGroup> rows;
+        TQuery q(Db, QStringLiteral("select ID, name, description from groups order by id"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Text(1), q.Text(2)});
+        return rows;
+    });
+}
+
+std::vector<TUserOfficeGroup> TUserStore::OfficeGroups()
+{
+    return Read([this] {
+        std::vector<TUserOfficeGroup> rows;
+        TQuery q(Db, QStringLiteral("select ID, name, color from officeGroups order by id"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Text(1), TColor(q.Int(2))});
+        return rows;
+    });
+}
+
+namespace {
+
+std::vector<TUserMember> ReadMembers(TDbConnection& Db, const QString& Sql)
+{
+    std::vector<TUserMember> rows;
+    TQuery q(Db, Sql);
+    q.Open();
+    while (q.Next())
+        rows.push_back({q.Int(0), q.Int(1)});
+    return rows;
+}
+
+std::vector<TUserNote> ReadNotes(TDbConnection& Db, const QString& Sql)
+{
+    std::vector<TUserNote> rows;
+    TQuery q(Db, Sql);
+    q.Open();
+    while (q.Next())
+        rows.push_back({q.Int(0), q.Text(1)});
+    return rows;
+}
+
+} // namespace
+
+std::vector<TUserMember> TUserStore::SystemGroups()
+{
+    return Read([this] {
+        return ReadMembers(Db, QStringLiteral("select systemID, groupID from systemGroups"));
+    });
+}
+
+std::vector<TUserMember> TUserStore::StationOffices()
+{
+    return Read([this] {
+        return ReadMembers(
+            Db, QStringLiteral(
+                    "select stationID, officeGroupID from stationOffices order by stationID"));
+    });
+}
+
+std::vector<TUserNote> TUserStore::SystemNotes()
+{
+    return Read([this] {
+        return ReadNotes(Db, QStringLiteral("select systemID, noteText from systemNotes"));
+    });
+}
+
+std::vector<TUserNote> TUserStore::StationNotes()
+{
+    return Read([this] {
+        return ReadNotes(Db, QStringLiteral("select stationID, stationNote from stationNotes"));
+    });
+}
+
+QString TUserStore::StationNote(int32_t StationID)
+{
+    return Read([&] {
+        TQuery q(Db, QStringLiteral("select stationNote from stationNotes where stationid=?"));
+        q.Bind(StationID).Open();
+        return q.Next() ? q.Text(0) : QString();
+    });
+}
+
+std::vector<TUserAgentNote> TUserStore::AgentNotes()
+{
+    return Read([this] {
+        std::vector<TUserAgentNote> rows;
+        TQuery q(Db, QStringLiteral("select agentID, agentNote, myAgent from agentNotes"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Text(1), q.Value(2).toBool()});
+        return rows;
+    });
+}
+
+std::vector<TUserExclusion> TUserStore::Exclusions()
+{
+    return Read([this] {
+        std::vector<TUserExclusion> rows;
+        TQuery q(Db, QStringLiteral("select systemID, tresHold, description from systemBlocks"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Int(1), q.Text(2)});
+        return rows;
+    });
+}
+
+std::vector<TUserRoute> TUserStore::Routes()
+{
+    return Read([this] {
+        std::vector<TUserRoute> routes;
+        TQuery q(Db, QStringLiteral("select ID, description, entityID from routes"));
+        q.Open();
+        while (q.Next()) {
+            TUserRoute route;
+            route.ID = q.Int(0);
+            route.Description = q.Text(1);
+            route.EntityID = q.Int(2);
+            routes.push_back(std::move(route));
+        }
+        for (TUserRoute& route : routes) {
+            q.SetSql(QStringLiteral(
+                "select systemID, RouteType  from routeSystems where routeID = ? order by idx"));
+            q.Bind(route.ID).Open();
+            while (q.Next())
+                route.Stops.push_back({q.Int(0), q.Int(1)});
+        }
+        return routes;
+    });
+}
+
+// ------------------------------------------------------------------ writes
+
+void TUserStore::SaveSystem(int32_t SystemID, const std::optional<QString>& Note,
+                            const std::optional<QList<int32_t>>& GroupIDs)
+{
+    if (!Note && !GroupIDs)
+        return;
+    Write(QStringLiteral("the note and groups of system %1").arg(SystemID), [&] {
+        if (Note) {
+            const bool exists =
+                RowExists(Db, QStringLiteral("select count(1) from systemNotes where systemID = ?"),
+                          SystemID);
+            if (exists && !Note->isEmpty())
+                Run(Db,
+                    QStringLiteral(
+                        "update systemNotes set noteText=? where systemID = ? and noteType = ?"),
+                    {Stored(*Note), SystemID, SystemNoteType});
+            else if (exists)
+                Run(Db,
+                    QStringLiteral("delete from systemNotes where systemID = ? and noteType = ?"),
+                    {SystemID, SystemNoteType});
+            else if (!Note->isEmpty())
+                Run(Db,
+                    QStringLiteral(
+                        "insert into systemNotes (systemID, NoteType, entityID, noteText) "
+                        "values (?, ?, ?, ?)"),
+                    {SystemID, SystemNoteType, 0, Stored(*Note)});
+        }
+        if (GroupIDs)
+            RewriteMembers(
+                Db, QStringLiteral("delete from systemGroups where systemID = ?"),
+                QStringLiteral("insert into systemGroups (systemID, groupID) values (?, ?)"),
+                SystemID, *GroupIDs);
+    });
+}
+
+void TUserStore::SaveStationNote(int32_t StationID, const QString& Note)
+{
+    Write(QStringLiteral("the note of station %1").arg(StationID), [&] {
+        if (Note.isEmpty()) {
+            Run(Db, QStringLiteral("delete from stationNotes where stationid=?"), {StationID});
+        } else if (RowExists(Db,
+                             QStringLiteral("select count(1) from stationNotes where stationid=?"),
+                             StationID)) {
+            Run(Db, QStringLiteral("update stationNotes set stationNote= ? where stationID = ?"),
+                {Stored(Note), StationID});
+        } else {
+            Run(Db,
+                QStringLiteral("insert into stationNotes (stationID, stationNote) values (?,?)"),
+                {StationID, Stored(Note)});
+        }
+    });
+}
+
+void TUserStore::SaveStationOffices(int32_t StationID, const QList<int32_t>& GroupIDs)
+{
+    Write(QStringLiteral("the groups of station %1").arg(StationID), [&] {
+        RewriteMembers(
+            Db, QStringLiteral("delete from stationOffices where stationID = ?"),
+            QStringLiteral("insert into stationOffices (stationID,officeGroupID) values (?, ?)"),
+            StationID, GroupIDs);
+    });
+}
+
+void TUserStore::SaveAgent(int32_t AgentID, const QString& Note, bool MyAgent)
+{
+    Write(QStringLiteral("the note of agent %1").arg(AgentID), [&] {
+        const bool keep = !Note.isEmpty() || MyAgent;
+        const bool exists = RowExists(
+            Db, QStringLiteral("select count(1) from agentNotes where agentID = ?"), AgentID);
+        if (exists && keep)
+            Run(Db,
+                QStringLiteral("update agentNotes set agentNote=?, myAgent=? where agentID = ?"),
+                {Stored(Note), MyAgent, AgentID});
+        else if (exists)
+            Run(Db, QStringLiteral("delete from agentNotes where agentID = ?"), {AgentID});
+        else if (keep)
+            Run(Db,
+                QStringLiteral(
+                    "insert into agentNotes (agentID, agentNote, myAgent) values (?, ?, ?)"),
+                {AgentID, Stored(Note), MyAgent});
+    });
+}
+
+void TUserStore::StoreExclusion(int32_t SystemID, int32_t Threshold, const QString& Reason)
+{
+    Write(QStringLiteral("the exclusion of system %1").arg(SystemID), [&] {
+        if (RowExists(Db, QStringLiteral("select count(1) from systemBlocks where systemID = ?"),
+                      SystemID))
+            Run(Db,
+                QStringLiteral(
+                    "update systemBlocks set tresHold=?, description=? where systemID=?"),
+                {Threshold, Stored(Reason), SystemID});
+        else
+            Run(Db,
+                QStringLiteral(
+                    "insert into systemBlocks (systemID, tresHold, description) values (?, ?, ?)"),
+                {SystemID, Threshold, Stored(Reason)});
+    });
+}
+
+void TUserStore::RemoveExclusion(int32_t SystemID)
+{
+    Write(QStringLiteral("the removal of the exclusion of system %1").arg(SystemID), [&] {
+        Run(Db, QStringLiteral("delete from systemBlocks where systemID = ?"), {SystemID});
+    });
+}
+
+int32_t TUserStore::SaveRoute(const QString& Description, const std::vector<TUserRouteStop>& Stops)
+{
+    int32_t id = 0;
+    Write(QStringLiteral("the route \"%1\"").arg(Description), [&] {
+        id = ReadMax(Db, QStringLiteral("select max(ID) from routes")) + 1;
+        Run(Db, QStringLiteral("insert into routes (ID, entityID, description) values (?, ?, ?)"),
+            {id, 0, Stored(Description)});
+        for (size_t i = 0; i < Stops.size(); ++i)
+            Run(Db,
+                QStringLiteral("insert into routeSystems (routeID, systemID, idx, RouteType) "
+                               "values (?, ?, ?, ?)"),
+                {id, Stops[i].SystemID, int(i), Stops[i].Kind});
+    });
+    return id;
+}
+
+void TUserStore::DeleteRoute(int32_t RouteID)
+{
+    Write(QStringLiteral("the deletion of route %1").arg(RouteID), [&] {
+        Run(Db, QStringLiteral("delete from routeSystems where routeID = ?"), {RouteID});
+        Run(Db, QStringLiteral("delete from routes where ID = ?"), {RouteID});
+    });
+}
+
+int32_t TUserStore::AddGroup(const QString& Name)
+{
+    int32_t id = 0;
+    Write(QStringLiteral("the group \"%1\"").arg(Name), [&] {
+        id = ReadMax(Db, QStringLiteral("select max(ID)+1 from Groups"));
+        Run(Db, QStringLiteral("insert into Groups (ID, name) values(?,?)"), {id, Stored(Name)});
+    });
+    return id;
+}
+
+void TUserStore::RenameGroup(int32_t GroupID, const QString& Name)
+{
+    Write(QStringLiteral("the group \"%1\"").arg(Name), [&] {
+        Run(Db, QStringLiteral("update Groups set name=? where ID=?"), {Stored(Name), GroupID});
+    });
+}
+
+void TUserStore::DeleteGroup(int32_t GroupID)
+{
+    Write(QStringLiteral("the deletion of group %1").arg(GroupID), [&] {
+        Run(Db, QStringLiteral("delete from groups where ID=?"), {GroupID});
+        Run(Db, QStringLiteral("delete from systemGroups where groupID=?"), {GroupID});
+    });
+}
+
+int32_t TUserStore::AddOfficeGroup(const QString& Name, TColor Color)
+{
+    int32_t id = 0;
+    Write(QStringLiteral("the station group \"%1\"").arg(Name), [&] {
+        id = ReadMax(Db, QStringLiteral("select max(ID)+1 from officeGroups"));
+        Run(Db, QStringLiteral("insert into officeGroups (ID, name, color) values(?,?,?)"),
+            {id, Stored(Name), qint64(Color)});
+    });
+    return id;
+}
+
+void TUserStore::UpdateOfficeGroup(int32_t GroupID, const QString& Name, TColor Color)
+{
+    Write(QStringLiteral("the station group \"%1\"").arg(Name), [&] {
+        Run(Db, QStringLiteral("update officeGroups set name=?, color=? where ID=?"),
+            {Stored(Name), qint64(Color), GroupID});
+    });
+}
+
+void TUserStore::DeleteOfficeGroup(int32_t GroupID)
+{
+    Write(QStringLiteral("the deletion of station group %1").arg(GroupID), [&] {
+        Run(Db, QStringLiteral("delete from officegroups where ID=?"), {GroupID});
+        Run(Db, QStringLiteral("delete from stationOffices where officeGroupID=?"), {GroupID});
+    });
+}
+
+void SaveRegionColor(TDbConnection& MapDb, int32_t RegionID, TColor Color)
+{
+    try {
+        Run(MapDb, QStringLiteral("update regions set color=? where regionID=?"),
+            {qint64(Color), RegionID});
+    } catch (const std::exception& e) {
+        throw EUserStoreError(PlainDbError(e).toStdString());
+    }
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The user's own data in custom.db: notes on systems, stations and agents,
+// the "My Agents" marks, system groups and station groups with their
+// members, route exclusions and saved routes.  Every read and write of
+// custom.db goes through a TUserStore.
+//
+// Each write is one transaction that takes the write lock at once, so one
+// user action is stored whole or not at all, and a second copy of the
+// program writing the same file makes it wait (up to the busy timeout)
+// rather than fail.  Every value is bound; user text is passed through
+// QuoteForSql before it is stored, as the rows have always been written.
+//
+// Reads throw EUserStoreError when the file cannot be read; when it is
+// damaged (a page that cannot be read, rows read only in part) the store
+// refuses every write for the rest of its life, so data read only in part
+// is never written back over what the file still holds.  Writes throw EUserStoreError with a
+// message in plain words ("the disk is full" ...) that can be shown to the user as it is.
+//
+// A store belongs to the thread of its connection; Another() opens one for
+// another thread.
+#include "library/colortypes.h"
+#include "library/errors.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TDbConnection;
+
+class EUserStoreError : public ECorvaneError {
+public:
+    using ECorvaneError::ECorvaneError;
+};
+
+struct TUserGroup { // a system group (table groups)
+    int32_t ID = 0;
+    QString Name;
+    QString Description;
+};
+
+struct TUserOfficeGroup { // a station group (table officeGroups)
+    int32_t ID = 0;
+    QString Name;
+    TColor Color = 0;
+};
+
+struct TUserMember { // a system in a system group, or a station in a station group
+    int32_t ID = 0;
+    int32_t GroupID = 0;
+};
+
+struct TUserNote { // a note on a system or a station
+    int32_t ID = 0;
+    QString Text;
+};
+
+struct TUserAgentNote {
+    int32_t AgentID = 0;
+    QString Note;
+    bool MyAgent = false;
+};
+
+struct TUserExclusion { // a row of systemBlocks
+    int32_t SystemID = 0;
+    int32_t Threshold = 1;
+    QString Reason;
+};
+
+struct TUserRouteStop {
+    int32_t SystemID = 0;
+    int Kind = 0; // RouteType: 0 start, 1 finish, 2 waypoint
+};
+
+struct TUserRoute {
+    int32_t ID = 0;
+    int32_t EntityID = 0;
+    QString Description;
+    std::vector<TUserRouteStop> Stops; // in idx order
+};
+
+class TUserStore {
+public:
+    // Works on Connection, which is not owned and outlives the store.
+    explicit TUserStore(TDbConnection& Connection);
+    // Works on Connection and owns it.
+    explicit TUserStore(std::unique_ptr<TDbConnection> Connection);
+    ~TUserStore();
+    TUserStore(const TUserStore&) = delete;
+    TUserStore& operator=(const TUserStore&) = delete;
+
+    // A store on a new connection to the same file, for another thread.
+    std::unique_ptr<TUserStore> Another() const;
+
+    const QString& Path() const;
+    // True once a read of this store or of one made by Another() failed:
+    // writes are refused from then on.
+    bool ReadFailed() const { return *ReadFailure; }
+
+    // ---- reads (rows in the order the loading statements give them)
+    std::vector<TUserGroup> Groups();             // by ID
+    std::vector<TUserOfficeGroup> OfficeGroups(); // by ID
+    std::vector<TUserMember> SystemGroups();      // (system, group)
+    std::vector<TUserMember> StationOffices();    // (station, group), by station
+    std::vector<TUserNote> SystemNotes();         // (system, text)
+    std::vector<TUserNote> StationNotes();        // (station, text)
+    QString StationNote(int32_t StationID);       // empty without a row
+    std::vector<TUserAgentNote> AgentNotes();
+    std::vector<TUserExclusion> Exclusions(); // every row of systemBlocks
+    std::vector<TUserRoute> Routes();         // with their stops
+
+    // ---- writes, each one transaction
+    // A system's note (empty deletes it) and, when given, its groups
+    // rewritten; what is not given is left as stored.
+    void SaveSystem(int32_t SystemID, const std::optional<QString>& Note,
+                    const std::optional<QList<int32_t>>& GroupIDs);
+    void SaveSystemNote(int32_t SystemID, const QString& Note)
+    {
+        SaveSystem(SystemID, Note, std::nullopt);
+    }
+    void SaveSystemGroups(int32_t SystemID, const QList<int32_t>& GroupIDs)
+    {
+        SaveSystem(SystemID, std::nullopt, GroupIDs);
+    }
+    void SaveStationNote(int32_t StationID, const QString& Note); // empty deletes
+    void SaveStationOffices(int32_t StationID, const QList<int32_t>& GroupIDs);
+    // The row goes when the note is empty and the agent is not one of "My Agents".
+    void SaveAgent(int32_t AgentID, const QString& Note, bool MyAgent);
+
+    void StoreExclusion(int32_t SystemID, int32_t Threshold, const QString& Reason);
+    void RemoveExclusion(int32_t SystemID);
+
+    // Stores a new route with its stops; returns its ID (one more than the
+    // largest stored, 1 for the first).
+    int32_t SaveRoute(const QString& Description, const std::vector<TUserRouteStop>& Stops);
+    void DeleteRoute(int32_t RouteID);
+
+    // System groups: a new group gets one more than the largest ID (0 for
+    // the first); deleting a group deletes its memberships too.
+    int32_t AddGroup(const QString& Name);
+    void RenameGroup(int32_t GroupID, const QString& Name);
+    void DeleteGroup(int32_t GroupID);
+    // Station groups likewise.
+    int32_t AddOfficeGroup(const QString& Name, TColor Color);
+    void UpdateOfficeGroup(int32_t GroupID, const QString& Name, TColor Color);
+    void DeleteOfficeGroup(int32_t GroupID);
+
+private:
+    template <class F>
+    auto Read(F&& Work);
+    // Runs Work in one transaction; What names the change for the message.
+    template <class F>
+    void Write(const QString& What, F&& Work);
+
+    std::unique_ptr<TDbConnection> Owned;
+    TDbConnection& Db;
+    std::shared_ptr<std::atomic<bool>> ReadFailure;
+};
+
+// The one piece of the user's data kept in map.db: the colour the user
+// picked for a region.  (Rebuilding map.db carries the colours over.)
+// Throws EUserStoreError in plain words when the file refuses the write.
+void SaveRegionColor(TDbConnection& MapDb, int32_t RegionID, TColor Color);
+
+// What went wrong with custom.db, in words for the user: the SQLite result
+// code of Error turned into a sentence, with the file.
+QString PlainDbError(const std::exception& Error);
