@@ -48,7 +48,7 @@ void TSystemProps::SaveReporting(TSystem* System)
         const QString text = QStringLiteral("unable to save system %1: %2")
                                  .arg(System->Name, QString::fromUtf8(e.what()));
         if (GalaxyModel && GalaxyModel->Host())
-            GalaxyModel->Host()->ReportError(text);
+            GalaxyModel->ReportError(text);
         else
             qWarning("%s", qPrintable(text));
     }

@@ -334,7 +334,7 @@ void TRouteForm::Status(const QString& Text)
 void TRouteForm::ReportError(const QString& Text)
 {
     if (Galaxy && Galaxy->Host())
-        Galaxy->Host()->ReportError(Text);
+        Galaxy->ReportError(Text);
     else
         qWarning("%s", qPrintable(Text));
 }

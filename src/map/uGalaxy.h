@@ -48,7 +48,7 @@ private:
 public:
     // --- the universe's connections, records and load state ---
     TDbConnection*& MapConnection = UniverseModel->MapConnection;
-    TDbConnection*& CustomConnection = UniverseModel->CustomConnection;
+    TUserStore*& UserStore = UniverseModel->UserStore;
     TDims& Dims = UniverseModel->Dims;
     TIntRect& MapExtent = UniverseModel->MapExtent;
     double& MinLuminosity = UniverseModel->MinLuminosity;
