@@ -34,34 +34,29 @@ void TRoutePlan::Apply(TQueuedOp Op, TSystem* System, bool Notify)
     }
 }
 
-void TRoutePlan::SetStart(TSystem* System)
+void TRoutePlan::Request(TQueuedOp Op, TSystem* System)
 {
     if (!System)
         return;
     if (Running)
-        Queue.append({TQueuedOp::Start, System});
+        Queue.append({Op, System});
     else
-        Apply(TQueuedOp::Start, System, true);
+        Apply(Op, System, true);
+}
+
+void TRoutePlan::SetStart(TSystem* System)
+{
+    Request(TQueuedOp::Start, System);
 }
 
 void TRoutePlan::SetFinish(TSystem* System)
 {
-    if (!System)
-        return;
-    if (Running)
-        Queue.append({TQueuedOp::Finish, System});
-    else
-        Apply(TQueuedOp::Finish, System, true);
+    Request(TQueuedOp::Finish, System);
 }
 
 void TRoutePlan::AddWaypoint(TSystem* System)
 {
-    if (!System)
-        return;
-    if (Running)
-        Queue.append({TQueuedOp::Waypoint, System});
-    else
-        Apply(TQueuedOp::Waypoint, System, true);
+    Request(TQueuedOp::Waypoint, System);
 }
 
 bool TRoutePlan::Insert(int Index, TSystem* System, bool Fixed)

@@ -95,6 +95,8 @@ private:
         TQueuedOp Op;
         TSystem* System;
     };
+    // A by-system change: applied now, or queued while the optimiser runs.
+    void Request(TQueuedOp Op, TSystem* System);
     // Applies a by-system change to Stops; Notify emits the signals.
     void Apply(TQueuedOp Op, TSystem* System, bool Notify);
     void InsertStop(int Index, TSystem* System, bool Fixed, bool Notify);

@@ -286,6 +286,12 @@ private Q_SLOTS:
             << QStringList{"S0", "S3", "S7", "S3"};
         QTest::newRow("a stop twice in a row is kept")
             << QStringList{"S0", "S0", "S5"} << QList<int>{0} << QStringList{"S0", "S5", "S0"};
+        // S9 is blocked (the '!'): only an order that leaves from it can be
+        // routed, and an order that cannot never beats one that can.
+        QTest::newRow("the first order cannot be routed")
+            << QStringList{"S0", "!S9", "S5"} << QList<int>{} << QStringList{"S9", "S5", "S0"};
+        QTest::newRow("no order can be routed: the plan stays")
+            << QStringList{"S0", "!S9", "S5"} << QList<int>{0} << QStringList{"S0", "S9", "S5"};
     }
 
     void optimiser()
@@ -296,8 +302,14 @@ private Q_SLOTS:
         TSmallGalaxy g;
         MakeLine(g, 10);
         QList<TSystem*> stops;
-        for (const QString& name : plan)
+        for (QString name : plan) {
+            const bool blocked = name.startsWith(QLatin1Char('!'));
+            if (blocked)
+                name.remove(0, 1);
             stops << g.Galaxy.FindSystemByName(name);
+            if (blocked)
+                stops.last()->SetThreshold(BlockedThreshold);
+        }
         QList<int32_t> progress;
         g.Galaxy.OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
         const TRoute input = MakePlan(stops, fixed);
@@ -311,37 +323,6 @@ private Q_SLOTS:
             QCOMPARE(progress, QList<int32_t>{2});
         for (int32_t jumps : progress)
             QVERIFY2(jumps >= 0, "only routes that can be completed are reported");
-    }
-
-    // A leg without a route: such an order never beats one that can be
-    // routed, and no stop is lost either way.
-    void optimiserWithUnroutableOrders_data()
-    {
-        QTest::addColumn<QStringList>("plan");
-        QTest::addColumn<QList<int>>("fixed");
-        QTest::addColumn<QStringList>("expected");
-        // S9 is blocked: only an order that leaves from it can be completed.
-        QTest::newRow("the first order cannot be routed")
-            << QStringList{"S0", "S9", "S5"} << QList<int>{} << QStringList{"S9", "S5", "S0"};
-        QTest::newRow("no order can be routed: the plan stays")
-            << QStringList{"S0", "S9", "S5"} << QList<int>{0} << QStringList{"S0", "S9", "S5"};
-    }
-    void optimiserWithUnroutableOrders()
-    {
-        QFETCH(QStringList, plan);
-        QFETCH(QList<int>, fixed);
-        QFETCH(QStringList, expected);
-        TSmallGalaxy g;
-        MakeLine(g, 10);
-        g["S9"]->SetThreshold(BlockedThreshold);
-        QList<TSystem*> stops;
-        for (const QString& name : plan)
-            stops << g.Galaxy.FindSystemByName(name);
-        QList<int32_t> progress;
-        g.Galaxy.OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
-        QCOMPARE(Names(g.Galaxy.OptimiseStops(MakePlan(stops, fixed))), expected);
-        for (int32_t jumps : progress)
-            QVERIFY(jumps >= 0);
     }
 
     void optimiserNeverLengthensRandomPlans()
