@@ -149,7 +149,9 @@ TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store,
                                   QLineEdit::Normal, QString(), &ok);
         return ok;
     };
+    Plan = new TRoutePlan(this);
     BuildControls();
+    ConnectPlan();
     LoadRouteForm = new TLoadRouteForm(Galaxy, Store, this);
 }
 
@@ -298,8 +300,7 @@ bool TRouteForm::eventFilter(QObject* Watched, QEvent* Event)
 
 TSystem* TRouteForm::PlanSystem(int Row) const
 {
-    const QListWidgetItem* item = planList->item(Row);
-    return item ? reinterpret_cast<TSystem*>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return Row >= 0 && Row < Plan->Count() ? Plan->System(Row) : nullptr;
 }
 
 TSystem* TRouteForm::RowSystem(const QTreeWidgetItem* Item) const
@@ -310,7 +311,7 @@ TSystem* TRouteForm::RowSystem(const QTreeWidgetItem* Item) const
 
 int TRouteForm::PlanCount() const
 {
-    return planList->count();
+    return Plan->Count();
 }
 
 TSystem* TRouteForm::SelectedPlanSystem() const
@@ -362,13 +363,9 @@ void TRouteForm::btnZoomToRouteClick()
 
 void TRouteForm::btnClearWaypointsClick()
 {
-    Galaxy->Unreachable = false;
-    Galaxy->RoutePath.Clear();
-    ClearOnRoute(); // the route is gone from the map, so from the 3D map too
-    Redraw();
-    planList->clear();
-    if (OnRouteChanged)
-        OnRouteChanged();
+    // The route goes with the plan: from the route list, the map and the
+    // 3D map.
+    Plan->Clear();
 }
 
 void TRouteForm::btnClearPlannerClick()
@@ -438,8 +435,7 @@ void TRouteForm::planDeleteClick()
     const QList<QListWidgetItem*> selected = planList->selectedItems();
     if (selected.isEmpty())
         return;
-    delete selected.first();
-    Recalculate(false);
+    Plan->Remove(planList->row(selected.first()));
 }
 
 void TRouteForm::planExcludeClick()
@@ -458,11 +454,9 @@ void TRouteForm::planListDragDrop(int Row)
     if (DragIndex < 0 || DragIndex >= PlanCount() || Row < 0 || Row >= PlanCount())
         return;
     // The line keeps its check mark where it lands.
-    QListWidgetItem* item = planList->takeItem(DragIndex);
-    planList->insertItem(Row, item);
-    planList->setCurrentItem(item);
-    DragIndex = -1;
-    Recalculate(false);
+    const int from = std::exchange(DragIndex, -1);
+    if (Plan->Move(from, Row))
+        planList->setCurrentRow(Row);
 }
 
 void TRouteForm::routelistSelect()

@@ -4,11 +4,14 @@
 // from routes on the "exclude" page; saved routes through the "Load route"
 // dialog and the waypoint order optimiser.
 //
+// The plan itself is a TRoutePlan that the window owns and shows: the plan
+// list follows its signals, and every change of it recomputes the route.
 // The window draws nothing itself: it fills the model's RoutePath, the
 // jumps' OnRoute flags and Unreachable, and has the map redrawn.
 // Main thread only.
 #include "forms/map.h"
 #include "model/route.h"
+#include "model/routeplan.h"
 
 #include <QListWidget>
 #include <QWidget>
@@ -71,7 +74,11 @@ public:
     // Asks for a saved route's description; false when cancelled.
     std::function<bool(QString& Description)> AskDescription;
 
-    // --- TRoutePlannerPort ---
+    // The plan shown in planList; owned by the window.
+    TRoutePlan* Plan;
+
+    // --- TRoutePlannerPort: changes of the plan, queued while the
+    // optimiser runs (see TRoutePlan) ---
     void SetStart(TSystem* System) override;
     void SetFinish(TSystem* System) override;
     void AddWaypoint(TSystem* System) override;
@@ -82,15 +89,18 @@ public:
     // main window calls it once at start-up, after the universe is loaded.
     // A file that cannot be read is reported and changes nothing.
     void ReloadExclusions();
-    // Recomputes and shows the route of a plan of two lines or more; Zoom
-    // lets the map zoom to the route when "Zoom to Route" is on.
+    // Recomputes and shows the route; Zoom lets the map zoom to the route
+    // when "Zoom to Route" is on.  A plan of fewer than two lines has no
+    // route: what was shown goes.
     void Recalculate(bool Zoom);
     // Rebuilds the route list, RoutePath, OnRoute and Unreachable from the plan.
     void ComputeRoute();
 
     // The plan as stops: line 0 start, the last line finish, checked = Fixed.
     TRoute PlanAsRoute() const;
+    // Replaces the plan (the route follows, without zooming).
     void SetPlan(const TRoute& Route);
+    // Replaces the plan; the map zooms to the route with "Zoom to Route".
     void LoadIntoPlanner(const TRoute& Route);
     // Stores (or updates) System's exclusion; Threshold 10 avoids it,
     // 2147483647 blocks it.  Reloads the exclusions.  False, after telling
@@ -98,7 +108,7 @@ public:
     bool StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
     // Reorders the free stops of the plan between its checked ones.
     void OptimiseWaypoints();
-    bool Optimising() const { return OptimiseRunning; }
+    bool Optimising() const { return Plan->Optimising(); }
 
     // The system of a plan line, a route row or an exclude row.
     TSystem* PlanSystem(int Row) const;
@@ -149,6 +159,11 @@ private:
     QWidget* BuildPlannerPage();
     QWidget* BuildExcludePage();
     void InsertPlanLine(int Row, TSystem* System, bool Checked);
+    // planList follows the plan.
+    void ConnectPlan();
+    void FillPlanList();
+    void PlanChanged();
+    void planListItemChanged(QListWidgetItem* Item);
     // Zooms to the route (Zoom and "Zoom to Route" on) or redraws the map.
     void ShowRoute(bool Zoom);
     void Redraw();
@@ -163,5 +178,6 @@ private:
     TGalaxy* Galaxy;
     TUserStore* Store;
     std::function<void(const QString&)> ShowStatus;
-    bool OptimiseRunning = false;
+    bool FollowingPlan = false; // planList is being changed to follow the plan
+    bool ZoomOnChange = false;  // the next recompute may zoom to the route
 };

@@ -33,34 +33,75 @@ void TRouteForm::InsertPlanLine(int Row, TSystem* System, bool Checked)
     planList->insertItem(Row, item);
 }
 
+void TRouteForm::ConnectPlan()
+{
+    // Each change is made to the lines one by one, so the selected line
+    // stays selected.
+    auto follow = [this](auto&& Change) {
+        const bool was = std::exchange(FollowingPlan, true);
+        Change();
+        FollowingPlan = was;
+    };
+    connect(Plan, &TRoutePlan::StopInserted, this, [this, follow](int Index) {
+        follow([&] { InsertPlanLine(Index, Plan->System(Index), Plan->Fixed(Index)); });
+    });
+    connect(Plan, &TRoutePlan::StopRemoved, this,
+            [this, follow](int Index) { follow([&] { delete planList->takeItem(Index); }); });
+    connect(Plan, &TRoutePlan::StopMoved, this, [this, follow](int From, int To) {
+        follow([&] { planList->insertItem(To, planList->takeItem(From)); });
+    });
+    connect(Plan, &TRoutePlan::FixedChanged, this, [this, follow](int Index) {
+        follow([&] {
+            planList->item(Index)->setCheckState(Plan->Fixed(Index) ? Qt::Checked : Qt::Unchecked);
+        });
+    });
+    connect(Plan, &TRoutePlan::Reset, this, [this, follow] { follow([&] { FillPlanList(); }); });
+    connect(Plan, &TRoutePlan::Changed, this, &TRouteForm::PlanChanged);
+    connect(planList, &QListWidget::itemChanged, this, &TRouteForm::planListItemChanged);
+}
+
+void TRouteForm::FillPlanList()
+{
+    planList->clear();
+    for (int i = 0; i < Plan->Count(); ++i)
+        InsertPlanLine(i, Plan->System(i), Plan->Fixed(i));
+}
+
+void TRouteForm::planListItemChanged(QListWidgetItem* Item)
+{
+    if (FollowingPlan)
+        return;
+    const int row = planList->row(Item);
+    const bool checked = Item->checkState() == Qt::Checked;
+    if (row >= 0 && !Plan->SetFixed(row, checked) && row < Plan->Count()) {
+        const bool was = std::exchange(FollowingPlan, true);
+        Item->setCheckState(Plan->Fixed(row) ? Qt::Checked : Qt::Unchecked);
+        FollowingPlan = was;
+    }
+}
+
+void TRouteForm::PlanChanged()
+{
+    Recalculate(ZoomOnChange);
+}
+
 void TRouteForm::SetStart(TSystem* System)
 {
-    if (!System)
-        return;
-    InsertPlanLine(0, System, true);
-    Recalculate(false);
+    Plan->SetStart(System);
 }
 
 void TRouteForm::SetFinish(TSystem* System)
 {
-    if (!System)
-        return;
-    InsertPlanLine(PlanCount(), System, true);
-    Recalculate(false);
+    Plan->SetFinish(System);
 }
 
 void TRouteForm::AddWaypoint(TSystem* System)
 {
-    if (!System)
-        return;
-    InsertPlanLine(PlanCount() > 1 ? PlanCount() - 1 : PlanCount(), System, false);
-    Recalculate(false);
+    Plan->AddWaypoint(System);
 }
 
 void TRouteForm::Recalculate(bool Zoom)
 {
-    if (PlanCount() < 2)
-        return;
     ComputeRoute();
     ShowRoute(Zoom);
 }
@@ -88,73 +129,56 @@ void TRouteForm::ClearOnRoute()
 
 void TRouteForm::ComputeRoute()
 {
+    ClearOnRoute();
+    routelist->setUpdatesEnabled(false);
+    routelist->clear();
+    TRoute path;
     if (PlanCount() >= 2) {
-        ClearOnRoute();
         TWaitCursor wait;
-        routelist->setUpdatesEnabled(false);
-        routelist->clear();
-
-        // A stop repeated back to back adds no leg.
-        TRoute stops;
-        for (int i = 0; i < PlanCount(); ++i) {
-            TSystem* system = PlanSystem(i);
-            if (stops.IsEmpty() || stops.Entries.last().Stop.System != system)
-                stops.Add(system->Name, TRouteSystem{system, rkWaypoint, false});
-        }
-        TRoute path;
-        const bool found = stops.Count() < 2 || Galaxy->BuildRoute(stops, path);
-        Galaxy->Unreachable = !found;
-
-        // Without a route the legs before the failing one stay listed and
-        // drawn, under the map's "DESTINATION UNREACHABLE".
-        QList<QTreeWidgetItem*> rows;
-        TSystem* prev = nullptr;
-        for (const TRoute::TEntry& e : path.Entries) {
-            TSystem* s = e.Stop.System;
-            if (prev)
-                if (TJump* jump = prev->FindJump(s))
-                    jump->OnRoute = true;
-            auto* row = new QTreeWidgetItem({s->Name, QString::number(s->Security, 'f', 1)});
-            row->setData(0, Qt::UserRole, quintptr(s));
-            rows << row;
-            prev = s;
-        }
-        routelist->addTopLevelItems(rows);
-        routelist->setUpdatesEnabled(true);
-
-        Galaxy->RoutePath.Clear();
-        for (int i = path.Count() - 1; i >= 0; --i)
-            Galaxy->RoutePath.Add(path.Stop(i).System->Name, path.Stop(i).System);
+        Galaxy->Unreachable = !Plan->BuildPath(*Galaxy, path);
+    } else {
+        Galaxy->Unreachable = false; // no route asked for, none shown
     }
+
+    // Without a route the legs before the failing one stay listed and
+    // drawn, under the map's "DESTINATION UNREACHABLE".
+    QList<QTreeWidgetItem*> rows;
+    TSystem* prev = nullptr;
+    for (const TRoute::TEntry& e : path.Entries) {
+        TSystem* s = e.Stop.System;
+        if (prev)
+            if (TJump* jump = prev->FindJump(s))
+                jump->OnRoute = true;
+        auto* row = new QTreeWidgetItem({s->Name, QString::number(s->Security, 'f', 1)});
+        row->setData(0, Qt::UserRole, quintptr(s));
+        rows << row;
+        prev = s;
+    }
+    routelist->addTopLevelItems(rows);
+    routelist->setUpdatesEnabled(true);
+
+    Galaxy->RoutePath.Clear();
+    for (int i = path.Count() - 1; i >= 0; --i)
+        Galaxy->RoutePath.Add(path.Stop(i).System->Name, path.Stop(i).System);
     if (OnRouteChanged)
         OnRouteChanged();
 }
 
 TRoute TRouteForm::PlanAsRoute() const
 {
-    TRoute route;
-    const int last = PlanCount() - 1;
-    for (int i = 0; i <= last; ++i) {
-        TSystem* system = PlanSystem(i);
-        const uint8_t kind = i == 0 ? rkStart : i == last ? rkFinish : rkWaypoint;
-        route.Add(system->Name,
-                  TRouteSystem{system, kind, planList->item(i)->checkState() == Qt::Checked});
-    }
-    return route;
+    return Plan->AsRoute();
 }
 
 void TRouteForm::SetPlan(const TRoute& Route)
 {
-    planList->clear();
-    for (const TRoute::TEntry& e : Route.Entries)
-        InsertPlanLine(PlanCount(), e.Stop.System, e.Stop.Fixed);
+    Plan->Load(Route);
 }
 
 void TRouteForm::LoadIntoPlanner(const TRoute& Route)
 {
-    SetPlan(Route);
-    ComputeRoute();
-    ShowRoute(true);
+    const bool was = std::exchange(ZoomOnChange, true);
+    Plan->Load(Route);
+    ZoomOnChange = was;
 }
 
 void TRouteForm::SetCommandsEnabled(bool Enabled)
@@ -167,7 +191,7 @@ void TRouteForm::SetCommandsEnabled(bool Enabled)
 
 void TRouteForm::OptimiseWaypoints()
 {
-    if (OptimiseRunning)
+    if (Plan->Optimising())
         return;
     if (PlanCount() < 2) {
         InfoDialog(QStringLiteral("please specify at least a start and finish system"));
@@ -177,10 +201,10 @@ void TRouteForm::OptimiseWaypoints()
     QElapsedTimer clock;
     clock.start();
 
-    // The plan stays as it is until the result replaces it in one step, so
-    // the commands that change it are off meanwhile; the window and the map
-    // stay live, as pending events are let through between candidates.
-    OptimiseRunning = true;
+    // The plan's own commands are off meanwhile; stops that other windows
+    // add are queued by the plan and land in the result.  The window and
+    // the map stay live, as pending events are let through between
+    // candidates.
     SetCommandsEnabled(false);
     const auto oldProgress = Galaxy->OnOptimizeProgress;
     const auto oldProcess = Galaxy->ProcessMessages;
@@ -194,17 +218,18 @@ void TRouteForm::OptimiseWaypoints()
         TGalaxy* Galaxy;
         std::function<void(int32_t)> Progress;
         std::function<void()> Process;
+        bool Zoom;
         ~TRestore()
         {
             Galaxy->OnOptimizeProgress = Progress;
             Galaxy->ProcessMessages = Process;
-            Form->OptimiseRunning = false;
+            Form->ZoomOnChange = Zoom;
             Form->SetCommandsEnabled(true);
         }
-    } restore{this, Galaxy, oldProgress, oldProcess};
+    } restore{this, Galaxy, oldProgress, oldProcess, ZoomOnChange};
 
     TWaitCursor wait;
-    const TRoute result = Galaxy->OptimiseStops(PlanAsRoute());
-    LoadIntoPlanner(result);
+    ZoomOnChange = true; // the result loads as a loaded route does
+    Plan->Optimise(*Galaxy);
     Status(QStringLiteral("route optimization took %1").arg(FormatDuration(clock.elapsed())));
 }

@@ -18,9 +18,12 @@ void TRoute::Assign(const TRoute& Other)
 
 void AppendStops(TRoute& Result, const TRoute& Segment)
 {
-    for (const TRoute::TEntry& e : Segment.Entries) {
-        if (!Result.IsEmpty() && Result.Entries.last().Stop.System == e.Stop.System)
+    for (int i = 0; i < Segment.Count(); ++i) {
+        const TRouteSystem& stop = Segment.Stop(i);
+        // Only the shared anchor is skipped: a stop the user put twice in a
+        // row stays twice.
+        if (i == 0 && !Result.IsEmpty() && Result.Entries.last().Stop.System == stop.System)
             continue;
-        Result.Add(e.Stop.System->Name, e.Stop);
+        Result.Add(stop.System->Name, stop);
     }
 }

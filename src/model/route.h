@@ -46,6 +46,7 @@ public:
     void Assign(const TRoute& Other);
 };
 
-// Appends the stops of Segment to Result, skipping a stop whose system is
-// the system of Result's last stop (the anchor two segments share).
+// Appends the stops of Segment to Result, skipping Segment's first stop when
+// its system is the system of Result's last stop (the anchor two segments
+// share).
 void AppendStops(TRoute& Result, const TRoute& Segment);

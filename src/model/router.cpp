@@ -234,6 +234,7 @@ bool TRouter::OptimiseSegment(TRoute& Segment)
             TPermuter permuter;
             permuter.Init(Segment);
             int32_t best = -1;
+            bool bestComplete = false;
             TRoute bestOrder, candidate, path;
             bool improved = true;
             while (improved) {
@@ -245,19 +246,23 @@ bool TRouter::OptimiseSegment(TRoute& Segment)
                         candidate.Entries.prepend(*start);
                     if (end)
                         candidate.Entries.append(*end);
-                    // An order with a leg that has no route is measured by
-                    // the systems gathered before that leg.
-                    BuildRoute(candidate, path);
+                    const bool complete = BuildRoute(candidate, path);
                     if (start)
                         candidate.Entries.removeFirst();
                     if (end)
                         candidate.Entries.removeLast();
+                    // An order with a leg that has no route (a stop twice in
+                    // a row among them) never beats one that can be routed:
+                    // its short partial path would otherwise win, and a round
+                    // trip would lose its return.  The unchanged order is the
+                    // first best either way.
                     const int32_t length = path.Count();
-                    if (best < 0 || length < best) {
+                    if (best < 0 || (complete && (!bestComplete || length < best))) {
                         improved = true;
                         best = length;
+                        bestComplete = complete;
                         bestOrder.Assign(candidate);
-                        if (OnOptimizeProgress)
+                        if (complete && OnOptimizeProgress)
                             OnOptimizeProgress(length - 1);
                     }
                 }

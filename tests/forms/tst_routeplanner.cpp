@@ -351,11 +351,12 @@ private Q_SLOTS:
         QVERIFY(G().RoutePath.IsEmpty());
         QCOMPARE(Form->PlanCount(), 2);
 
-        // "clear waypoint list": the plan goes, the listed rows stay.
+        // "clear waypoint list": the plan goes, and its route with it.
         Form->Recalculate(false);
+        QCOMPARE(Form->routelist->topLevelItemCount(), 3);
         Form->btnClearWaypointsClick();
         QCOMPARE(Form->PlanCount(), 0);
-        QCOMPARE(Form->routelist->topLevelItemCount(), 3);
+        QCOMPARE(Form->routelist->topLevelItemCount(), 0);
         QVERIFY(G().RoutePath.IsEmpty());
         QVERIFY(!G().Unreachable);
         QCOMPARE(JumpsOnRoute(), 0);
@@ -647,6 +648,111 @@ private Q_SLOTS:
         QVERIFY(progress.size() >= 2); // the first order, then an improvement
         QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1")
                                       .arg(Form->routelist->topLevelItemCount() - 1));
+    }
+
+    // Each change reaches the route list and the map at once, whatever the
+    // size of the plan.
+    void everyChangeShowsAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("route");
+        QTest::newRow("avoid, empty plan") << QStringList() << "avoid" << QStringList();
+        QTest::newRow("avoid, one stop") << Names("Alpha1") << "avoid" << QStringList();
+        QTest::newRow("lift, empty plan") << QStringList() << "lift" << QStringList();
+        QTest::newRow("delete down to one stop")
+            << Names("Alpha1 Alpha3") << "delete" << QStringList();
+        QTest::newRow("clear waypoint list") << Names("Alpha1 Alpha3") << "clear" << QStringList();
+        QTest::newRow("check mark: no new route")
+            << Names("Alpha1 Alpha3") << "check" << Names("Alpha1 Alpha2 Alpha3");
+    }
+    void everyChangeShowsAtOnce()
+    {
+        QFETCH(QStringList, plan);
+        QFETCH(QString, change);
+        QFETCH(QStringList, route);
+        Form->StoreExclusion(Sys("Beta1"), AvoidedThreshold, QString());
+        Plan(plan);
+        const int redraws = Session->Host().Redraws;
+        if (change == "avoid") {
+            Exclude(Sys("Beta2"), true, 0, "camp");
+        } else if (change == "lift") {
+            Form->RemoveExclusion(Sys("Beta1"));
+        } else if (change == "delete") {
+            Form->planList->setCurrentRow(1);
+            Form->planDeleteClick();
+        } else if (change == "clear") {
+            Form->btnClearWaypointsClick();
+        } else {
+            Form->planList->item(1)->setCheckState(Qt::Checked);
+            QVERIFY(Form->Plan->Fixed(1));
+            QCOMPARE(Session->Host().Redraws, redraws); // nothing to draw anew
+        }
+        if (change != "check")
+            QVERIFY(Session->Host().Redraws > redraws);
+        QCOMPARE(Column(Form->routelist, 0), route);
+        if (route.isEmpty()) {
+            QVERIFY(G().RoutePath.IsEmpty());
+            QCOMPARE(JumpsOnRoute(), 0);
+            QVERIFY(!G().Unreachable);
+        }
+    }
+
+    // A stop added from the map, the inspector or the search while the
+    // optimiser runs survives the run's result.
+    void stopAddedWhileOptimising_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QStringList>("expected");
+        // Alone, the run turns the plan into Alpha1 Alpha2 Beta1 Alpha3.
+        QTest::newRow("map: Set as start") << "start" << Names("Beta2 Alpha1 Alpha2 Beta1 Alpha3");
+        QTest::newRow("inspector: Add as waypoint")
+            << "waypoint" << Names("Alpha1 Alpha2 Beta1 Beta2 Alpha3");
+        QTest::newRow("search: Set as finish")
+            << "finish" << Names("Alpha1 Alpha2 Beta1 Alpha3 Beta2");
+    }
+    void stopAddedWhileOptimising()
+    {
+        QFETCH(QString, call);
+        QFETCH(QStringList, expected);
+        Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"});
+        // What the other windows hold of the planner.
+        TRoutePlannerPort* port = Form.get();
+        QTimer::singleShot(0, this, [&] {
+            if (call == "start")
+                port->SetStart(Sys("Beta2"));
+            else if (call == "waypoint")
+                port->AddWaypoint(Sys("Beta2"));
+            else
+                port->SetFinish(Sys("Beta2"));
+        });
+        Form->OptimiseWaypoints();
+        QCOMPARE(PlanNames(*Form), expected);
+        // The route shown is the route of that plan.
+        QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
+        QCOMPARE(Column(Form->routelist, 0).last(), expected.last());
+    }
+
+    // A round trip keeps its return; the optimiser never shows a best of -1.
+    void optimiserKeepsRoundTrip()
+    {
+        Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
+            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+            return true;
+        };
+        TQuery q(Session->Custom(), "insert into routes values (1, 0, 'there and back')");
+        q.Execute();
+        q.SetSql("insert into routeSystems values (1, 30000001, 0, 0), (1, 30000003, 1, 2), "
+                 "(1, 30000001, 2, 1)");
+        q.Execute();
+        Form->btnLoadRouteClick();
+        QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha3 Alpha1"));
+        StatusTexts.clear();
+        Form->OptimiseWaypoints();
+        QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha3 Alpha1"));
+        QCOMPARE(StatusTexts.filter("current best: -").size(), 0);
+        QCOMPARE(StatusTexts.filter("optimizing, current best: ").last(),
+                 QStringLiteral("optimizing, current best: 4"));
     }
 
     void screenshot()

@@ -277,6 +277,21 @@ private Q_SLOTS:
             << QStringList{"S0", "S6", "S4", "S2", "S9"};
         QTest::newRow("already optimal")
             << QStringList{"S1", "S2", "S3"} << QList<int>{0} << QStringList{"S1", "S2", "S3"};
+        // An order with a stop twice in a row cannot be routed: it never
+        // wins, so a round trip keeps its return.
+        QTest::newRow("round trip keeps its return")
+            << QStringList{"S0", "S5", "S0"} << QList<int>{} << QStringList{"S0", "S5", "S0"};
+        QTest::newRow("return leg behind a fixed start")
+            << QStringList{"S0", "S3", "S7", "S3"} << QList<int>{0}
+            << QStringList{"S0", "S3", "S7", "S3"};
+        QTest::newRow("a stop twice in a row is kept")
+            << QStringList{"S0", "S0", "S5"} << QList<int>{0} << QStringList{"S0", "S5", "S0"};
+        // S9 is blocked (the '!'): only an order that leaves from it can be
+        // routed, and an order that cannot never beats one that can.
+        QTest::newRow("the first order cannot be routed")
+            << QStringList{"S0", "!S9", "S5"} << QList<int>{} << QStringList{"S9", "S5", "S0"};
+        QTest::newRow("no order can be routed: the plan stays")
+            << QStringList{"S0", "!S9", "S5"} << QList<int>{0} << QStringList{"S0", "S9", "S5"};
     }
 
     void optimiser()
@@ -287,8 +302,14 @@ private Q_SLOTS:
         TSmallGalaxy g;
         MakeLine(g, 10);
         QList<TSystem*> stops;
-        for (const QString& name : plan)
+        for (QString name : plan) {
+            const bool blocked = name.startsWith(QLatin1Char('!'));
+            if (blocked)
+                name.remove(0, 1);
             stops << g.Galaxy.FindSystemByName(name);
+            if (blocked)
+                stops.last()->SetThreshold(BlockedThreshold);
+        }
         QList<int32_t> progress;
         g.Galaxy.OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
         const TRoute input = MakePlan(stops, fixed);
@@ -296,9 +317,12 @@ private Q_SLOTS:
         QCOMPARE(Names(result), expected);
         for (int i : fixed)
             QCOMPARE(result.Stop(i).System, stops[i]);
-        QVERIFY(RouteSystems(g.Galaxy, result) <= RouteSystems(g.Galaxy, input));
+        const int32_t before = RouteSystems(g.Galaxy, input); // -1: cannot be routed
+        QVERIFY(before < 0 || RouteSystems(g.Galaxy, result) <= before);
         if (QByteArray(QTest::currentDataTag()) == "already optimal")
             QCOMPARE(progress, QList<int32_t>{2});
+        for (int32_t jumps : progress)
+            QVERIFY2(jumps >= 0, "only routes that can be completed are reported");
     }
 
     void optimiserNeverLengthensRandomPlans()
@@ -311,12 +335,18 @@ private Q_SLOTS:
         for (int i = 1; i < 120; ++i)
             g.Link(systems[i], systems[rng->bounded(i)]);
         g.Finish();
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < 20; ++round) {
+            // Half of the plans visit some system twice (round trips).
+            const bool repeats = round % 2 == 1;
             QList<TSystem*> stops;
             QList<int> fixed;
             while (stops.size() < 6) {
                 TSystem* s = systems[rng->bounded(120)];
-                if (stops.contains(s))
+                if (repeats && !stops.isEmpty() && rng->bounded(3) == 0)
+                    s = stops[rng->bounded(int(stops.size()))];
+                else if (stops.contains(s))
+                    continue;
+                if (!stops.isEmpty() && stops.last() == s)
                     continue;
                 if (rng->bounded(3) == 0)
                     fixed << int(stops.size());
@@ -325,8 +355,14 @@ private Q_SLOTS:
             const TRoute input = MakePlan(stops, fixed);
             const TRoute result = g.Galaxy.OptimiseStops(input);
             QVERIFY(RouteSystems(g.Galaxy, result) <= RouteSystems(g.Galaxy, input));
+            QVERIFY(RouteSystems(g.Galaxy, result) > 0); // the input can be routed, so can this
             for (int i : fixed)
                 QCOMPARE(result.Stop(i).System, stops[i]);
+            // The same stops, every one of them, in some order.
+            QStringList before = Names(input), after = Names(result);
+            before.sort();
+            after.sort();
+            QCOMPARE(after, before);
         }
     }
 };

@@ -3,6 +3,7 @@
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
 #include "map/uGalaxy.h"
+#include "model/routeplan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,33 +155,30 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         return 0;
     }
 
-    TRoute plan;
     if (command == TCommand::Route) {
         // FROM, the VIA systems, then TO.
         stops.move(1, stops.size() - 1);
     }
-    for (int i = 0; i < stops.size(); ++i) {
-        const uint8_t kind = i == 0 ? rkStart : (i == stops.size() - 1 ? rkFinish : rkWaypoint);
-        plan.Add(stops[i]->Name, TRouteSystem{stops[i], kind, r.Fixed.contains(i)});
-    }
+    TRoutePlan plan;
+    for (int i = 0; i < stops.size(); ++i)
+        plan.Insert(i, stops[i], r.Fixed.contains(i));
+    TRoute path;
     if (command == TCommand::Optimise) {
-        plan = g.OptimiseStops(plan);
+        plan.Optimise(g);
+        QStringList order;
+        for (int i = 0; i < plan.Count(); ++i)
+            order << plan.System(i)->Name;
         if (r.Json) {
-            QJsonArray order;
-            for (const TRoute::TEntry& e : plan.Entries)
-                order.append(e.Stop.System->Name);
-            TRoute path;
-            const bool found = g.BuildRoute(plan, path);
-            io.Out << QJsonDocument(
-                          QJsonObject{{"stops", order}, {"jumps", found ? path.Count() - 1 : -1}})
+            const bool found = plan.BuildPath(g, path);
+            io.Out << QJsonDocument(QJsonObject{{"stops", QJsonArray::fromStringList(order)},
+                                                {"jumps", found ? path.Count() - 1 : -1}})
                           .toJson(QJsonDocument::Indented);
             return found ? 0 : Unreachable(io);
         }
-        for (const TRoute::TEntry& e : plan.Entries)
-            io.Out << e.Stop.System->Name << "\n";
+        for (const QString& name : order)
+            io.Out << name << "\n";
     }
-    TRoute path;
-    if (!g.BuildRoute(plan, path))
+    if (!plan.BuildPath(g, path))
         return Unreachable(io);
     if (command == TCommand::Optimise) {
         io.Out << "jumps: " << path.Count() - 1 << "\n";
