@@ -80,6 +80,9 @@ public:
     // Shows System (null clears the window), saving the system left first.
     // A failed save is reported through the model's host.
     void ShowSystem(TSystem* System);
+    // Fills the property list of the system shown again (its exclusion may
+    // have changed), leaving the note being edited as it is.
+    void RefreshProperties();
     // SaveNote then SaveGroups of System; nothing for null.  Raises
     // ECorvaneError when custom.db refuses a statement.
     void SaveSystem(TSystem* System);

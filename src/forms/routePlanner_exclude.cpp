@@ -97,4 +97,6 @@ void TRouteForm::ReloadExclusions()
     }
     excludeList->addTopLevelItems(rows);
     excludeList->setUpdatesEnabled(true);
+    if (OnExclusionsChanged)
+        OnExclusionsChanged();
 }
