@@ -417,7 +417,7 @@ void TestMainForm::NoDisplayIsOneLine()
     QCOMPARE(err.count('\n'), 1);
     for (const char* part : {"no display", "xvfb-run", "corvane-cli", "desktop session"})
         QVERIFY2(err.contains(QLatin1String(part)), qPrintable(err));
-    QVERIFY(QDir(home.Path()).isEmpty()); // nothing written
+    QVERIFY(QDir(dir.path()).isEmpty()); // nothing written
 }
 
 QTEST_MAIN(TestMainForm)

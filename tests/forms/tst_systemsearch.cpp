@@ -309,13 +309,11 @@ private Q_SLOTS:
         // Load order first; security as a number (-0.3 lowest), text columns
         // without regard to case.
         QTest::newRow("no click: load order")
-            << -1 << 0 << QStringList{"Alpha1", "Alpha2", "Alpha3", "Beta1", "Beta2"};
-        QTest::newRow("security up")
-            << 1 << 1 << QStringList{"Beta1", "Alpha3", "Alpha2", "Beta2", "Alpha1"};
+            << -1 << 0 << QStringList{"Alpha1", "Alpha2", "Beta1", "Beta2"};
+        QTest::newRow("security up") << 1 << 1 << QStringList{"Beta1", "Alpha2", "Beta2", "Alpha1"};
         QTest::newRow("security down")
-            << 1 << 2 << QStringList{"Alpha1", "Beta2", "Alpha2", "Alpha3", "Beta1"};
-        QTest::newRow("name down")
-            << 0 << 2 << QStringList{"Beta2", "Beta1", "Alpha3", "Alpha2", "Alpha1"};
+            << 1 << 2 << QStringList{"Alpha1", "Beta2", "Alpha2", "Beta1"};
+        QTest::newRow("name down") << 0 << 2 << QStringList{"Beta2", "Beta1", "Alpha2", "Alpha1"};
     }
 
     void headerClickSorts()
@@ -328,7 +326,7 @@ private Q_SLOTS:
         for (int i = 0; i < clicks; ++i)
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(column) + 5, 5));
-        Form->edSystem->setText("a"); // a new search keeps the order chosen
+        Form->edConst->setText("ne"); // A-One and B-One; a new search keeps the order chosen
         QStringList names;
         for (int i = 0; i < Form->SystemList->topLevelItemCount(); ++i)
             names << Form->SystemList->topLevelItem(i)->text(0);
