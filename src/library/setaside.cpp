@@ -9,7 +9,8 @@ QString SetAsideBinaryFile(const QString& Path)
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
+    // The first megabyte tells; a settings file is far smaller.
+    const QByteArray bytes = file.read(1 << 20);
     file.close();
     // Text has no NUL bytes and few control bytes; a settings file written by
     // hand may hold a stray one, so only a tenth counts as binary.
