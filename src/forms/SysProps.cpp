@@ -332,6 +332,14 @@ void TSystemProps::UpdateGroupsCaption()
                             QStringLiteral("Groups (%1)").arg(count));
 }
 
+void TSystemProps::RefreshProperties()
+{
+    if (!CurrentSystem || Closing)
+        return;
+    props->clear();
+    FillProperties(CurrentSystem);
+}
+
 void TSystemProps::FillProperties(TSystem* System)
 {
     const auto row = [this](const QString& Property, const QString& Value) {

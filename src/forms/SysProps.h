@@ -84,6 +84,9 @@ public:
     // Shows System (null clears the window), saving the system left first.
     // A failed save is reported through the model's host.
     void ShowSystem(TSystem* System);
+    // Fills the property list of the system shown again (its exclusion may
+    // have changed), leaving the note being edited as it is.
+    void RefreshProperties();
     // Stores the note and/or the groups of System that were edited and not
     // yet stored, in one transaction; nothing for null or an unedited
     // system.  Raises EUserStoreError when custom.db refuses; the edits are

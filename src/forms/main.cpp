@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -57,8 +59,7 @@ void TMainForm::FormCreate()
         custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom,
                                      &error);
     if (!map || !custom) {
-        const QString message = !map ? QStringLiteral("fatal: unable to open map database")
-                                     : QStringLiteral("fatal: unable to open custom database");
+        const QString message = FatalDatabaseMessage(!map, error);
         map.reset();
         custom.reset();
         ShutDown = true; // nothing to save: the program ends here
@@ -82,6 +83,7 @@ void TMainForm::FormCreate()
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
+    CreateKeyboard();
     Positioner.AddWindow(this);
     CreateForms();
 }
@@ -114,6 +116,32 @@ void TMainForm::CreateForms()
 
     SearchForm = new TSearchForm(this);
     SearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    for (QWidget* window :
+         {static_cast<QWidget*>(SearchForm), static_cast<QWidget*>(ShowRegionForm),
+          static_cast<QWidget*>(SystemColorForm)})
+        CloseOnEscape(window);
+}
+
+QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
+{
+    const QString mapPath = QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("map.db")));
+    if (MapDatabase && !QFileInfo::exists(ProgramFilePath(QStringLiteral("map.db"))))
+        return QStringLiteral("fatal: unable to open map database\n\n"
+                              "%1 does not exist.\n"
+                              "Build it from the game's static data with scripts/setup.sh, "
+                              "or set CORVANE_HOME to the folder that holds it.")
+            .arg(mapPath);
+    if (MapDatabase)
+        return QStringLiteral("fatal: unable to open map database\n\n"
+                              "%1: %2\n"
+                              "Build it again with scripts/setup.sh (move the damaged file "
+                              "aside first).")
+            .arg(mapPath, Error);
+    return QStringLiteral("fatal: unable to open custom database\n\n"
+                          "%1: %2\n"
+                          "It holds your notes, groups, routes and exclusions. Restore it "
+                          "from a copy, or move it aside to start with an empty one.")
+        .arg(QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db"))), Error);
 }
 
 QString TMainForm::StatusText(int Panel) const

@@ -11,6 +11,7 @@
 #include "model/galaxyhost.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QRect>
 
 #include <memory>
@@ -34,14 +35,20 @@ class TSystemColorForm;
 class TRegion3dForm;
 class TUserStore;
 
-// Where ApplyDefaultLayout puts the tool windows, in the coordinates of the
-// area they live in (the MDI area, or the desktop for floating windows).
+// Where ApplyDefaultLayout puts the tool windows: outer rectangles (title
+// bars included) within Area, the MDI area or the desktop below the tool bar
+// strip.  The map gets the largest share; the route planner a column on the
+// right as tall as the area, room for a 20-jump route from 1280x800 up; the
+// system inspector a row under the map.  The agent and station inspectors
+// share that row when they are shown.
 struct TDefaultLayout {
     QRect Map, SystemInspector, RoutePlanner, AgentInspector, StationInspector;
 };
-// Left, Top and Width of the area; RouteHeight is the route planner's height
-// (what is left below the map).
-TDefaultLayout ComputeDefaultLayout(int Left, int Top, int Width, int RouteHeight);
+TDefaultLayout ComputeDefaultLayout(const QRect& Area);
+
+// The message shown when map.db (MapDatabase) or custom.db cannot be opened:
+// the fatal line, then the file, the reason (Error) and what to do.
+QString FatalDatabaseMessage(bool MapDatabase, const QString& Error);
 
 class TMainForm : public QMainWindow, public TGalaxyHost {
     Q_OBJECT
@@ -55,6 +62,12 @@ public:
     ~TMainForm() override;
 
     bool DatabasesOpen() const { return map && custom; }
+    // What could not be saved at shutdown (empty when everything was): the
+    // program then ends with a non-zero exit status.
+    const QStringList& SaveFailures() const { return FSaveFailures; }
+    // Whether the program folder takes new files; checked at start-up, where
+    // a read-only folder is reported once.
+    bool FolderWritable() const { return FFolderWritable; }
 
     // The start-up sequence; call once after show().
     void StartUp();
@@ -92,6 +105,23 @@ public:
     void ApplyWindowStyle();
     // The height of the main window as a strip in floating style.
     int StripHeight() const;
+    // The space the window manager adds around a window (title bar, borders);
+    // that of the main window when Window has not been decorated yet.  None
+    // without a window manager.
+    QMargins DecorationMargins(const QWidget* Window) const;
+    // Maximises the main window and waits (briefly) until it has the size
+    // of the work area, so that the MDI area has its final size before
+    // child windows are placed in it.  Without a window manager, where
+    // maximising does nothing, the window is given the work area itself.
+    void MaximiseNow();
+    // Puts the tool windows in their default places in the area the main
+    // window leaves them as it is now (see ComputeDefaultLayout).
+    void PlaceToolWindows();
+    // Shows a window of its own (search, regions, colours) with its title
+    // bar on the screen; the first time over the middle of the main window.
+    void ShowOnScreen(QWidget* Window);
+    // The available geometry of the screen the main window is on.
+    QRect WorkArea() const;
     QString StatusText(int Panel) const;
 
     // --- state ---
@@ -140,6 +170,7 @@ public:
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
     QAction* acExit;
+    QAction* acAbout = nullptr;
     QAction* acGalaxySize;
     QAction* acRegion3D = nullptr;
 
@@ -182,6 +213,11 @@ public:
     void acWindowFloatExecute();
     void acWindowMDIExecute();
     void GalaxySizeClick();
+    void acAboutExecute();
+    // The About box's text: version, universe data, program folder.
+    QString AboutText() const;
+    // Esc closes Window (a window of its own: search, regions, colours).
+    void CloseOnEscape(QWidget* Window);
     void PaintSecurityLegend();
 
 protected:
@@ -202,6 +238,8 @@ private:
     void CreateRegion3DForm();
     // Hands the model and the planner to the 3D map (false: takes them back).
     void ConnectRegion3D(bool Connect);
+    // Menu mnemonics, application-wide short cuts and the "Help" menu.
+    void CreateKeyboard();
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
@@ -216,6 +254,10 @@ private:
     void SyncWindowActions();
     void ZoomAboutCentre(double Factor);
 
+    // Tells the user once, at start-up, when the program folder is read-only.
+    void CheckFolderWritable();
+    QStringList FSaveFailures;
+    bool FFolderWritable = true;
     bool ShutDown = false;
     bool StartingCursorSet = false;
     bool MapCursorSet = false;

@@ -548,15 +548,8 @@ void TMainForm::acPreferLowExecute()
 
 void TMainForm::acSearchSystemExecute()
 {
-    // A window of its own: the first time, over the middle of the main window
-    // rather than at the screen's corner.
-    if (!SearchForm->property("placed").toBool()) {
-        SearchForm->move(geometry().center() - SearchForm->rect().center());
-        SearchForm->setProperty("placed", true);
-    }
-    SearchForm->show();
-    SearchForm->raise();
-    SearchForm->activateWindow();
+    ShowOnScreen(SearchForm);
+    SearchForm->FocusSearchBox();
 }
 
 void TMainForm::acEVEpathExecute()
@@ -573,8 +566,7 @@ void TMainForm::acShowRegionsExecute()
 {
     if (acShowRegions->isChecked()) {
         ShowRegionForm->FillRegionList();
-        ShowRegionForm->show();
-        ShowRegionForm->raise();
+        ShowOnScreen(ShowRegionForm);
     } else {
         ShowRegionForm->hide();
     }
@@ -582,9 +574,7 @@ void TMainForm::acShowRegionsExecute()
 
 void TMainForm::acSystemColorsExecute()
 {
-    SystemColorForm->show();
-    SystemColorForm->raise();
-    SystemColorForm->activateWindow();
+    ShowOnScreen(SystemColorForm);
 }
 
 void TMainForm::GalaxySizeClick()

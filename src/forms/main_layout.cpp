@@ -12,6 +12,8 @@
 #include "map/uGalaxy.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMdiArea>
@@ -30,19 +32,25 @@ int Round(long double Value)
 
 } // namespace
 
-TDefaultLayout ComputeDefaultLayout(int Left, int Top, int Width, int RouteHeight)
+TDefaultLayout ComputeDefaultLayout(const QRect& Area)
 {
+    // A 20-jump route is 21 rows of the route list; the planner's own controls
+    // and a few rows of its plan list come on top.  The planner column takes
+    // the area's full height, which on a 1280x800 screen is what it needs.
+    // On a small area none of them takes more than half.
+    const int plannerWidth = qMin(qBound(260, Round(Area.width() * 0.22L), 360), Area.width() / 2);
+    const int inspectorHeight =
+        qMin(qBound(240, Round(Area.height() * 0.3L), 320), Area.height() / 2);
+    const int mapWidth = Area.width() - plannerWidth;
+    const int mapHeight = Area.height() - inspectorHeight;
     TDefaultLayout l;
-    const int mapSize = Round(Width * 0.4L);
-    l.Map = QRect(Left, Top, mapSize, mapSize);
-    l.SystemInspector = QRect(l.Map.left() + mapSize, l.Map.top(), Width - mapSize - 8, mapSize);
-    l.RoutePlanner = QRect(l.Map.left(), l.Map.top() + mapSize, mapSize, RouteHeight);
-    const int agentWidth = Round(l.SystemInspector.width() * 0.5L);
-    l.AgentInspector =
-        QRect(l.SystemInspector.left(), l.SystemInspector.top() + l.SystemInspector.height(),
-              agentWidth, RouteHeight);
-    l.StationInspector = QRect(l.AgentInspector.left() + agentWidth, l.AgentInspector.top(),
-                               l.SystemInspector.width() - agentWidth, RouteHeight);
+    l.Map = QRect(Area.left(), Area.top(), mapWidth, mapHeight);
+    l.RoutePlanner = QRect(Area.left() + mapWidth, Area.top(), plannerWidth, Area.height());
+    l.SystemInspector = QRect(Area.left(), Area.top() + mapHeight, mapWidth, inspectorHeight);
+    const int agentWidth = Round(mapWidth * 0.5L);
+    l.AgentInspector = QRect(l.SystemInspector.topLeft(), QSize(agentWidth, inspectorHeight));
+    l.StationInspector = QRect(l.SystemInspector.left() + agentWidth, l.SystemInspector.top(),
+                               mapWidth - agentWidth, inspectorHeight);
     return l;
 }
 
@@ -111,44 +119,89 @@ void TMainForm::ApplyWindowStyle()
     }
 }
 
-void TMainForm::ApplyDefaultLayout()
+QMargins TMainForm::DecorationMargins(const QWidget* Window) const
+{
+    auto margins = [](const QWidget* w) {
+        const QRect outer = w->frameGeometry();
+        const QRect inner = w->geometry();
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    };
+    const QMargins own = Window ? margins(Window) : QMargins();
+    return own.isNull() && Window != this && isVisible() ? margins(this) : own;
+}
+
+QRect TMainForm::WorkArea() const
 {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int screenHeight = work.height();
-    int left, top, width, routeHeight;
-    if (MDIStyle) {
-        const bool limited = maximumHeight() < QWIDGETSIZE_MAX;
-        ApplyWindowStyle();
-        if (limited) {
-            setGeometry(work);
-            showMaximized();
-        }
-        layout()->activate();
-        const QRect client = MdiArea->viewport()->rect();
-        left = 0;
-        top = 0;
-        width = client.width();
-        routeHeight = client.height() - Round(width * 0.4L) - 8;
-    } else {
-        ApplyWindowStyle();
-        // The strip spans the work area's top; its frame height is what the
-        // windows below it leave free.
-        setGeometry(work.left(), work.top(), work.width(), StripHeight());
-        const int frameHeight = qMax(frameGeometry().height(), height());
-        left = work.left();
-        top = work.top() + frameHeight;
-        width = work.width();
-        routeHeight = screenHeight - Round(width * 0.4L) - frameHeight;
-    }
-    const TDefaultLayout l = ComputeDefaultLayout(left, top, width, qMax(routeHeight, 0));
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
 
-    auto place = [](QWidget* Window, const QRect& Where) {
+void TMainForm::MaximiseNow()
+{
+    const QRect work = WorkArea();
+    auto settled = [&] {
+        const QRect outer = frameGeometry();
+        return qAbs(outer.width() - work.width()) <= 2 && qAbs(outer.height() - work.height()) <= 2;
+    };
+    if (!isMaximized() || !settled()) {
+        // Given the work area first: without a window manager, where
+        // maximising does nothing, the window keeps this; with one,
+        // maximising leaves about the same.
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        setGeometry(work.marginsRemoved(DecorationMargins(this)));
+        showMaximized();
+    }
+    // The window manager answers asynchronously; the MDI area must have its
+    // final size before anything is placed in it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!settled() && waited.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->activate();
+}
+
+void TMainForm::ApplyDefaultLayout()
+{
+    const QRect work = WorkArea();
+    const bool limited = maximumHeight() < QWIDGETSIZE_MAX;
+    ApplyWindowStyle();
+    if (MDIStyle) {
+        if (limited || isMaximized())
+            MaximiseNow();
+    } else {
+        if (isMaximized() || isFullScreen())
+            showNormal();
+        // The strip spans the work area's top, its title bar on the screen.
+        const QMargins deco = DecorationMargins(this);
+        setGeometry(work.left() + deco.left(), work.top() + deco.top(),
+                    work.width() - deco.left() - deco.right(), StripHeight());
+    }
+    PlaceToolWindows();
+}
+
+void TMainForm::PlaceToolWindows()
+{
+    QRect area;
+    if (MDIStyle) {
+        layout()->activate();
+        area = MdiArea->viewport()->rect();
+    } else {
+        // The desktop below the strip (the strip at the top, as arranged).
+        const QRect work = WorkArea();
+        const int below = qBound(work.top(), frameGeometry().bottom() + 1, work.center().y());
+        area = QRect(work.left(), below, work.width(), work.bottom() + 1 - below);
+    }
+    const TDefaultLayout l = ComputeDefaultLayout(area);
+    auto place = [this](QWidget* Window, const QRect& Outer) {
         if (!Window)
             return;
         QWidget* frame = TPositioner::FrameOf(Window);
         frame->setWindowState(frame->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-        frame->setGeometry(Where);
+        // A floating window's title bar and borders are inside Outer too.
+        frame->setGeometry(frame->isWindow() ? Outer.marginsRemoved(DecorationMargins(frame))
+                                             : Outer);
         frame->show();
     };
     place(MapForm, l.Map);
@@ -158,6 +211,27 @@ void TMainForm::ApplyDefaultLayout()
     if (Galaxy)
         Galaxy->Redraw();
     SyncWindowActions();
+}
+
+void TMainForm::ShowOnScreen(QWidget* Window)
+{
+    // The first time, over the middle of the main window rather than at the
+    // screen's corner, unless a stored layout placed it.
+    if (!Window->property("placed").toBool() && !Window->testAttribute(Qt::WA_Moved))
+        Window->move(geometry().center() - Window->rect().center());
+    Window->setProperty("placed", true);
+    // Its title bar on the screen, whatever the stored place.
+    const QRect work = WorkArea();
+    const QMargins deco = DecorationMargins(Window);
+    const QRect outer = Window->geometry().marginsAdded(deco);
+    const QPoint fitted(
+        qBound(work.left(), outer.left(), qMax(work.left(), work.right() - outer.width() + 1)),
+        qBound(work.top(), outer.top(), qMax(work.top(), work.bottom() - outer.height() + 1)));
+    if (fitted != outer.topLeft())
+        Window->setGeometry(QRect(fitted, outer.size()).marginsRemoved(deco));
+    Window->show();
+    Window->raise();
+    Window->activateWindow();
 }
 
 bool TMainForm::ToolWindowShown(QWidget* Window) const

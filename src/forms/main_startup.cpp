@@ -8,6 +8,7 @@
 #include "forms/characters.h"
 #include "forms/icons.h"
 #include "forms/map.h"
+#include "forms/mydialog.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
 #include "forms/showRegions.h"
@@ -18,10 +19,13 @@
 #include "library/functions.h"
 #include "library/inifile.h"
 #include "map/uGalaxy.h"
+#include "library/setaside.h"
 #include "model/colors.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
@@ -34,6 +38,7 @@ void TMainForm::StartUp()
         SplashForm->raise();
         QApplication::processEvents();
     }
+    CheckFolderWritable();
     PaintSecurityLegend();
     LoadSettings();
     DebugMenu->menuAction()->setVisible(Settings.DebugMenu);
@@ -76,6 +81,11 @@ void TMainForm::StartUp()
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
     RouteForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
+    RouteForm->OnExclusionsChanged = [this] {
+        SystemProps->RefreshProperties();
+        if (!Starting)
+            Galaxy->Redraw();
+    };
     MakeChild(RouteForm);
     Positioner.AddWindow(RouteForm);
     MapForm->SetRoutePlanner(RouteForm);
@@ -84,14 +94,13 @@ void TMainForm::StartUp()
     ConnectRegion3D(true);
     repaint();
 
+    // A layout.cfg that is not text is set aside: the default layout then
+    // replaces it, and its bytes are never written back.
+    if (const QString note = SetAsideBinaryFile(LayoutPath); !note.isEmpty())
+        Log(note);
     const bool haveLayout = QFileInfo::exists(LayoutPath);
-    if (!haveLayout) {
-        // Filling the work area first also covers desktops without a
-        // window manager, where maximising does nothing.
-        if (QScreen* screen = this->screen())
-            setGeometry(screen->availableGeometry());
-        showMaximized();
-    }
+    if (!haveLayout)
+        MaximiseNow();
     LoadWindowStyle();
     (MDIStyle ? acWindowMDI : acWindowFloat)->setChecked(true);
 
@@ -111,11 +120,23 @@ void TMainForm::StartUp()
     if (loaded) // a failed load has been reported once already
         RouteForm->ReloadExclusions();
     ApplyWindowStyle();
-    if (haveLayout) {
-        Positioner.LoadLayout(LayoutPath);
-        for (const QString& note : std::as_const(Positioner.Notes))
-            Log(note);
-    } else {
+    // The main window comes first and takes its final size; the tool windows
+    // then get their default places in it, which a stored place replaces
+    // unless it is damaged.
+    Positioner.WindowRestored = [this](QWidget* Window) {
+        if (Window != this)
+            return;
+        if (MDIStyle && isMaximized())
+            MaximiseNow();
+        PlaceToolWindows();
+    };
+    const bool restored = haveLayout && Positioner.LoadLayout(LayoutPath);
+    Positioner.WindowRestored = nullptr;
+    for (const QString& note : std::as_const(Positioner.Notes))
+        Log(note);
+    if (!restored) {
+        if (MDIStyle)
+            MaximiseNow();
         ApplyDefaultLayout();
     }
     SyncWindowActions();
@@ -134,6 +155,26 @@ void TMainForm::StartUp()
     Starting = false;
 }
 
+void TMainForm::CheckFolderWritable()
+{
+    // Asked of the file system rather than of the permission bits: a
+    // read-only mount, an ACL or a full disk all count.
+    const QString probe = ProgramFilePath(QStringLiteral(".corvane-write-check"));
+    QFile file(probe);
+    FFolderWritable = file.open(QIODevice::WriteOnly) && file.write("x", 1) == 1;
+    file.close();
+    QFile::remove(probe);
+    if (FFolderWritable)
+        return;
+    const QString folder = QDir::toNativeSeparators(ProgramFolder());
+    Log(QStringLiteral("program folder %1 is read-only").arg(folder));
+    InfoDialog(QStringLiteral("The program folder %1 cannot be written.\n\n"
+                              "Notes, settings and the window layout cannot be saved in this "
+                              "session. Make the folder writable, or set CORVANE_HOME to a "
+                              "writable folder that holds map.db.")
+                   .arg(folder));
+}
+
 void TMainForm::FormClose()
 {
     if (ShutDown || !Galaxy)
@@ -150,7 +191,10 @@ void TMainForm::FormClose()
         try {
             Work();
         } catch (const std::exception& e) {
-            Log(QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what())));
+            const QString line =
+                QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what()));
+            Log(line);
+            FSaveFailures << line;
         }
     };
     if (Characters) {
@@ -162,6 +206,14 @@ void TMainForm::FormClose()
         Positioner.SaveLayout(LayoutPath);
     });
     save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+
+    // Nothing the user changed is dropped without a word; a read-only
+    // folder was reported at start-up already.
+    if (!FSaveFailures.isEmpty() && FFolderWritable)
+        InfoDialog(
+            QStringLiteral("error: not everything could be saved\n\n%1\n\nProgram folder: %2")
+                .arg(FSaveFailures.join(QLatin1Char('\n')),
+                     QDir::toNativeSeparators(ProgramFolder())));
 
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
@@ -206,6 +258,8 @@ TSettingsActions TMainForm::SettingsActions() const
 
 void TMainForm::LoadSettings()
 {
+    if (const QString note = SetAsideBinaryFile(ConfigPath); !note.isEmpty())
+        Log(note);
     const QStringList notes = ::LoadSettings(ConfigPath, SettingsActions(), Settings);
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));

@@ -254,9 +254,11 @@ QWidget* TRouteForm::BuildPlannerPage()
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addLayout(planTools);
-    layout->addWidget(planList, 2);
+    // The route list gets most of the height: a 20-jump route fits whole in
+    // the default layout from 1280x800 up.
+    layout->addWidget(planList, 1);
     layout->addLayout(routeTools);
-    layout->addWidget(routelist, 3);
+    layout->addWidget(routelist, 4);
     return page;
 }
 

@@ -64,7 +64,10 @@ public:
 
     // --- hooks the main window sets (each may stay empty) ---
     std::function<void(TSystem*)> OnShowSystem; // the system inspector shows it
-    std::function<void()> OnRouteChanged;       // the 3D map refreshes its scene
+    // The exclusions changed (added, changed, removed, reloaded): every view
+    // that shows them refreshes, the map too when there is no route to redraw.
+    std::function<void()> OnExclusionsChanged;
+    std::function<void()> OnRouteChanged; // the 3D map refreshes its scene
 
     // --- modal questions; tests replace them ---
     // Runs the exclusion dialog; true on OK.

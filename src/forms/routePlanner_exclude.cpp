@@ -96,4 +96,6 @@ void TRouteForm::ReloadExclusions()
     }
     excludeList->addTopLevelItems(rows);
     excludeList->setUpdatesEnabled(true);
+    if (OnExclusionsChanged)
+        OnExclusionsChanged();
 }

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +50,23 @@ QLineEdit* NameBox(QWidget* Parent, const char* Name, const QString& Hint)
     box->setClearButtonEnabled(true);
     return box;
 }
+
+// A result row, sorted by security as a number and by the other columns as
+// text without regard to letter case (empty cells last).
+class TSearchRow : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& Other) const override
+    {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        const auto* a = RowRecord<TSystem>(this);
+        const auto* b = RowRecord<TSystem>(&Other);
+        if (column == 1 && a && b && a->Security != b->Security)
+            return a->Security < b->Security;
+        const int c = CompareListTexts(text(column), Other.text(column));
+        return c != 0 ? c < 0 : CompareListTexts(text(0), Other.text(0)) < 0;
+    }
+};
 
 } // namespace
 
@@ -133,8 +151,20 @@ TSearchForm::TSearchForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
     SystemList->setSelectionMode(QAbstractItemView::SingleSelection);
     SystemList->setSelectionBehavior(QAbstractItemView::SelectRows);
     SystemList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Load order until a column header is clicked; a second click on the
+    // same header reverses the order.
     SystemList->setSortingEnabled(false);
-    SystemList->header()->setSectionsClickable(false);
+    SystemList->header()->setSectionsClickable(true);
+    SystemList->header()->setSortIndicatorShown(false);
+    connect(SystemList->header(), &QHeaderView::sectionClicked, this, [this](int Column) {
+        SortOrder = Column == SortColumn && SortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                            : Qt::AscendingOrder;
+        SortColumn = Column;
+        SystemList->header()->setSortIndicatorShown(true);
+        SystemList->header()->setSortIndicator(SortColumn, SortOrder);
+        SystemList->sortItems(SortColumn, SortOrder);
+    });
+    SystemList->installEventFilter(this);
     SystemList->setContextMenuPolicy(Qt::CustomContextMenu);
 
     searchStatus = new QLabel(QStringLiteral("no results"), this);
@@ -180,6 +210,8 @@ TSearchForm::TSearchForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
     connect(edNote, &QLineEdit::textChanged, this, &TSearchForm::edNoteChange);
     connect(rbAllNotes, &QRadioButton::clicked, this, &TSearchForm::rbNoteClick);
     connect(rbNoteText, &QRadioButton::clicked, this, &TSearchForm::rbNoteClick);
+    for (QLineEdit* box : {edSystem, edConst, edRegion, edNote})
+        connect(box, &QLineEdit::returnPressed, this, &TSearchForm::SearchBoxEnter);
     connect(SystemList, &QTreeWidget::itemSelectionChanged, this,
             &TSearchForm::SystemListSelectItem);
     connect(SystemList, &QTreeWidget::itemDoubleClicked, this, &TSearchForm::SystemListDblClick);
@@ -260,7 +292,7 @@ void TSearchForm::RunSearch()
             TSystem* s = line.Object;
             if (!::SystemMatches(*s, criteria))
                 continue;
-            auto* row = new QTreeWidgetItem(
+            auto* row = new TSearchRow(
                 QStringList{s->Name, FormatSecurity(s->Security),
                             s->Constellation ? s->Constellation->Name : QString(),
                             s->Region ? s->Region->Name : QString(), OneLine(s->Note)});
@@ -270,6 +302,8 @@ void TSearchForm::RunSearch()
     }
     SystemList->setUpdatesEnabled(false);
     SystemList->addTopLevelItems(rows);
+    if (SortColumn >= 0)
+        SystemList->sortItems(SortColumn, SortOrder);
     SystemList->setUpdatesEnabled(true);
 
     const int count = SystemList->topLevelItemCount();
@@ -399,4 +433,34 @@ void TSearchForm::SelectOnMapClick()
     // The map marks the selected system; its own menu then acts on it too.
     Galaxy->SelectSystem(s);
     Galaxy->ZoomToSystem(s);
+}
+
+void TSearchForm::FocusSearchBox()
+{
+    PageControl->setCurrentWidget(tabSystem);
+    edSystem->setFocus(Qt::ShortcutFocusReason);
+    edSystem->selectAll();
+}
+
+void TSearchForm::SearchBoxEnter()
+{
+    // What a double-click on the first row does, without reaching for the
+    // mouse.
+    RunSearch();
+    if (QTreeWidgetItem* first = SystemList->topLevelItem(0)) {
+        SystemList->setCurrentItem(first);
+        SelectOnMapClick();
+    }
+}
+
+bool TSearchForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == SystemList && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            SelectOnMapClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
 }

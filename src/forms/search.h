@@ -110,6 +110,14 @@ public:
     void SetAsFinishClick();
     void AddAsWaypointClick();
     void SelectOnMapClick();
+    // F1: the system page, the cursor in its name box.
+    void FocusSearchBox();
+    // Enter in a search box: search, then "Select on map" for the first row.
+    void SearchBoxEnter();
+
+protected:
+    // Enter in the result list: "Select on map" for the selected row.
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     // Empties the two other name boxes without their handlers searching.
@@ -121,4 +129,6 @@ private:
     TRoutePlannerPort* RoutePlanner = nullptr;
     bool ClearingNames = false; // the name boxes are emptying each other
     bool FillingGroups = false;
+    int SortColumn = -1; // none: load order
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
 };

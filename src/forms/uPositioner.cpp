@@ -165,18 +165,18 @@ void TPositioner::ForEachWindow(const std::function<void(QWidget*, QWidget*, int
     }
 }
 
-void TPositioner::LoadLayout(const QString& Path)
+bool TPositioner::LoadLayout(const QString& Path)
 {
     Notes.clear();
     TIniFile ini(Path);
     if (!ini.ReadError().isEmpty()) {
         Notes << QStringLiteral("layout.cfg not read: %1").arg(ini.ReadError());
-        return;
+        return false;
     }
     for (const QString& line : ini.IgnoredLines())
         Notes << QStringLiteral("layout.cfg: line ignored: %1").arg(line);
     if (ini.Sections().isEmpty())
-        return; // missing (or holding nothing readable)
+        return false; // missing (or holding nothing readable)
 
     ForEachWindow([&](QWidget* window, QWidget* frame, int tag) {
         const QString section = window->objectName();
@@ -186,9 +186,8 @@ void TPositioner::LoadLayout(const QString& Path)
                                ini.ReadInteger(section, KeyTop, current.top()),
                                ini.ReadInteger(section, KeyWidth, current.width()),
                                ini.ReadInteger(section, KeyHeight, current.height()));
-            // A size of nothing or beyond any screen, or a place where the
-            // window cannot be seen, would lose the window: bring it back.
-            QRect bounds = PlacementBounds(frame, stored);
+            const QRect screen = PlacementBounds(frame, stored);
+            QRect bounds = screen;
             if (frame->isWindow()) {
                 // The window's decorations must fit on the screen as well.
                 const QRect outer = frame->frameGeometry();
@@ -196,21 +195,26 @@ void TPositioner::LoadLayout(const QString& Path)
                 bounds.adjust(inner.left() - outer.left(), inner.top() - outer.top(),
                               inner.right() - outer.right(), inner.bottom() - outer.bottom());
             }
-            QRect placed = stored;
+            // A size too small to use or beyond any screen, or a place where
+            // the window cannot be seen, is damage: the window keeps its
+            // default place rather than being lost or squeezed.
             const bool sizeBad = stored.width() < MinimumWidth || stored.height() < MinimumHeight ||
-                                 (!bounds.isEmpty() && (stored.width() > bounds.width() ||
-                                                        stored.height() > bounds.height()));
+                                 (!screen.isEmpty() && (stored.width() > screen.width() ||
+                                                        stored.height() > screen.height()));
             const QRect seen = bounds.intersected(stored);
             const bool placeBad =
                 !bounds.isEmpty() && (seen.width() < qMin(VisibleMargin, stored.width()) ||
                                       seen.height() < qMin(VisibleMargin, stored.height()));
+            QRect placed = stored;
             if (sizeBad || placeBad) {
-                placed = FitInto(stored, bounds);
+                placed = FitInto(current, bounds);
                 Notes << QStringLiteral("layout.cfg: [%1] %2 %3 ignored, placed at %4")
                              .arg(section, RectText(stored),
                                   sizeBad ? QStringLiteral("(size)")
                                           : QStringLiteral("(off screen)"),
                                   RectText(placed));
+            } else if (frame->isWindow() && !bounds.isEmpty() && placed.top() < bounds.top()) {
+                placed.moveTop(bounds.top()); // its title bar on the screen
             }
             frame->setGeometry(placed);
             if (ini.ReadBool(section, KeyMaximize, false))
@@ -221,10 +225,13 @@ void TPositioner::LoadLayout(const QString& Path)
             if (tag == 1)
                 frame->setVisible(ini.ReadBool(section, KeyVisible, frame->isVisible()));
         }
+        if (WindowRestored)
+            WindowRestored(window);
         const QList<QWidget*> controls = TaggedControls(window, FWindows);
         for (QWidget* control : controls)
             LoadControl(ini, window, control);
     });
+    return true;
 }
 
 void TPositioner::SaveLayout(const QString& Path)

@@ -35,8 +35,17 @@ public:
     void AddWindow(QWidget* Window);
     const QList<QPointer<QWidget>>& Windows() const { return FWindows; }
 
-    // Restores every window from Path; nothing happens when it does not exist.
-    void LoadLayout(const QString& Path);
+    // Restores every window from Path.  Returns false, changing nothing,
+    // when the file is missing or holds no section that can be read.
+    // A window whose stored place cannot be used (a size too small to use or
+    // beyond the screen, a place off every screen) keeps the place it has,
+    // which the caller sets to its default beforehand.  A floating window is
+    // moved down when its title bar would be above the screen.
+    bool LoadLayout(const QString& Path);
+    // Called by LoadLayout after each window's own place and state are set,
+    // before the next window: the main window must take its final size
+    // before the windows inside it are placed.
+    std::function<void(QWidget*)> WindowRestored;
     // Writes every window to Path key by key, keeping other keys and lines.
     // Raises ECorvaneError when the file cannot be written.
     void SaveLayout(const QString& Path);

@@ -182,6 +182,25 @@ QString TLogParser::JumpTarget(const QString& rest) const
     return space < 0 ? QString() : after.left(space);
 }
 
+QString TLogParser::BridgeTarget(const QString& line) const
+{
+    const qsizetype to = line.lastIndexOf(" to "_L1, -1, Qt::CaseInsensitive);
+    if (to < 0)
+        return {};
+    QString rest = TrimLogText(line.mid(to + 4));
+    if (IsSystemName) {
+        const QString known = KnownSystemPrefix(rest);
+        if (!known.isEmpty())
+            return known;
+    }
+    const qsizetype suffix = rest.indexOf(" solar system"_L1, 0, Qt::CaseInsensitive);
+    if (suffix >= 0)
+        rest = rest.left(suffix);
+    while (!rest.isEmpty() && QStringView(u".!:,").contains(rest.back()))
+        rest.chop(1);
+    return TrimLogText(rest);
+}
+
 TLogLine TLogParser::ParseLine(const QString& rawLine) const
 {
     const QString line = StripLogMarkup(rawLine);
@@ -226,6 +245,13 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
         }
         if (Has(lower, "can't navigate while warping"_L1))
             return Line(TLogLineKind::Ignorable);
+        if (Has(lower, "jump"_L1) && (Has(lower, "conduit"_L1) || Has(lower, "bridge"_L1))) {
+            // Conduits and jump bridges move a character without a stargate;
+            // the line names the destination after its last " to ".
+            const QString target = BridgeTarget(line);
+            if (!target.isEmpty())
+                return Line(TLogLineKind::StargateJump, target);
+        }
         if (Has(lower, "warping to"_L1)) {
             const QString rest = RestAfter(line, "warping to"_L1);
             if (rest.contains(u'-'))
@@ -274,6 +300,20 @@ TLogLine TLogParser::ParseLine(const QString& rawLine) const
     return Line(TLogLineKind::Unrecognised);
 }
 
+std::optional<QString> TLogParser::DockedSystem(TLogLineSource& lines) const
+{
+    // The system is that of the station the character asked to dock at.
+    QString text;
+    while (lines.Previous(text)) {
+        if (!text.contains("dock"_L1, Qt::CaseInsensitive))
+            continue; // cheap test first: a long log may be walked to its start
+        const TLogLine request = ParseLine(text);
+        if (request.Kind == TLogLineKind::DockRequested)
+            return request.Target;
+    }
+    return std::nullopt;
+}
+
 TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
 {
     TLogParseResult result;
@@ -290,18 +330,28 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
         result.Kind = TLogLineKind::EmptyLog;
         return result;
     }
-    if (last.Kind == TLogLineKind::DockAccepted) {
-        // The system is that of the station the character asked to dock at.
-        last = Line(TLogLineKind::Unrecognised);
+    if (IsMeaningful(last.Kind) && last.Kind != TLogLineKind::DockAccepted &&
+        last.Target.isEmpty()) {
+        // A pilot in combat or waiting in space writes lines that name no
+        // system; the place is that of the latest line before them that does.
+        // The kind stays that of the latest meaningful line.
         while (lines.Previous(text)) {
-            if (!text.contains("dock"_L1, Qt::CaseInsensitive))
-                continue; // cheap test first: a long log may be walked to its start
-            const TLogLine request = ParseLine(text);
-            if (request.Kind == TLogLineKind::DockRequested) {
-                last = Line(TLogLineKind::DockAccepted, request.Target);
+            if (text.contains("(combat)"_L1, Qt::CaseInsensitive))
+                continue; // the bulk of a ratting log: never names a system
+            TLogLine earlier = ParseLine(text);
+            if (earlier.Kind == TLogLineKind::DockAccepted) {
+                last.Target = DockedSystem(lines).value_or(QString());
+                break;
+            }
+            if (IsMeaningful(earlier.Kind) && !earlier.Target.isEmpty()) {
+                last.Target = earlier.Target;
                 break;
             }
         }
+    } else if (last.Kind == TLogLineKind::DockAccepted) {
+        const std::optional<QString> docked = DockedSystem(lines);
+        last =
+            docked ? Line(TLogLineKind::DockAccepted, *docked) : Line(TLogLineKind::Unrecognised);
     }
     result.Error = lines.Error();
     if (result.Error.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <optional>
 
 class TLogLineSource;
 
@@ -75,6 +76,11 @@ private:
     QString KnownSystemPrefix(const QString& text) const;
     QString JumpTarget(const QString& rest) const;
     QString UndockTarget(const QString& rest) const;
+    // The destination of a conduit or jump bridge line.
+    QString BridgeTarget(const QString& line) const;
+    // Walks back from a docking acceptance to the request: the system of the
+    // station, nothing when there is no request.
+    std::optional<QString> DockedSystem(TLogLineSource& lines) const;
 
     qint64 m_BytesRead = 0;
 };

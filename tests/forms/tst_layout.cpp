@@ -56,6 +56,7 @@ private slots:
     void DamagedValuesBringWindowsBack_data();
     void DamagedValuesBringWindowsBack();
     void ChildWindowStaysInsideTheArea();
+    void DefaultLayoutOnAWideScreen_data();
     void DefaultLayoutOnAWideScreen();
 };
 
@@ -170,25 +171,45 @@ void TestLayout::ChildWindowStaysInsideTheArea()
     TPositioner positioner;
     positioner.AddWindow(map);
     QCOMPARE(TPositioner::FrameOf(map), sub);
+    sub->setGeometry(20, 30, 250, 150); // its default place
     positioner.LoadLayout(path);
-    QVERIFY(area.viewport()->rect().contains(sub->geometry()));
-    QCOMPARE(sub->size(), QSize(300, 200));
+    QCOMPARE(sub->geometry(), QRect(20, 30, 250, 150));
     QCOMPARE(positioner.Notes.size(), 1);
+}
+
+void TestLayout::DefaultLayoutOnAWideScreen_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("map");
+    QTest::addColumn<QRect>("planner");
+    QTest::addColumn<QRect>("inspector");
+    QTest::addColumn<QRect>("agent");
+    QTest::addColumn<QRect>("station");
+    // Floating style on 1280x800 below a 92 pixel strip: the planner column
+    // 0.22 of the width, the inspector row 0.3 of the height but at least
+    // 240 pixels (what the inspector needs).
+    QTest::newRow("1280 floating")
+        << QRect(0, 92, 1280, 708) << QRect(0, 92, 998, 468) << QRect(998, 92, 282, 708)
+        << QRect(0, 560, 998, 240) << QRect(0, 560, 499, 240) << QRect(499, 560, 499, 240);
+    // 0.3 x 915 = 274.5 rounds to 274.
+    QTest::newRow("1600 MDI") << QRect(0, 0, 1600, 915) << QRect(0, 0, 1248, 641)
+                              << QRect(1248, 0, 352, 915) << QRect(0, 641, 1248, 274)
+                              << QRect(0, 641, 624, 274) << QRect(624, 641, 624, 274);
+    // A small area: nobody takes more than half of it.
+    QTest::newRow("small") << QRect(10, 20, 400, 300) << QRect(10, 20, 200, 150)
+                           << QRect(210, 20, 200, 300) << QRect(10, 170, 200, 150)
+                           << QRect(10, 170, 100, 150) << QRect(110, 170, 100, 150);
 }
 
 void TestLayout::DefaultLayoutOnAWideScreen()
 {
-    // Floating style on a 1280 pixel work area below a 92 pixel strip.
-    const TDefaultLayout l = ComputeDefaultLayout(0, 92, 1280, 600);
-    QCOMPARE(l.Map, QRect(0, 92, 512, 512));
-    QCOMPARE(l.SystemInspector, QRect(512, 92, 760, 512));
-    QCOMPARE(l.RoutePlanner, QRect(0, 604, 512, 600));
-    QCOMPARE(l.AgentInspector, QRect(512, 604, 380, 600));
-    QCOMPARE(l.StationInspector, QRect(892, 604, 380, 600));
-    // Round half to even: 0.4 x 1285 = 514, 0.5 x 763 = 381.5 -> 382.
-    const TDefaultLayout odd = ComputeDefaultLayout(0, 0, 1285, 10);
-    QCOMPARE(odd.Map.width(), 514);
-    QCOMPARE(odd.AgentInspector.width(), 382);
+    QFETCH(QRect, area);
+    const TDefaultLayout l = ComputeDefaultLayout(area);
+    QTEST(l.Map, "map");
+    QTEST(l.RoutePlanner, "planner");
+    QTEST(l.SystemInspector, "inspector");
+    QTEST(l.AgentInspector, "agent");
+    QTEST(l.StationInspector, "station");
 }
 
 QTEST_MAIN(TestLayout)

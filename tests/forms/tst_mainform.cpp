@@ -7,33 +7,31 @@
 #include "library/functions.h"
 #include "map/uGalaxy.h"
 
-#include "fixtureuniverse.h"
+#include "programhome.h"
 
+#include "forms/SysProps.h"
+#include "forms/routePlanner.h"
+#include "forms/search.h"
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "../library/testfiles.h"
 #include <QToolBar>
 
 namespace {
-
-// Every message the program shows, instead of a blocking dialog.
-struct TMessages {
-    QStringList Texts;
-    TMessages()
-    {
-        SetDialogRunner([this](TDialogForm& Form) {
-            Texts << Form.hdrlabel->text();
-            return TDialogResult::OK;
-        });
-    }
-    ~TMessages() { SetDialogRunner({}); }
-};
 
 QStringList Files(const QString& Dir)
 {
@@ -50,6 +48,12 @@ private slots:
     void StartUpLoadsTheUniverseAndShutdownSaves();
     void CustomDbLackingColumnsIsReportedOnce();
     void WindowStylesMoveTheMap();
+    void BinarySettingsFileIsReplaced();
+    void ReadOnlyFolderIsToldOnce();
+    void FailedSaveIsReported();
+    void Keyboard();
+    void ExclusionShowsAtOnceEverywhere();
+    void NoDisplayIsOneLine();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
 };
 
@@ -58,13 +62,21 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage_data()
     QTest::addColumn<QByteArray>("mapContent");    // null: no file
     QTest::addColumn<QByteArray>("customContent"); // null: no file
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("whatToDo");
     QTest::newRow("map.db missing")
-        << QByteArray() << QByteArray() << "fatal: unable to open map database";
+        << QByteArray() << QByteArray() << "fatal: unable to open map database"
+        << "map.db"
+        << "scripts/setup.sh";
     QTest::newRow("map.db not a database") << QByteArray("not a database at all\n") << QByteArray()
-                                           << "fatal: unable to open map database";
+                                           << "fatal: unable to open map database"
+                                           << "map.db"
+                                           << "scripts/setup.sh";
     QTest::newRow("custom.db not a database")
         << QByteArray("valid") << QByteArray("garbage\x01\x02")
-        << "fatal: unable to open custom database";
+        << "fatal: unable to open custom database"
+        << "custom.db"
+        << "move it aside";
 }
 
 void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
@@ -72,6 +84,8 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
     QFETCH(QByteArray, mapContent);
     QFETCH(QByteArray, customContent);
     QFETCH(QString, message);
+    QFETCH(QString, file);
+    QFETCH(QString, whatToDo);
     QTemporaryDir dir;
     if (mapContent == "valid") {
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
@@ -90,7 +104,14 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
         QVERIFY(!form.DatabasesOpen());
         QVERIFY(!form.Galaxy);
     }
-    QCOMPARE(messages.Texts, QStringList{message});
+    // One message: the fatal line as it always read, then the file and what
+    // to do about it.
+    QCOMPARE(messages.Texts.size(), 1);
+    const QStringList lines = messages.Texts.first().split('\n');
+    QCOMPARE(lines.first(), message);
+    QVERIFY2(messages.Texts.first().contains(QDir::toNativeSeparators(dir.filePath(file))),
+             qPrintable(messages.Texts.first()));
+    QVERIFY2(messages.Texts.first().contains(whatToDo), qPrintable(messages.Texts.first()));
     QCOMPARE(Files(dir.path()), before); // no log, settings, layout or custom.db written
     if (!customContent.isNull())
         QCOMPARE(ReadFileBytes(dir.filePath("custom.db")), customContent);
@@ -205,7 +226,9 @@ void TestMainForm::WindowStylesMoveTheMap()
         QVERIFY(form.MapForm->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form.MapForm->isVisible());
         QCOMPARE(form.maximumHeight(), form.StripHeight());
-        QCOMPARE(form.MapForm->width(), form.MapForm->height()); // the default square
+        // The default layout below the strip, the map the largest window.
+        QVERIFY(form.MapForm->frameGeometry().top() > form.frameGeometry().bottom());
+        QVERIFY(form.MapForm->width() > form.RouteForm->width());
 
         form.acWindowMap2D->trigger(); // hide
         QVERIFY(!form.MapForm->isVisible());
@@ -238,6 +261,187 @@ void TestMainForm::WindowStylesMoveTheMap()
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
+}
+
+void TestMainForm::BinarySettingsFileIsReplaced()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    const QByteArray garbage("\x7f"
+                             "ELF\x02\x01\x01\x00\x00\x00[buttons]\r\nDrawJumps=1\x00\xff\xfe",
+                             29);
+    QVERIFY(WriteFileBytes(home.FilePath("corvane.cfg"), garbage));
+    TMessages messages;
+    QStringList log;
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QVERIFY(!form.acDrawJumps->isChecked()); // the defaults, nothing read from the garbage
+        log = form.AppLog.Lines();
+        form.close();
+    }
+    QVERIFY(messages.Texts.isEmpty());
+    // The old file beside the new one, byte for byte; the new one clean text.
+    QCOMPARE(ReadFileBytes(home.FilePath("corvane.cfg.bad")), garbage);
+    const QByteArray clean = ReadFileBytes(home.FilePath("corvane.cfg"));
+    QVERIFY(clean.startsWith("[fileScan]\r\n"));
+    QVERIFY(IsPlainText(QString::fromLatin1(clean)) && !clean.contains("ELF"));
+    // Said once, in one readable line.
+    const QStringList about = log.filter("corvane.cfg");
+    QCOMPARE(about.size(), 1);
+    QVERIFY(about.first().contains("corvane.cfg.bad"));
+    QVERIFY(!about.first().contains("ELF"));
+}
+
+void TestMainForm::ReadOnlyFolderIsToldOnce()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    // The tests may run as root, for whom permission bits do not count: the
+    // folder is made to refuse the file the program tries to create.
+    QVERIFY(QDir(home.Path()).mkdir(".corvane-write-check"));
+    TMessages messages;
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QVERIFY(!form.FolderWritable());
+        QCOMPARE(messages.Texts.size(), 1);
+        QVERIFY(messages.Texts.first().contains("cannot be written"));
+        QVERIFY(messages.Texts.first().contains("Notes, settings and the window layout"));
+        QVERIFY(messages.Texts.first().contains(QDir::toNativeSeparators(home.Path())));
+        form.close();
+    }
+    QCOMPARE(messages.Texts.size(), 1); // nothing more at exit
+}
+
+void TestMainForm::FailedSaveIsReported()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        // Something takes the settings file's place while the program runs.
+        QVERIFY(QDir(home.Path()).mkdir("corvane.cfg"));
+        form.close();
+        QCOMPARE(form.SaveFailures().size(), 1);
+        QVERIFY(form.SaveFailures().first().startsWith("corvane.cfg not saved"));
+    }
+    QCOMPARE(messages.Texts.size(), 1);
+    QVERIFY(messages.Texts.first().contains("corvane.cfg not saved"));
+    QVERIFY(QFile::exists(home.FilePath("layout.cfg"))); // the others are saved all the same
+}
+
+void TestMainForm::Keyboard()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTRY_VERIFY_WITH_TIMEOUT(form.acSearchSystem->isEnabled(), 20000);
+
+    // Every menu opens with Alt and a letter of its own.
+    QSet<QChar> letters;
+    for (QAction* entry : form.menuBar()->actions()) {
+        const qsizetype amp = entry->text().indexOf('&');
+        QVERIFY2(amp >= 0, qPrintable(entry->text()));
+        letters.insert(entry->text().at(amp + 1).toLower());
+    }
+    QCOMPARE(letters.size(), form.menuBar()->actions().size());
+
+    // "+" and "-" zoom the map about its centre (the share of the map in
+    // view shrinks and grows).
+    const int shown = form.Galaxy->ZoomPercent;
+    QTest::keyClick(&form, Qt::Key_Plus);
+    QVERIFY(form.Galaxy->ZoomPercent < shown);
+    QTest::keyClick(&form, Qt::Key_Minus);
+    QTest::keyClick(&form, Qt::Key_Minus);
+    QVERIFY(form.Galaxy->ZoomPercent > shown);
+
+    // F1: the search window with the cursor in its box; Esc closes it.
+    QTest::keyClick(&form, Qt::Key_F1);
+    QVERIFY(form.SearchForm->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), form.SearchForm->edSystem);
+    QTest::keyClick(form.SearchForm->edSystem, Qt::Key_Escape);
+    QVERIFY(!form.SearchForm->isVisible());
+
+    // The About box: version, universe data, program folder.
+    form.acAbout->trigger();
+    QCOMPARE(messages.Texts.size(), 1);
+    const QString about = messages.Texts.first();
+    QVERIFY(about.contains("Corvane v" + GetVersionInfo("FileVersion")));
+    QVERIFY(about.contains(QStringLiteral("%1 systems").arg(form.Galaxy->SystemCount)));
+    QVERIFY(about.contains(QDir::toNativeSeparators(home.Path())));
+
+    // Ctrl+Q ends the program the orderly way.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form.Galaxy);
+    QVERIFY(QFile::exists(home.FilePath("corvane.cfg")));
+}
+
+void TestMainForm::ExclusionShowsAtOnceEverywhere()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    TSystem* system = form.Galaxy->FindSystemByName("Alpha2");
+    form.SystemProps->ShowSystem(system);
+    form.SystemProps->notes->setPlainText("being typed");
+    auto exclusion = [&] {
+        const QList<QTreeWidgetItem*> rows =
+            form.SystemProps->props->findItems("exclude", Qt::MatchExactly, 0);
+        return rows.isEmpty() ? QString() : rows.first()->text(1);
+    };
+    form.Galaxy->ZoomToSystem(system); // close enough for the markers
+    form.Galaxy->Redraw();
+    const QImage before = form.MapForm->Canvas()->copy();
+
+    // With no route planned, the map shows the avoided system at once.
+    form.RouteForm->StoreExclusion(system, AvoidedThreshold, "gate camp");
+    QCOMPARE(exclusion(), QStringLiteral("avoid system"));
+    QVERIFY(*form.MapForm->Canvas() != before);
+    form.RouteForm->StoreExclusion(system, BlockedThreshold, "gate camp");
+    QCOMPARE(exclusion(), QStringLiteral("system is blocked"));
+    form.RouteForm->RemoveExclusion(system);
+    QCOMPARE(exclusion(), QString());
+    QCOMPARE(*form.MapForm->Canvas(), before);
+    QCOMPARE(form.SystemProps->notes->toPlainText(), QStringLiteral("being typed"));
+    form.close();
+}
+
+void TestMainForm::NoDisplayIsOneLine()
+{
+    const QString program = QStringLiteral(CORVANE_BIN_DIR "/corvane");
+    if (!QFileInfo::exists(program))
+        QSKIP("the desktop program is not built");
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert("CORVANE_HOME", dir.path());
+    QProcess run;
+    run.setProcessEnvironment(environment);
+    run.start(program, {});
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(run.readAllStandardError());
+    QCOMPARE(err.count('\n'), 1);
+    for (const char* part : {"no display", "xvfb-run", "corvane-cli", "desktop session"})
+        QVERIFY2(err.contains(QLatin1String(part)), qPrintable(err));
+    QVERIFY(QDir(dir.path()).isEmpty()); // nothing written
 }
 
 QTEST_MAIN(TestMainForm)

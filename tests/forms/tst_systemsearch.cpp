@@ -12,6 +12,7 @@
 #include "shots.h"
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -279,6 +280,57 @@ private Q_SLOTS:
         const TIntRect view = G().ViewRect;
         QVERIFY(view.Right - view.Left < 30000);
         QVERIFY(view.Left <= Sys("Beta1")->MapX && Sys("Beta1")->MapX <= view.Right);
+    }
+
+    void keyboard()
+    {
+        // Enter in a box: the search runs and the first row is selected on
+        // the map, as a double-click on it would.
+        Form->show();
+        Form->FocusSearchBox();
+        QCOMPARE(Form->PageControl->currentWidget(), Form->tabSystem);
+        QTest::keyClicks(Form->edRegion, "beta");
+        QTest::keyClick(Form->edRegion, Qt::Key_Return);
+        QCOMPARE(Form->SystemList->topLevelItemCount(), 2);
+        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
+        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
+
+        // Enter in the list: the selected row.
+        Form->SystemList->setCurrentItem(Form->SystemList->topLevelItem(1));
+        QTest::keyClick(Form->SystemList, Qt::Key_Enter);
+        QCOMPARE(G().SelectedSystem, Sys("Beta2"));
+    }
+
+    void headerClickSorts_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("order");
+        // Load order first; security as a number (-0.3 lowest), text columns
+        // without regard to case.
+        QTest::newRow("no click: load order")
+            << -1 << 0 << QStringList{"Alpha1", "Alpha2", "Beta1", "Beta2"};
+        QTest::newRow("security up") << 1 << 1 << QStringList{"Beta1", "Alpha2", "Beta2", "Alpha1"};
+        QTest::newRow("security down")
+            << 1 << 2 << QStringList{"Alpha1", "Beta2", "Alpha2", "Beta1"};
+        QTest::newRow("name down") << 0 << 2 << QStringList{"Beta2", "Beta1", "Alpha2", "Alpha1"};
+    }
+
+    void headerClickSorts()
+    {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, order);
+        Form->show();
+        QHeaderView* header = Form->SystemList->header();
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + 5, 5));
+        Form->edConst->setText("ne"); // A-One and B-One; a new search keeps the order chosen
+        QStringList names;
+        for (int i = 0; i < Form->SystemList->topLevelItemCount(); ++i)
+            names << Form->SystemList->topLevelItem(i)->text(0);
+        QCOMPARE(names, order);
     }
 
     void screenshot()

@@ -1,5 +1,6 @@
 #include "library/errors.h"
 #include "library/functions.h"
+#include "library/setaside.h"
 #include "testfiles.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@ class TestFunctions : public QObject {
     Q_OBJECT
 
 private slots:
+    void setAsideBinaryFile_data();
+    void setAsideBinaryFile();
     void replaceText_data();
     void replaceText();
     void replaceTextRefusesReplacementContainingFind_data();
@@ -362,6 +365,39 @@ void TestFunctions::programFolder()
     QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath());
     if (!saved.isEmpty())
         qputenv("CORVANE_HOME", saved);
+}
+
+void TestFunctions::setAsideBinaryFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<bool>("setAside");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty") << QByteArray("") << false;
+    QTest::newRow("settings") << QByteArray("[buttons]\r\nDrawJumps=1\r\n") << false;
+    QTest::newRow("text with one damaged line")
+        << QByteArray("[buttons]\r\nbroken\x01line\r\nDrawJumps=1\r\nHotTrack=1\r\n") << false;
+    QTest::newRow("a NUL byte") << QByteArray("[buttons]\r\nDrawJumps=1\0\r\n", 25) << true;
+    QTest::newRow("binary") << QByteArray("\x1b\x1c\x1d\x1e\x1f\x10\x11 abc\x12\x13") << true;
+}
+
+void TestFunctions::setAsideBinaryFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, setAside);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.cfg");
+    if (!content.isNull())
+        QVERIFY(WriteFileBytes(path, content));
+    QVERIFY(WriteFileBytes(path + ".bad", "an older one"));
+    const QString note = SetAsideBinaryFile(path);
+    QCOMPARE(!note.isEmpty(), setAside);
+    QCOMPARE(QFile::exists(path), !content.isNull() && !setAside);
+    if (setAside) {
+        QCOMPARE(ReadFileBytes(path + ".bad"), content);
+        QVERIFY(note.contains("corvane.cfg.bad") && !note.contains('\n'));
+    } else {
+        QCOMPARE(ReadFileBytes(path + ".bad"), QByteArray("an older one"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFunctions)

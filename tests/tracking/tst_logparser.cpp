@@ -148,6 +148,14 @@ void TestLogParser::ParseLine_data()
          "<b>(notify)</b> Warping to stargate (<color=0xffffffff>Delta</color>)", K::WarpToStargate,
          "Delta"},
         {"less-than sign kept", "(None) Jumping from A to B <3", K::StargateJump, "B <3"},
+        {"conduit jump names its destination",
+         "(notify) Jumping through the conduit to <url=showinfo:5//30000142>Turnur</url> solar "
+         "system.",
+         K::StargateJump, "Turnur"},
+        {"jump bridge names its destination", "(notify) Jump bridge activated, jumping to YZS5-4.",
+         K::StargateJump, "YZS5-4"},
+        {"bridge line without a destination", "(notify) Jump bridge is offline", K::Unrecognised,
+         ""},
     };
     for (const auto& row : rows)
         QTest::newRow(row.Tag) << Stamp + QString::fromUtf8(row.Line) << row.Kind
@@ -240,8 +248,25 @@ void TestLogParser::ParseText_data()
     QTest::newRow("accepted without request")
         << Log("Ana", {jump, accepted}) << "Ana" << K::Unrecognised << "";
     QTest::newRow("accepted as first line") << accepted << "" << K::Unrecognised << "";
-    QTest::newRow("combat stops the scan")
-        << Log("Ana", {jump, "(combat) You hit something"}) << "Ana" << K::Combat << "";
+    // The kind is that of the latest meaningful line; the place comes from the
+    // latest line before it that names a system.
+    QTest::newRow("combat keeps the place of the jump before it")
+        << Log("Ana", {request, jump, "(combat) You hit something", "(combat) It hits you",
+                       "(notify) Your cargo hold is full", "(combat) Bounty paid"})
+        << "Ana" << K::Combat << "Perimeter";
+    QTest::newRow("combat after docking: the station's system")
+        << Log("Ana", {jump, request, accepted, "(combat) Something"}) << "Ana" << K::Combat
+        << "Alpha";
+    QTest::newRow("waiting in space after undocking")
+        << Log("Ana", {"(None) Undocking from Jita IV - Moon 4 - Plant to Jita solar system.",
+                       "(notify) Autopilot engaged", "(notify) Autopilot approaching Perimeter"})
+        << "Ana" << K::AutopilotApproaching << "Jita";
+    QTest::newRow("conduit jump after a gate jump")
+        << Log("Ana", {jump, "(notify) Jumping through the conduit to Turnur solar system.",
+                       "(combat) You hit something"})
+        << "Ana" << K::Combat << "Turnur";
+    QTest::newRow("combat with no place anywhere")
+        << Log("Ana", {"(combat) You hit something"}) << "Ana" << K::Combat << "";
     QTest::newRow("ignorable lines skipped")
         << Log("Ana", {jump, "(notify) Your cargo hold is full",
                        "(notify) Training of the skill X has completed"})
@@ -442,6 +467,9 @@ void TestLogParser::Fixtures_data()
                                   << "Zoë Várkonyi" << TLogLineKind::StargateJump << "YZS5-4";
     QTest::newRow("today, UTF-16") << "20240102_040000_90000002.txt"
                                    << "Yuki Tanaka" << TLogLineKind::StargateJump << "YZS5-4";
+    QTest::newRow("today, ratting after a conduit jump")
+        << "20241201_120000_90000003.txt"
+        << "Mara Kel" << TLogLineKind::Combat << "Turnur";
 }
 
 void TestLogParser::Fixtures()

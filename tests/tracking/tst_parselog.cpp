@@ -23,6 +23,9 @@ void TestParseLog::Run_data()
                               << QStringList{older + "\tAna Ribeiro\t1\tJita",
                                              today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
                               << 0 << false;
+    const QString ratting = dir + "20241201_120000_90000003.txt";
+    QTest::newRow("ratting: the place before the combat lines")
+        << QStringList{ratting} << QStringList{ratting + "\tMara Kel\t13\tTurnur"} << 0 << false;
     QTest::newRow("unreadable still listed")
         << QStringList{missing, today}
         << QStringList{missing + "\t\t15\t", today + QString::fromUtf8("\tZoë Várkonyi\t6\tYZS5-4")}
