@@ -5,7 +5,7 @@
 #include "db/connection.h"
 #include "forms/mydialog.h"
 #include "library/functions.h"
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QDateTime>

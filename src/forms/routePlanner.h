@@ -11,7 +11,7 @@
 // Main thread only.
 #include "forms/map.h"
 #include "model/route.h"
-#include "model/routeplan.h"
+#include "map/routeplan.h"
 
 #include <QListWidget>
 #include <QWidget>

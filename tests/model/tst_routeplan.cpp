@@ -2,7 +2,7 @@
 // through it, and changes that arrive while the optimiser runs.
 #include "smallgalaxy.h"
 
-#include "model/routeplan.h"
+#include "map/routeplan.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
 #include "map/uGalaxy.h"
-#include "model/routeplan.h"
+#include "map/routeplan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "model/routeplan.h"
+#include "map/routeplan.h"
 
-#include "model/uGalaxy.h"
+#include "map/uGalaxy.h"
 
 #include <algorithm>
 
