@@ -121,7 +121,10 @@ TIniFile::TLine TIniFile::ParseLine(const QByteArray& Raw)
         line.Kind = TLineKind::Unreadable;
         return line;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // A mark opening a line is a character of it (the file's own mark is
+    // taken off before lines are split).
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = decoder(Raw);
     const QString text = decoded.trimmed();
     if (decoder.hasError() || HasControl(decoded)) {

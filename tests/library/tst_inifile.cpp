@@ -187,25 +187,38 @@ void TestIniFile::sectionsKeysAndErasing()
 
 void TestIniFile::valuesReadBackAsWritten_data()
 {
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("plain") << "C:\\Games\\EVE";
-    QTest::newRow("blanks at both ends") << "  padded  ";
-    QTest::newRow("quoted text") << "\"in quotes\"";
-    QTest::newRow("single quotes") << "'x'";
-    QTest::newRow("equals and semicolon") << "a=b ; c";
-    QTest::newRow("unicode") << QString::fromUtf8("Caf\xC3\xA9 \xE2\x86\x92 Jita");
-    QTest::newRow("empty") << "";
+    QTest::newRow("plain") << "k"
+                           << "C:\\Games\\EVE";
+    QTest::newRow("blanks at both ends") << "k"
+                                         << "  padded  ";
+    QTest::newRow("quoted text") << "k"
+                                 << "\"in quotes\"";
+    QTest::newRow("single quotes") << "k"
+                                   << "'x'";
+    QTest::newRow("equals and semicolon") << "k"
+                                          << "a=b ; c";
+    QTest::newRow("unicode") << "k" << QString::fromUtf8("Caf\xC3\xA9 \xE2\x86\x92 Jita");
+    QTest::newRow("empty") << "k"
+                           << "";
+    // The key opens its line: the mark is a character of it, not of the file.
+    QTest::newRow("key opening with a byte order mark") << QString(QChar(0xFEFF)) + "k"
+                                                        << "1";
 }
 
 void TestIniFile::valuesReadBackAsWritten()
 {
+    QFETCH(QString, key);
     QFETCH(QString, value);
     {
         TIniFile ini(FPath);
-        ini.WriteString("s", "k", value);
+        ini.WriteString("s", key, value);
         ini.UpdateFile();
     }
-    QCOMPARE(TIniFile(FPath).ReadString("s", "k", "default"), value);
+    const TIniFile reread(FPath);
+    QCOMPARE(reread.ReadString("s", key, "default"), value);
+    QCOMPARE(reread.ReadSection("s"), QStringList{key});
 }
 
 void TestIniFile::refusesNamesAndValuesThatBreakTheFile_data()
