@@ -26,6 +26,18 @@ TValues Values(const TIniFile& Ini)
     return values;
 }
 
+// Both sets of values on stderr, for a finding.
+bool Equal(const TValues& Read, const TValues& Expected)
+{
+    if (Read == Expected)
+        return true;
+    for (const auto& [label, values] : {std::pair{"read", &Read}, std::pair{"expected", &Expected}})
+        for (const auto& [where, value] : *values)
+            fprintf(stderr, "%s: [%s] %s = %s\n", label, qUtf8Printable(where.first),
+                    qUtf8Printable(where.second), qUtf8Printable(value));
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
@@ -45,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         before[{QStringLiteral("fuzz"), QStringLiteral("written")}] = QStringLiteral(" a b ");
         ini.UpdateFile();
     }
-    FUZZ_CHECK(Values(TIniFile(path)) == before);
+    FUZZ_CHECK(Equal(Values(TIniFile(path)), before));
 
     QFile::remove(fresh);
     TValues written;
@@ -61,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         ini.UpdateFile();
     }
-    FUZZ_CHECK(Values(TIniFile(fresh)) == written);
+    FUZZ_CHECK(Equal(Values(TIniFile(fresh)), written));
     return 0;
 }
