@@ -83,6 +83,7 @@ void TMainForm::FormCreate()
     CreateStatusBar();
     Positioner.AddWindow(this);
     CreateForms();
+    CreateOnlineServices();
 }
 
 void TMainForm::CreateForms()

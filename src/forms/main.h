@@ -30,6 +30,9 @@ class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
 class TRegion3dForm;
+class TOnlineServices;
+class TimplantUpdateForm;
+class TreportImplantForm;
 
 // Where ApplyDefaultLayout puts the tool windows, in the coordinates of the
 // area they live in (the MDI area, or the desktop for floating windows).
@@ -109,6 +112,9 @@ public:
     TSearchForm* SearchForm = nullptr;
     TRouteForm* RouteForm = nullptr; // made with the universe model
     TRegion3dForm* Region3dForm = nullptr;
+    TOnlineServices* Online = nullptr; // update check and web pages
+    TimplantUpdateForm* implantUpdateForm = nullptr;
+    TreportImplantForm* reportImplantForm = nullptr;
     QMdiArea* MdiArea = nullptr;
 
     // --- controls ---
@@ -129,6 +135,7 @@ public:
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
+    QAction *acSupportUs, *acCheckUpdate, *acImplantManage;
     QAction* acExit;
     QAction* acGalaxySize;
     QAction* acRegion3D = nullptr;
@@ -172,6 +179,9 @@ public:
     void acWindowFloatExecute();
     void acWindowMDIExecute();
     void GalaxySizeClick();
+    void acSupportUsExecute();
+    void acCheckUpdateExecute();
+    void acImplantManageExecute();
     void PaintSecurityLegend();
 
 protected:
@@ -192,6 +202,8 @@ private:
     void CreateRegion3DForm();
     // Hands the model and the planner to the 3D map (false: takes them back).
     void ConnectRegion3D(bool Connect);
+    // The Help menu, the support button, the implant windows, the web pages.
+    void CreateOnlineServices();
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);

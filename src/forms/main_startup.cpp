@@ -7,6 +7,7 @@
 #include "forms/characters.h"
 #include "forms/icons.h"
 #include "forms/map.h"
+#include "forms/online.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
 #include "forms/showRegions.h"
@@ -105,6 +106,8 @@ void TMainForm::StartUp()
     ApplySettingsToMap();
     MapForm->InitSurface();
     Galaxy->Redraw();
+    if (Settings.CheckForUpdateStartup)
+        Online->StartUpCheck();
 
     Characters = std::make_unique<TCharacterTracker>(Galaxy.get(),
                                                      [this](const QString& Line) { Log(Line); });
@@ -121,6 +124,7 @@ void TMainForm::FormClose()
     if (ShutDown || !Galaxy)
         return;
     ShutDown = true;
+    Online->ShutDown(); // a request still waiting for its server is dropped
     // The inspector saves the note and groups of the system it shows.
     if (SystemProps)
         SystemProps->ShutDown();
