@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
@@ -29,6 +30,8 @@
 void TMainForm::StartUp()
 {
     Starting = true;
+    QElapsedTimer startUp;
+    startUp.start();
     if (SplashForm) {
         SplashForm->show();
         SplashForm->raise();
@@ -117,6 +120,7 @@ void TMainForm::StartUp()
         SplashForm->close();
     Characters->StartMonitors();
     Starting = false;
+    Log(QStringLiteral("start-up took %1").arg(FormatDuration(startUp.elapsed())));
 }
 
 void TMainForm::FormClose()
