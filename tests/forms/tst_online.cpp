@@ -1,6 +1,7 @@
 // The update check and the web pages against a server of the test's own on
 // 127.0.0.1: what the user is told and asked, what the log says, what is
 // opened in the browser, and the main window's start-up check.
+#include "forms/SysProps.h"
 #include "forms/main.h"
 #include "forms/online.h"
 #include "library/functions.h"
@@ -234,6 +235,12 @@ void TestOnline::MainWindowStartUpCheck()
         QCOMPARE(help->actions(), QList<QAction*>({form.acSupportUs, form.acCheckUpdate}));
         QCOMPARE(form.ToolBar->actions().last(), form.acSupportUs);
         QCOMPARE(form.acSupportUs->toolTip(), "support Quillon by donating ISK");
+        // The system inspector's "Browse To" opens the pages.
+        TBrowserCatcher browser;
+        form.SystemProps->OnCorporationPage(form.Galaxy->CorporationByID(1000002));
+        form.SystemProps->OnFactionPage(form.Galaxy->CorporationByID(1000002)->Faction);
+        QCOMPARE(browser.Opened, QStringList({"https://zkillboard.com/corporation/1000002/",
+                                              "https://zkillboard.com/faction/500001/"}));
         if (requests) {
             const auto asked = [&dialogs] {
                 return !dialogs.Texts.filter("a newer version (99.1)").isEmpty();
