@@ -55,14 +55,15 @@ int main(int argc, char* argv[])
     if (args.size() > 2 && args.first() == QLatin1String("--home")) {
         args.append(args.takeFirst());
         args.append(args.takeFirst());
-        const QString name = args.takeFirst();
-        const auto command = commands.find(name);
-        if (command == commands.end()) {
-            err << "unknown command: " << name << "\n" << Usage;
-            return 2;
-        }
-        const int status = command->second(args, io);
-        out.flush();
-        err.flush();
-        return status;
     }
+    const QString name = args.takeFirst();
+    const auto command = commands.find(name);
+    if (command == commands.end()) {
+        err << "unknown command: " << name << "\n" << Usage;
+        return 2;
+    }
+    const int status = command->second(args, io);
+    out.flush();
+    err.flush();
+    return status;
+}
