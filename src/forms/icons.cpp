@@ -215,6 +215,30 @@ const QHash<QString, TGlyph>& Glyphs()
         {QStringLiteral("acZoom100"), [](QPainter& p) { Lens(p, QStringLiteral("1")); }},
         {QStringLiteral("acZoomOUT"), [](QPainter& p) { Lens(p, QStringLiteral("-")); }},
         {QStringLiteral("acZoomIN"), [](QPainter& p) { Lens(p, QStringLiteral("+")); }},
+        {QStringLiteral("acSupportUs"),
+         [](QPainter& p) {
+             // A heart.
+             QPainterPath heart(QPointF(16, 28));
+             heart.cubicTo(QPointF(2, 18), QPointF(2, 6), QPointF(10, 6));
+             heart.cubicTo(QPointF(13, 6), QPointF(15, 8), QPointF(16, 11));
+             heart.cubicTo(QPointF(17, 8), QPointF(19, 6), QPointF(22, 6));
+             heart.cubicTo(QPointF(30, 6), QPointF(30, 18), QPointF(16, 28));
+             p.setPen(QPen(Ink, 1.6));
+             p.setBrush(Red);
+             p.drawPath(heart);
+         }},
+        {QStringLiteral("acCheckUpdate"),
+         [](QPainter& p) {
+             // An arrow down onto a tray.
+             p.setPen(QPen(Ink, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolyline(
+                 QPolygonF({QPointF(5, 20), QPointF(5, 27), QPointF(27, 27), QPointF(27, 20)}));
+             p.setBrush(Green);
+             p.setPen(QPen(Ink, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.drawPolygon(
+                 QPolygonF({QPointF(12, 4), QPointF(20, 4), QPointF(20, 13), QPointF(25, 13),
+                            QPointF(16, 23), QPointF(7, 13), QPointF(12, 13)}));
+         }},
         {QStringLiteral("acShowRegions"),
          [](QPainter& p) {
              p.setPen(QPen(Ink, 1.4));

@@ -86,6 +86,7 @@ void TMainForm::FormCreate()
     CreateKeyboard();
     Positioner.AddWindow(this);
     CreateForms();
+    CreateOnlineServices();
 }
 
 void TMainForm::CreateForms()

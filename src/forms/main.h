@@ -34,6 +34,9 @@ class TSplashForm;
 class TSystemColorForm;
 class TRegion3dForm;
 class TUserStore;
+class TOnlineServices;
+class TimplantUpdateForm;
+class TreportImplantForm;
 
 // Where ApplyDefaultLayout puts the tool windows: outer rectangles (title
 // bars included) within Area, the MDI area or the desktop below the tool bar
@@ -149,6 +152,9 @@ public:
     TSearchForm* SearchForm = nullptr;
     TRouteForm* RouteForm = nullptr; // made with the universe model
     TRegion3dForm* Region3dForm = nullptr;
+    TOnlineServices* Online = nullptr; // update check and web pages
+    TimplantUpdateForm* implantUpdateForm = nullptr;
+    TreportImplantForm* reportImplantForm = nullptr;
     QMdiArea* MdiArea = nullptr;
 
     // --- controls ---
@@ -169,6 +175,7 @@ public:
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
+    QAction *acSupportUs, *acCheckUpdate, *acImplantManage;
     QAction* acExit;
     QAction* acAbout = nullptr;
     QAction* acGalaxySize;
@@ -218,6 +225,9 @@ public:
     QString AboutText() const;
     // Esc closes Window (a window of its own: search, regions, colours).
     void CloseOnEscape(QWidget* Window);
+    void acSupportUsExecute();
+    void acCheckUpdateExecute();
+    void acImplantManageExecute();
     void PaintSecurityLegend();
 
 protected:
@@ -240,6 +250,8 @@ private:
     void ConnectRegion3D(bool Connect);
     // Menu mnemonics, application-wide short cuts and the "Help" menu.
     void CreateKeyboard();
+    // The Help menu, the support button, the implant windows, the web pages.
+    void CreateOnlineServices();
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);

@@ -9,6 +9,7 @@
 #include "forms/icons.h"
 #include "forms/map.h"
 #include "forms/mydialog.h"
+#include "forms/online.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
 #include "forms/showRegions.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
@@ -33,6 +35,8 @@
 void TMainForm::StartUp()
 {
     Starting = true;
+    QElapsedTimer startUp;
+    startUp.start();
     if (SplashForm) {
         SplashForm->show();
         SplashForm->raise();
@@ -144,6 +148,8 @@ void TMainForm::StartUp()
     ApplySettingsToMap();
     MapForm->InitSurface();
     Galaxy->Redraw();
+    if (Settings.CheckForUpdateStartup)
+        Online->StartUpCheck();
 
     Characters = std::make_unique<TCharacterTracker>(Galaxy.get(),
                                                      [this](const QString& Line) { Log(Line); });
@@ -153,6 +159,7 @@ void TMainForm::StartUp()
         SplashForm->close();
     Characters->StartMonitors();
     Starting = false;
+    Log(QStringLiteral("start-up took %1").arg(FormatDuration(startUp.elapsed())));
 }
 
 void TMainForm::CheckFolderWritable()
@@ -180,6 +187,7 @@ void TMainForm::FormClose()
     if (ShutDown || !Galaxy)
         return;
     ShutDown = true;
+    Online->ShutDown(); // a request still waiting for its server is dropped
     // The inspector saves the note and groups of the system it shows.
     if (SystemProps)
         SystemProps->ShutDown();

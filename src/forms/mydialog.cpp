@@ -45,6 +45,9 @@ TDialogForm::TDialogForm(QWidget* Parent) : QDialog(Parent)
     hdrlabel->setGeometry(66, 9, 297, 58);
     hdrlabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     hdrlabel->setWordWrap(true);
+    // Messages quote text from outside (a server's version, a file's line):
+    // never read as markup.
+    hdrlabel->setTextFormat(Qt::PlainText);
     hdrlabel->setFont(arial);
 
     linkLabel = new QLabel(Panel1);

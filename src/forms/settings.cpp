@@ -128,6 +128,7 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     Settings.CheckForUpdateStartup =
         ReadNumber(ini, QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), 1,
                    notes) != 0;
+    Settings.Web = ReadWebSettings(ini);
     Settings.AntiAliasing = ParseAntiAliasing(ini.ReadString(
         QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
     return notes;
@@ -158,5 +159,6 @@ void SaveSettings(const QString& Path, const TSettingsActions& A, const TSetting
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
     WriteChecked(ini, QStringLiteral("RegionHotTrack"), A.RegionHotTrack);
+    WriteWebSettings(ini, Settings.Web);
     ini.UpdateFile();
 }

@@ -2,6 +2,8 @@
 // The user's preferences in corvane.cfg: the checked states of the map and
 // route actions plus a few values of the main window.  Read once at start-up,
 // written once at shutdown; lines this unit does not know stay in the file.
+#include "net/weblinks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +49,8 @@ struct TSettings {
     bool DebugMenu = false;
     bool CheckForUpdateStartup = true;
     TAntiAliasing AntiAliasing = TAntiAliasing::Samples2;
+    // [application] UpdateServer and the [web] pages.
+    TWebSettings Web;
 };
 
 // Reads Path into Actions and Settings; a missing file or key, or a value

@@ -16,3 +16,5 @@ int RunLength(const QStringList& args, TCliStreams io);
 int RunOptimise(const QStringList& args, TCliStreams io);
 int RunParseLog(const QStringList& args, TCliStreams io);
 int RunRegion3D(const QStringList& args, TCliStreams io);
+int RunImplants(const QStringList& args, TCliStreams io);
+int RunCheckUpdate(const QStringList& args, TCliStreams io);

@@ -19,6 +19,8 @@ const char* const Usage =
     "  optimise STOP STOP ...         the stops in the order that gives the shortest route\n"
     "  parse-log FILE...              show what each game log says about its character\n"
     "  region3d REGION [--json]       what the 3D region map shows (see region3d --help)\n"
+    "  implants [--json]              which corporations give out which implants\n"
+    "  check-update [--server URL]    ask the update server for a newer version\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -33,10 +35,15 @@ int main(int argc, char* argv[])
     TCliStreams io{out, err};
 
     const std::map<QString, std::function<int(const QStringList&, TCliStreams)>> commands = {
-        {QStringLiteral("info"), RunInfo},         {QStringLiteral("route"), RunRoute},
-        {QStringLiteral("length"), RunLength},     {QStringLiteral("optimise"), RunOptimise},
-        {QStringLiteral("optimize"), RunOptimise}, {QStringLiteral("parse-log"), RunParseLog},
+        {QStringLiteral("info"), RunInfo},
+        {QStringLiteral("route"), RunRoute},
+        {QStringLiteral("length"), RunLength},
+        {QStringLiteral("optimise"), RunOptimise},
+        {QStringLiteral("optimize"), RunOptimise},
+        {QStringLiteral("parse-log"), RunParseLog},
         {QStringLiteral("region3d"), RunRegion3D},
+        {QStringLiteral("implants"), RunImplants},
+        {QStringLiteral("check-update"), RunCheckUpdate},
     };
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||

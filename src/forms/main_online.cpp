@@ -1,0 +1,68 @@
+// The main window's online parts: the Help menu with the update check and
+// "Support Us!", the tool bar's support button, the implant management
+// window, and the web pages the inspectors open.
+#include "forms/main.h"
+
+#include "forms/SysProps.h"
+#include "forms/implantManage.h"
+#include "forms/online.h"
+#include "forms/reportImplant.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+void TMainForm::CreateOnlineServices()
+{
+    Online = new TOnlineServices(
+        Settings.Web, [this](const QString& Line) { Log(Line); }, this);
+
+    acSupportUs = NewAction("acSupportUs", QStringLiteral("Support Us!"), QString(),
+                            QStringLiteral("support Quillon by donating ISK"),
+                            &TMainForm::acSupportUsExecute);
+    acCheckUpdate = NewAction("acCheckUpdate", QStringLiteral("Check for Updated Version"),
+                              QStringLiteral("help"), QString(), &TMainForm::acCheckUpdateExecute);
+    acImplantManage =
+        NewAction("acImplantManage", QStringLiteral("Implant Management"), QStringLiteral("tools"),
+                  QString(), &TMainForm::acImplantManageExecute);
+
+    // "Help" stands last but for the hidden "Debug" menu.
+    auto* help = new QMenu(QStringLiteral("Help"), this);
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->addActions({acSupportUs, acCheckUpdate});
+    menuBar()->insertMenu(DebugMenu ? DebugMenu->menuAction() : nullptr, help);
+    // Until the agent search (whose link label opens it) exists, the implant
+    // window is reached from the Tools menu.
+    for (QAction* entry : menuBar()->actions())
+        if (entry->menu() && entry->text() == QLatin1String("Tools"))
+            entry->menu()->addAction(acImplantManage);
+
+    ToolBar->addSeparator();
+    ToolBar->addAction(acSupportUs);
+
+    reportImplantForm = new TreportImplantForm(Settings.Web, this);
+    implantUpdateForm = new TimplantUpdateForm(Settings.Web, reportImplantForm, this);
+
+    SystemProps->OnCorporationPage = [this](TCorporation* Corporation) {
+        Online->OpenCorporationPage(Corporation);
+    };
+    SystemProps->OnFactionPage = [this](TFaction* Faction) { Online->OpenFactionPage(Faction); };
+}
+
+void TMainForm::acSupportUsExecute()
+{
+    Online->OpenSupportPage();
+}
+
+void TMainForm::acCheckUpdateExecute()
+{
+    Online->CheckForUpdate(false);
+}
+
+void TMainForm::acImplantManageExecute()
+{
+    implantUpdateForm->SetGalaxy(Galaxy.get());
+    reportImplantForm->SetGalaxy(Galaxy.get());
+    implantUpdateForm->exec();
+}
