@@ -11,6 +11,7 @@
 #include "forms/splash.h"
 #include "forms/systemColors.h"
 #include "library/functions.h"
+#include "model/rcprocessor.h"
 #include "model/uGalaxy.h"
 
 #include <QApplication>
@@ -113,6 +114,7 @@ void TMainForm::CreateForms()
 
     SearchForm = new TSearchForm(this);
     SearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+    CreateAnalysisTools();
 }
 
 QString TMainForm::StatusText(int Panel) const
@@ -157,6 +159,7 @@ void TMainForm::LoadFinished()
     LoadDone = true;
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
+    EnableAnalysisTools();
 }
 
 void TMainForm::RedrawRequested()
@@ -211,6 +214,10 @@ void TMainForm::ShowOptimizeProgress(int Best)
 
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
+    if (AnalysisDelaysClose()) {
+        Event->ignore();
+        return;
+    }
     FormClose();
     Event->accept();
     QApplication::quit();

@@ -30,6 +30,9 @@ class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
 class TRegion3dForm;
+class TCIRSform;
+class TRegionCentralForm;
+class TRCProcessor;
 
 // Where ApplyDefaultLayout puts the tool windows, in the coordinates of the
 // area they live in (the MDI area, or the desktop for floating windows).
@@ -174,6 +177,16 @@ public:
     void GalaxySizeClick();
     void PaintSecurityLegend();
 
+    // --- analysis tools (main_analysis.cpp) ---
+    std::unique_ptr<TRCProcessor> RegionCentralReader;
+    TCIRSform* CIRSform = nullptr;
+    TRegionCentralForm* RegionCentralForm = nullptr;
+    QAction *acCIRS = nullptr, *acRegionCentral = nullptr;
+    void acCIRSExecute();
+    void acRegionCentralExecute();
+    // Reads data/regionCentral.xml into the model (start-up, after the load).
+    void ReadRegionCentral();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
@@ -205,6 +218,13 @@ private:
     void MakeFloating(QWidget* Window);
     void SyncWindowActions();
     void ZoomAboutCentre(double Factor);
+    void CreateAnalysisTools(); // the windows, actions and menu entries
+    void StartAnalysisTools();  // hands them the model and reads the data
+    void EnableAnalysisTools();
+    void StopAnalysisTools();
+    // True when closing must wait for a recalculation to stop.
+    bool AnalysisDelaysClose();
+    bool CloseAfterRecalculation = false;
 
     bool ShutDown = false;
     bool StartingCursorSet = false;

@@ -88,6 +88,7 @@ void TMainForm::StartUp()
             QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
     }
 
+    StartAnalysisTools(); // reads data/regionCentral.xml
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
@@ -145,6 +146,7 @@ void TMainForm::FormClose()
     });
     save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
 
+    StopAnalysisTools();
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);

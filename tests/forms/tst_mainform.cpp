@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +50,8 @@ private slots:
     void UnopenableDatabaseEndsWithOneMessage();
     void StartUpLoadsTheUniverseAndShutdownSaves();
     void WindowStylesMoveTheMap();
+    void RegionCentralDataAtStartUp_data();
+    void RegionCentralDataAtStartUp();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
 };
 
@@ -147,6 +150,20 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(!form.Galaxy->ShowJumps);
         form.acSmartNames->trigger();
         QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
+        // The region central data was read after the universe; the analysis
+        // tools are on once the loaders finished.
+        QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,
+                 (QVector<int32_t>{0, 1, 1}));
+        QVERIFY(log.contains("regionCentral: histograms of 5 systems read"));
+        QVERIFY(form.acCIRS->isEnabled() && form.acRegionCentral->isEnabled());
+        QMenu* tools = nullptr;
+        for (QAction* a : form.menuBar()->actions())
+            if (a->text() == "Tools")
+                tools = a->menu();
+        QVERIFY(tools);
+        QCOMPARE(tools->actions(),
+                 (QList<QAction*>{form.acCIRS, form.acShowRegions, form.acRegionCentral}));
+
         form.close();
         QVERIFY(!form.Galaxy);
     }
@@ -214,6 +231,41 @@ void TestMainForm::WindowStylesMoveTheMap()
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
+}
+
+void TestMainForm::RegionCentralDataAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("missing") << QByteArray() << QStringList{"error: regionCentral data not found"}
+                             << "error: regionCentral data not found";
+    QTest::newRow("damaged: logged with file and line")
+        << QByteArray("<regionCentral>\n<region>\n<regionID>ten</regionID>") << QStringList()
+        << "regionCentral.xml: line 3: 'ten' is not a valid integer value";
+}
+
+void TestMainForm::RegionCentralDataAtStartUp()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    const QString data = dir.filePath("data/regionCentral.xml");
+    QVERIFY(QFile::remove(data));
+    if (!content.isNull())
+        QVERIFY(WriteFileBytes(data, content));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMessages shown;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    QVERIFY(!form.Starting);
+    QCOMPARE(shown.Texts, messages);
+    QVERIFY(form.AppLog.Lines().join('\n').contains(logged));
+    QVERIFY(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
+    form.close();
 }
 
 QTEST_MAIN(TestMainForm)

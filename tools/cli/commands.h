@@ -16,3 +16,6 @@ int RunLength(const QStringList& args, TCliStreams io);
 int RunOptimise(const QStringList& args, TCliStreams io);
 int RunParseLog(const QStringList& args, TCliStreams io);
 int RunRegion3D(const QStringList& args, TCliStreams io);
+int RunClosest(const QStringList& args, TCliStreams io);
+int RunCentral(const QStringList& args, TCliStreams io);
+int RunRegionCentral(const QStringList& args, TCliStreams io);

@@ -19,6 +19,9 @@ const char* const Usage =
     "  optimise STOP STOP ...         the stops in the order that gives the shortest route\n"
     "  parse-log FILE...              show what each game log says about its character\n"
     "  region3d REGION [--json]       what the 3D region map shows (see region3d --help)\n"
+    "  closest FROM                   the nearest market in every other region\n"
+    "  central [REGION]               the most central system of every region\n"
+    "  region-central [--write FILE]  measure the region histograms (regionCentral.xml)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -33,12 +36,24 @@ int main(int argc, char* argv[])
     TCliStreams io{out, err};
 
     const std::map<QString, std::function<int(const QStringList&, TCliStreams)>> commands = {
-        {QStringLiteral("info"), RunInfo},         {QStringLiteral("route"), RunRoute},
-        {QStringLiteral("length"), RunLength},     {QStringLiteral("optimise"), RunOptimise},
-        {QStringLiteral("optimize"), RunOptimise}, {QStringLiteral("parse-log"), RunParseLog},
+        {QStringLiteral("info"), RunInfo},
+        {QStringLiteral("route"), RunRoute},
+        {QStringLiteral("length"), RunLength},
+        {QStringLiteral("optimise"), RunOptimise},
+        {QStringLiteral("optimize"), RunOptimise},
+        {QStringLiteral("parse-log"), RunParseLog},
         {QStringLiteral("region3d"), RunRegion3D},
+        {QStringLiteral("closest"), RunClosest},
+        {QStringLiteral("cirs"), RunClosest},
+        {QStringLiteral("central"), RunCentral},
+        {QStringLiteral("region-central"), RunRegionCentral},
     };
     QStringList args = app.arguments().mid(1);
+    // "--home DIR" may come before the command as well as after it.
+    if (args.size() >= 3 && args.first() == QLatin1String("--home")) {
+        args.move(0, args.size() - 1);
+        args.move(0, args.size() - 1);
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << Usage;
