@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTime>
@@ -50,7 +51,7 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
 {
     setObjectName(QStringLiteral("RegionCentralForm"));
     setWindowTitle(QStringLiteral("Region Central Systems"));
-    resize(820, 560);
+    resize(900, 600);
 
     cbMarketsOnly = new QCheckBox(QStringLiteral("markets only"), this);
     cbMarketsOnly->setObjectName(QStringLiteral("cbMarketsOnly"));
@@ -163,8 +164,8 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     split->setObjectName(QStringLiteral("mainSplit"));
     split->addWidget(regionList);
     split->addWidget(right);
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
@@ -204,6 +205,10 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
         if (SelectedJumpSystem())
             jumpMenu->popup(jumpList->viewport()->mapToGlobal(At));
     });
+
+    // Centred on the screen the first time it is shown.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 
     AskUseNewData = [](const QString& Path) {
         return AskDialog(QStringLiteral("the new region central data has been written to %1. use "
@@ -309,12 +314,17 @@ void TRegionCentralForm::ShowJumpDistribution(TSystem* Central)
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(QStringLiteral("jumps"));
+    QFont small = x->labelsFont();
+    small.setPointSize(std::max(6, small.pointSize() - 2));
+    x->setLabelsFont(small);
+    // Whole numbers of systems on the value axis, at most six steps.
+    const int step = std::max(1, (highest + 4) / 5);
+    const int top = (std::max(1, highest) + step - 1) / step * step;
     auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, highest));
+    y->setRange(0, top);
+    y->setTickCount(top / step + 1);
     y->setLabelFormat(QStringLiteral("%d"));
-    y->setTickType(QValueAxis::TicksDynamic);
-    y->setTickInterval(std::max(1, (highest + 4) / 5));
-    y->setTickAnchor(0);
+    y->setLabelsFont(small);
     y->setTitleText(QStringLiteral("systems"));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);

@@ -241,8 +241,9 @@ void TestMainForm::RegionCentralDataAtStartUp_data()
     QTest::newRow("missing") << QByteArray() << QStringList{"error: regionCentral data not found"}
                              << "error: regionCentral data not found";
     QTest::newRow("damaged: logged with file and line")
-        << QByteArray("<regionCentral>\n<region>\n<regionID>ten</regionID>") << QStringList()
-        << "regionCentral.xml: line 3: 'ten' is not a valid integer value";
+        << QByteArray("<regionCentral>\n<region>\n<regionID>ten</regionID>\n</region>\n"
+                      "</regionCentral>\n")
+        << QStringList() << "regionCentral.xml: line 3: 'ten' is not a valid integer value";
 }
 
 void TestMainForm::RegionCentralDataAtStartUp()

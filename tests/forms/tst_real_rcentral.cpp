@@ -7,6 +7,7 @@
 #include "../library/testfiles.h"
 #include "realuniverse.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QtTest>

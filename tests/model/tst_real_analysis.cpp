@@ -25,7 +25,7 @@ private Q_SLOTS:
         const int64_t before = g.SearchesRun;
         const QList<TClosestStation> kept = FindClosestStations(g, jita, true);
         QCOMPARE(g.SearchesRun - before, int64_t(1));
-        QVERIFY(kept.size() > 50);
+        QVERIFY(kept.size() > 30); // 33 regions with a reachable market
         g.KeepSearches = false;
         const QList<TClosestStation> fresh = FindClosestStations(g, jita, true);
         g.KeepSearches = true;
