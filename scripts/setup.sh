@@ -77,7 +77,28 @@ make_map_db() {
   printf '%s\n' "$want" > "$stamp"
 }
 
+# data/regionCentral.xml: every system's jump histograms inside its region,
+# measured from map.db (nobody ships them for this universe).  Made again
+# when map.db is rebuilt or the program changes.
+make_region_central() {
+  local home="${CORVANE_HOME:-$BUILD_DIR/bin}"
+  local out="$home/data/regionCentral.xml"
+  local stamp="$home/data/regionCentral.xml.source"
+  local want
+  want="$(cat "$home/map.db.source" 2>/dev/null) cli $(sha1sum "$BUILD_DIR/bin/corvane-cli" | cut -c1-12)"
+  if [[ -f "$out" && -f "$stamp" && "$(cat "$stamp")" == "$want" ]]; then
+    return 0
+  fi
+  log "measuring the region histograms $out"
+  mkdir -p "$home/data"
+  "$BUILD_DIR/bin/corvane-cli" region-central --home "$home" --write "$out"
+  printf '%s\n' "$want" > "$stamp"
+}
+
 install_packages
 install_sde
 build
-if ((WANT_DATA)); then make_map_db; fi
+if ((WANT_DATA)); then
+  make_map_db
+  make_region_central
+fi

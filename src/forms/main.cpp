@@ -13,6 +13,7 @@
 #include "forms/systemColors.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
+#include "model/rcprocessor.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +122,7 @@ void TMainForm::CreateForms()
          {static_cast<QWidget*>(SearchForm), static_cast<QWidget*>(ShowRegionForm),
           static_cast<QWidget*>(SystemColorForm)})
         CloseOnEscape(window);
+    CreateAnalysisTools();
 }
 
 QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
@@ -192,6 +194,7 @@ void TMainForm::LoadFinished()
     LoadDone = true;
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
+    EnableAnalysisTools();
 }
 
 void TMainForm::ReportError(const QString& Text)
@@ -241,6 +244,10 @@ void TMainForm::ShowOptimizeProgress(int Best)
 
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
+    if (AnalysisDelaysClose()) {
+        Event->ignore();
+        return;
+    }
     FormClose();
     Event->accept();
     QApplication::quit();

@@ -37,6 +37,9 @@ class TUserStore;
 class TOnlineServices;
 class TimplantUpdateForm;
 class TreportImplantForm;
+class TCIRSform;
+class TRegionCentralForm;
+class TRCProcessor;
 
 // Where ApplyDefaultLayout puts the tool windows: outer rectangles (title
 // bars included) within Area, the MDI area or the desktop below the tool bar
@@ -230,6 +233,16 @@ public:
     void acImplantManageExecute();
     void PaintSecurityLegend();
 
+    // --- analysis tools (main_analysis.cpp) ---
+    std::unique_ptr<TRCProcessor> RegionCentralReader;
+    TCIRSform* CIRSform = nullptr;
+    TRegionCentralForm* RegionCentralForm = nullptr;
+    QAction *acCIRS = nullptr, *acRegionCentral = nullptr;
+    void acCIRSExecute();
+    void acRegionCentralExecute();
+    // Reads data/regionCentral.xml into the model (start-up, after the load).
+    void ReadRegionCentral();
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
@@ -250,6 +263,9 @@ private:
     void ConnectRegion3D(bool Connect);
     // Menu mnemonics, application-wide short cuts and the "Help" menu.
     void CreateKeyboard();
+    // The menu bar's menu of that caption (mnemonic ignored); "Help" is made
+    // when missing, before the hidden "Debug" menu.
+    QMenu* MenuByCaption(const QString& Caption);
     // The Help menu, the support button, the implant windows, the web pages.
     void CreateOnlineServices();
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
@@ -265,6 +281,13 @@ private:
     void MakeFloating(QWidget* Window);
     void SyncWindowActions();
     void ZoomAboutCentre(double Factor);
+    void CreateAnalysisTools(); // the windows, actions and menu entries
+    void StartAnalysisTools();  // hands them the model and reads the data
+    void EnableAnalysisTools();
+    void StopAnalysisTools();
+    // True when closing must wait for a recalculation to stop.
+    bool AnalysisDelaysClose();
+    bool CloseAfterRecalculation = false;
 
     // Tells the user once, at start-up, when the program folder is read-only.
     void CheckFolderWritable();

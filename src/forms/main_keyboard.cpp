@@ -31,17 +31,23 @@ const struct {
 
 } // namespace
 
+QMenu* TMainForm::MenuByCaption(const QString& Caption)
+{
+    for (QAction* entry : menuBar()->actions())
+        if (entry->menu() && entry->text().remove(QLatin1Char('&')) == Caption)
+            return entry->menu();
+    if (Caption != QLatin1String("Help"))
+        return nullptr;
+    auto* help = new QMenu(QStringLiteral("&Help"), menuBar());
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    // Before the hidden "Debug" menu, which stays the last one.
+    menuBar()->insertMenu(DebugMenu ? DebugMenu->menuAction() : nullptr, help);
+    return help;
+}
+
 void TMainForm::CreateKeyboard()
 {
-    QMenu* help = nullptr;
-    for (QAction* entry : menuBar()->actions())
-        if (entry->menu() && entry->text().remove(QLatin1Char('&')) == QLatin1String("Help"))
-            help = entry->menu();
-    if (!help) {
-        help = new QMenu(QStringLiteral("Help"), menuBar());
-        // Before the hidden "Debug" menu, which stays the last one.
-        menuBar()->insertMenu(DebugMenu ? DebugMenu->menuAction() : nullptr, help);
-    }
+    QMenu* help = MenuByCaption(QStringLiteral("Help"));
     acAbout = new QAction(QStringLiteral("About Corvane"), this);
     acAbout->setObjectName(QStringLiteral("acAbout"));
     connect(acAbout, &QAction::triggered, this, &TMainForm::acAboutExecute);

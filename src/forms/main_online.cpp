@@ -28,15 +28,11 @@ void TMainForm::CreateOnlineServices()
                   QString(), &TMainForm::acImplantManageExecute);
 
     // "Help" stands last but for the hidden "Debug" menu.
-    auto* help = new QMenu(QStringLiteral("Help"), this);
-    help->setObjectName(QStringLiteral("HelpMenu"));
-    help->addActions({acSupportUs, acCheckUpdate});
-    menuBar()->insertMenu(DebugMenu ? DebugMenu->menuAction() : nullptr, help);
+    MenuByCaption(QStringLiteral("Help"))->addActions({acSupportUs, acCheckUpdate});
     // Until the agent search (whose link label opens it) exists, the implant
     // window is reached from the Tools menu.
-    for (QAction* entry : menuBar()->actions())
-        if (entry->menu() && entry->text() == QLatin1String("Tools"))
-            entry->menu()->addAction(acImplantManage);
+    if (QMenu* tools = MenuByCaption(QStringLiteral("Tools")))
+        tools->addAction(acImplantManage);
 
     ToolBar->addSeparator();
     ToolBar->addAction(acSupportUs);

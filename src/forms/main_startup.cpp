@@ -118,6 +118,7 @@ void TMainForm::StartUp()
             QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
     }
 
+    StartAnalysisTools(); // reads data/regionCentral.xml
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
@@ -223,6 +224,7 @@ void TMainForm::FormClose()
                 .arg(FSaveFailures.join(QLatin1Char('\n')),
                      QDir::toNativeSeparators(ProgramFolder())));
 
+    StopAnalysisTools();
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);

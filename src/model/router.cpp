@@ -31,7 +31,7 @@ float UnitCost(TCustomVertex*, int32_t)
 
 } // namespace
 
-TRouter::TRouter(TUniverse& Source, QObject* Parent) : QObject(Parent), Universe(Source)
+TRouter::TRouter(TUniverse& Source, QObject* Parent) : QObject(Parent), FUniverse(Source)
 {
     NewEngine();
 }
@@ -61,7 +61,7 @@ void TRouter::SetReady()
 bool TRouter::BuildPathGraph(const std::function<bool()>& Stop)
 {
     TDijkstra& graph = *PathFinder;
-    for (const auto& line : Universe.Systems) {
+    for (const auto& line : FUniverse.Systems) {
         if (Stop())
             return false;
         auto* vertex = new TWeightedVertex;
@@ -70,7 +70,7 @@ bool TRouter::BuildPathGraph(const std::function<bool()>& Stop)
         vertex->SetLabel(line.Object->Name);
         line.Object->VertexIndex = graph.AddVertex(vertex);
     }
-    for (const auto& line : Universe.Systems) {
+    for (const auto& line : FUniverse.Systems) {
         if (Stop())
             return false;
         TCustomVertex* from = graph.GetVertex(uint32_t(line.Object->VertexIndex));
@@ -103,23 +103,23 @@ int32_t TRouter::EntryCost(const TSystem* System) const
 
 void TRouter::PrepareCosts()
 {
-    if (PreparedCostsVersion == Universe.CostsVersion && PreparedPreference == SecurityPreference)
+    if (PreparedCostsVersion == FUniverse.CostsVersion && PreparedPreference == SecurityPreference)
         return;
-    for (const auto& line : Universe.Systems) {
+    for (const auto& line : FUniverse.Systems) {
         TSystem* system = line.Object;
         system->CachedEntryCost = EntryCost(system);
         if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(system->VertexIndex)))
             v->Enabled = system->IsPassable();
     }
-    PreparedCostsVersion = Universe.CostsVersion;
+    PreparedCostsVersion = FUniverse.CostsVersion;
     PreparedPreference = SecurityPreference;
 }
 
 const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
 {
-    if (KeptCostsVersion != Universe.CostsVersion || KeptPreference != SecurityPreference) {
+    if (KeptCostsVersion != FUniverse.CostsVersion || KeptPreference != SecurityPreference) {
         KeptSearches.clear();
-        KeptCostsVersion = Universe.CostsVersion;
+        KeptCostsVersion = FUniverse.CostsVersion;
         KeptPreference = SecurityPreference;
     }
     for (TKeptSearch& kept : KeptSearches) {
@@ -171,7 +171,7 @@ bool TRouter::FindRoute(TSystem* From, TSystem* To)
             }
         } else {
             // The literal procedure: copy passability, search, walk back.
-            for (const auto& line : Universe.Systems)
+            for (const auto& line : FUniverse.Systems)
                 if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(line.Object->VertexIndex)))
                     v->Enabled = line.Object->IsPassable();
             PrepareCosts(); // entry costs as of the current preference and thresholds
@@ -315,7 +315,7 @@ TRoute TRouter::OptimiseStops(const TRoute& Plan)
 TIntRect TRouter::RouteRect() const
 {
     if (RoutePath.Count() < 2)
-        return Universe.MapExtent;
+        return FUniverse.MapExtent;
     TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
     for (const auto& line : RoutePath) {
         r.Left = std::min(r.Left, line.Object->MapX);

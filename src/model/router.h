@@ -45,6 +45,8 @@ public:
 
     // The cost of entering System: its threshold when not 1, else 1 or 5
     // by security preference and the system's security band.
+    TUniverse& Universe() const { return FUniverse; }
+
     int32_t EntryCost(const TSystem* System) const;
     static int SecurityBand(double Security);
     // The cheapest route into RoutePath; false (Unreachable) when none.
@@ -88,7 +90,7 @@ private:
     void PrepareCosts();
     void NewEngine();
 
-    TUniverse& Universe;
+    TUniverse& FUniverse;
     std::vector<TKeptSearch> KeptSearches;
     uint64_t KeptCostsVersion = ~uint64_t(0);
     uint8_t KeptPreference = 255;

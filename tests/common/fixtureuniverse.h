@@ -18,7 +18,10 @@ inline QString ReadFixture(const QString& Name)
 }
 
 // Creates Dir/map.db and Dir/custom.db; the SQL files are fixture names
-// ("" for none).  Returns false (after a QTest failure message) on error.
+// ("" for none).  A program folder also holds its region central data:
+// "<map>.regionCentral.xml" of the fixtures, when there is one, becomes
+// Dir/data/regionCentral.xml.  Returns false (after a QTest failure
+// message) on error.
 inline bool MakeUniverseFolder(const QString& Dir, const QString& MapSql, const QString& CustomSql)
 {
     QString error;
@@ -27,6 +30,15 @@ inline bool MakeUniverseFolder(const QString& Dir, const QString& MapSql, const 
     if (!TDbConnection::CreateDatabase(QDir(Dir).filePath(QStringLiteral("map.db")), map, &error)) {
         qWarning("map.db: %s", qPrintable(error));
         return false;
+    }
+    const QString regionCentral = QStringLiteral(CORVANE_FIXTURES "/") +
+                                  QString(MapSql).replace(QStringLiteral(".sql"), QString()) +
+                                  QStringLiteral(".regionCentral.xml");
+    if (!MapSql.isEmpty() && QFile::exists(regionCentral)) {
+        QDir(Dir).mkpath(QStringLiteral("data"));
+        if (!QFile::copy(regionCentral,
+                         QDir(Dir).filePath(QStringLiteral("data/regionCentral.xml"))))
+            return false;
     }
     const QString custom = QString::fromUtf8(CustomSchemaSql) +
                            (CustomSql.isEmpty() ? QString() : ReadFixture(CustomSql));

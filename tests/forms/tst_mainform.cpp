@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -54,6 +55,8 @@ private slots:
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void NoDisplayIsOneLine();
+    void RegionCentralDataAtStartUp_data();
+    void RegionCentralDataAtStartUp();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
 };
 
@@ -192,6 +195,20 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(!form.Galaxy->ShowJumps);
         form.acSmartNames->trigger();
         QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
+        // The region central data was read after the universe; the analysis
+        // tools are on once the loaders finished.
+        QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,
+                 (QVector<int32_t>{0, 1, 1}));
+        QVERIFY(log.contains("regionCentral: histograms of 5 systems read"));
+        QVERIFY(form.acCIRS->isEnabled() && form.acRegionCentral->isEnabled());
+        QMenu* tools = nullptr;
+        for (QAction* a : form.menuBar()->actions())
+            if (a->text().remove('&') == "Tools")
+                tools = a->menu();
+        QVERIFY(tools);
+        QCOMPARE(tools->actions(), (QList<QAction*>{form.acCIRS, form.acShowRegions,
+                                                    form.acRegionCentral, form.acImplantManage}));
+
         form.close();
         QVERIFY(!form.Galaxy);
     }
@@ -442,6 +459,42 @@ void TestMainForm::NoDisplayIsOneLine()
     for (const char* part : {"no display", "xvfb-run", "corvane-cli", "desktop session"})
         QVERIFY2(err.contains(QLatin1String(part)), qPrintable(err));
     QVERIFY(QDir(dir.path()).isEmpty()); // nothing written
+}
+
+void TestMainForm::RegionCentralDataAtStartUp_data()
+{
+    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("missing") << QByteArray() << QStringList{"error: regionCentral data not found"}
+                             << "error: regionCentral data not found";
+    QTest::newRow("damaged: logged with file and line")
+        << QByteArray("<regionCentral>\n<region>\n<regionID>ten</regionID>\n</region>\n"
+                      "</regionCentral>\n")
+        << QStringList() << "regionCentral.xml: line 3: 'ten' is not a valid integer value";
+}
+
+void TestMainForm::RegionCentralDataAtStartUp()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, logged);
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    const QString data = dir.filePath("data/regionCentral.xml");
+    QVERIFY(QFile::remove(data));
+    if (!content.isNull())
+        QVERIFY(WriteFileBytes(data, content));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMessages shown;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    QVERIFY(!form.Starting);
+    QCOMPARE(shown.Texts, messages);
+    QVERIFY(form.AppLog.Lines().join('\n').contains(logged));
+    QVERIFY(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
+    form.close();
 }
 
 QTEST_MAIN(TestMainForm)

@@ -230,9 +230,10 @@ void TestOnline::MainWindowStartUpCheck()
         QVERIFY(help);
         QStringList titles;
         for (const QAction* entry : form.menuBar()->actions())
-            titles << entry->text();
+            titles << entry->text().remove('&');
         QCOMPARE(titles.mid(titles.size() - 2), QStringList({"Help", "Debug"}));
-        QCOMPARE(help->actions(), QList<QAction*>({form.acSupportUs, form.acCheckUpdate}));
+        QCOMPARE(help->actions(),
+                 QList<QAction*>({form.acAbout, form.acSupportUs, form.acCheckUpdate}));
         QCOMPARE(form.ToolBar->actions().last(), form.acSupportUs);
         QCOMPARE(form.acSupportUs->toolTip(), "support Quillon by donating ISK");
         // The system inspector's "Browse To" opens the pages.

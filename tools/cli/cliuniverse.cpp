@@ -1,6 +1,7 @@
 #include "cliuniverse.h"
 
 #include "library/functions.h"
+#include "map/uGalaxy.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,15 @@ QString TakeHomeOption(QStringList& Args, bool* Ok)
     const QString home = Args[i + 1];
     Args.remove(i, 2);
     return home;
+}
+
+TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text)
+{
+    if (TSystem* s = Galaxy.FindSystemByName(Text))
+        return s;
+    bool ok = false;
+    const int id = Text.toInt(&ok);
+    return ok && id >= FirstSystemID ? Galaxy.SystemByID(id) : nullptr;
 }
 
 bool TCliUniverse::Open(const QString& Home, TCliStreams io)

@@ -11,6 +11,13 @@
 // else $CORVANE_HOME, else the folder of the program.
 QString TakeHomeOption(QStringList& Args, bool* Ok);
 
+class TGalaxy;
+class TSystem;
+
+// A system named on the command line: its exact name, else its solar
+// system id; null when neither.
+TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text);
+
 class TCliUniverse {
 public:
     // Loads the universe of Home; on failure writes the reason to io.Err.

@@ -86,16 +86,6 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r)
     return true;
 }
 
-// An exact name first, then a solar system id.
-TSystem* ResolveSystem(TGalaxy& g, const QString& text)
-{
-    if (TSystem* s = g.FindSystemByName(text))
-        return s;
-    bool ok = false;
-    const int id = text.toInt(&ok);
-    return ok && id >= FirstSystemID ? g.SystemByID(id) : nullptr;
-}
-
 QString FormatSecurity(double security)
 {
     return QString::number(security, 'f', 1);

@@ -18,3 +18,6 @@ int RunParseLog(const QStringList& args, TCliStreams io);
 int RunRegion3D(const QStringList& args, TCliStreams io);
 int RunImplants(const QStringList& args, TCliStreams io);
 int RunCheckUpdate(const QStringList& args, TCliStreams io);
+int RunClosest(const QStringList& args, TCliStreams io);
+int RunCentral(const QStringList& args, TCliStreams io);
+int RunRegionCentral(const QStringList& args, TCliStreams io);

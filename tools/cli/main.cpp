@@ -21,6 +21,9 @@ const char* const Usage =
     "  region3d REGION [--json]       what the 3D region map shows (see region3d --help)\n"
     "  implants [--json]              which corporations give out which implants\n"
     "  check-update [--server URL]    ask the update server for a newer version\n"
+    "  closest FROM                   the nearest market in every other region\n"
+    "  central [REGION]               the most central system of every region\n"
+    "  region-central [--write FILE]  measure the region histograms (regionCentral.xml)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -44,8 +47,17 @@ int main(int argc, char* argv[])
         {QStringLiteral("region3d"), RunRegion3D},
         {QStringLiteral("implants"), RunImplants},
         {QStringLiteral("check-update"), RunCheckUpdate},
+        {QStringLiteral("closest"), RunClosest},
+        {QStringLiteral("cirs"), RunClosest},
+        {QStringLiteral("central"), RunCentral},
+        {QStringLiteral("region-central"), RunRegionCentral},
     };
     QStringList args = app.arguments().mid(1);
+    // "--home DIR" may come before the command as well as after it.
+    if (args.size() >= 3 && args.first() == QLatin1String("--home")) {
+        args.move(0, args.size() - 1);
+        args.move(0, args.size() - 1);
+    }
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << Usage;

@@ -1,0 +1,27 @@
+#pragma once
+// The analysis fixture universe (tests/fixtures/analysis_map.sql) loaded in
+// a program folder of its own.
+#include "fixtureuniverse.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
+
+struct TAnalysisUniverse {
+    QTemporaryDir Dir;
+    TUniverseSession Session;
+    bool Ok = false;
+
+    TAnalysisUniverse()
+    {
+        if (!MakeUniverseFolder(Dir.path(), QStringLiteral("analysis_map.sql"), QString()))
+            return;
+        TSessionOptions options;
+        options.MapPath = Dir.filePath(QStringLiteral("map.db"));
+        options.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
+        options.ColorsPath = Dir.filePath(QStringLiteral("colors.cfg"));
+        Ok = Session.Open(options);
+        if (!Ok)
+            qWarning("%s", qPrintable(Session.Error));
+    }
+    TGalaxy& Galaxy() { return Session.Galaxy(); }
+    TSystem* operator[](const char* Name) { return Galaxy().FindSystemByName(Name); }
+};

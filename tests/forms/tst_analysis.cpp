@@ -1,0 +1,316 @@
+// The closest inter-region systems and region central windows on the
+// analysis fixture universe: their messages, lists, sorting, hand-overs to
+// the planner, map and each other, and the recalculation with its cancel.
+#include "forms/CIRS.h"
+#include "forms/RCentral.h"
+#include "forms/mydialog.h"
+#include "model/rcprocessor.h"
+
+#include "analysisuniverse.h"
+#include "formlists.h"
+#include "shots.h"
+
+#include "../library/testfiles.h"
+
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Every message shown; questions are answered by Answer.
+struct TMessages {
+    QStringList Texts;
+    std::function<TDialogResult(const QString&)> Answer;
+    TMessages()
+    {
+        SetDialogRunner([this](TDialogForm& Form) {
+            Texts << Form.hdrlabel->text();
+            return Answer ? Answer(Form.hdrlabel->text()) : TDialogResult::OK;
+        });
+    }
+    ~TMessages() { SetDialogRunner({}); }
+    QString Last() const { return Texts.value(Texts.size() - 1); }
+};
+
+void ClickHeader(QTreeWidget* List, int Column)
+{
+    emit List->header()->sectionClicked(Column);
+}
+
+void SelectRows(QTreeWidget* List, const QList<int>& Rows)
+{
+    List->clearSelection();
+    for (int row : Rows)
+        List->topLevelItem(row)->setSelected(true);
+}
+
+// The histograms of the fixture as a recalculation measures them.
+void MeasureHistograms(TGalaxy& Galaxy)
+{
+    TRegionCentralCalculator calc(Galaxy.Router());
+    calc.Run();
+    for (const auto& r : calc.Results) {
+        r.System->RegionJumps1 = r.Jumps1;
+        r.System->RegionJumps2 = r.Jumps2;
+    }
+}
+
+// The window on U, writing into U's program folder.
+void InFolder(TRegionCentralForm& Form, TAnalysisUniverse& U)
+{
+    Form.SetGalaxy(&U.Galaxy());
+    Form.OutputPath = U.Dir.filePath("regionCentral.xml");
+    Form.DataPath = U.Dir.filePath("data/regionCentral.xml");
+}
+
+} // namespace
+
+class TestAnalysisForms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void closestMessages()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TMessages messages;
+        TCIRSform form;
+        form.SetGalaxy(&u.Galaxy());
+        TSystem* current = nullptr;
+        form.CurrentSystem = [&] { return current; };
+        u.Galaxy().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+        form.show();
+        QCOMPARE(form.cbCharacter->count(), 2);
+        QCOMPARE(form.cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));
+        QCOMPARE(form.cbCharacter->currentIndex(), -1);
+
+        form.btnSearch->click();
+        QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
+        form.cbCharacter->setCurrentIndex(0);
+        form.btnSearch->click();
+        QCOMPARE(messages.Last(), QStringLiteral("there is no current system selected"));
+        form.cbCharacter->setCurrentIndex(1);
+        form.btnSearch->click();
+        QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
+        form.btnPlanRoute->click();
+        QCOMPARE(messages.Last(), QStringLiteral("please select at least one station"));
+
+        // "selected system" searches from the inspector's system of now, but
+        // plans from the one it held when the window was shown.
+        current = u["Home1"];
+        form.cbCharacter->setCurrentIndex(0);
+        form.btnSearch->click();
+        QCOMPARE(form.stationList->topLevelItemCount(), 2);
+        SelectRows(form.stationList, {0});
+        form.PlanRound();
+        QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
+        form.cbCharacter->setCurrentIndex(1);
+        form.PlanRound();
+        QCOMPARE(messages.Last(), QStringLiteral("character has no system!?"));
+        QCOMPARE(messages.Texts.size(), 6);
+    }
+
+    void closestSearchSortAndPlan()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TMessages messages;
+        TCIRSform form;
+        form.SetGalaxy(&u.Galaxy());
+        form.CurrentSystem = [&] { return u["Home1"]; };
+        QList<TStation*> shown;
+        form.OnShowStation = [&](TStation* s) { shown << s; };
+        TRoute planned;
+        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
+        form.show();
+        form.cbCharacter->setCurrentIndex(0);
+        form.cbMarket->setChecked(false);
+        form.btnSearch->click();
+        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
+        QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East1", "West1"}));
+        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"1", "1"}));
+        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.7"}));
+        QCOMPARE(ColumnTexts(form.stationList, 4), (QStringList{"East1 Plant", "West1 Market"}));
+
+        u["West1"]->SetThreshold(BlockedThreshold);
+        form.cbMarket->setChecked(true);
+        form.btnSearch->click();
+        QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East2", "West2"}));
+        ClickHeader(form.stationList, 2); // "Jumps": nearest first
+        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"2", "3"}));
+        ClickHeader(form.stationList, 2); // again: farthest first
+        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"3", "2"}));
+        form.btnSearch->click(); // a new search keeps the chosen order
+        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"3", "2"}));
+        ClickHeader(form.stationList, 0);
+        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
+
+        form.stationList->setCurrentItem(form.stationList->topLevelItem(1));
+        QCOMPARE(shown.last()->Name, QStringLiteral("West2 Market"));
+
+        SelectRows(form.stationList, {0, 1});
+        form.btnPlanRoute->click();
+        QStringList plan;
+        for (const auto& e : planned.Entries)
+            plan << e.Stop.System->Name + (e.Stop.Fixed ? "*" : "");
+        QCOMPARE(plan, (QStringList{"Home1*", "East2", "West2", "Home1*"}));
+        QCOMPARE(messages.Last(),
+                 QStringLiteral("the raw route has been loaded into the planner; please use the "
+                                "route optimizer to calculate the optimal route"));
+
+        // The region central window's hand-over: an entry for the system,
+        // selected, and searched from.
+        form.hide();
+        form.AnalyzeSystem(u["Solo1"]);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.cbCharacter->currentText(), QStringLiteral("Solo1"));
+        QCOMPARE(form.cbCharacter->count(), 2);
+        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "Home", "West"}));
+    }
+
+    void regionCentralLists()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        MeasureHistograms(u.Galaxy());
+        TRegionCentralForm form;
+        form.SetGalaxy(&u.Galaxy());
+        QStringList calls;
+        form.OnShowSystem = [&](TSystem* s) { calls << "show " + s->Name; };
+        form.OnZoomToSystem = [&](TSystem* s) { calls << "zoom " + s->Name; };
+        form.OnAddWaypoint = [&](TSystem* s) { calls << "waypoint " + s->Name; };
+        form.OnAnalyzeInCIRS = [&](TSystem* s) { calls << "cirs " + s->Name; };
+        form.show();
+        QCOMPARE(ColumnTexts(form.regionList, 0), (QStringList{"Home", "East", "West"}));
+        QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
+        QCOMPARE(ColumnTexts(form.regionList, 2), (QStringList{"0.0", "1.0", "1.0"}));
+        QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "3", "2"}));
+        form.cbMarketsOnly->click();
+        QCOMPARE(ColumnTexts(form.regionList, 1),
+                 (QStringList{"Home1", "East1", "West1", "Solo1"}));
+        ClickHeader(form.regionList, 3); // "Total"
+        QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "2", "2", "3"}));
+        ClickHeader(form.regionList, 0);
+        QCOMPARE(ColumnTexts(form.regionList, 0), (QStringList{"East", "Home", "Solo", "West"}));
+
+        form.regionList->topLevelItem(0)->setSelected(true); // East: East1
+        QCOMPARE(form.lblJumpCount->text(), QStringLiteral("Jump Count from Central (East1)"));
+        QCOMPARE(ColumnTexts(form.jumpList, 0), (QStringList{"East2", "East3"}));
+        QCOMPARE(form.ChartValues(), (QList<qreal>{2}));
+        u["East2"]->SetThreshold(BlockedThreshold);
+        form.cbOnlyMarkets->click();
+        QCOMPARE(ColumnTexts(form.jumpList, 0), (QStringList{"East3"}));
+        form.regionSelectOnMapClick();
+        form.regionAddToRouteClick();
+        form.regionAnalyzeClick();
+        form.jumpList->topLevelItem(0)->setSelected(true);
+        form.jumpSelectOnMapClick();
+        form.jumpAddToRouteClick();
+        QCOMPARE(calls, (QStringList{"show East1", "zoom East1", "waypoint East1", "cirs East1",
+                                     "show East3", "zoom East3", "waypoint East3"}));
+
+        // A one-system region lists nothing.
+        form.regionList->clearSelection();
+        form.regionList->topLevelItem(2)->setSelected(true);
+        QCOMPARE(form.jumpList->topLevelItemCount(), 0);
+        QVERIFY(form.ChartValues().isEmpty());
+        form.cbFormula->setCurrentIndex(3);
+        emit form.cbFormula->activated(3);
+        QCOMPARE(form.regionList->topLevelItemCount(), 4);
+        QCOMPARE(form.lblJumpCount->text(), QStringLiteral("Jump Count from Central"));
+        QVERIFY(form.regionList->selectedItems().isEmpty());
+    }
+
+    void recalculationWritesAndOffersTheFigures()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TMessages messages;
+        messages.Answer = [](const QString&) { return TDialogResult::Yes; };
+        TRegionCentralForm form;
+        InFolder(form, u);
+        QString reloadError = "not called";
+        form.OnDataReloaded = [&](const QString& e, const QStringList&) { reloadError = e; };
+        form.show();
+        QCOMPARE(form.regionList->topLevelItemCount(), 3); // no data: first candidates
+        form.btnRecalculate->click();
+        QVERIFY(messages.Texts.value(0).startsWith("Please note: this is very time-consuming."));
+        QVERIFY(messages.Last().startsWith("the new region central data has been written to"));
+        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
+        QVERIFY(!form.pbRegions->isVisible());
+        QVERIFY(form.pnlTime->isVisible());
+
+        TRegionCentralCalculator calc(u.Galaxy().Router());
+        QVERIFY(calc.Run());
+        QCOMPARE(ReadFileBytes(form.OutputPath), calc.FileText());
+        QCOMPARE(ReadFileBytes(form.DataPath), calc.FileText());
+        QCOMPARE(reloadError, QString());
+        QCOMPARE(u["East2"]->RegionJumps1, (TRegionJumpArray{0, 1, 1}));
+        QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
+
+        // Answered "No": the figures in use and the data file stay.
+        messages.Answer = [](const QString& Text) {
+            return Text.startsWith("the new") ? TDialogResult::No : TDialogResult::Yes;
+        };
+        QVERIFY(WriteFileBytes(form.DataPath, "kept"));
+        form.btnRecalculate->click();
+        QCOMPARE(ReadFileBytes(form.DataPath), QByteArray("kept"));
+    }
+
+    void cancelDuringTheFirstPair()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TMessages messages;
+        messages.Answer = [](const QString&) { return TDialogResult::Yes; };
+        TRegionCentralForm form;
+        InFolder(form, u);
+        form.show();
+        // The button reads "Cancel" at the first message processing.
+        QTimer::singleShot(0, &form, [&] {
+            QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
+            QVERIFY(form.pbRegions->isVisible());
+            form.btnRecalculate->click();
+        });
+        form.btnRecalculate->click();
+        QCOMPARE(messages.Texts.size(), 2); // the question, then the cancel notice
+        QCOMPARE(messages.Last(), QStringLiteral("Action cancelled, results will be ignored"));
+        const QByteArray expected = "  <regionCentral>\r\n  <region>\r\n"
+                                    "  <regionID>10000001</regionID>\r\n  <system>\r\n"
+                                    "    <systemID>30000001</systemID>\r\n"
+                                    "    <jumps1>0,1</jumps1>\r\n    <jumps2>0,1</jumps2>\r\n"
+                                    "  </system>\r\n  </region>\r\n</regionCentral>\r\n" +
+                                    RegionCentralComment().toLatin1() + "\r\n";
+        QCOMPARE(ReadFileBytes(form.OutputPath), expected);
+        QVERIFY(!QFile::exists(form.DataPath)); // never offered for use
+        QVERIFY(u["Home1"]->RegionJumps1.isEmpty());
+    }
+
+    void screenshot()
+    {
+        const QString dir = ShotsFolder();
+        if (dir.isEmpty())
+            QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        MeasureHistograms(u.Galaxy());
+        TRegionCentralForm central;
+        central.SetGalaxy(&u.Galaxy());
+        central.show();
+        central.regionList->topLevelItem(1)->setSelected(true);
+        QVERIFY(central.grab().save(QDir(dir).filePath("regioncentral_fixture.png")));
+        TCIRSform cirs;
+        cirs.SetGalaxy(&u.Galaxy());
+        cirs.AnalyzeSystem(u["Solo1"]);
+        QVERIFY(cirs.grab().save(QDir(dir).filePath("cirs_fixture.png")));
+    }
+};
+
+QTEST_MAIN(TestAnalysisForms)
+#include "tst_analysis.moc"
