@@ -47,13 +47,13 @@ struct TPrimitives {
 
 void ResetWithJumps()
 {
-    G->AlwaysShowNames = false;
+    G->Options().Set(TMapOption::NameMode, int(TNameMode::Smart));
     G->ResetView();
 }
 
 void RegionWithNames()
 {
-    G->AlwaysShowNames = false;
+    G->Options().Set(TMapOption::NameMode, int(TNameMode::Smart));
     TRegion* region = nullptr;
     const int index = G->Regions.IndexOf(QStringLiteral("The Forge"));
     region = index >= 0 ? G->Regions.Objects(index) : G->Regions.Objects(0);
@@ -62,7 +62,7 @@ void RegionWithNames()
 
 void AlwaysShowNames()
 {
-    G->AlwaysShowNames = true;
+    G->Options().Set(TMapOption::NameMode, int(TNameMode::Always));
     G->ResetView();
 }
 
@@ -195,7 +195,7 @@ void BM_RedrawAndBareInTurn(benchmark::State& state)
 void BM_HotTrackMove(benchmark::State& state)
 {
     RegionWithNames();
-    G->HotTrackSystems = true;
+    G->Options().Set(TMapOption::HotTrackSystems, true);
     std::vector<QPoint> hits;
     for (const auto& line : G->Systems) {
         if (G->IsSystemVisible(line.Object))

@@ -94,8 +94,8 @@ struct TReference {
 
     void Build(int Preference)
     {
-        const uint8_t saved = G->SecurityPreference;
-        G->SecurityPreference = uint8_t(Preference);
+        const TSecurityPreference saved = G->SecurityPreference;
+        G->SecurityPreference = TSecurityPreference(Preference);
         std::vector<std::pair<uint32_t, uint32_t>> edges;
         std::vector<TEdgeWeight> weights;
         const uint32_t n = G->PathFinder->VertexCount;
@@ -146,7 +146,7 @@ TReference References[3];
 void VerifyAgainstBoost(int Preference)
 {
     TReference& reference = References[Preference];
-    G->SecurityPreference = uint8_t(Preference);
+    G->SecurityPreference = TSecurityPreference(Preference);
     G->KeepSearches = false;
     for (TSystem* source : Sources) {
         G->FindRoute(source, source);
@@ -164,14 +164,14 @@ void VerifyAgainstBoost(int Preference)
             }
         }
     }
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // Each source routes to the next one, so the route is walked as well.
 void BM_FindRouteFresh(benchmark::State& state)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = uint8_t(preference);
+    G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = false;
     int64_t hops = 0;
     const bench::TStopwatch watch;
@@ -185,7 +185,7 @@ void BM_FindRouteFresh(benchmark::State& state)
     bench::Record(key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
     G->KeepSearches = true;
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 void BM_BoostDijkstra(benchmark::State& state)
@@ -216,7 +216,7 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
 {
     const int preference = int(state.range(0));
     TReference& reference = References[preference];
-    G->SecurityPreference = uint8_t(preference);
+    G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = false;
     bench::TFigure model, boost;
     int64_t hops = 0;
@@ -240,7 +240,7 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
     bench::Measured()["boost_in_turn/" + key] = boost.Per(searches);
     state.counters["model_over_boost"] = model.Cpu / boost.Cpu;
     G->KeepSearches = true;
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // The path engine's search alone (costs prepared once, no route walked):
@@ -248,7 +248,7 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
 void BM_EngineSearch(benchmark::State& state)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = uint8_t(preference);
+    G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = false;
     G->FindRoute(Sources[0], Sources[1]); // prepares the entry costs
     const bench::TStopwatch watch;
@@ -259,7 +259,7 @@ void BM_EngineSearch(benchmark::State& state)
     bench::Record(key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
     G->KeepSearches = true;
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // --------------------------- b. one source to every station system elsewhere
@@ -284,7 +284,7 @@ void FindStationTargets()
 void StationLengthsPass(benchmark::State& state, bool Fresh)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = uint8_t(preference);
+    G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = !Fresh;
     std::vector<int32_t>& lengths = StationLengths[Fresh][preference];
     lengths.assign(StationTargets.size(), 0);
@@ -302,7 +302,7 @@ void StationLengthsPass(benchmark::State& state, bool Fresh)
     state.counters["searches_per_pass"] =
         double(G->SearchesRun - searchesBefore) / double(state.iterations());
     G->KeepSearches = true;
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 void BM_StationLengthsKept(benchmark::State& state)

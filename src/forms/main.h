@@ -4,6 +4,7 @@
 // both database connections, the universe model and the application log, and
 // is the model's host (status text, log); it shows what the model's signals
 // report (load progress, errors, the system under the mouse, cursors).
+#include "forms/mapactions.h"
 #include "forms/settings.h"
 #include "forms/uPositioner.h"
 #include "library/applog.h"
@@ -100,6 +101,7 @@ public:
     void ShowRegion3D(TRegion* Region, TSystem* System);
 
     void ShowOptimizeProgress(int Best);
+    // Hands the option actions' checked states to the galaxy's options.
     void ApplySettingsToMap();
     void LoadSettings();
     void SaveSettings();
@@ -168,13 +170,11 @@ public:
     QMenu* DebugMenu = nullptr;
 
     // --- actions ---
-    QAction *acCursorPan, *acCursorZoom, *acHotTrack, *acRegionHot;
-    QAction *acDrawJumps, *acDrawConstBox;
-    QAction *acShowNames, *acSmartNames, *acNoNames;
-    QAction *acSysClrRegion, *acSysClrSec, *acJmpClrType, *acJmpClrSec;
-    QAction *acRouteZoom, *acRouteNames, *acShowCharacters, *acMyStation;
-    QAction *acPreferEqual, *acPreferHigh, *acPreferLow;
-    QAction *acZoom100, *acZoomOUT, *acZoomIN, *acAspectRatio;
+    // The map options' actions (acDrawJumps, acPreferHigh, ...), bound to
+    // the galaxy's options once it exists.
+    TMapOptionActions* OptionActions = nullptr;
+    QAction* OptionAction(const char* Name) const;
+    QAction *acZoom100, *acZoomOUT, *acZoomIN;
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
@@ -185,30 +185,9 @@ public:
     QAction* acRegion3D = nullptr;
 
     // --- action handlers ---
-    void acDrawJumpsExecute();
-    void acDrawConstBoxExecute();
-    void acShowNamesExecute();
-    void acSmartNamesExecute();
-    void acNoNamesExecute();
-    void acSysClrRegionExecute();
-    void acSysClrSecExecute();
-    void acJmpClrTypeExecute();
-    void acJmpClrSecExecute();
-    void acRouteZoomExecute();
-    void acRouteNamesExecute();
-    void acCursorPanExecute();
-    void acCursorZoomExecute();
     void acZoom100Execute();
     void acZoomINExecute();
     void acZoomOUTExecute();
-    void acPreferEqualExecute();
-    void acPreferHighExecute();
-    void acPreferLowExecute();
-    void acHotTrackExecute();
-    void acRegionHotExecute();
-    void acShowCharactersExecute();
-    void acMyStationExecute();
-    void acAspectRatioExecute();
     void acShowRegionsExecute();
     void acSystemColorsExecute();
     void acWindowMap2DExecute();
@@ -217,8 +196,9 @@ public:
     void acSearchSystemExecute();
     void acEVEpathExecute();
     void acRegion3DExecute();
-    // Sets the route preference and recomputes the planner's route.
-    void SetSecurityPreference(uint8_t Preference);
+    // A map option changed (from any window): the route preference
+    // recomputes the planner's route.
+    void MapOptionChanged(TMapOption Option);
     void acWindowDefaultLayoutExecute();
     void acWindowFloatExecute();
     void acWindowMDIExecute();
@@ -271,7 +251,6 @@ private:
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
-    TSettingsActions SettingsActions() const;
     void RedrawMap();
     void ShowToolWindow(QWidget* Window, bool Show);
     bool ToolWindowShown(QWidget* Window) const;

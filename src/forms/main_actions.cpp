@@ -72,7 +72,6 @@ QAction* TMainForm::NewAction(const char* Name, const QString& Caption, const QS
 void TMainForm::CreateActions()
 {
     const QString map = QStringLiteral("map");
-    const QString route = QStringLiteral("route");
     const QString window = QStringLiteral("window");
     auto group = [this](const char* Name) {
         auto* g = new QActionGroup(this);
@@ -80,71 +79,14 @@ void TMainForm::CreateActions()
         g->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         return g;
     };
-    QActionGroup* names = group("names1");
-    QActionGroup* systemColor = group("systemcolor2");
-    QActionGroup* jumpColor = group("jumpcolor3");
-    QActionGroup* cursor = group("map4");
-    QActionGroup* prefer = group("route6");
     QActionGroup* style = group("window34");
 
-    acDrawJumps = NewAction("acDrawJumps", "Draw Jumps", map, "show all jumps on map",
-                            &TMainForm::acDrawJumpsExecute, true, true);
-    acDrawConstBox = NewAction("acDrawConstBox", "Draw Constellation Boxes", map,
-                               "draw bounding boxes for constellations",
-                               &TMainForm::acDrawConstBoxExecute, true);
-    acShowNames = NewAction("acShowNames", "Always Show Names", "names", "always show system names",
-                            &TMainForm::acShowNamesExecute, true, false, names);
-    acSmartNames = NewAction("acSmartNames", "Smart Names", "names", "smart show system names",
-                             &TMainForm::acSmartNamesExecute, true, true, names);
-    acNoNames = NewAction("acNoNames", "Hide Names", "names", "never show system names",
-                          &TMainForm::acNoNamesExecute, true, false, names);
-    acSysClrRegion = NewAction("acSysClrRegion", "System Color by Region", "systemcolor",
-                               "use region color for systems", &TMainForm::acSysClrRegionExecute,
-                               true, true, systemColor);
-    acSysClrSec = NewAction("acSysClrSec", "System Color by Security Status", "systemcolor",
-                            "use security status color for systems", &TMainForm::acSysClrSecExecute,
-                            true, false, systemColor);
-    acJmpClrType = NewAction("acJmpClrType", "Jump Color by Type", "jumpcolor",
-                             "use jump type color for jumps", &TMainForm::acJmpClrTypeExecute, true,
-                             true, jumpColor);
-    acJmpClrSec = NewAction("acJmpClrSec", "Jump Color by Security Status", "jumpcolor",
-                            "use security status color for jumps", &TMainForm::acJmpClrSecExecute,
-                            true, false, jumpColor);
-    acRouteZoom = NewAction("acRouteZoom", "Zoom to Route", route,
-                            "automatically zoom to route system boundaries",
-                            &TMainForm::acRouteZoomExecute, true, true);
-    acRouteNames =
-        NewAction("acRouteNames", "Show Route Names", route, "always show names for route systems",
-                  &TMainForm::acRouteNamesExecute, true, true);
-    acCursorPan = NewAction("acCursorPan", "Pan Map", map, "use pan cursor",
-                            &TMainForm::acCursorPanExecute, true, true, cursor);
-    acCursorZoom =
-        NewAction("acCursorZoom", "Zoom Selection", map, "use zoom selection recatangle cursor",
-                  &TMainForm::acCursorZoomExecute, true, false, cursor);
+    OptionActions = new TMapOptionActions(this);
     acZoom100 =
         NewAction("acZoom100", "Reset Map", map, "reset map to 100%", &TMainForm::acZoom100Execute);
     acZoomIN = NewAction("acZoomIN", "Zoom In", map, "zoom in map", &TMainForm::acZoomINExecute);
     acZoomOUT =
         NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
-    acPreferEqual = NewAction("acPreferEqual", "No Security Preference (Shortest Route)", route,
-                              "no security status preference (shortest route) ",
-                              &TMainForm::acPreferEqualExecute, true, true, prefer);
-    acPreferHigh = NewAction("acPreferHigh", "Prefer High Security", route, "prefer high security",
-                             &TMainForm::acPreferHighExecute, true, false, prefer);
-    acPreferLow = NewAction("acPreferLow", "Prefer Low Security", route, "prefer low security",
-                            &TMainForm::acPreferLowExecute, true, false, prefer);
-    acHotTrack =
-        NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
-                  &TMainForm::acHotTrackExecute, true, true);
-    acRegionHot = NewAction("acRegionHot", "Hot Track Regions", map, QString(),
-                            &TMainForm::acRegionHotExecute, true, true);
-    acShowCharacters =
-        NewAction("acShowCharacters", "Show Character Locations", QString(),
-                  "draw character locations", &TMainForm::acShowCharactersExecute, true, true);
-    acMyStation = NewAction("acMyStation", "My Stations", map, "Show My Station Information",
-                            &TMainForm::acMyStationExecute, true);
-    acAspectRatio = NewAction("acAspectRatio", "maintain aspect ratio", map, QString(),
-                              &TMainForm::acAspectRatioExecute, true, true);
     acShowRegions = NewAction("acShowRegions", "Show / Hide Regions", "tools", QString(),
                               &TMainForm::acShowRegionsExecute, true);
     acShowRegions->setShortcut(Qt::Key_F6);
@@ -181,7 +123,7 @@ void TMainForm::CreateActions()
     connect(acGalaxySize, &QAction::triggered, this, &TMainForm::GalaxySizeClick);
     // Not in a menu or on the tool bar; added so that its short cut (none
     // yet) and state live with the window.
-    addAction(acAspectRatio);
+    addAction(OptionAction("acAspectRatio"));
 }
 
 void TMainForm::CreateMenus()
@@ -194,20 +136,10 @@ void TMainForm::CreateMenus()
     QMenu* zoom = mapMenu->addMenu(QStringLiteral("Zoom"));
     zoom->addActions({acZoomIN, acZoomOUT, acZoom100});
     mapMenu->addSeparator();
-    mapMenu->addActions({acDrawJumps, acDrawConstBox});
-    mapMenu->addSeparator();
-    mapMenu->addActions({acHotTrack, acRegionHot, acShowCharacters, acMyStation});
-    mapMenu->addSeparator();
-    mapMenu->addActions({acShowNames, acSmartNames, acNoNames});
-    mapMenu->addSeparator();
-    mapMenu->addActions({acSysClrRegion, acSysClrSec});
-    mapMenu->addSeparator();
-    mapMenu->addActions({acJmpClrType, acJmpClrSec});
+    OptionActions->AddToMenu(mapMenu, "Map");
 
     QMenu* routeMenu = bar->addMenu(QStringLiteral("Route"));
-    routeMenu->addActions({acRouteNames, acRouteZoom});
-    routeMenu->addSeparator();
-    routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+    OptionActions->AddToMenu(routeMenu, "Route");
 
     QMenu* search = bar->addMenu(QStringLiteral("Search"));
     search->addAction(acSearchSystem);
@@ -238,19 +170,7 @@ void TMainForm::CreateToolBar()
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
     ToolBar->setIconSize(QSize(24, 24));
-    ToolBar->addActions({acCursorPan, acCursorZoom, acHotTrack});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acDrawJumps, acDrawConstBox});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acShowNames, acSmartNames, acNoNames});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acSysClrRegion, acSysClrSec});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acJmpClrType, acJmpClrSec});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acRouteZoom, acRouteNames, acShowCharacters, acMyStation});
-    ToolBar->addSeparator();
-    ToolBar->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+    OptionActions->AddToToolBar(ToolBar, 1, 7);
 
     // The security legend: "0.0", "0.5", "1.0" above the colour scale.
     SecLegend = new QWidget(ToolBar);
@@ -322,170 +242,21 @@ void TMainForm::RedrawMap()
         Galaxy->Redraw();
 }
 
+QAction* TMainForm::OptionAction(const char* Name) const
+{
+    return OptionActions->Action(QString::fromLatin1(Name));
+}
+
 void TMainForm::ApplySettingsToMap()
 {
-    if (!Galaxy)
-        return;
-    TGalaxy& g = *Galaxy;
-    g.ShowJumps = acDrawJumps->isChecked();
-    g.HotTrackSystems = acHotTrack->isChecked();
-    g.ShowCharacters = acShowCharacters->isChecked();
-    g.ShowConstBoxes = acDrawConstBox->isChecked();
-    g.ShowMyStations = acMyStation->isChecked();
-    g.ZoomToRoute = acRouteZoom->isChecked();
-    g.ShowRouteNames = acRouteNames->isChecked();
-    g.SystemColorMode = acSysClrRegion->isChecked() ? 0 : 2;
-    if (acPreferEqual->isChecked())
-        g.SecurityPreference = 2;
-    else if (acPreferHigh->isChecked())
-        g.SecurityPreference = 0;
-    else if (acPreferLow->isChecked())
-        g.SecurityPreference = 1;
-    // The option itself, without the redraw of SetAlwaysShowNames: the
-    // caller redraws once afterwards.
-    g.AlwaysShowNames = acShowNames->isChecked();
-    if (!g.AlwaysShowNames)
-        g.SmartNames = acSmartNames->isChecked();
-    g.ZoomSelectMode = !acCursorPan->isChecked();
-    g.JumpColorMode = acJmpClrType->isChecked() ? 1 : 2;
-    g.HotTrackRegions = acRegionHot->isChecked();
-    g.KeepAspect = acAspectRatio->isChecked();
-}
-
-// --- map options ---
-
-void TMainForm::acDrawJumpsExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->ShowJumps = acDrawJumps->isChecked();
-    RedrawMap();
-}
-
-void TMainForm::acDrawConstBoxExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->ShowConstBoxes = acDrawConstBox->isChecked();
-    RedrawMap();
-}
-
-void TMainForm::acShowNamesExecute()
-{
     if (Galaxy)
-        Galaxy->SetAlwaysShowNames(acShowNames->isChecked());
+        OptionActions->Bind(&Galaxy->Options());
 }
 
-void TMainForm::acSmartNamesExecute()
+void TMainForm::MapOptionChanged(TMapOption Option)
 {
-    if (!Galaxy)
-        return;
-    Galaxy->AlwaysShowNames = false;
-    Galaxy->SmartNames = true;
-    RedrawMap();
-}
-
-void TMainForm::acNoNamesExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->AlwaysShowNames = false;
-    Galaxy->SmartNames = false;
-    RedrawMap();
-}
-
-void TMainForm::acSysClrRegionExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->SystemColorMode = 0;
-    RedrawMap();
-}
-
-void TMainForm::acSysClrSecExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->SystemColorMode = 2;
-    RedrawMap();
-}
-
-void TMainForm::acJmpClrTypeExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->JumpColorMode = 1;
-    RedrawMap();
-}
-
-void TMainForm::acJmpClrSecExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->JumpColorMode = 2;
-    RedrawMap();
-}
-
-void TMainForm::acRouteZoomExecute()
-{
-    if (Galaxy)
-        Galaxy->ZoomToRoute = acRouteZoom->isChecked();
-}
-
-void TMainForm::acRouteNamesExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->ShowRouteNames = acRouteNames->isChecked();
-    RedrawMap();
-}
-
-void TMainForm::acCursorPanExecute()
-{
-    if (Galaxy)
-        Galaxy->ZoomSelectMode = false;
-}
-
-void TMainForm::acCursorZoomExecute()
-{
-    if (Galaxy)
-        Galaxy->ZoomSelectMode = true;
-}
-
-void TMainForm::acHotTrackExecute()
-{
-    if (Galaxy)
-        Galaxy->HotTrackSystems = acHotTrack->isChecked();
-}
-
-void TMainForm::acRegionHotExecute()
-{
-    if (Galaxy)
-        Galaxy->HotTrackRegions = acRegionHot->isChecked();
-}
-
-void TMainForm::acShowCharactersExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->ShowCharacters = acShowCharacters->isChecked();
-    RedrawMap();
-}
-
-void TMainForm::acMyStationExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->ShowMyStations = acMyStation->isChecked();
-    RedrawMap();
-}
-
-void TMainForm::acAspectRatioExecute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->KeepAspect = acAspectRatio->isChecked();
-    RedrawMap();
+    if (Option == TMapOption::SecurityPreference && RouteForm)
+        RouteForm->Recalculate(true);
 }
 
 // --- view ---
@@ -518,32 +289,6 @@ void TMainForm::acZoomOUTExecute()
 {
     if (Galaxy && Galaxy->ZoomPercent < 440)
         ZoomAboutCentre(0.66);
-}
-
-// --- route preference ---
-
-void TMainForm::SetSecurityPreference(uint8_t Preference)
-{
-    if (!Galaxy)
-        return;
-    Galaxy->SecurityPreference = Preference;
-    if (RouteForm)
-        RouteForm->Recalculate(true);
-}
-
-void TMainForm::acPreferEqualExecute()
-{
-    SetSecurityPreference(2);
-}
-
-void TMainForm::acPreferHighExecute()
-{
-    SetSecurityPreference(0);
-}
-
-void TMainForm::acPreferLowExecute()
-{
-    SetSecurityPreference(1);
 }
 
 void TMainForm::acSearchSystemExecute()

@@ -147,6 +147,7 @@ void TMainForm::StartUp()
     SyncWindowActions();
 
     ApplySettingsToMap();
+    connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::MapOptionChanged);
     MapForm->InitSurface();
     Galaxy->Redraw();
     if (Settings.CheckForUpdateStartup)
@@ -240,37 +241,12 @@ void TMainForm::FormClose()
     Galaxy.reset(); // waits for the background loaders
 }
 
-TSettingsActions TMainForm::SettingsActions() const
-{
-    TSettingsActions a;
-    a.DrawJumps = acDrawJumps;
-    a.HotTrack = acHotTrack;
-    a.ShowCharacters = acShowCharacters;
-    a.DrawConstBox = acDrawConstBox;
-    a.MyStation = acMyStation;
-    a.RouteZoom = acRouteZoom;
-    a.RouteNames = acRouteNames;
-    a.SysClrRegion = acSysClrRegion;
-    a.SysClrSec = acSysClrSec;
-    a.PreferEqual = acPreferEqual;
-    a.PreferHigh = acPreferHigh;
-    a.PreferLow = acPreferLow;
-    a.ShowNames = acShowNames;
-    a.SmartNames = acSmartNames;
-    a.NoNames = acNoNames;
-    a.CursorPan = acCursorPan;
-    a.CursorZoom = acCursorZoom;
-    a.JmpClrType = acJmpClrType;
-    a.JmpClrSec = acJmpClrSec;
-    a.RegionHotTrack = acRegionHot;
-    return a;
-}
-
 void TMainForm::LoadSettings()
 {
     if (const QString note = SetAsideBinaryFile(ConfigPath); !note.isEmpty())
         Log(note);
-    const QStringList notes = ::LoadSettings(ConfigPath, SettingsActions(), Settings);
+    const QStringList notes = ::LoadSettings(
+        ConfigPath, [this](const QString& Name) { return OptionActions->Action(Name); }, Settings);
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
     for (const QString& note : notes)
@@ -283,7 +259,8 @@ void TMainForm::SaveSettings()
         Settings.ScanLimitDays = Characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
-    ::SaveSettings(ConfigPath, SettingsActions(), Settings);
+    ::SaveSettings(
+        ConfigPath, [this](const QString& Name) { return OptionActions->Action(Name); }, Settings);
 }
 
 void TMainForm::LoadWindowStyle()

@@ -1,8 +1,10 @@
 #include "forms/settings.h"
 
 #include "library/inifile.h"
+#include "map/mapoptions.h"
 
 #include <QAction>
+#include <QActionGroup>
 
 #include <climits>
 
@@ -23,29 +25,28 @@ int ReadNumber(const TIniFile& Ini, const QString& Section, const QString& Key, 
     return Ini.ReadInteger(Section, Key, Default);
 }
 
-void ReadChecked(const TIniFile& Ini, const QString& Key, bool Default, QAction* Action,
-                 QStringList& Notes)
+QString Key(const TMapOptionAction& Row)
 {
-    const bool checked = ReadNumber(Ini, Buttons, Key, Default ? 1 : 0, Notes) != 0;
-    if (Action)
-        Action->setChecked(checked);
+    return QString::fromLatin1(Row.Key);
 }
 
-void WriteChecked(TIniFile& Ini, const QString& Key, const QAction* Action)
+// A radio group with nothing checked is checked where the map already is:
+// no preference still routes without one, no name mode hides names, no pan
+// mode is zoom selection, and a colour mode not by region or type is by
+// security status.
+void CheckEmptyGroups(const TActionLookup& Actions)
 {
-    if (Action)
-        Ini.WriteBool(Buttons, Key, Action->isChecked());
-}
-
-bool IsChecked(const QAction* Action)
-{
-    return Action && Action->isChecked();
-}
-
-void Check(QAction* Action)
-{
-    if (Action)
-        Action->setChecked(true);
+    for (const TMapOptionAction& row : MapOptionActions()) {
+        QAction* action = row.Group ? Actions(QString::fromLatin1(row.Action)) : nullptr;
+        QActionGroup* group = action ? action->actionGroup() : nullptr;
+        if (!group || group->checkedAction())
+            continue;
+        QAction* fallback = nullptr;
+        for (const TMapOptionAction& other : MapOptionActions())
+            if (other.Group && qstrcmp(other.Group, row.Group) == 0 && !other.Key && !fallback)
+                fallback = Actions(QString::fromLatin1(other.Action));
+        (fallback ? fallback : action)->setChecked(true);
+    }
 }
 
 } // namespace
@@ -79,7 +80,7 @@ QString AntiAliasingText(TAntiAliasing Mode)
     return QStringLiteral("default");
 }
 
-QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettings& Settings)
+QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings& Settings)
 {
     QStringList notes;
     const TIniFile ini(Path);
@@ -90,38 +91,14 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
 
     Settings.ScanLimitDays =
         ReadNumber(ini, QStringLiteral("fileScan"), QStringLiteral("limitDays"), 30, notes);
-    ReadChecked(ini, QStringLiteral("DrawJumps"), false, A.DrawJumps, notes);
-    ReadChecked(ini, QStringLiteral("HotTrack"), true, A.HotTrack, notes);
-    ReadChecked(ini, QStringLiteral("ShowCharacters"), true, A.ShowCharacters, notes);
-    ReadChecked(ini, QStringLiteral("DrawConstBox"), false, A.DrawConstBox, notes);
-    ReadChecked(ini, QStringLiteral("MyStation"), false, A.MyStation, notes);
-    ReadChecked(ini, QStringLiteral("RouteZoom"), true, A.RouteZoom, notes);
-    ReadChecked(ini, QStringLiteral("RouteNames"), true, A.RouteNames, notes);
-    ReadChecked(ini, QStringLiteral("SysClrRegion"), true, A.SysClrRegion, notes);
-    if (A.SysClrSec)
-        A.SysClrSec->setChecked(!IsChecked(A.SysClrRegion));
-    // Radio groups are set one after the other: a later 1 takes over, a 0
-    // leaves the others as they are.
-    ReadChecked(ini, QStringLiteral("PreferEqual"), true, A.PreferEqual, notes);
-    ReadChecked(ini, QStringLiteral("PreferHigh"), false, A.PreferHigh, notes);
-    ReadChecked(ini, QStringLiteral("PreferLow"), false, A.PreferLow, notes);
-    ReadChecked(ini, QStringLiteral("ShowNames"), false, A.ShowNames, notes);
-    ReadChecked(ini, QStringLiteral("SmartNames"), true, A.SmartNames, notes);
-    ReadChecked(ini, QStringLiteral("CursorPan"), true, A.CursorPan, notes);
-    ReadChecked(ini, QStringLiteral("JmpClrType"), true, A.JmpClrType, notes);
-    ReadChecked(ini, QStringLiteral("RegionHotTrack"), true, A.RegionHotTrack, notes);
-    if (A.JmpClrSec)
-        A.JmpClrSec->setChecked(!IsChecked(A.JmpClrType));
-
-    // A radio group with nothing checked is checked where the map already
-    // is: no preference still routes without one, no name mode hides names,
-    // no pan mode is zoom selection.
-    if (!IsChecked(A.PreferEqual) && !IsChecked(A.PreferHigh) && !IsChecked(A.PreferLow))
-        Check(A.PreferEqual);
-    if (!IsChecked(A.ShowNames) && !IsChecked(A.SmartNames))
-        Check(A.NoNames);
-    if (!IsChecked(A.CursorPan))
-        Check(A.CursorZoom);
+    for (const TMapOptionAction& row : MapOptionActions()) {
+        if (!row.Key)
+            continue;
+        const bool checked = ReadNumber(ini, Buttons, Key(row), row.KeyDefault ? 1 : 0, notes) != 0;
+        if (QAction* action = A(QString::fromLatin1(row.Action)))
+            action->setChecked(checked);
+    }
+    CheckEmptyGroups(A);
 
     Settings.DebugMenu =
         ReadNumber(ini, QStringLiteral("debug"), QStringLiteral("debug"), 0, notes) != 0;
@@ -134,31 +111,18 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     return notes;
 }
 
-void SaveSettings(const QString& Path, const TSettingsActions& A, const TSettings& Settings)
+void SaveSettings(const QString& Path, const TActionLookup& A, const TSettings& Settings)
 {
     TIniFile ini(Path);
     ini.WriteInteger(QStringLiteral("fileScan"), QStringLiteral("limitDays"),
                      Settings.ScanLimitDays);
-    WriteChecked(ini, QStringLiteral("DrawJumps"), A.DrawJumps);
-    WriteChecked(ini, QStringLiteral("HotTrack"), A.HotTrack);
-    WriteChecked(ini, QStringLiteral("ShowCharacters"), A.ShowCharacters);
-    WriteChecked(ini, QStringLiteral("DrawConstBox"), A.DrawConstBox);
-    WriteChecked(ini, QStringLiteral("MyStation"), A.MyStation);
-    WriteChecked(ini, QStringLiteral("RouteZoom"), A.RouteZoom);
-    WriteChecked(ini, QStringLiteral("RouteNames"), A.RouteNames);
-    WriteChecked(ini, QStringLiteral("SysClrRegion"), A.SysClrRegion);
-    WriteChecked(ini, QStringLiteral("PreferEqual"), A.PreferEqual);
-    WriteChecked(ini, QStringLiteral("PreferHigh"), A.PreferHigh);
-    WriteChecked(ini, QStringLiteral("PreferLow"), A.PreferLow);
-    WriteChecked(ini, QStringLiteral("ShowNames"), A.ShowNames);
-    WriteChecked(ini, QStringLiteral("SmartNames"), A.SmartNames);
-    WriteChecked(ini, QStringLiteral("CursorPan"), A.CursorPan);
-    WriteChecked(ini, QStringLiteral("JmpClrType"), A.JmpClrType);
+    for (const TMapOptionAction& row : MapOptionActions())
+        if (QAction* action = row.Key ? A(QString::fromLatin1(row.Action)) : nullptr)
+            ini.WriteBool(Buttons, Key(row), action->isChecked());
     ini.WriteBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"),
                   Settings.CheckForUpdateStartup);
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
-    WriteChecked(ini, QStringLiteral("RegionHotTrack"), A.RegionHotTrack);
     WriteWebSettings(ini, Settings.Web);
     ini.UpdateFile();
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 
 // The 3D map's anti-aliasing modes; Default is the graphics system's own.
@@ -17,31 +19,9 @@ TAntiAliasing ParseAntiAliasing(const QString& Text);
 // "none", "2x", "2xHQ", "4x", "4xHQ" or "default".
 QString AntiAliasingText(TAntiAliasing Mode);
 
-// The actions whose checked states are stored.  The opposites (acSysClrSec,
-// acJmpClrSec, acCursorZoom) and acNoNames are set so that every radio group
-// ends with one action checked.  Null pointers are skipped.
-struct TSettingsActions {
-    QAction* DrawJumps = nullptr;
-    QAction* HotTrack = nullptr;
-    QAction* ShowCharacters = nullptr;
-    QAction* DrawConstBox = nullptr;
-    QAction* MyStation = nullptr;
-    QAction* RouteZoom = nullptr;
-    QAction* RouteNames = nullptr;
-    QAction* SysClrRegion = nullptr;
-    QAction* SysClrSec = nullptr;
-    QAction* PreferEqual = nullptr;
-    QAction* PreferHigh = nullptr;
-    QAction* PreferLow = nullptr;
-    QAction* ShowNames = nullptr;
-    QAction* SmartNames = nullptr;
-    QAction* NoNames = nullptr;
-    QAction* CursorPan = nullptr;
-    QAction* CursorZoom = nullptr;
-    QAction* JmpClrType = nullptr;
-    QAction* JmpClrSec = nullptr;
-    QAction* RegionHotTrack = nullptr;
-};
+// The map option actions by object name (null when there is none); the
+// stored ones are those of MapOptionActions() with a key.
+using TActionLookup = std::function<QAction*(const QString& Name)>;
 
 // The values kept outside the actions.
 struct TSettings {
@@ -54,11 +34,13 @@ struct TSettings {
 };
 
 // Reads Path into Actions and Settings; a missing file or key, or a value
-// that is not a number, gives the default.  Setting a checked state runs no
+// that is not a number, gives the default.  A radio group left with nothing
+// checked gets its first action that has no key checked (the first action
+// when all have one).  Setting a checked state runs no
 // action handler (QAction::setChecked emits toggled, not triggered).
 // Returns what the caller should log: unreadable lines, values ignored.
-QStringList LoadSettings(const QString& Path, const TSettingsActions& Actions, TSettings& Settings);
+QStringList LoadSettings(const QString& Path, const TActionLookup& Actions, TSettings& Settings);
 
 // Writes every key but debug into Path, keeping every other line.  Raises
 // ECorvaneError when the file cannot be written.
-void SaveSettings(const QString& Path, const TSettingsActions& Actions, const TSettings& Settings);
+void SaveSettings(const QString& Path, const TActionLookup& Actions, const TSettings& Settings);

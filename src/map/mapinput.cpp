@@ -11,8 +11,8 @@ QString MapToolTip(const TSystem* System)
     return QStringLiteral("%1 - %2 - %3").arg(System->Name, constellation, region);
 }
 
-TMapInput::TMapInput(const TUniverse& Source, TMapView& MapView, const TMapOptions& MapOptions,
-                     QObject* Parent)
+TMapInput::TMapInput(const TUniverse& Source, TMapView& MapView,
+                     const TMapOptions::TValues& MapOptions, QObject* Parent)
     : QObject(Parent), Universe(Source), View(MapView), Options(MapOptions)
 {}
 

@@ -15,7 +15,7 @@ class TMapInput : public QObject {
     Q_OBJECT
 public:
     // None of the references is owned; all outlive the input.
-    TMapInput(const TUniverse& Universe, TMapView& View, const TMapOptions& Options,
+    TMapInput(const TUniverse& Universe, TMapView& View, const TMapOptions::TValues& Options,
               QObject* Parent = nullptr);
 
     TSystem* SelectedSystem = nullptr;
@@ -56,6 +56,6 @@ Q_SIGNALS:
 private:
     const TUniverse& Universe;
     TMapView& View;
-    const TMapOptions& Options;
+    const TMapOptions::TValues& Options;
     bool DragZoomed = false; // both buttons moved since the right press
 };

@@ -313,7 +313,7 @@ struct TMapRenderer::TDrawState {
 
 TMapRenderer::TMapRenderer(const TUniverse& UniverseModel, const TRouter& RouterModel,
                            TMapView& MapView, const TMapInput& MapInput,
-                           const TMapOptions& MapOptions, QObject* Parent)
+                           const TMapOptions::TValues& MapOptions, QObject* Parent)
     : QObject(Parent), Universe(UniverseModel), Router(RouterModel), View(MapView), Input(MapInput),
       Options(MapOptions)
 {}
@@ -434,7 +434,7 @@ void TMapRenderer::DrawJumps()
         for (const auto& jump : p->Jumps) {
             const TSystem* q = jump->ToSystem;
             TColor color;
-            if (Options.JumpColorMode == 1) {
+            if (Options.JumpColorMode == TJumpColorMode::ByType) {
                 if (p->Region != q->Region)
                     color = Universe.MapColors.RegionJump;
                 else if (p->Constellation == q->Constellation)
@@ -457,7 +457,9 @@ void TMapRenderer::DrawSystems()
         const TSystem* s = line.Object;
         if (!s->Region || !s->Region->Visible)
             continue;
-        const TColor c = Options.SystemColorMode != 0 ? s->SecurityColorValue : s->Region->Color;
+        const TColor c = Options.SystemColorMode != TSystemColorMode::ByRegion
+                             ? s->SecurityColorValue
+                             : s->Region->Color;
         DrawSystem(s, c, c, c, Options.AlwaysShowNames, false);
     }
 }
@@ -601,8 +603,9 @@ void TMapRenderer::DrawRoute()
         sum += s->Security;
         if (i >= 1) {
             const TSystem* next = Router.RoutePath.Objects(i - 1);
-            const TColor color =
-                Options.JumpColorMode == 1 ? Universe.MapColors.Route : next->SecurityColorValue;
+            const TColor color = Options.JumpColorMode == TJumpColorMode::ByType
+                                     ? Universe.MapColors.Route
+                                     : next->SecurityColorValue;
             DrawRouteLeg(QPoint(s->MapX, s->MapY), QPoint(next->MapX, next->MapY), 1, color);
         }
         // A route of one system is its own finish: red.

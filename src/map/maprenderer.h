@@ -17,7 +17,8 @@ class TMapRenderer : public QObject {
 public:
     // None of the references is owned; all outlive the renderer.
     TMapRenderer(const TUniverse& Universe, const TRouter& Router, TMapView& View,
-                 const TMapInput& Input, const TMapOptions& Options, QObject* Parent = nullptr);
+                 const TMapInput& Input, const TMapOptions::TValues& Options,
+                 QObject* Parent = nullptr);
     ~TMapRenderer() override;
 
     // One thing drawn.  Layers paint in the order of the table, each over
@@ -60,7 +61,7 @@ private:
     const TRouter& Router;
     TMapView& View;
     const TMapInput& Input;
-    const TMapOptions& Options;
+    const TMapOptions::TValues& Options;
     // The painter of the redraw in progress, with the pens, brushes, fonts
     // and screen positions it reuses from one redraw to the next.
     struct TDrawState;

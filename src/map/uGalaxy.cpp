@@ -8,10 +8,11 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
                  QObject* Parent)
     : QObject(Parent), UniverseModel(std::make_unique<TUniverse>(Host, ColorsPath)),
       RouterModel(std::make_unique<TRouter>(*UniverseModel)),
+      OptionsModel(std::make_unique<TMapOptions>()),
       ViewModel(std::make_unique<TMapView>(*UniverseModel, MapSurface)),
-      InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionValues)),
+      InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionsModel->Values())),
       RendererModel(std::make_unique<TMapRenderer>(*UniverseModel, *RouterModel, *ViewModel,
-                                                   *InputModel, OptionValues)),
+                                                   *InputModel, OptionsModel->Values())),
       HostWindow(Host)
 {
     TUniverse* universe = UniverseModel.get();
@@ -29,6 +30,10 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
+
+    RouterModel->SecurityPreference = OptionValues.SecurityPreference;
+    ViewModel->KeepAspect = OptionValues.KeepAspect;
+    connect(OptionsModel.get(), &TMapOptions::Changed, this, &TGalaxy::OptionChanged);
 
     TMapInput* input = InputModel.get();
     connect(input, &TMapInput::RedrawNeeded, this, &TGalaxy::Redraw);
@@ -60,8 +65,19 @@ void TGalaxy::Reload()
 
 void TGalaxy::SetAlwaysShowNames(bool Value)
 {
-    AlwaysShowNames = Value;
-    Redraw();
+    OptionsModel->Set(TMapOption::NameMode, int(Value ? TNameMode::Always : TNameMode::Smart));
+}
+
+void TGalaxy::OptionChanged(TMapOption Option)
+{
+    // The router and the view keep their own copies: headless users set
+    // them directly.
+    if (Option == TMapOption::SecurityPreference)
+        RouterModel->SecurityPreference = OptionValues.SecurityPreference;
+    else if (Option == TMapOption::KeepAspect)
+        ViewModel->KeepAspect = OptionValues.KeepAspect;
+    if (MapOptionInfo(Option).Redraws)
+        Redraw();
 }
 
 void TGalaxy::FinishLoad()

@@ -33,14 +33,14 @@ public:
     TMapView& View() const { return *ViewModel; }
     TMapInput& Input() const { return *InputModel; }
     TMapRenderer& Renderer() const { return *RendererModel; }
-    TMapOptions& Options() { return OptionValues; }
+    TMapOptions& Options() const { return *OptionsModel; }
 
 private:
     // Declared first: constructed before, and destroyed after, the
     // references below and everything that uses them.
     std::unique_ptr<TUniverse> UniverseModel;
     std::unique_ptr<TRouter> RouterModel;
-    TMapOptions OptionValues;
+    std::unique_ptr<TMapOptions> OptionsModel;
     std::unique_ptr<TMapView> ViewModel;
     std::unique_ptr<TMapInput> InputModel;
     std::unique_ptr<TMapRenderer> RendererModel;
@@ -151,7 +151,8 @@ public:
 
     // --- the router's state and operations ---
     std::unique_ptr<TDijkstra>& PathFinder = RouterModel->PathFinder;
-    uint8_t& SecurityPreference = RouterModel->SecurityPreference;
+    // The router's preference; the map option of the same name sets it.
+    TSecurityPreference& SecurityPreference = RouterModel->SecurityPreference;
     TObjectList<TSystem>& RoutePath = RouterModel->RoutePath;
     bool& Unreachable = RouterModel->Unreachable;
     std::function<void(int32_t)>& OnOptimizeProgress = RouterModel->OnOptimizeProgress;
@@ -178,7 +179,7 @@ public:
     // --- view (map projection) ---
     TMapSurface*& Surface = ViewModel->Surface;
     TIntRect& ViewRect = ViewModel->ViewRect;
-    bool& KeepAspect = ViewModel->KeepAspect;
+    const bool& KeepAspect = ViewModel->KeepAspect;
     int32_t& ZoomPercent = ViewModel->ZoomPercent;
     int32_t& SystemDiameter = ViewModel->SystemDiameter;
     TIntRect& SelectionRect = ViewModel->SelectionRect;
@@ -204,21 +205,22 @@ public:
     void UpdateZoomPercent() { ViewModel->UpdateZoomPercent(); }
     void NoteSystemDrawn() { ViewModel->NoteSystemDrawn(); }
 
-    // --- drawing options (the map window sets them) ---
-    bool& ShowJumps = OptionValues.ShowJumps;
-    bool& HotTrackSystems = OptionValues.HotTrackSystems;
-    bool& HotTrackRegions = OptionValues.HotTrackRegions;
-    bool& ShowCharacters = OptionValues.ShowCharacters;
-    bool& ShowConstBoxes = OptionValues.ShowConstBoxes;
-    bool& ShowMyStations = OptionValues.ShowMyStations;
-    bool& ShowRouteNames = OptionValues.ShowRouteNames;
-    bool& ZoomToRoute = OptionValues.ZoomToRoute;
-    bool& SmartNames = OptionValues.SmartNames;
-    bool& AlwaysShowNames = OptionValues.AlwaysShowNames;
-    int& SystemColorMode = OptionValues.SystemColorMode;
-    int& JumpColorMode = OptionValues.JumpColorMode;
-    bool& ZoomSelectMode = OptionValues.ZoomSelectMode;
-    void SetAlwaysShowNames(bool Value); // sets the option and redraws
+    // --- map options (set through Options()) ---
+    const TMapOptions::TValues& OptionValues = OptionsModel->Values();
+    const bool& ShowJumps = OptionValues.ShowJumps;
+    const bool& HotTrackSystems = OptionValues.HotTrackSystems;
+    const bool& HotTrackRegions = OptionValues.HotTrackRegions;
+    const bool& ShowCharacters = OptionValues.ShowCharacters;
+    const bool& ShowConstBoxes = OptionValues.ShowConstBoxes;
+    const bool& ShowMyStations = OptionValues.ShowMyStations;
+    const bool& ShowRouteNames = OptionValues.ShowRouteNames;
+    const bool& ZoomToRoute = OptionValues.ZoomToRoute;
+    const bool& SmartNames = OptionValues.SmartNames;
+    const bool& AlwaysShowNames = OptionValues.AlwaysShowNames;
+    const TSystemColorMode& SystemColorMode = OptionValues.SystemColorMode;
+    const TJumpColorMode& JumpColorMode = OptionValues.JumpColorMode;
+    const bool& ZoomSelectMode = OptionValues.ZoomSelectMode;
+    void SetAlwaysShowNames(bool Value); // always, or smart names; redraws
 
     // --- view state (follows the mouse) ---
     TSystem*& SelectedSystem = InputModel->SelectedSystem;
@@ -275,6 +277,7 @@ Q_SIGNALS:
 
 private:
     void FinishLoad();
+    void OptionChanged(TMapOption Option);
 
     TGalaxyHost* HostWindow;
 };

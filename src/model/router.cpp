@@ -95,15 +95,17 @@ int32_t TRouter::EntryCost(const TSystem* System) const
         return threshold;
     const int band = SecurityBand(System->Security);
     switch (SecurityPreference) {
-    case 0: return band <= 4 ? 5 : 1;
-    case 1: return band >= 6 ? 5 : 1;
-    default: return 1;
+    case TSecurityPreference::High: return band <= 4 ? 5 : 1;
+    case TSecurityPreference::Low: return band >= 6 ? 5 : 1;
+    case TSecurityPreference::Shortest: break;
     }
+    return 1;
 }
 
 void TRouter::PrepareCosts()
 {
-    if (PreparedCostsVersion == FUniverse.CostsVersion && PreparedPreference == SecurityPreference)
+    if (PreparedCostsVersion == FUniverse.CostsVersion &&
+        PreparedPreference == int(SecurityPreference))
         return;
     for (const auto& line : FUniverse.Systems) {
         TSystem* system = line.Object;
@@ -112,15 +114,15 @@ void TRouter::PrepareCosts()
             v->Enabled = system->IsPassable();
     }
     PreparedCostsVersion = FUniverse.CostsVersion;
-    PreparedPreference = SecurityPreference;
+    PreparedPreference = int(SecurityPreference);
 }
 
 const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
 {
-    if (KeptCostsVersion != FUniverse.CostsVersion || KeptPreference != SecurityPreference) {
+    if (KeptCostsVersion != FUniverse.CostsVersion || KeptPreference != int(SecurityPreference)) {
         KeptSearches.clear();
         KeptCostsVersion = FUniverse.CostsVersion;
-        KeptPreference = SecurityPreference;
+        KeptPreference = int(SecurityPreference);
     }
     for (TKeptSearch& kept : KeptSearches) {
         if (kept.Source == From->VertexIndex) {

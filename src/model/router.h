@@ -22,6 +22,9 @@
 
 class TDijkstra;
 
+// Which systems a route prefers; stored in corvane.cfg by these numbers.
+enum class TSecurityPreference : uint8_t { High = 0, Low = 1, Shortest = 2 };
+
 class TRouter : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +33,7 @@ public:
     ~TRouter() override;
 
     std::unique_ptr<TDijkstra> PathFinder;
-    uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
+    TSecurityPreference SecurityPreference = TSecurityPreference::Shortest;
     TObjectList<TSystem> RoutePath; // destination first, source last
     bool Unreachable = false;
     // Called with the jump count of the best order found so far.
@@ -93,8 +96,8 @@ private:
     TUniverse& FUniverse;
     std::vector<TKeptSearch> KeptSearches;
     uint64_t KeptCostsVersion = ~uint64_t(0);
-    uint8_t KeptPreference = 255;
+    int KeptPreference = -1;
     uint64_t SearchClock = 0;
     uint64_t PreparedCostsVersion = ~uint64_t(0);
-    uint8_t PreparedPreference = 255;
+    int PreparedPreference = -1;
 };

@@ -167,12 +167,12 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(!form.StatusText(1).isEmpty());
 
         // The settings reached the actions and the map.
-        QVERIFY(form.acDrawJumps->isChecked() && form.Galaxy->ShowJumps);
-        QVERIFY(form.acShowNames->isChecked() && form.Galaxy->AlwaysShowNames);
-        QVERIFY(form.acSysClrSec->isChecked());
-        QCOMPARE(form.Galaxy->SystemColorMode, 2);
+        QVERIFY(form.OptionAction("acDrawJumps")->isChecked() && form.Galaxy->ShowJumps);
+        QVERIFY(form.OptionAction("acShowNames")->isChecked() && form.Galaxy->AlwaysShowNames);
+        QVERIFY(form.OptionAction("acSysClrSec")->isChecked());
+        QCOMPARE(form.Galaxy->SystemColorMode, TSystemColorMode::BySecurity);
         QCOMPARE(int(form.Galaxy->SecurityPreference), 1);
-        QVERIFY(form.acHotTrack->isChecked()); // "oops" reads as the default
+        QVERIFY(form.OptionAction("acHotTrack")->isChecked()); // "oops" reads as the default
         QVERIFY(form.DebugMenu->menuAction()->isVisible());
         const QString log = form.AppLog.Lines().join('\n');
         QVERIFY(log.contains("HotTrack=oops"));
@@ -191,9 +191,9 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 
         // An action changes the map option it stands for.
-        form.acDrawJumps->trigger();
+        form.OptionAction("acDrawJumps")->trigger();
         QVERIFY(!form.Galaxy->ShowJumps);
-        form.acSmartNames->trigger();
+        form.OptionAction("acSmartNames")->trigger();
         QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
@@ -294,7 +294,7 @@ void TestMainForm::BinarySettingsFileIsReplaced()
         TMainForm form;
         form.show();
         form.StartUp();
-        QVERIFY(!form.acDrawJumps->isChecked()); // the defaults, nothing read from the garbage
+        QVERIFY(!form.OptionAction("acDrawJumps")->isChecked()); // the defaults, nothing read from the garbage
         log = form.AppLog.Lines();
         form.close();
     }

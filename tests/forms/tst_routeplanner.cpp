@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Beta2"))->OnRoute);
 
         // Without "Zoom to Route" the view stays; selecting a row shows it.
-        G().ZoomToRoute = false;
+        G().Options().Set(TMapOption::ZoomToRoute, false);
         G().ResetView();
         Form->btnCalculateClick();
         QCOMPARE(G().ViewRect, reset);

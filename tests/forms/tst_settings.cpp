@@ -1,6 +1,7 @@
 // corvane.cfg: defaults, unreadable values, the radio groups and the lines
 // the program does not own.
 #include "forms/settings.h"
+#include "map/mapoptions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -15,49 +16,43 @@
 
 namespace {
 
-// The stored actions with the states and groups the main window designs.
+// The stored actions, and the other actions of their radio groups, as the
+// option table makes them; named here by their key (or their action name
+// without "ac").
 struct TActionSet {
     QObject Owner;
     std::map<QString, QAction*> Actions;
-    TSettingsActions Bound;
+    std::map<QString, QAction*> ByAction;
 
     TActionSet()
     {
-        auto group = [this] { return new QActionGroup(&Owner); };
-        QActionGroup* names = group();
-        QActionGroup* systemColor = group();
-        QActionGroup* jumpColor = group();
-        QActionGroup* cursor = group();
-        QActionGroup* prefer = group();
-        auto make = [this](const char* name, bool checked, QActionGroup* g = nullptr) {
-            auto* a = new QAction(QString::fromLatin1(name), &Owner);
+        std::map<QString, QActionGroup*> groups;
+        for (const TMapOptionAction& row : MapOptionActions()) {
+            if (!row.Key && !row.Group)
+                continue;
+            auto* a = new QAction(QString::fromLatin1(row.Action), &Owner);
             a->setCheckable(true);
-            a->setChecked(checked);
-            if (g)
+            const int initial = MapOptionInfo(row.Option).Default;
+            a->setChecked(row.Group ? initial == row.Value : initial != 0);
+            if (row.Group) {
+                QActionGroup*& g = groups[QString::fromLatin1(row.Group)];
+                if (!g)
+                    g = new QActionGroup(&Owner);
                 g->addAction(a);
-            Actions[QString::fromLatin1(name)] = a;
-            return a;
+            }
+            const QString name =
+                row.Key ? QString::fromLatin1(row.Key) : QString::fromLatin1(row.Action).mid(2);
+            Actions[name] = a;
+            ByAction[a->text()] = a;
+        }
+    }
+
+    TActionLookup Bound() const
+    {
+        return [this](const QString& Name) {
+            const auto it = ByAction.find(Name);
+            return it == ByAction.end() ? nullptr : it->second;
         };
-        Bound.DrawJumps = make("DrawJumps", true);
-        Bound.HotTrack = make("HotTrack", true);
-        Bound.ShowCharacters = make("ShowCharacters", true);
-        Bound.DrawConstBox = make("DrawConstBox", false);
-        Bound.MyStation = make("MyStation", false);
-        Bound.RouteZoom = make("RouteZoom", true);
-        Bound.RouteNames = make("RouteNames", true);
-        Bound.SysClrRegion = make("SysClrRegion", true, systemColor);
-        Bound.SysClrSec = make("SysClrSec", false, systemColor);
-        Bound.PreferEqual = make("PreferEqual", true, prefer);
-        Bound.PreferHigh = make("PreferHigh", false, prefer);
-        Bound.PreferLow = make("PreferLow", false, prefer);
-        Bound.ShowNames = make("ShowNames", false, names);
-        Bound.SmartNames = make("SmartNames", true, names);
-        Bound.NoNames = make("NoNames", false, names);
-        Bound.CursorPan = make("CursorPan", true, cursor);
-        Bound.CursorZoom = make("CursorZoom", false, cursor);
-        Bound.JmpClrType = make("JmpClrType", true, jumpColor);
-        Bound.JmpClrSec = make("JmpClrSec", false, jumpColor);
-        Bound.RegionHotTrack = make("RegionHotTrack", true);
     }
 
     QStringList Checked() const
@@ -147,7 +142,7 @@ void TestSettings::LoadGivesCheckedStates()
         QVERIFY(WriteFileBytes(path, content));
     TActionSet actions;
     TSettings settings;
-    const QStringList notes = LoadSettings(path, actions.Bound, settings);
+    const QStringList notes = LoadSettings(path, actions.Bound(), settings);
     QCOMPARE(actions.Checked(), checked);
     QCOMPARE(!notes.isEmpty(), noted);
     QCOMPARE(settings.ScanLimitDays, 30);
@@ -165,11 +160,11 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
               "[fileScan]\r\nlimitDays=7\r\n[other]\r\nx = 1\r\n"));
     TActionSet actions;
     TSettings settings;
-    LoadSettings(path, actions.Bound, settings);
+    LoadSettings(path, actions.Bound(), settings);
     QVERIFY(settings.DebugMenu);
     QCOMPARE(settings.ScanLimitDays, 7);
-    actions.Bound.PreferLow->setChecked(true);
-    SaveSettings(path, actions.Bound, settings);
+    actions.Actions["PreferLow"]->setChecked(true);
+    SaveSettings(path, actions.Bound(), settings);
 
     const QByteArray saved = ReadFileBytes(path);
     for (const char* kept :
@@ -184,7 +179,7 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
     // What was written reads back to the same states.
     TActionSet again;
     TSettings settingsAgain;
-    QVERIFY(LoadSettings(path, again.Bound, settingsAgain).isEmpty());
+    QVERIFY(LoadSettings(path, again.Bound(), settingsAgain).isEmpty());
     QCOMPARE(again.Checked(), actions.Checked());
 }
 
@@ -209,9 +204,9 @@ void TestSettings::AntiAliasingRoundTrip()
     QVERIFY(WriteFileBytes(path, "[OpenGL]\nAntiAliasing=" + stored.toUtf8() + "\n"));
     TActionSet actions;
     TSettings settings;
-    LoadSettings(path, actions.Bound, settings);
+    LoadSettings(path, actions.Bound(), settings);
     QCOMPARE(int(settings.AntiAliasing), mode);
-    SaveSettings(path, actions.Bound, settings);
+    SaveSettings(path, actions.Bound(), settings);
     QVERIFY(ReadFileBytes(path).contains("AntiAliasing=" + written.toUtf8() + "\r\n"));
 }
 

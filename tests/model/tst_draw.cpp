@@ -66,7 +66,7 @@ private Q_SLOTS:
         TMapGalaxy m;
         if (!rgb32)
             m.Surface.Buffer = QImage(500, 500, QImage::Format_RGB888);
-        m.Galaxy.SystemColorMode = mode;
+        m.Galaxy.Options().Set(TMapOption::SystemColorMode, mode);
         if (zoomed)
             m.Galaxy.ZoomToSystem(m.B);
         else
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, to);
         QFETCH(QString, expected);
         TMapGalaxy m;
-        m.Galaxy.JumpColorMode = mode;
+        m.Galaxy.Options().Set(TMapOption::JumpColorMode, mode);
         m.Galaxy.Redraw();
         const QPoint mid =
             (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
@@ -161,10 +161,10 @@ private Q_SLOTS:
         m.Galaxy.Redraw();
         QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
         m.Galaxy.Dragging = false;
-        m.Galaxy.ShowJumps = false;
+        m.Galaxy.Options().Set(TMapOption::ShowJumps, false);
         m.Galaxy.Redraw();
         QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
-        m.Galaxy.ShowJumps = true;
+        m.Galaxy.Options().Set(TMapOption::ShowJumps, true);
         m.Galaxy.Redraw();
         QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.SysJump);
     }
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QFETCH(bool, tracking);
         QFETCH(bool, zoomed);
         TMapGalaxy m;
-        m.Galaxy.HotTrackSystems = tracking;
+        m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
         m.Galaxy.HotSystem = m.A;
         if (zoomed)
             m.Galaxy.ZoomToSystem(m.A);
@@ -235,7 +235,7 @@ private Q_SLOTS:
     {
         QFETCH(int, jumpMode);
         TMapGalaxy m;
-        m.Galaxy.JumpColorMode = jumpMode;
+        m.Galaxy.Options().Set(TMapOption::JumpColorMode, jumpMode);
         const TMapColors& c = m.Galaxy.MapColors;
         m.Galaxy.Redraw();
         // Without a route only the zoom line: nothing above the last line.
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QFETCH(bool, tracking);
         QFETCH(bool, highlighted);
         TMapGalaxy m;
-        m.Galaxy.HotTrackRegions = tracking;
+        m.Galaxy.Options().Set(TMapOption::HotTrackRegions, tracking);
         m.Galaxy.HotRegion = m.R2;
         m.R2->Highlighted = highlighted;
         m.Galaxy.Redraw();
@@ -328,7 +328,7 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), firstName, Hue(text)));
         QVERIFY(AnyPixel(m.Image(), secondName, Hue(text)));
         QVERIFY(!AnyPixel(m.Image(), QRect(a.x() + 2, a.y() - 45, 60, 25), Hue(text)));
-        m.Galaxy.ShowCharacters = false;
+        m.Galaxy.Options().Set(TMapOption::ShowCharacters, false);
         m.Galaxy.Redraw();
         QVERIFY(!AnyPixel(m.Image(), firstName, Hue(text)));
         FreeObjects(m.Galaxy.CharacterLocations);

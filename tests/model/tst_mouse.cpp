@@ -29,7 +29,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, tracking);
         TMapGalaxy m;
-        m.Galaxy.HotTrackSystems = tracking;
+        m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
         m.Galaxy.MapMouseMove(Qt::NoButton, NoKeys, InR1.x(), InR1.y());
         QCOMPARE(m.Galaxy.HotRegion, m.R1);
         const int before = m.Host.Redraws;
@@ -66,7 +66,7 @@ private Q_SLOTS:
         QFETCH(int, keys);
         QFETCH(int, redraws);
         TMapGalaxy m;
-        m.Galaxy.HotTrackSystems = false;
+        m.Galaxy.Options().Set(TMapOption::HotTrackSystems, false);
         m.Galaxy.MapMouseMove(Qt::NoButton, NoKeys, Nowhere.x(), Nowhere.y());
         QCOMPARE(m.Galaxy.HotRegion, nullptr);
         const int before = m.Host.Redraws;
@@ -115,7 +115,7 @@ private Q_SLOTS:
     void zoomSelectionZoomsOnRelease()
     {
         TMapGalaxy m;
-        m.Galaxy.ZoomSelectMode = true;
+        m.Galaxy.Options().Set(TMapOption::CursorMode, int(TCursorMode::ZoomSelect));
         m.Galaxy.MapMouseDown(Qt::LeftButton, NoKeys, 40, 40);
         m.Galaxy.MapMouseMove(Qt::LeftButton, NoKeys, 240, 140);
         QCOMPARE(m.Galaxy.SelectionRect, (TIntRect{40, 40, 240, 140}));
@@ -135,7 +135,7 @@ private Q_SLOTS:
     void selectionEndingWhereItStartedChangesNothing()
     {
         TMapGalaxy m;
-        m.Galaxy.ZoomSelectMode = true;
+        m.Galaxy.Options().Set(TMapOption::CursorMode, int(TCursorMode::ZoomSelect));
         m.Galaxy.MapMouseDown(Qt::LeftButton, NoKeys, 120, 80);
         m.Galaxy.MapMouseMove(Qt::LeftButton, NoKeys, 160, 80);
         m.Galaxy.MapMouseMove(Qt::LeftButton, NoKeys, 120, 80);

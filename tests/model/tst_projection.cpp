@@ -131,7 +131,7 @@ private Q_SLOTS:
         TSystem* beyond = g.Add(1, 1300, 500); // x = 780 on the surface
         QCOMPARE(g.Galaxy.ScreenX(beyond->MapX), 780);
         QVERIFY(g.Galaxy.IsSystemVisible(beyond));
-        g.Galaxy.KeepAspect = false;
+        g.Galaxy.Options().Set(TMapOption::KeepAspect, false);
         QCOMPARE(g.Galaxy.ScreenX(1000000), 800);
         QCOMPARE(g.Galaxy.WorldX(800), 1000000);
         QCOMPARE(g.Galaxy.WorldY(600), 1000000);

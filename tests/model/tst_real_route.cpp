@@ -93,7 +93,7 @@ private Q_SLOTS:
         QList<TSystem*> excluded;
         for (int round = 0; round < 60; ++round) {
             const int preference = round % 3;
-            G().SecurityPreference = uint8_t(preference);
+            G().SecurityPreference = TSecurityPreference(preference);
             if (round % 5 == 0)
                 RandomExclusions(excluded);
             TSystem* from = Random();
@@ -133,7 +133,8 @@ private Q_SLOTS:
             sources << Random();
         for (int round = 0; round < 300; ++round) {
             if (round % 50 == 0)
-                G().SecurityPreference = uint8_t(QRandomGenerator::global()->bounded(3));
+                G().SecurityPreference =
+                    TSecurityPreference(QRandomGenerator::global()->bounded(3));
             if (round % 60 == 0)
                 RandomExclusions(excluded);
             TSystem* from = sources[QRandomGenerator::global()->bounded(int(sources.size()))];

@@ -85,7 +85,7 @@ private Q_SLOTS:
             QCOMPARE(TGalaxy::SecurityBand(security), band);
         const int expected[] = {high, low, none, none};
         for (uint8_t preference = 0; preference < 4; ++preference) {
-            g.Galaxy.SecurityPreference = preference;
+            g.Galaxy.SecurityPreference = TSecurityPreference(preference);
             QCOMPARE(g.Galaxy.EntryCost(s), expected[preference]);
         }
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         }
         g.Link(prev, b);
         g.Finish();
-        g.Galaxy.SecurityPreference = uint8_t(preference);
+        g.Galaxy.SecurityPreference = TSecurityPreference(preference);
         l->SetThreshold(lThreshold);
         QVERIFY(g.Galaxy.FindRoute(a, b));
         QCOMPARE(g.Path().contains("L"), viaL);
@@ -222,7 +222,7 @@ private Q_SLOTS:
         g.Finish();
         for (int round = 0; round < 400; ++round) {
             if (round % 40 == 0)
-                g.Galaxy.SecurityPreference = uint8_t(rng->bounded(3));
+                g.Galaxy.SecurityPreference = TSecurityPreference(rng->bounded(3));
             if (round % 25 == 0) {
                 TSystem* s = systems[rng->bounded(300)];
                 const int32_t thresholds[] = {1, 10, BlockedThreshold};

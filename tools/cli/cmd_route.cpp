@@ -138,7 +138,7 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         s->SetThreshold(AvoidedThreshold);
     for (TSystem* s : block)
         s->SetThreshold(BlockedThreshold);
-    g.SecurityPreference = r.Preference;
+    g.SecurityPreference = TSecurityPreference(r.Preference);
 
     if (command == TCommand::Length) {
         io.Out << g.RouteLength(stops[0], stops[1]) << "\n";
