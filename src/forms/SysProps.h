@@ -37,10 +37,6 @@ T* RowRecord(const QTreeWidgetItem* Row)
     return static_cast<T*>(RowObject(Row));
 }
 
-// A security status as the lists show it: one decimal ("0.5", "-0.3"),
-// never "-0.0".
-QString FormatSecurity(double Security);
-
 // The sort state of a list: the caption of the column sorted by, that of the
 // column sorted by before, and the direction.
 struct TSorter {

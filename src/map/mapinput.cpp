@@ -8,7 +8,8 @@ QString MapToolTip(const TSystem* System)
 {
     const QString constellation = System->Constellation ? System->Constellation->Name : QString();
     const QString region = System->Region ? System->Region->Name : QString();
-    return QStringLiteral("%1 - %2 - %3").arg(System->Name, constellation, region);
+    return QStringLiteral("%1 - %2 - %3 - security %4")
+        .arg(System->Name, constellation, region, FormatSecurity(System->Security));
 }
 
 TMapInput::TMapInput(const TUniverse& Source, TMapView& MapView,

@@ -26,6 +26,12 @@ constexpr TColor White = 0xFFFFFF;
 constexpr TColor Lime = 0x00FF00;
 constexpr TColor Red = 0x0000FF;
 constexpr TColor Navy = 0x800000;
+
+// Names never shrink below these sizes (points), whatever the zoom.
+constexpr int NamePoints = 7;
+constexpr int RouteNamePoints = 8;
+// Smart names show every name when no more systems than this are in view.
+constexpr int SmartNamesInView = 250;
 const QString UnreachableText = QStringLiteral("DESTINATION UNREACHABLE");
 
 int HalfRound(int Value)
@@ -111,6 +117,7 @@ struct TMapRenderer::TDrawState {
     qsizetype BytesPerLine = 0;
     std::vector<QPoint> Pos;       // screen position by system list index
     std::vector<uint8_t> OnScreen; // IsSystemVisible by system list index
+    int OnScreenCount = 0;         // systems in view
 
     quint64 PenKey = 0, AppliedPenKey = ~quint64(0);
     quint64 BrushKey = NoBrush, AppliedBrushKey = ~quint64(0);
@@ -243,6 +250,14 @@ struct TMapRenderer::TDrawState {
         Painter.drawText(QPoint(X, Y + CurrentFont->Ascent), Text);
     }
 
+    // Text with a black shadow under its bottom right, so that it reads over
+    // jump lines and markers as well as on the black background.
+    void ShadowText(int X, int Y, const QString& Text, TColor Color)
+    {
+        this->Text(X + 1, Y + 1, Text, TColor(0));
+        this->Text(X, Y, Text, Color);
+    }
+
     void Pixel(int X, int Y, TColor Color)
     {
         if (X < 0 || Y < 0 || X >= ImageW || Y >= ImageH)
@@ -371,6 +386,7 @@ void TMapRenderer::Redraw()
     const double factorX = extentX == 0 ? 1.0 : double(View.ScaleX()) / double(extentX);
     const double factorY = extentY == 0 ? 1.0 : double(View.ScaleY()) / double(extentY);
     const bool nearestEven = std::fegetround() == FE_TONEAREST;
+    d.OnScreenCount = 0;
     for (int i = 0; i < count; ++i) {
         const TSystem* s = Universe.Systems.Objects(i);
         const QPoint p(ProjectPixel(qint64(s->MapX) - view.Left, factorX, nearestEven),
@@ -378,6 +394,7 @@ void TMapRenderer::Redraw()
         d.Pos[size_t(i)] = p;
         d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H &&
                                 s->Region && s->Region->Visible;
+        d.OnScreenCount += d.OnScreen[size_t(i)];
     }
 
     for (const TLayer& layer : Layers())
@@ -522,10 +539,14 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
         }
         d.SetBrush(Universe.MapColors.Galaxy);
     }
-    if (ShowName || (Options.SmartNames && diameter / 2.0 > 1.5)) {
+    // Smart names: once the markers are large enough, or once few enough
+    // systems are in view that their names do not cover each other (about a
+    // region filling the view).
+    if (ShowName ||
+        (Options.SmartNames && (diameter / 2.0 > 1.5 || d.OnScreenCount <= SmartNamesInView))) {
         d.ClearBrush();
-        d.SetFont(RouteSystem ? std::max(7, 2 * e) : 2 * e);
-        d.Text(x + e, y + e, System->Name, Text);
+        d.SetFont(std::max(RouteSystem ? RouteNamePoints : NamePoints, 2 * e), RouteSystem);
+        d.ShadowText(x + e, y + e, System->Name, Text);
     }
 }
 
@@ -629,21 +650,46 @@ void TMapRenderer::DrawLegend()
     d.ClearBrush();
     d.SetFont(8);
     const int h = d.TextHeight();
-    const auto legend = [&](int k, const QString& label, const QString& value) {
-        const int y = d.H - k * h - 10;
-        d.Text(5, y, label, Universe.MapColors.Legend1);
-        d.Text(60, y, value, Universe.MapColors.Legend2);
+    QList<std::pair<QString, QString>> rows;
+    if (n > 0)
+        rows = {{QStringLiteral("jumps:"), QString::number(n - 1)},
+                {QStringLiteral("high sec:"), QString::number(greatest, 'f', 1)},
+                {QStringLiteral("low sec:"), QString::number(least, 'f', 1)},
+                {QStringLiteral("avg sec:"), QString::number(sum / n, 'f', 3)}};
+    rows << std::pair{QStringLiteral("zoom:"), View.ZoomPercent < 1
+                                                   ? QStringLiteral("> 11000%")
+                                                   : QStringLiteral("%1%").arg(RoundHalfEven(
+                                                         100.0L / (View.ZoomPercent / 110.0L)))};
+    int valueWidth = 0;
+    for (const auto& row : rows)
+        valueWidth = std::max(valueWidth, d.TextWidth(row.second));
+    // Bottom left as always, unless route systems stand there: then the
+    // first other corner that is free of them.
+    const QSize size(55 + valueWidth, int(rows.size()) * h);
+    const QRect corners[] = {
+        QRect(QPoint(5, d.H - 10 - size.height()), size),
+        QRect(QPoint(d.W - 5 - size.width(), d.H - 10 - size.height()), size),
+        QRect(QPoint(5, 10), size),
+        QRect(QPoint(d.W - 5 - size.width(), 10), size),
     };
-    if (n > 0) {
-        legend(5, QStringLiteral("jumps:"), QString::number(n - 1));
-        legend(4, QStringLiteral("high sec:"), QString::number(greatest, 'f', 1));
-        legend(3, QStringLiteral("low sec:"), QString::number(least, 'f', 1));
-        legend(2, QStringLiteral("avg sec:"), QString::number(sum / n, 'f', 3));
+    const auto covers = [&](const QRect& r) {
+        const QRect margin = r.adjusted(-8, -8, 8, 8);
+        for (int i = 0; i < n; ++i)
+            if (margin.contains(d.Pos[size_t(Router.RoutePath.Objects(i)->ListIndex)]))
+                return true;
+        return false;
+    };
+    QRect place = corners[0];
+    for (const QRect& corner : corners)
+        if (!covers(corner)) {
+            place = corner;
+            break;
+        }
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const int y = place.top() + int(k) * h;
+        d.Text(place.left(), y, rows[k].first, Universe.MapColors.Legend1);
+        d.Text(place.left() + 55, y, rows[k].second, Universe.MapColors.Legend2);
     }
-    legend(1, QStringLiteral("zoom:"),
-           View.ZoomPercent < 1
-               ? QStringLiteral("> 11000%")
-               : QStringLiteral("%1%").arg(RoundHalfEven(100.0L / (View.ZoomPercent / 110.0L))));
 }
 
 void TMapRenderer::DrawSelection()

@@ -31,6 +31,14 @@ T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
 
 // ---------------------------------------------------------------- records
 
+QString FormatSecurity(double Security)
+{
+    QString text = QString::number(Security, 'f', 1);
+    if (text == QLatin1String("-0.0"))
+        text = QStringLiteral("0.0");
+    return text;
+}
+
 long double TDims::HalfRangeX() const
 {
     return RoundHalfEven(std::fabs(MaxX - MinX) / 2);

@@ -278,6 +278,10 @@ struct TMapColors {
     TColor MouseOver = 0, Character = 0, CharacterText = 0;
 };
 
+// A security status as the program shows it: one decimal ("0.5", "-0.3"),
+// never "-0.0".
+QString FormatSecurity(double Security);
+
 class TUniverse : public QObject {
     Q_OBJECT
 public:

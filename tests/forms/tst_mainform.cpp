@@ -195,6 +195,18 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(!form.Galaxy->ShowJumps);
         form.OptionAction("acSmartNames")->trigger();
         QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
+        // An option set anywhere else reaches the actions and the map: the
+        // windows do not write the galaxy's fields themselves.
+        const QImage shown = form.MapForm->Canvas()->copy();
+        form.Galaxy->Options().Set(TMapOption::ShowJumps, 1);
+        form.Galaxy->Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
+        QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
+        QVERIFY(form.OptionAction("acPreferHigh")->isChecked());
+        QVERIFY(!form.OptionAction("acPreferEqual")->isChecked());
+        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::High);
+        QTRY_VERIFY(*form.MapForm->Canvas() != shown);
+        form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
+        QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
         QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,
@@ -294,7 +306,8 @@ void TestMainForm::BinarySettingsFileIsReplaced()
         TMainForm form;
         form.show();
         form.StartUp();
-        QVERIFY(!form.OptionAction("acDrawJumps")->isChecked()); // the defaults, nothing read from the garbage
+        QVERIFY(!form.OptionAction("acDrawJumps")
+                     ->isChecked()); // the defaults, nothing read from the garbage
         log = form.AppLog.Lines();
         form.close();
     }

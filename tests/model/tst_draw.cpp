@@ -76,7 +76,8 @@ private Q_SLOTS:
         if (zoomed) // a disc of e = 10 pixels
             QCOMPARE(m.Pixel(m.At(m.B) + QPoint(6, 6)), want);
         else
-            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(2, 2)), m.Galaxy.MapColors.Galaxy);
+            // (the name stands to the bottom right)
+            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-2, -2)), m.Galaxy.MapColors.Galaxy);
         QCOMPARE(m.Host.Redraws > 0, true);
     }
 
@@ -257,6 +258,49 @@ private Q_SLOTS:
         QCOMPARE(m.Pixel(m.At(m.A) + QPoint(-10, 0)), c.Route);
         m.Galaxy.ZoomToSystem(m.C);
         QCOMPARE(m.Pixel(m.At(m.C)), TColor(0x0000FF));
+    }
+
+    void legendStepsAsideFromTheRoute()
+    {
+        TMapGalaxy m;
+        const TMapColors& c = m.Galaxy.MapColors;
+        const QRect bottomLeft(0, 380, 130, 120), bottomRight(370, 380, 130, 120);
+        // A route that ends where the legend stands: the legend moves to
+        // the bottom right; the route's systems stay in sight.
+        m.D->MapX = 30000;
+        m.D->MapY = 960000; // pixel (15, 480)
+        m.SetRoute({m.C, m.D});
+        m.Galaxy.Redraw();
+        QVERIFY(!AnyPixel(m.Image(), bottomLeft.adjusted(30, 0, 0, 0), Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), bottomRight, Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), bottomRight, Hue(c.Legend2)));
+        // Both lower corners taken: the top left.
+        m.E->MapX = 990000;
+        m.E->MapY = 990000;
+        m.SetRoute({m.C, m.D, m.E});
+        m.Galaxy.Redraw();
+        QVERIFY(!AnyPixel(m.Image(), bottomRight.adjusted(0, 0, -30, 0), Hue(c.Legend1)));
+        QVERIFY(AnyPixel(m.Image(), QRect(0, 0, 130, 120), Hue(c.Legend1)));
+    }
+
+    void namesReadWhenARegionFillsTheView_data()
+    {
+        QTest::addColumn<int>("nameMode");
+        QTest::addColumn<bool>("names");
+        QTest::newRow("smart") << int(TNameMode::Smart) << true;
+        QTest::newRow("hidden") << int(TNameMode::Hidden) << false;
+    }
+    void namesReadWhenARegionFillsTheView()
+    {
+        // Five small markers in view: smart names show them, in at least
+        // the smallest readable size and with a dark shadow.
+        QFETCH(int, nameMode);
+        QFETCH(bool, names);
+        TMapGalaxy m;
+        m.Galaxy.Options().Set(TMapOption::NameMode, nameMode);
+        m.Galaxy.Redraw();
+        const QRect label(m.At(m.B).x() + 1, m.At(m.B).y() + 1, 20, 14);
+        QCOMPARE(AnyPixel(m.Image(), label, Hue(m.B->Region->Color)), names);
     }
 
     void oneSystemRouteHasARedCentreAndNoLeg()

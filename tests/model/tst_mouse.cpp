@@ -32,13 +32,14 @@ private Q_SLOTS:
         m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
         m.Galaxy.MapMouseMove(Qt::NoButton, NoKeys, InR1.x(), InR1.y());
         QCOMPARE(m.Galaxy.HotRegion, m.R1);
+        m.A->Security = -0.04; // shown as 0.0, never -0.0
         const int before = m.Host.Redraws;
         const QPoint a = m.At(m.A);
         m.Galaxy.MapMouseMove(Qt::NoButton, NoKeys, a.x() + 1, a.y());
         QCOMPARE(m.Galaxy.HotSystem, m.A);
         QCOMPARE(m.Host.Redraws - before, tracking ? 1 : 0);
         QCOMPARE(m.Host.Panel0, QString("A"));
-        QCOMPARE(m.Host.ToolTip, QString("A - C1 - R1"));
+        QCOMPARE(m.Host.ToolTip, QString("A - C1 - R1 - security 0.0"));
         QVERIFY(m.Host.ToolTipEnabled);
         QVERIFY(m.Host.MapFocused > 0);
         QCOMPARE(m.Galaxy.MousePos, QPoint(a.x() + 1, a.y()));

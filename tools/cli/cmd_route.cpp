@@ -2,8 +2,8 @@
 // Nothing is written to the databases; --avoid and --block apply to this
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
-#include "map/uGalaxy.h"
 #include "map/routeplan.h"
+#include "map/uGalaxy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -84,11 +84,6 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r)
         if (index >= r.Stops.size())
             return false;
     return true;
-}
-
-QString FormatSecurity(double security)
-{
-    return QString::number(security, 'f', 1);
 }
 
 QJsonArray SystemsJson(const TRoute& route)
