@@ -25,7 +25,7 @@ constexpr std::array<TNamedColor, 20> ColorNameTable{{
 }};
 
 const char* const DefaultTable[] = {
-    "Galaxy=$000000",     "Route=clYellow",        "RouteName=clOlive", "System=$FF8000",
+    "Galaxy=$000000",     "Route=clYellow",        "RouteName=clAqua", "System=$FF8000",
     "RegionJump=$4080FF", "ConstJump=$C08000",     "SysJump=$804000",   "Legend1=clFuchsia",
     "Legend2=$00FF80FF",  "Block=$0000FF",         "Avoid=$0080FF",     "MouseOver=$FFFFFF",
     "Character=clYellow", "CharacterText=$FFFF80",

@@ -45,7 +45,7 @@ void TestColors::missingFileWritesDefaultsInOrder()
     colors.LoadColors(FPath);
     QCOMPARE(colors.FileName(), FPath);
     const QByteArray expected =
-        "Galaxy=$000000\r\nRoute=clYellow\r\nRouteName=clOlive\r\nSystem=$FF8000\r\nRegionJump=$"
+        "Galaxy=$000000\r\nRoute=clYellow\r\nRouteName=clAqua\r\nSystem=$FF8000\r\nRegionJump=$"
         "4080FF\r\n"
         "ConstJump=$C08000\r\nSysJump=$804000\r\nLegend1=clFuchsia\r\nLegend2=$00FF80FF\r\nBlock=$"
         "0000FF\r\n"
