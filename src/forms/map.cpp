@@ -258,26 +258,22 @@ void TMapForm::OnlyShowThisRegionClick()
 {
     if (!GalaxyModel || !GalaxyModel->HotRegion)
         return;
-    for (const auto& line : GalaxyModel->Regions)
-        line.Object->Visible = line.Object == GalaxyModel->HotRegion;
-    GalaxyModel->Redraw();
+    const TRegion* only = GalaxyModel->HotRegion;
+    GalaxyModel->ShowRegions([only](const TRegion* r) { return r == only; });
 }
 
 void TMapForm::HideThisRegionClick()
 {
     if (!GalaxyModel || !GalaxyModel->HotRegion)
         return;
-    GalaxyModel->HotRegion->Visible = false;
-    GalaxyModel->Redraw();
+    GalaxyModel->SetRegionVisible(GalaxyModel->HotRegion, false);
 }
 
 void TMapForm::ShowAllRegionsClick()
 {
     if (!GalaxyModel)
         return;
-    for (const auto& line : GalaxyModel->Regions)
-        line.Object->Visible = true;
-    GalaxyModel->Redraw();
+    GalaxyModel->ShowRegions([](const TRegion*) { return true; });
 }
 
 void TMapForm::ResetMapClick()

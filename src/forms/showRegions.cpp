@@ -83,8 +83,9 @@ void TCheckListbox::mouseReleaseEvent(QMouseEvent* Event)
 }
 
 TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
-    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint), Galaxy(GalaxyModel)
+    : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
+    SetGalaxy(GalaxyModel);
     setObjectName("ShowRegionForm");
     setProperty("tag", 1);
     setWindowTitle("Hide / Show regions");
@@ -146,6 +147,24 @@ void TShowRegionForm::Redraw()
         Galaxy->Redraw();
 }
 
+void TShowRegionForm::SetGalaxy(TGalaxy* Source)
+{
+    if (Galaxy)
+        disconnect(Galaxy, nullptr, this, nullptr);
+    Galaxy = Source;
+    if (Galaxy)
+        connect(Galaxy, &TGalaxy::RegionsShown, this, &TShowRegionForm::ShowVisibility);
+}
+
+void TShowRegionForm::ShowVisibility()
+{
+    Filling = true;
+    for (int i = 0; i < regionList->count(); ++i)
+        if (const TRegion* region = RowRegion(i))
+            regionList->item(i)->setCheckState(region->Visible ? Qt::Checked : Qt::Unchecked);
+    Filling = false;
+}
+
 void TShowRegionForm::FillRegionList()
 {
     Filling = true;
@@ -172,36 +191,25 @@ void TShowRegionForm::FillRegionList()
 
 void TShowRegionForm::regionListClickCheck()
 {
+    if (!Galaxy)
+        return;
+    QHash<const TRegion*, bool> checked;
     for (int i = 0; i < regionList->count(); ++i)
-        if (TRegion* region = RowRegion(i))
-            region->Visible = regionList->item(i)->checkState() == Qt::Checked;
-    Redraw();
+        if (const TRegion* region = RowRegion(i))
+            checked.insert(region, regionList->item(i)->checkState() == Qt::Checked);
+    Galaxy->ShowRegions([&](const TRegion* r) { return checked.value(r, r->Visible); });
 }
 
 void TShowRegionForm::SetAllVisible(bool Flag)
 {
-    Filling = true;
-    for (int i = 0; i < regionList->count(); ++i) {
-        if (TRegion* region = RowRegion(i))
-            region->Visible = Flag;
-        regionList->item(i)->setCheckState(Flag ? Qt::Checked : Qt::Unchecked);
-    }
-    Filling = false;
-    Redraw();
+    if (Galaxy)
+        Galaxy->ShowRegions([Flag](const TRegion*) { return Flag; });
 }
 
 void TShowRegionForm::InvertVisible()
 {
-    Filling = true;
-    for (int i = 0; i < regionList->count(); ++i) {
-        QListWidgetItem* item = regionList->item(i);
-        const bool show = item->checkState() != Qt::Checked;
-        item->setCheckState(show ? Qt::Checked : Qt::Unchecked);
-        if (TRegion* region = RowRegion(i))
-            region->Visible = show;
-    }
-    Filling = false;
-    Redraw();
+    if (Galaxy)
+        Galaxy->ShowRegions([](const TRegion* r) { return !r->Visible; });
 }
 
 void TShowRegionForm::BitBtn1Click()

@@ -31,7 +31,8 @@ class TShowRegionForm : public QWidget {
     Q_OBJECT
 public:
     explicit TShowRegionForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
-    void SetGalaxy(TGalaxy* Galaxy) { this->Galaxy = Galaxy; }
+    // Follows Galaxy's region visibility, whoever changes it.
+    void SetGalaxy(TGalaxy* Galaxy);
 
     QPushButton* BitBtn1; // "Hide All"
     QPushButton* BitBtn2; // "Show All"
@@ -47,6 +48,8 @@ public:
     TRegion* PressedRegion = nullptr;
 
     void FillRegionList();
+    // The check marks as the regions stand now.
+    void ShowVisibility();
     void SetAllVisible(bool Flag);
     void InvertVisible();
     void ChangeRegionColor();
@@ -68,6 +71,6 @@ public:
 
 private:
     void Redraw();
-    TGalaxy* Galaxy;
+    TGalaxy* Galaxy = nullptr;
     bool Filling = false;
 };

@@ -68,6 +68,20 @@ void TGalaxy::SetAlwaysShowNames(bool Value)
     OptionsModel->Set(TMapOption::NameMode, int(Value ? TNameMode::Always : TNameMode::Smart));
 }
 
+void TGalaxy::ShowRegions(const std::function<bool(const TRegion*)>& Visible)
+{
+    bool changed = false;
+    for (const auto& line : Regions) {
+        const bool show = Visible(line.Object);
+        changed |= line.Object->Visible != show;
+        line.Object->Visible = show;
+    }
+    if (!changed)
+        return;
+    Redraw();
+    Q_EMIT RegionsShown();
+}
+
 void TGalaxy::OptionChanged(TMapOption Option)
 {
     // The router and the view keep their own copies: headless users set

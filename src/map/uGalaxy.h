@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 
 class TGalaxy : public QObject {
@@ -233,6 +234,15 @@ public:
     // Selects System as a click on the map does (SystemSelected follows).
     void SelectSystem(TSystem* System) { InputModel->SelectSystem(System); }
 
+    // --- which regions the map shows ---
+    // Shows the regions for which Visible answers true and hides the others;
+    // the map redraws and RegionsShown follows when anything changed.
+    void ShowRegions(const std::function<bool(const TRegion*)>& Visible);
+    void SetRegionVisible(TRegion* Region, bool Visible)
+    {
+        ShowRegions([&](const TRegion* r) { return r == Region ? Visible : r->Visible; });
+    }
+
     // --- drawing ---
     // Repaints the whole map into Surface->Canvas(); Redrawn follows.
     // Without a canvas only the zoom bookkeeping is done.
@@ -267,6 +277,8 @@ Q_SIGNALS:
     // The map's back buffer holds a new picture.
     void Redrawn();
     void ErrorReported(const QString& Text);
+    // Regions were shown or hidden (ShowRegions).
+    void RegionsShown();
     // The map input's signals (see TMapInput).
     void SystemSelected(TSystem* System);
     void RegionClicked(TRegion* Region);

@@ -81,6 +81,16 @@ private Q_SLOTS:
         beta->Visible = false;
         form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
         QVERIFY(alpha->Visible && !beta->Visible);
+
+        // Shown or hidden anywhere else (the map's popup menu): the check
+        // marks follow at once, and the map redraws.
+        redraws = session->Host().Redraws;
+        galaxy.ShowRegions([beta](const TRegion* r) { return r == beta; });
+        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Unchecked);
+        QCOMPARE(form.regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
+        QVERIFY(session->Host().Redraws > redraws);
+        galaxy.SetRegionVisible(alpha, true);
+        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
     }
 
     void heldRowIsHighlighted()
