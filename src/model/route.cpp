@@ -1,6 +1,6 @@
 #include "model/route.h"
 
-#include "map/uGalaxy.h"
+#include "model/universe.h"
 
 void TRoute::Add(const TRouteSystem& Stop)
 {
