@@ -77,14 +77,6 @@ void* RowObject(const QTreeWidgetItem* Row)
     return Row ? Row->data(0, Qt::UserRole).value<void*>() : nullptr;
 }
 
-QString FormatSecurity(double Security)
-{
-    QString text = QString::number(Security, 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text;
-}
-
 TSystemProps::TSystemProps(QWidget* Parent) : QWidget(Parent)
 {
     setObjectName(QStringLiteral("SystemProps"));

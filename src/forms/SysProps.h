@@ -6,6 +6,8 @@
 // user edited: a system merely looked at writes nothing, so a second copy
 // of the program on the same folder never overwrites what this one stored.
 // Main thread only.
+#include "model/routeinfo.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -36,10 +38,6 @@ T* RowRecord(const QTreeWidgetItem* Row)
 {
     return static_cast<T*>(RowObject(Row));
 }
-
-// A security status as the lists show it: one decimal ("0.5", "-0.3"),
-// never "-0.0".
-QString FormatSecurity(double Security);
 
 // The sort state of a list: the caption of the column sorted by, that of the
 // column sorted by before, and the direction.

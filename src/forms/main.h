@@ -173,7 +173,7 @@ public:
     QAction *acShowNames, *acSmartNames, *acNoNames;
     QAction *acSysClrRegion, *acSysClrSec, *acJmpClrType, *acJmpClrSec;
     QAction *acRouteZoom, *acRouteNames, *acShowCharacters, *acMyStation;
-    QAction *acPreferEqual, *acPreferHigh, *acPreferLow;
+    QAction *acPreferEqual, *acPreferHigh, *acPreferLow, *acPreferSafest;
     QAction *acZoom100, *acZoomOUT, *acZoomIN, *acAspectRatio;
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
@@ -204,6 +204,7 @@ public:
     void acPreferEqualExecute();
     void acPreferHighExecute();
     void acPreferLowExecute();
+    void acPreferSafestExecute();
     void acHotTrackExecute();
     void acRegionHotExecute();
     void acShowCharactersExecute();

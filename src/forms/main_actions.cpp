@@ -133,6 +133,9 @@ void TMainForm::CreateActions()
                              &TMainForm::acPreferHighExecute, true, false, prefer);
     acPreferLow = NewAction("acPreferLow", "Prefer Low Security", route, "prefer low security",
                             &TMainForm::acPreferLowExecute, true, false, prefer);
+    acPreferSafest = NewAction("acPreferSafest", "Safest", route,
+                               "safest route: stay in high security space wherever possible",
+                               &TMainForm::acPreferSafestExecute, true, false, prefer);
     acHotTrack =
         NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
                   &TMainForm::acHotTrackExecute, true, true);
@@ -207,7 +210,7 @@ void TMainForm::CreateMenus()
     QMenu* routeMenu = bar->addMenu(QStringLiteral("Route"));
     routeMenu->addActions({acRouteNames, acRouteZoom});
     routeMenu->addSeparator();
-    routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+    routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow, acPreferSafest});
 
     QMenu* search = bar->addMenu(QStringLiteral("Search"));
     search->addAction(acSearchSystem);
@@ -250,7 +253,7 @@ void TMainForm::CreateToolBar()
     ToolBar->addSeparator();
     ToolBar->addActions({acRouteZoom, acRouteNames, acShowCharacters, acMyStation});
     ToolBar->addSeparator();
-    ToolBar->addActions({acPreferEqual, acPreferHigh, acPreferLow});
+    ToolBar->addActions({acPreferEqual, acPreferHigh, acPreferLow, acPreferSafest});
 
     // The security legend: "0.0", "0.5", "1.0" above the colour scale.
     SecLegend = new QWidget(ToolBar);
@@ -336,11 +339,13 @@ void TMainForm::ApplySettingsToMap()
     g.ShowRouteNames = acRouteNames->isChecked();
     g.SystemColorMode = acSysClrRegion->isChecked() ? 0 : 2;
     if (acPreferEqual->isChecked())
-        g.SecurityPreference = 2;
+        g.SecurityPreference = NoSecurityPreference;
     else if (acPreferHigh->isChecked())
-        g.SecurityPreference = 0;
+        g.SecurityPreference = PreferHighSecurity;
     else if (acPreferLow->isChecked())
-        g.SecurityPreference = 1;
+        g.SecurityPreference = PreferLowSecurity;
+    else if (acPreferSafest->isChecked())
+        g.SecurityPreference = PreferSafest;
     // The option itself, without the redraw of SetAlwaysShowNames: the
     // caller redraws once afterwards.
     g.AlwaysShowNames = acShowNames->isChecked();
@@ -533,17 +538,22 @@ void TMainForm::SetSecurityPreference(uint8_t Preference)
 
 void TMainForm::acPreferEqualExecute()
 {
-    SetSecurityPreference(2);
+    SetSecurityPreference(NoSecurityPreference);
 }
 
 void TMainForm::acPreferHighExecute()
 {
-    SetSecurityPreference(0);
+    SetSecurityPreference(PreferHighSecurity);
 }
 
 void TMainForm::acPreferLowExecute()
 {
-    SetSecurityPreference(1);
+    SetSecurityPreference(PreferLowSecurity);
+}
+
+void TMainForm::acPreferSafestExecute()
+{
+    SetSecurityPreference(PreferSafest);
 }
 
 void TMainForm::acSearchSystemExecute()

@@ -105,6 +105,7 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     ReadChecked(ini, QStringLiteral("PreferEqual"), true, A.PreferEqual, notes);
     ReadChecked(ini, QStringLiteral("PreferHigh"), false, A.PreferHigh, notes);
     ReadChecked(ini, QStringLiteral("PreferLow"), false, A.PreferLow, notes);
+    ReadChecked(ini, QStringLiteral("PreferSafest"), false, A.PreferSafest, notes);
     ReadChecked(ini, QStringLiteral("ShowNames"), false, A.ShowNames, notes);
     ReadChecked(ini, QStringLiteral("SmartNames"), true, A.SmartNames, notes);
     ReadChecked(ini, QStringLiteral("CursorPan"), true, A.CursorPan, notes);
@@ -116,7 +117,8 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     // A radio group with nothing checked is checked where the map already
     // is: no preference still routes without one, no name mode hides names,
     // no pan mode is zoom selection.
-    if (!IsChecked(A.PreferEqual) && !IsChecked(A.PreferHigh) && !IsChecked(A.PreferLow))
+    if (!IsChecked(A.PreferEqual) && !IsChecked(A.PreferHigh) && !IsChecked(A.PreferLow) &&
+        !IsChecked(A.PreferSafest))
         Check(A.PreferEqual);
     if (!IsChecked(A.ShowNames) && !IsChecked(A.SmartNames))
         Check(A.NoNames);
@@ -159,6 +161,7 @@ void SaveSettings(const QString& Path, const TSettingsActions& A, const TSetting
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
     WriteChecked(ini, QStringLiteral("RegionHotTrack"), A.RegionHotTrack);
+    WriteChecked(ini, QStringLiteral("PreferSafest"), A.PreferSafest);
     WriteWebSettings(ini, Settings.Web);
     ini.UpdateFile();
 }

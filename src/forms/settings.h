@@ -33,6 +33,7 @@ struct TSettingsActions {
     QAction* PreferEqual = nullptr;
     QAction* PreferHigh = nullptr;
     QAction* PreferLow = nullptr;
+    QAction* PreferSafest = nullptr;
     QAction* ShowNames = nullptr;
     QAction* SmartNames = nullptr;
     QAction* NoNames = nullptr;

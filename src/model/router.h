@@ -22,6 +22,14 @@
 
 class TDijkstra;
 
+// Values of TRouter::SecurityPreference.
+inline constexpr uint8_t PreferHighSecurity = 0;
+inline constexpr uint8_t PreferLowSecurity = 1;
+inline constexpr uint8_t NoSecurityPreference = 2;
+// The game's own "safer" costs: a route stays in high security space
+// whenever a high-security route exists.
+inline constexpr uint8_t PreferSafest = 3;
+
 class TRouter : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +38,8 @@ public:
     ~TRouter() override;
 
     std::unique_ptr<TDijkstra> PathFinder;
-    uint8_t SecurityPreference = 2; // 0 high, 1 low, 2 none
-    TObjectList<TSystem> RoutePath; // destination first, source last
+    uint8_t SecurityPreference = NoSecurityPreference; // 0 high, 1 low, 2 none, 3 safest
+    TObjectList<TSystem> RoutePath;                    // destination first, source last
     bool Unreachable = false;
     // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
@@ -43,12 +51,21 @@ public:
     bool KeepSearches = true;
     int64_t SearchesRun = 0; // searches actually executed
 
-    // The cost of entering System: its threshold when not 1, else 1 or 5
-    // by security preference and the system's security band.
     TUniverse& Universe() const { return FUniverse; }
 
+    // The cost of entering System: its threshold when not 1, else 1 or 5
+    // by security preference and the system's security band.  Under
+    // PreferSafest every cost is SaferCost, times the threshold of an
+    // avoided system.
     int32_t EntryCost(const TSystem* System) const;
     static int SecurityBand(double Security);
+    // The game's safer rule in whole units: security 0.45 or more costs
+    // 0.90, above 0.0 e^(0.15*50), 0.0 or less twice that, scaled so that
+    // 0.90 is one unit (SaferHighCost, SaferLowCost, SaferNullCost).
+    static int32_t SaferCost(double Security);
+    static constexpr int32_t SaferHighCost = 1;
+    static constexpr int32_t SaferLowCost = 2009;
+    static constexpr int32_t SaferNullCost = 2 * SaferLowCost;
     // The cheapest route into RoutePath; false (Unreachable) when none.
     bool FindRoute(TSystem* From, TSystem* To);
     // Systems on the cheapest route, both ends included; -1 when none.

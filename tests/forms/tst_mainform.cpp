@@ -195,6 +195,9 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QVERIFY(!form.Galaxy->ShowJumps);
         form.acSmartNames->trigger();
         QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
+        form.acPreferSafest->trigger();
+        QCOMPARE(form.Galaxy->SecurityPreference, PreferSafest);
+        QVERIFY(form.ToolBar->actions().contains(form.acPreferSafest));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
         QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,
