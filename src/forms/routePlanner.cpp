@@ -227,7 +227,8 @@ QWidget* TRouteForm::BuildPlannerPage()
 
     routelist =
         NewReportList(page, "routelist", {QStringLiteral("systems"), QStringLiteral("sec.")});
-    routelist->setColumnWidth(0, 80);
+    // 80 for the name, and room for the security swatch before it.
+    routelist->setColumnWidth(0, 96);
     routelist->setColumnWidth(1, 32);
     connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelect);
     connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
