@@ -6,6 +6,8 @@
 // user edited: a system merely looked at writes nothing, so a second copy
 // of the program on the same folder never overwrites what this one stored.
 // Main thread only.
+#include "model/routeinfo.h"
+
 #include <QHash>
 #include <QString>
 #include <QVariant>

@@ -212,6 +212,8 @@ const QHash<QString, TGlyph>& Glyphs()
         {QStringLiteral("acPreferHigh"),
          [](QPainter& p) { Shield(p, Green, QStringLiteral("H")); }},
         {QStringLiteral("acPreferLow"), [](QPainter& p) { Shield(p, Red, QStringLiteral("L")); }},
+        {QStringLiteral("acPreferSafest"),
+         [](QPainter& p) { Shield(p, QColor(30, 110, 200), QStringLiteral("S")); }},
         {QStringLiteral("acZoom100"), [](QPainter& p) { Lens(p, QStringLiteral("1")); }},
         {QStringLiteral("acZoomOUT"), [](QPainter& p) { Lens(p, QStringLiteral("-")); }},
         {QStringLiteral("acZoomIN"), [](QPainter& p) { Lens(p, QStringLiteral("+")); }},

@@ -19,15 +19,15 @@
 #include "library/errors.h"
 #include "library/functions.h"
 #include "library/inifile.h"
-#include "map/uGalaxy.h"
 #include "library/setaside.h"
+#include "map/uGalaxy.h"
 #include "model/colors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>

@@ -6,9 +6,12 @@
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
 #include "map/uGalaxy.h"
+#include "model/routeinfo.h"
 
+#include <QClipboard>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -224,7 +227,8 @@ QWidget* TRouteForm::BuildPlannerPage()
 
     routelist =
         NewReportList(page, "routelist", {QStringLiteral("systems"), QStringLiteral("sec.")});
-    routelist->setColumnWidth(0, 80);
+    // 80 for the name, and room for the security swatch before it.
+    routelist->setColumnWidth(0, 96);
     routelist->setColumnWidth(1, 32);
     connect(routelist, &QTreeWidget::itemSelectionChanged, this, &TRouteForm::routelistSelect);
     connect(routelist, &QTreeWidget::itemDoubleClicked, this, &TRouteForm::routelistDblClick);
@@ -235,7 +239,25 @@ QWidget* TRouteForm::BuildPlannerPage()
     routeMenu->addSeparator();
     acRouteExclude = routeMenu->addAction(QStringLiteral("Add to Exclude list"), this,
                                           &TRouteForm::routeExcludeClick);
+    routeMenu->addSeparator();
+    acRouteCopy =
+        routeMenu->addAction(QStringLiteral("Copy route"), this, &TRouteForm::routeCopyClick);
+    acRouteCopy->setShortcut(QKeySequence::Copy);
+    acRouteCopyLinks = routeMenu->addAction(QStringLiteral("Copy route as chat links"), this,
+                                            &TRouteForm::routeCopyLinksClick);
+    acRouteCopyLinks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    // The short cuts work while the route list has the focus.
+    for (QAction* a : {acRouteCopy, acRouteCopyLinks}) {
+        a->setShortcutContext(Qt::WidgetShortcut);
+        routelist->addAction(a);
+    }
     AttachRowMenu(routelist, routeMenu);
+
+    routeSummary = new QLabel(page);
+    routeSummary->setObjectName(QStringLiteral("routeSummary"));
+    routeSummary->setWordWrap(true);
+    routeSummary->setToolTip(
+        QStringLiteral("security of the systems the route enters, and the lowest on it"));
 
     auto* planTools = new QHBoxLayout;
     planTools->setSpacing(0);
@@ -259,6 +281,7 @@ QWidget* TRouteForm::BuildPlannerPage()
     layout->addWidget(planList, 1);
     layout->addLayout(routeTools);
     layout->addWidget(routelist, 4);
+    layout->addWidget(routeSummary);
     return page;
 }
 
@@ -372,7 +395,7 @@ void TRouteForm::btnClearWaypointsClick()
 
 void TRouteForm::btnClearPlannerClick()
 {
-    routelist->clear();
+    ShowRouteRows(TRoute());
     Galaxy->RoutePath.Clear();
     Galaxy->Unreachable = false; // no banner over an empty map
     ClearOnRoute();
@@ -477,6 +500,27 @@ void TRouteForm::routeExcludeClick()
 {
     if (TSystem* system = SelectedRowSystem(routelist))
         ExcludeSystem(system);
+}
+
+TRoute TRouteForm::ListedRoute() const
+{
+    TRoute route;
+    for (int i = 0; i < routelist->topLevelItemCount(); ++i)
+        if (TSystem* s = RowSystem(routelist->topLevelItem(i)))
+            route.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
+    return route;
+}
+
+void TRouteForm::routeCopyClick()
+{
+    if (routelist->topLevelItemCount() > 0)
+        QGuiApplication::clipboard()->setText(RouteAsText(ListedRoute()));
+}
+
+void TRouteForm::routeCopyLinksClick()
+{
+    if (routelist->topLevelItemCount() > 0)
+        QGuiApplication::clipboard()->setText(RouteAsLinks(ListedRoute()));
 }
 
 void TRouteForm::excludeListSelect()

@@ -10,8 +10,8 @@
 // jumps' OnRoute flags and Unreachable, and has the map redrawn.
 // Main thread only.
 #include "forms/map.h"
-#include "model/route.h"
 #include "map/routeplan.h"
+#include "model/route.h"
 
 #include <QListWidget>
 #include <QWidget>
@@ -129,8 +129,9 @@ public:
     QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
     QMenu* planMenu;
     QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
+    QLabel* routeSummary; // the security classes the route enters
     QMenu* routeMenu;
-    QAction *acRouteSelectOnMap, *acRouteExclude;
+    QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
     TLoadRouteForm* LoadRouteForm;
 
     // --- commands ---
@@ -150,6 +151,10 @@ public:
     void routelistSelect();
     void routelistDblClick();
     void routeExcludeClick();
+    void routeCopyClick();      // popup "Copy route" and Ctrl+C: one system a line
+    void routeCopyLinksClick(); // popup "Copy route as chat links"
+    // The systems listed in the route list, in order.
+    TRoute ListedRoute() const;
     void excludeListSelect();
     void excludeListDblClick();
     void excludeListDeleteKey();
@@ -171,6 +176,8 @@ private:
     void ShowRoute(bool Zoom);
     void Redraw();
     void ClearOnRoute();
+    // The route list's rows and the summary under it.
+    void ShowRouteRows(const TRoute& Path);
     void Status(const QString& Text);
     // A save that custom.db refused, told to the user; the window goes on.
     void ReportError(const QString& Text);

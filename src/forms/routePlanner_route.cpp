@@ -5,13 +5,36 @@
 #include "forms/mydialog.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
+#include "model/routeinfo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
+
+// A small square of the given colour, cached per colour (the scale has
+// a hundred steps).
+QIcon SecuritySwatch(const QColor& Colour)
+{
+    static QHash<QRgb, QIcon> cache;
+    auto it = cache.find(Colour.rgb());
+    if (it == cache.end()) {
+        QPixmap pixmap(10, 10);
+        pixmap.fill(Colour);
+        QPainter p(&pixmap);
+        p.setPen(QColor(60, 60, 60));
+        p.drawRect(0, 0, 9, 9);
+        it = cache.insert(Colour.rgb(), QIcon(pixmap));
+    }
+    return *it;
+}
 
 // The hourglass for the lifetime of the object.
 struct TWaitCursor {
@@ -130,8 +153,6 @@ void TRouteForm::ClearOnRoute()
 void TRouteForm::ComputeRoute()
 {
     ClearOnRoute();
-    routelist->setUpdatesEnabled(false);
-    routelist->clear();
     TRoute path;
     if (PlanCount() >= 2) {
         TWaitCursor wait;
@@ -142,26 +163,42 @@ void TRouteForm::ComputeRoute()
 
     // Without a route the legs before the failing one stay listed and
     // drawn, under the map's "DESTINATION UNREACHABLE".
-    QList<QTreeWidgetItem*> rows;
     TSystem* prev = nullptr;
     for (const TRoute::TEntry& e : path.Entries) {
         TSystem* s = e.Stop.System;
         if (prev)
             if (TJump* jump = prev->FindJump(s))
                 jump->OnRoute = true;
-        auto* row = new QTreeWidgetItem({s->Name, QString::number(s->Security, 'f', 1)});
-        row->setData(0, Qt::UserRole, quintptr(s));
-        rows << row;
         prev = s;
     }
-    routelist->addTopLevelItems(rows);
-    routelist->setUpdatesEnabled(true);
+    ShowRouteRows(path);
 
     Galaxy->RoutePath.Clear();
     for (int i = path.Count() - 1; i >= 0; --i)
         Galaxy->RoutePath.Add(path.Stop(i).System->Name, path.Stop(i).System);
     if (OnRouteChanged)
         OnRouteChanged();
+}
+
+void TRouteForm::ShowRouteRows(const TRoute& Path)
+{
+    routelist->setUpdatesEnabled(false);
+    routelist->clear();
+    QList<QTreeWidgetItem*> rows;
+    for (const TRoute::TEntry& e : Path.Entries) {
+        TSystem* s = e.Stop.System;
+        auto* row = new QTreeWidgetItem({s->Name, QString::number(s->Security, 'f', 1)});
+        row->setData(0, Qt::UserRole, quintptr(s));
+        // The map's security colour: a swatch by the name, and the figure
+        // in a darker shade of it so that it reads on a light background.
+        const QColor colour = ToQColor(s->SecurityColorValue);
+        row->setIcon(0, SecuritySwatch(colour));
+        row->setForeground(1, colour.darker(150));
+        rows << row;
+    }
+    routelist->addTopLevelItems(rows);
+    routelist->setUpdatesEnabled(true);
+    routeSummary->setText(RouteSecurityText(RouteSecurity(Path)));
 }
 
 TRoute TRouteForm::PlanAsRoute() const

@@ -18,6 +18,7 @@ constexpr int ZoomSelect = int(TCursorMode::ZoomSelect);
 constexpr int High = int(TSecurityPreference::High);
 constexpr int Low = int(TSecurityPreference::Low);
 constexpr int Shortest = int(TSecurityPreference::Shortest);
+constexpr int Safest = int(TSecurityPreference::Safest);
 
 } // namespace
 
@@ -80,6 +81,9 @@ const std::vector<TMapOptionAction>& MapOptionActions()
          "prefer high security", "route6", "PreferHigh", false, "Route", 22, 72},
         {O::SecurityPreference, Low, "acPreferLow", "Prefer Low Security", "route",
          "prefer low security", "route6", "PreferLow", false, "Route", 23, 73},
+        {O::SecurityPreference, Safest, "acPreferSafest", "Safest", "route",
+         "safest route: stay in high security space wherever possible", "route6", "PreferSafest",
+         false, "Route", 24, 74},
         {O::NameMode, Always, "acShowNames", "Always Show Names", "names",
          "always show system names", "names1", "ShowNames", false, "Map", 31, 31},
         {O::NameMode, Smart, "acSmartNames", "Smart Names", "names", "smart show system names",

@@ -4,9 +4,11 @@
 
 #include "dijkstra/uDijkstra.h"
 #include "library/functions.h"
+#include "model/routeinfo.h"
 #include "model/uPermute.h"
 #include "model/universe.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -88,16 +90,42 @@ int TRouter::SecurityBand(double Security)
     return int(RoundHalfEven(static_cast<long double>(Security) * 10.0L));
 }
 
+// The safer rule prices a high-security system at 0.90 and a low-security
+// one at e^7.5 = 1808.04, 2008.94 times as much.  The search adds integers,
+// so 0.90 becomes one unit and e^7.5 the nearest whole number of units,
+// 2009.  Two routes then compare as under the real-valued rule unless their
+// high-security counts differ by 2009 or more per low-security system
+// traded: the universe has far fewer high-security systems than that.  The
+// largest sums stay well inside the range where the engine's 32-bit float
+// distances hold integers exactly (2^24).
+int32_t TRouter::SaferCost(double Security)
+{
+    switch (SecurityClass(Security)) {
+    case TSecurityClass::High: return SaferHighCost;
+    case TSecurityClass::Low: return SaferLowCost;
+    default: return SaferNullCost;
+    }
+}
+
 int32_t TRouter::EntryCost(const TSystem* System) const
 {
     const int32_t threshold = System->Threshold();
+    if (SecurityPreference == TSecurityPreference::Safest) {
+        // An avoided system counts its threshold times, as an ordinary
+        // system does under the other preferences: avoiding a low-security
+        // system must not make it cheaper.  A blocked one is never entered.
+        if (threshold >= BlockedThreshold)
+            return threshold;
+        const int64_t cost = int64_t(threshold) * SaferCost(System->Security);
+        return int32_t(std::min<int64_t>(cost, BlockedThreshold - 1));
+    }
     if (threshold != 1)
         return threshold;
     const int band = SecurityBand(System->Security);
     switch (SecurityPreference) {
     case TSecurityPreference::High: return band <= 4 ? 5 : 1;
     case TSecurityPreference::Low: return band >= 6 ? 5 : 1;
-    case TSecurityPreference::Shortest: break;
+    default: return 1;
     }
     return 1;
 }

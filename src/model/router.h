@@ -23,7 +23,7 @@
 class TDijkstra;
 
 // Which systems a route prefers; stored in corvane.cfg by these numbers.
-enum class TSecurityPreference : uint8_t { High = 0, Low = 1, Shortest = 2 };
+enum class TSecurityPreference : uint8_t { High = 0, Low = 1, Shortest = 2, Safest = 3 };
 
 class TRouter : public QObject {
     Q_OBJECT
@@ -46,12 +46,21 @@ public:
     bool KeepSearches = true;
     int64_t SearchesRun = 0; // searches actually executed
 
-    // The cost of entering System: its threshold when not 1, else 1 or 5
-    // by security preference and the system's security band.
     TUniverse& Universe() const { return FUniverse; }
 
+    // The cost of entering System: its threshold when not 1, else 1 or 5
+    // by security preference and the system's security band.  Under
+    // Safest every cost is SaferCost, times the threshold of an
+    // avoided system.
     int32_t EntryCost(const TSystem* System) const;
     static int SecurityBand(double Security);
+    // The game's safer rule in whole units: security 0.45 or more costs
+    // 0.90, above 0.0 e^(0.15*50), 0.0 or less twice that, scaled so that
+    // 0.90 is one unit (SaferHighCost, SaferLowCost, SaferNullCost).
+    static int32_t SaferCost(double Security);
+    static constexpr int32_t SaferHighCost = 1;
+    static constexpr int32_t SaferLowCost = 2009;
+    static constexpr int32_t SaferNullCost = 2 * SaferLowCost;
     // The cheapest route into RoutePath; false (Unreachable) when none.
     bool FindRoute(TSystem* From, TSystem* To);
     // Systems on the cheapest route, both ends included; -1 when none.

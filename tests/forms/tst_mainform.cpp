@@ -207,6 +207,9 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QTRY_VERIFY(*form.MapForm->Canvas() != shown);
         form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
         QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
+        form.OptionAction("acPreferSafest")->trigger();
+        QCOMPARE(form.Galaxy->SecurityPreference, TSecurityPreference::Safest);
+        QVERIFY(form.ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
         QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,

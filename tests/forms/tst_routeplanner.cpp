@@ -13,9 +13,11 @@
 #include "map/uGalaxy.h"
 
 #include "shots.h"
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -304,6 +306,50 @@ private Q_SLOTS:
         QCOMPARE(Shown.last(), Sys("Beta2"));
         Form->routelistDblClick(); // "Select on map"
         QCOMPARE((qint64(G().ViewRect.Left) + G().ViewRect.Right) / 2, qint64(Sys("Beta2")->MapX));
+    }
+
+    // Each row carries the map's security colour; the line under the list
+    // counts what the route enters.
+    void securityAtAGlance()
+    {
+        Plan({"*Alpha1", "Alpha3", "*Beta1"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
+        QCOMPARE(Form->routeSummary->text(),
+                 QStringLiteral("enters 1 high, 1 low, 1 null sec; lowest -0.3"));
+        for (int i = 0; i < Form->routelist->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = Form->routelist->topLevelItem(i);
+            const QColor scale = ToQColor(Form->RowSystem(row)->SecurityColorValue);
+            QCOMPARE(row->icon(0).pixmap(10, 10).toImage().pixelColor(5, 5), scale);
+            QCOMPARE(row->foreground(1).color(), scale.darker(150));
+        }
+        // Red at the bottom of the scale, green at the top.
+        const QColor null = Form->routelist->topLevelItem(3)->foreground(1).color();
+        const QColor high = Form->routelist->topLevelItem(0)->foreground(1).color();
+        QVERIFY(null.red() > null.green() && high.green() > high.red());
+
+        Form->btnClearPlannerClick();
+        QCOMPARE(Form->routeSummary->text(), QString());
+    }
+
+    void copyRoute()
+    {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->setText(QStringLiteral("untouched"));
+        Form->routeCopyClick(); // no route yet: the clipboard keeps its text
+        QCOMPARE(clipboard->text(), QStringLiteral("untouched"));
+
+        Plan({"*Alpha1", "*Alpha3"});
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        Form->routelist->setFocus();
+        QTest::keyClick(Form->routelist, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("Alpha1 (1.0)\nAlpha2 (0.5)\nAlpha3 (0.3)\n"));
+        QTest::keyClick(Form->routelist, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("<url=showinfo:5//30000001>Alpha1</url> "
+                                                   "<url=showinfo:5//30000002>Alpha2</url> "
+                                                   "<url=showinfo:5//30000003>Alpha3</url>"));
+        QVERIFY(Form->routeMenu->actions().contains(Form->acRouteCopy));
+        QVERIFY(Form->routeMenu->actions().contains(Form->acRouteCopyLinks));
     }
 
     void failingLegKeepsTheLegsBefore()
@@ -769,7 +815,7 @@ private Q_SLOTS:
         QVERIFY(G().Unreachable);
         QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap_unreachable.png")));
         G().ResetView();
-        Plan({"*Alpha1", "Alpha2", "*Alpha3"});
+        Plan({"*Alpha1", "Alpha2", "Alpha3", "*Beta1"});
         QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap.png")));
 
         Form->resize(260, 480);

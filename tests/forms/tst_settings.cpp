@@ -111,6 +111,9 @@ void TestSettings::LoadGivesCheckedStates_data()
     QTest::newRow("PreferHigh takes over from the default PreferEqual")
         << QByteArray("[buttons]\nPreferHigh=1\n")
         << Swap(DefaultChecked, "PreferEqual", "PreferHigh") << false;
+    QTest::newRow("PreferSafest takes over")
+        << QByteArray("[buttons]\nPreferEqual=1\nPreferSafest=1\n")
+        << Swap(DefaultChecked, "PreferEqual", "PreferSafest") << false;
     QTest::newRow("no preference checked falls back to PreferEqual")
         << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked
         << false;
@@ -173,6 +176,7 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
     QVERIFY(saved.contains("DrawJumps=1\r\n"));
     QVERIFY(saved.contains("limitDays=7\r\n"));
     QVERIFY(saved.contains("PreferEqual=0\r\nPreferHigh=0\r\nPreferLow=1\r\n"));
+    QVERIFY(saved.contains("PreferSafest=0\r\n"));
     QVERIFY(saved.contains("CheckForUpdateStartup=1\r\n"));
     QVERIFY(!saved.contains("debug=0"));
 

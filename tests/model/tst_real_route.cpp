@@ -4,6 +4,10 @@
 
 #include "map/uGalaxy.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -13,9 +17,19 @@
 
 namespace {
 
-// The cost of entering a system, worked out independently of the model.
-int64_t IndependentCost(const TSystem* s, int preference)
+// The game's safer rule, in real numbers: 0.90 from security 0.45 up,
+// e^(0.15 * 50) above 0.0, twice that at 0.0 and below.
+double SaferCost(double security)
 {
+    const double low = std::exp(0.15 * 50);
+    return security >= 0.45 ? 0.90 : (security > 0.0 ? low : 2 * low);
+}
+
+// The cost of entering a system, worked out independently of the model.
+double IndependentCost(const TSystem* s, int preference)
+{
+    if (preference == 3)
+        return s->Threshold() * SaferCost(s->Security);
     if (s->Threshold() != 1)
         return s->Threshold();
     // Exact decimal band: security x 10 in extended precision, ties to even.
@@ -29,24 +43,24 @@ int64_t IndependentCost(const TSystem* s, int preference)
 }
 
 // Least cost from one system to every other, blocked systems never entered.
-QHash<const TSystem*, int64_t> LeastCosts(const TGalaxy& g, const TSystem* from, int preference)
+QHash<const TSystem*, double> LeastCosts(const TGalaxy& g, const TSystem* from, int preference)
 {
-    QHash<const TSystem*, int64_t> dist;
-    using TItem = std::pair<int64_t, const TSystem*>;
+    QHash<const TSystem*, double> dist;
+    using TItem = std::pair<double, const TSystem*>;
     std::priority_queue<TItem, std::vector<TItem>, std::greater<>> queue;
     dist[from] = 0;
     queue.push({0, from});
     while (!queue.empty()) {
         const auto [d, u] = queue.top();
         queue.pop();
-        if (d > dist.value(u, std::numeric_limits<int64_t>::max()))
+        if (d > dist.value(u, std::numeric_limits<double>::infinity()))
             continue;
         for (const auto& jump : u->Jumps) {
             const TSystem* v = jump->ToSystem;
             if (!v->IsPassable())
                 continue;
-            const int64_t nd = d + IndependentCost(v, preference);
-            if (nd < dist.value(v, std::numeric_limits<int64_t>::max())) {
+            const double nd = d + IndependentCost(v, preference);
+            if (nd < dist.value(v, std::numeric_limits<double>::infinity())) {
                 dist[v] = nd;
                 queue.push({nd, v});
             }
@@ -92,7 +106,7 @@ private Q_SLOTS:
     {
         QList<TSystem*> excluded;
         for (int round = 0; round < 60; ++round) {
-            const int preference = round % 3;
+            const int preference = round % 4;
             G().SecurityPreference = TSecurityPreference(preference);
             if (round % 5 == 0)
                 RandomExclusions(excluded);
@@ -106,7 +120,7 @@ private Q_SLOTS:
                 if (!found)
                     continue;
                 // From the source (last) to the destination (first).
-                int64_t cost = 0;
+                double cost = 0;
                 for (int i = G().RoutePath.Count() - 1; i > 0; --i) {
                     TSystem* a = G().RoutePath.Objects(i);
                     TSystem* b = G().RoutePath.Objects(i - 1);
@@ -116,7 +130,12 @@ private Q_SLOTS:
                 }
                 QCOMPARE(G().RoutePath.Objects(0), to);
                 QCOMPARE(G().RoutePath.Last(), from);
-                QCOMPARE(cost, least.value(to));
+                // The same sum in another order: equal up to rounding.
+                QVERIFY2(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to),
+                         qPrintable(QStringLiteral("%1 -> %2: %3 instead of %4")
+                                        .arg(from->Name, to->Name)
+                                        .arg(cost, 0, 'f', 4)
+                                        .arg(least.value(to), 0, 'f', 4)));
             }
         }
         for (TSystem* s : excluded)
@@ -134,7 +153,7 @@ private Q_SLOTS:
         for (int round = 0; round < 300; ++round) {
             if (round % 50 == 0)
                 G().SecurityPreference =
-                    TSecurityPreference(QRandomGenerator::global()->bounded(3));
+                    TSecurityPreference(QRandomGenerator::global()->bounded(4));
             if (round % 60 == 0)
                 RandomExclusions(excluded);
             TSystem* from = sources[QRandomGenerator::global()->bounded(int(sources.size()))];
@@ -156,6 +175,82 @@ private Q_SLOTS:
         G().KeepSearches = true;
         for (TSystem* s : excluded)
             s->SetThreshold(1);
+    }
+
+    // Jita to Amarr: the high-security preference still takes the short cut
+    // through low-security Ahbazon, "Safest" goes the long way round and
+    // never leaves high security space.
+    void safestStaysInHighSecurity()
+    {
+        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
+        QVERIFY(jita && amarr);
+        auto route = [&](TSecurityPreference preference) {
+            G().SecurityPreference = preference;
+            QStringList names;
+            double lowest = 1.0;
+            if (G().FindRoute(jita, amarr))
+                for (const auto& line : G().RoutePath) {
+                    names.prepend(line.Text);
+                    lowest = std::min(lowest, line.Object->Security);
+                }
+            return std::pair{names, lowest};
+        };
+        const auto [high, highLowest] = route(TSecurityPreference::High);
+        QVERIFY(high.contains(QStringLiteral("Ahbazon")));
+        QVERIFY(highLowest < 0.45);
+        const auto [safest, safestLowest] = route(TSecurityPreference::Safest);
+        QCOMPARE(safest.first(), QStringLiteral("Jita"));
+        QCOMPARE(safest.last(), QStringLiteral("Amarr"));
+        QVERIFY2(safestLowest >= 0.45, qPrintable(safest.join(QStringLiteral(" "))));
+        QCOMPARE(safest.size() - 1, 45);
+        // Avoiding a system on it keeps it in high security space too.
+        TSystem* onRoute = G().FindSystemByName(safest[safest.size() / 2]);
+        onRoute->SetThreshold(AvoidedThreshold);
+        const auto [avoiding, avoidingLowest] = route(TSecurityPreference::Safest);
+        onRoute->SetThreshold(1);
+        QVERIFY(!avoiding.contains(onRoute->Name));
+        QVERIFY(avoidingLowest >= 0.45);
+        G().SecurityPreference = TSecurityPreference::Shortest;
+
+        // corvane-cli gives the same route.
+        QVERIFY(QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
+                            U->Dir.filePath(QStringLiteral("map.db"))));
+        auto cli = [&](const QStringList& args, int& exitCode) {
+            QProcess p;
+            p.start(QStringLiteral(CORVANE_BIN_DIR "/corvane-cli"),
+                    QStringList{QStringLiteral("route")} + args +
+                        QStringList{QStringLiteral("--home"), U->Dir.path()});
+            p.waitForFinished(60000);
+            exitCode = p.exitCode();
+            return std::pair{p.readAllStandardOutput(), p.readAllStandardError()};
+        };
+        int exitCode = -1;
+        const auto [json, jsonErr] =
+            cli({"Jita", "Amarr", "--prefer", "safest", "--format", "json"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        const QJsonObject answer = QJsonDocument::fromJson(json).object();
+        QCOMPARE(answer.value("jumps").toInt(), 45);
+        QCOMPARE(answer.value("systems").toArray().size(), 46);
+        QCOMPARE(answer.value("entered").toObject().value("high").toInt(), 45);
+        QCOMPARE(answer.value("entered").toObject().value("low").toInt(), 0);
+        QVERIFY(answer.value("entered").toObject().value("lowest").toDouble() >= 0.45);
+        const auto [links, linksErr] =
+            cli({"Jita", "Amarr", "--prefer", "safest", "--format", "links"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QVERIFY(links.startsWith("<url=showinfo:5//30000142>Jita</url> "));
+        QVERIFY(links.trimmed().endsWith("<url=showinfo:5//30002187>Amarr</url>"));
+        const auto [text, textErr] =
+            cli({"Jita", "Amarr", "--prefer", "safest", "--format", "text"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts).size(), 46);
+        // Bad values are named.
+        for (const QStringList& bad : {QStringList{"Jita", "Amarr", "--prefer", "safe"},
+                                       QStringList{"Jita", "Amarr", "--format", "csv"}}) {
+            const auto [out, err] = cli(bad, exitCode);
+            QCOMPARE(exitCode, 2);
+            QVERIFY2(err.contains(bad.last().toUtf8()), err.constData());
+        }
     }
 };
 

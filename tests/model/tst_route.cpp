@@ -57,16 +57,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("high");
         QTest::addColumn<int>("low");
         QTest::addColumn<int>("none");
+        QTest::addColumn<int>("safest");
         // A stored 0.45 lies just above 0.45 and rounds into band 5; the
         // product rounded to double first would be exactly 4.5 and give 4.
-        QTest::newRow("0.45") << 0.45 << 1 << 5 << 1 << 1 << 1;
-        QTest::newRow("0.55") << 0.55 << 1 << 6 << 1 << 5 << 1;
-        QTest::newRow("0.35") << 0.35 << 1 << 3 << 5 << 1 << 1;
-        QTest::newRow("0.25 exact half to even") << 0.25 << 1 << 2 << 5 << 1 << 1;
-        QTest::newRow("0.95") << 0.95 << 1 << 9 << 1 << 5 << 1;
-        QTest::newRow("null sec") << -0.3 << 1 << -3 << 5 << 1 << 1;
-        QTest::newRow("avoided") << 1.0 << 10 << 10 << 10 << 10 << 10;
-        QTest::newRow("blocked") << 0.1 << 2147483647 << 1 << 2147483647 << 2147483647
+        QTest::newRow("0.45") << 0.45 << 1 << 5 << 1 << 1 << 1 << 1;
+        QTest::newRow("0.449") << 0.449 << 1 << 4 << 5 << 1 << 1 << 2009;
+        QTest::newRow("0.55") << 0.55 << 1 << 6 << 1 << 5 << 1 << 1;
+        QTest::newRow("0.35") << 0.35 << 1 << 3 << 5 << 1 << 1 << 2009;
+        QTest::newRow("0.25 exact half to even") << 0.25 << 1 << 2 << 5 << 1 << 1 << 2009;
+        QTest::newRow("0.95") << 0.95 << 1 << 9 << 1 << 5 << 1 << 1;
+        QTest::newRow("0.0 is null sec") << 0.0 << 1 << 0 << 5 << 1 << 1 << 4018;
+        QTest::newRow("null sec") << -0.3 << 1 << -3 << 5 << 1 << 1 << 4018;
+        QTest::newRow("avoided") << 1.0 << 10 << 10 << 10 << 10 << 10 << 10;
+        QTest::newRow("avoided low sec") << 0.3 << 10 << 3 << 10 << 10 << 10 << 20090;
+        QTest::newRow("heavy threshold stays passable")
+            << -1.0 << 1000000 << -10 << 1000000 << 1000000 << 1000000 << 2147483646;
+        QTest::newRow("blocked") << 0.1 << 2147483647 << 1 << 2147483647 << 2147483647 << 2147483647
                                  << 2147483647;
     }
 
@@ -78,13 +84,15 @@ private Q_SLOTS:
         QFETCH(int, high);
         QFETCH(int, low);
         QFETCH(int, none);
+        QFETCH(int, safest);
         TSmallGalaxy g;
         TSystem* s = g.Add("S", security);
         s->SetThreshold(threshold);
         if (threshold == 1)
             QCOMPARE(TGalaxy::SecurityBand(security), band);
-        const int expected[] = {high, low, none, none};
-        for (uint8_t preference = 0; preference < 4; ++preference) {
+        // An unknown preference routes without one.
+        const int expected[] = {high, low, none, safest, none};
+        for (uint8_t preference = 0; preference < 5; ++preference) {
             g.Galaxy.SecurityPreference = TSecurityPreference(preference);
             QCOMPARE(g.Galaxy.EntryCost(s), expected[preference]);
         }
@@ -122,6 +130,10 @@ private Q_SLOTS:
         QTest::newRow("avoided L, eight round") << 8 << 2 << 10 << false;
         QTest::newRow("avoided L, eleven round") << 11 << 2 << 10 << true;
         QTest::newRow("blocked L") << 20 << 2 << 2147483647 << false;
+        // Safest: one low-security system weighs as much as 2009 high ones.
+        QTest::newRow("safest: 2000 round beat L") << 2000 << 3 << 1 << false;
+        QTest::newRow("safest: 2020 round lose to L") << 2020 << 3 << 1 << true;
+        QTest::newRow("safest: avoided L, 2020 round") << 2020 << 3 << 10 << false;
     }
 
     void preferenceAndExclusions()
@@ -130,7 +142,7 @@ private Q_SLOTS:
         QFETCH(int, preference);
         QFETCH(int, lThreshold);
         QFETCH(bool, viaL);
-        TSmallGalaxy g;
+        TSmallGalaxy g(detour + 8);
         TSystem* a = g.Add("A");
         TSystem* l = g.Add("L", 0.4);
         TSystem* b = g.Add("B");

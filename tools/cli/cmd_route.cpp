@@ -4,6 +4,7 @@
 #include "cliuniverse.h"
 #include "map/routeplan.h"
 #include "map/uGalaxy.h"
+#include "model/routeinfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,16 +13,19 @@
 namespace {
 
 const char* const RouteUsage =
-    "usage: corvane-cli route FROM TO [VIA ...] [OPTIONS] [--json]\n"
+    "usage: corvane-cli route FROM TO [VIA ...] [OPTIONS] [--format text|links|json] [--json]\n"
     "       corvane-cli length FROM TO [OPTIONS]\n"
     "       corvane-cli optimise STOP STOP ... [--fixed I,J,...] [OPTIONS] [--json]\n"
     "\n"
     "A system is its exact name or its solar system id.  route goes from FROM\n"
     "through the VIA systems, in their order, to TO.  optimise keeps the stops\n"
     "at the 0-based positions given by --fixed in place and reorders the rest.\n"
+    "route --format text lists one system a line with its security, as the\n"
+    "planner copies it; links gives the game's chat links; json is --json.\n"
     "\n"
     "options:\n"
-    "  --prefer shortest|high|low   security preference (default shortest)\n"
+    "  --prefer shortest|high|low|safest\n"
+    "                               security preference (default shortest)\n"
     "  --avoid SYSTEM               avoid a system (repeatable)\n"
     "  --block SYSTEM               never enter a system (repeatable)\n"
     "  --home DIR                   the program folder holding map.db\n";
@@ -32,13 +36,15 @@ struct TRequest {
     QStringList Stops;
     QStringList Avoid, Block;
     QList<int> Fixed;
-    uint8_t Preference = 2;
+    TSecurityPreference Preference = TSecurityPreference::Shortest;
     bool Json = false;
+    enum { Plain, Text, Links } Format = Plain;
     QString Home;
 };
 
-// Parses the arguments; false on bad usage.
-bool ParseRequest(TCommand command, QStringList args, TRequest& r)
+// Parses the arguments; false on bad usage, with Error naming the value
+// at fault when there is one.
+bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Error)
 {
     bool ok = false;
     r.Home = TakeHomeOption(args, &ok);
@@ -52,13 +58,29 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r)
         } else if (a == QLatin1String("--prefer") && hasValue) {
             const QString v = args[++i];
             if (v == QLatin1String("shortest"))
-                r.Preference = 2;
+                r.Preference = TSecurityPreference::Shortest;
             else if (v == QLatin1String("high"))
-                r.Preference = 0;
+                r.Preference = TSecurityPreference::High;
             else if (v == QLatin1String("low"))
-                r.Preference = 1;
-            else
+                r.Preference = TSecurityPreference::Low;
+            else if (v == QLatin1String("safest"))
+                r.Preference = TSecurityPreference::Safest;
+            else {
+                Error = QStringLiteral("unknown preference: %1").arg(v);
                 return false;
+            }
+        } else if (a == QLatin1String("--format") && hasValue && command == TCommand::Route) {
+            const QString v = args[++i];
+            if (v == QLatin1String("text"))
+                r.Format = TRequest::Text;
+            else if (v == QLatin1String("links"))
+                r.Format = TRequest::Links;
+            else if (v == QLatin1String("json"))
+                r.Json = true;
+            else {
+                Error = QStringLiteral("unknown format: %1").arg(v);
+                return false;
+            }
         } else if (a == QLatin1String("--avoid") && hasValue) {
             r.Avoid << args[++i];
         } else if (a == QLatin1String("--block") && hasValue) {
@@ -66,11 +88,14 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r)
         } else if (a == QLatin1String("--fixed") && hasValue && command == TCommand::Optimise) {
             for (const QString& part : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const int index = part.trimmed().toInt(&ok);
-                if (!ok || index < 0)
+                if (!ok || index < 0) {
+                    Error = QStringLiteral("bad stop position: %1").arg(part);
                     return false;
+                }
                 r.Fixed << index;
             }
         } else if (a.startsWith(QLatin1String("--"))) {
+            Error = QStringLiteral("unknown option: %1").arg(a);
             return false;
         } else {
             r.Stops << a;
@@ -106,7 +131,10 @@ int Unreachable(TCliStreams io)
 int Run(TCommand command, const QStringList& args, TCliStreams io)
 {
     TRequest r;
-    if (!ParseRequest(command, args, r)) {
+    QString error;
+    if (!ParseRequest(command, args, r, error)) {
+        if (!error.isEmpty())
+            io.Err << error << "\n";
         io.Err << RouteUsage;
         return 2;
     }
@@ -168,9 +196,19 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     if (command == TCommand::Optimise) {
         io.Out << "jumps: " << path.Count() - 1 << "\n";
     } else if (r.Json) {
-        io.Out << QJsonDocument(
-                      QJsonObject{{"systems", SystemsJson(path)}, {"jumps", path.Count() - 1}})
+        const TRouteSecurity security = RouteSecurity(path);
+        const QJsonObject entered{{"high", security.High},
+                                  {"low", security.Low},
+                                  {"null", security.Null},
+                                  {"lowest", security.Lowest}};
+        io.Out << QJsonDocument(QJsonObject{{"systems", SystemsJson(path)},
+                                            {"jumps", path.Count() - 1},
+                                            {"entered", entered}})
                       .toJson(QJsonDocument::Indented);
+    } else if (r.Format == TRequest::Text) {
+        io.Out << RouteAsText(path);
+    } else if (r.Format == TRequest::Links) {
+        io.Out << RouteAsLinks(path) << "\n";
     } else {
         for (const TRoute::TEntry& e : path.Entries)
             io.Out << e.Stop.System->Name << "\t" << FormatSecurity(e.Stop.System->Security)

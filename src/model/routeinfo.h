@@ -1,0 +1,33 @@
+#pragma once
+// What a built route says about itself: the security classes it passes
+// through, and the route as text to share (one system a line, or the game's
+// chat links).
+#include "model/route.h"
+
+#include <QString>
+
+// High security from 0.45 (shown as 0.5) up, low security above 0.0, null
+// security at 0.0 and below: the classes the game itself routes by.
+enum class TSecurityClass { High, Low, Null };
+TSecurityClass SecurityClass(double Security);
+
+// A security status as the lists show it: one decimal ("0.5", "-0.3"),
+// never "-0.0".
+QString FormatSecurity(double Security);
+
+struct TRouteSecurity {
+    // Systems the route enters (its first system is left, not entered).
+    int High = 0, Low = 0, Null = 0;
+    double Lowest = 0; // over every system of the route, the first included
+    bool Empty = true; // no route: nothing counted
+};
+TRouteSecurity RouteSecurity(const TRoute& Path);
+
+// "enters 40 high, 2 low, 0 null sec; lowest 0.4"; empty without a route.
+QString RouteSecurityText(const TRouteSecurity& Summary);
+
+// One system a line with its security: "Jita (0.9)", lines ending in "\n".
+QString RouteAsText(const TRoute& Path);
+// The game's chat links for solar systems,
+// "<url=showinfo:5//30000142>Jita</url>", separated by single spaces.
+QString RouteAsLinks(const TRoute& Path);
