@@ -270,7 +270,7 @@ int RunRegionCentral(const QStringList& Args, TCliStreams io)
     // The file describes the universe itself, not one player's routes.
     for (const auto& line : g.Systems)
         line.Object->SetThreshold(1);
-    g.SecurityPreference = 2;
+    g.SecurityPreference = TSecurityPreference::Shortest;
 
     QElapsedTimer clock;
     clock.start();
