@@ -15,14 +15,6 @@ TSecurityClass SecurityClass(double Security)
     return Security > 0.0 ? TSecurityClass::Low : TSecurityClass::Null;
 }
 
-QString FormatSecurity(double Security)
-{
-    QString text = QString::number(Security, 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text;
-}
-
 TRouteSecurity RouteSecurity(const TRoute& Path)
 {
     TRouteSecurity r;

@@ -3,6 +3,7 @@
 // through, and the route as text to share (one system a line, or the game's
 // chat links).
 #include "model/route.h"
+#include "model/universe.h"
 
 #include <QString>
 
@@ -10,10 +11,6 @@
 // security at 0.0 and below: the classes the game itself routes by.
 enum class TSecurityClass { High, Low, Null };
 TSecurityClass SecurityClass(double Security);
-
-// A security status as the lists show it: one decimal ("0.5", "-0.3"),
-// never "-0.0".
-QString FormatSecurity(double Security);
 
 struct TRouteSecurity {
     // Systems the route enters (its first system is left, not entered).
