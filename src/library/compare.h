@@ -9,3 +9,11 @@ int CompareNames(const QString& A, const QString& B);
 
 // 1 when X > Y, -1 when X < Y, 0 otherwise (also when either is NaN).
 int CompareNumbers(long double X, long double Y);
+
+// Text columns: lower-cased texts by character code, an empty text after
+// any other.
+int CompareListTexts(const QString& A, const QString& B);
+
+// A security status as the lists show it: one decimal ("0.5", "-0.3"),
+// never "-0.0".
+QString FormatSecurity(double Security);
