@@ -10,11 +10,12 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 const char* const AgentsUsage =
-    "usage: corvane-cli agents [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--desc]] "
+    "usage: corvane-cli agents [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--descending]] "
     "[--json]\n"
     "\n"
     "criteria (combined with AND, or with OR after --or):\n"
@@ -27,11 +28,11 @@ const char* const AgentsUsage =
     "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
     "  --prefer shortest|high|low   the security preference for the jumps\n"
     "  --sort COLUMN          name faction corporation division level quality jumps\n"
-    "                         system security standing (ascending; --desc reverses)\n"
+    "                         system security standing (ascending; --descending reverses)\n"
     "  --home DIR             the program folder holding map.db\n";
 
 const char* const StationsUsage =
-    "usage: corvane-cli stations [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--desc]] "
+    "usage: corvane-cli stations [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--descending]] "
     "[--json]\n"
     "\n"
     "criteria (combined with AND, or with OR after --or):\n"
@@ -43,7 +44,7 @@ const char* const StationsUsage =
     "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
     "  --prefer shortest|high|low   the security preference for the jumps\n"
     "  --sort COLUMN          name region system jumps corporation security\n"
-    "                         (ascending; --desc reverses)\n"
+    "                         (ascending; --descending reverses)\n"
     "  --home DIR             the program folder holding map.db\n";
 
 // The JSON key of each column, in the window's order.
@@ -86,7 +87,7 @@ bool Parse(QStringList args, const QStringList& Options, bool Stations, TArgs& r
             r.Or = true;
         } else if (a == QLatin1String("--json")) {
             r.Json = true;
-        } else if (a == QLatin1String("--desc")) {
+        } else if (a == QLatin1String("--descending")) {
             r.Desc = true;
         } else if (Stations && a == QLatin1String("--service") && i + 1 < args.size()) {
             r.Services << args[++i];

@@ -1,0 +1,122 @@
+#include "forms/searchcommon.h"
+
+#include "map/uGalaxy.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+void PaintCriterion(QWidget* Control, bool Active)
+{
+    // Only the box itself: a drop-down's list and a check list's items keep
+    // the window's colours.
+    QPalette p = Control->palette();
+    const QPalette normal = QGuiApplication::palette();
+    const QColor colour = Active ? CriterionHighlight : normal.color(QPalette::Base);
+    p.setColor(QPalette::Base, colour);
+    p.setColor(QPalette::Button, Active ? CriterionHighlight : normal.color(QPalette::Button));
+    Control->setPalette(p);
+    Control->setAutoFillBackground(Active);
+    Control->setProperty("criterionActive", Active);
+}
+
+void FillCriterionBox(QComboBox* Box, QList<QPair<QString, void*>> Items)
+{
+    std::stable_sort(Items.begin(), Items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QSignalBlocker quiet(Box);
+    Box->clear();
+    Box->addItem(QStringLiteral("any"));
+    for (const auto& [text, record] : Items)
+        Box->addItem(text, QVariant::fromValue(record));
+    Box->setCurrentIndex(0);
+}
+
+bool ChooseRecord(QComboBox* Box, const void* Record)
+{
+    for (int i = 1; i < Box->count(); ++i) {
+        if (Box->itemData(i).value<void*>() == Record) {
+            Box->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QComboBox* NewOperatorBox(QWidget* Parent, const char* Name)
+{
+    auto* box = new QComboBox(Parent);
+    box->setObjectName(QLatin1String(Name));
+    box->addItems({QStringLiteral("any"), QStringLiteral("equals"), QStringLiteral("greater than"),
+                   QStringLiteral("less than")});
+    return box;
+}
+
+TCompareOp OperatorOf(const QComboBox* Box)
+{
+    switch (Box->currentIndex()) {
+    case 1: return TCompareOp::Equals;
+    case 2: return TCompareOp::Greater;
+    case 3: return TCompareOp::Less;
+    default: return TCompareOp::Any;
+    }
+}
+
+QComboBox* NewSecurityBox(QWidget* Parent, const char* Name)
+{
+    auto* box = new QComboBox(Parent);
+    box->setObjectName(QLatin1String(Name));
+    for (int tenths = 10; tenths >= 0; --tenths)
+        box->addItem(QString::number(tenths / 10.0, 'f', 1));
+    return box;
+}
+
+void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy)
+{
+    const QSignalBlocker quiet(Box);
+    Box->clear();
+    Box->addItem(QStringLiteral("n/a"));
+    Box->addItem(QStringLiteral("selected system"));
+    if (Galaxy)
+        for (const auto& line : Galaxy->CharacterLocations)
+            Box->addItem(line.Object->Name, QVariant::fromValue(static_cast<void*>(line.Object)));
+    Box->setCurrentIndex(0);
+}
+
+TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected)
+{
+    const int index = Box->currentIndex();
+    if (index <= 0)
+        return nullptr;
+    if (index == 1)
+        return Selected ? Selected() : nullptr;
+    const auto* location = static_cast<TCharacterLocation*>(Box->currentData().value<void*>());
+    return location ? location->System : nullptr;
+}
+
+TSearchGuard::TSearchGuard(QTreeWidget* List, std::function<void()> Done)
+    : List(List), Done(std::move(Done))
+{
+    List->setUpdatesEnabled(false);
+    List->clear();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TSearchGuard::~TSearchGuard()
+{
+    List->setUpdatesEnabled(true);
+    QGuiApplication::restoreOverrideCursor();
+    if (Done)
+        Done();
+}
+
+QLabel* NewStatusPanel(QWidget* Parent)
+{
+    auto* panel = new QLabel(QStringLiteral("no results"), Parent);
+    panel->setObjectName(QStringLiteral("resultPanel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFrameShadow(QFrame::Sunken);
+    return panel;
+}
