@@ -133,8 +133,7 @@ BENCHMARK(BM_StationsFreshPerRow)->UseRealTime()->Unit(benchmark::kMillisecond)-
 void PrintSummary()
 {
     using bench::Get;
-    std::printf("\nagents found: %zu, stations found: %zu\n", AgentRows.size(),
-                StationRows.size());
+    std::printf("\nagents found: %zu, stations found: %zu\n", AgentRows.size(), StationRows.size());
     auto report = [](const char* Name, const char* Fresh, const char* Jumps, const char* Bare,
                      size_t Rows) {
         if (!bench::Has(Fresh) || !bench::Has(Jumps) || !bench::Has(Bare) || Rows == 0)

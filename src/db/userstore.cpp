@@ -440,9 +440,10 @@ void TUserStore::CheckGroupName(bool Station, int32_t GroupID, const QString& Na
             duplicate = duplicate || taken(g.ID, g.Name);
     }
     if (duplicate)
-        throw EUserStoreError(QStringLiteral("There is already a %1 named \"%2\": choose another name.")
-                                  .arg(kind, Name)
-                                  .toStdString());
+        throw EUserStoreError(
+            QStringLiteral("There is already a %1 named \"%2\": choose another name.")
+                .arg(kind, Name)
+                .toStdString());
 }
 
 int32_t TUserStore::AddGroup(const QString& Name)

@@ -35,7 +35,8 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
     distList = new QTreeWidget(this);
     distList->setObjectName(QStringLiteral("distList"));
     distList->setProperty("tag", 1);
-    SetUpReportList(distList, {QStringLiteral("To"), QStringLiteral("System"), QStringLiteral("Jumps")},
+    SetUpReportList(distList,
+                    {QStringLiteral("To"), QStringLiteral("System"), QStringLiteral("Jumps")},
                     {120, 100, 50}, {2});
     distList->header()->setSectionsClickable(false);
     PageControl->addTab(notes, QStringLiteral("Notes"));
@@ -47,18 +48,20 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
     layout->addWidget(PageControl, 2);
 
     PopupMenu1 = new QMenu(this);
-    copyvaluetoclipboard1 = PopupMenu1->addAction(QStringLiteral("Copy value to clipboard"), this, [this] {
-        const QList<QTreeWidgetItem*> rows = Props->selectedItems();
-        if (!rows.isEmpty())
-            QApplication::clipboard()->setText(rows.first()->text(1));
-    });
+    copyvaluetoclipboard1 =
+        PopupMenu1->addAction(QStringLiteral("Copy value to clipboard"), this, [this] {
+            const QList<QTreeWidgetItem*> rows = Props->selectedItems();
+            if (!rows.isEmpty())
+                QApplication::clipboard()->setText(rows.first()->text(1));
+        });
     addMyAgents = PopupMenu1->addAction(QStringLiteral("Add to My Agents"), this,
                                         &TAgentPropsForm::addMyAgentsClick);
     QMenu* browse = PopupMenu1->addMenu(QStringLiteral("Browse To"));
-    CorporationInformation1 = browse->addAction(QStringLiteral("Corporation Information"), this, [this] {
-        if (CurrentAgent && OnCorporationPage)
-            OnCorporationPage(CurrentAgent->Corporation);
-    });
+    CorporationInformation1 =
+        browse->addAction(QStringLiteral("Corporation Information"), this, [this] {
+            if (CurrentAgent && OnCorporationPage)
+                OnCorporationPage(CurrentAgent->Corporation);
+        });
     FactionInformation1 = browse->addAction(QStringLiteral("Faction Information"), this, [this] {
         if (CurrentAgent && OnFactionPage)
             OnFactionPage(CurrentAgent->GetFaction());
@@ -98,14 +101,15 @@ void TAgentPropsForm::ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation
         Updating = false;
         return;
     }
-    const QString rows[][2] = {{"Name", Agent->Name},
-                               {"Faction", Agent->GetFactionName()},
-                               {"Corporation", Agent->GetCorporationName()},
-                               {"Division", Agent->GetDivisionName()},
-                               {"Level", QString::number(Agent->Level)},
-                               {"Quality", QString::number(Agent->Quality)},
-                               {"System", Agent->System ? Agent->System->Name : QStringLiteral("unknown")},
-                               {"Station", Agent->GetStationName()}};
+    const QString rows[][2] = {
+        {"Name", Agent->Name},
+        {"Faction", Agent->GetFactionName()},
+        {"Corporation", Agent->GetCorporationName()},
+        {"Division", Agent->GetDivisionName()},
+        {"Level", QString::number(Agent->Level)},
+        {"Quality", QString::number(Agent->Quality)},
+        {"System", Agent->System ? Agent->System->Name : QStringLiteral("unknown")},
+        {"Station", Agent->GetStationName()}};
     for (const auto& row : rows)
         new QTreeWidgetItem(Props, QStringList{row[0], row[1]});
     if (!KeepSystem && OnShowSystem && Agent->System)

@@ -95,9 +95,10 @@ void TSearchAgentForm::CreateControls()
     constHere->setText(QStringLiteral("<"));
     constHere->setToolTip(QStringLiteral("the constellation of the \"relative to\" system"));
 
-    const QString left[] = {"Name", "Faction", "Corporation", "Division", "Region",
-                            "Constellation"};
-    QWidget* leftBoxes[] = {edName, cbFaction, cbCorporation, cbDivision, cbRegion, cbConstellation};
+    const QString left[] = {"Name",     "Faction", "Corporation",
+                            "Division", "Region",  "Constellation"};
+    QWidget* leftBoxes[] = {edName,     cbFaction, cbCorporation,
+                            cbDivision, cbRegion,  cbConstellation};
     for (int i = 0; i < 6; ++i) {
         criteria->addWidget(label(left[i]), i, 0);
         criteria->addWidget(leftBoxes[i], i, 1);
@@ -167,8 +168,8 @@ void TSearchAgentForm::CreateControls()
 
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
-    AgentList = NewList(this, "AgentList", AgentColumns,
-                        {120, 100, 100, 100, 32, 32, 45, 70, 32, 50});
+    AgentList =
+        NewList(this, "AgentList", AgentColumns, {120, 100, 100, 100, 32, 32, 45, 70, 32, 50});
     MyList = NewList(this, "MyList", MyColumns, {120, 100, 100, 32, 32, 70, 32, 50, 150});
     PageControl->addTab(AgentList, QStringLiteral("Search Results"));
     PageControl->addTab(MyList, QStringLiteral("My Agents"));
@@ -209,9 +210,8 @@ void TSearchAgentForm::CreateControls()
         AgentMenuPopup();
         AgentMenu->popup(AgentList->viewport()->mapToGlobal(At));
     });
-    connect(MyList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        MyMenu->popup(MyList->viewport()->mapToGlobal(At));
-    });
+    connect(MyList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { MyMenu->popup(MyList->viewport()->mapToGlobal(At)); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
         if (PageControl->currentWidget() == MyList)
             FillMyAgents();
@@ -409,8 +409,7 @@ bool TSearchAgentForm::SearchAgents()
     }
     std::vector<TAgentRow> rows;
     try {
-        rows = ::SearchAgents(Galaxy->Universe(), Galaxy->Router(), *statement,
-                              ReferenceSystem());
+        rows = ::SearchAgents(Galaxy->Universe(), Galaxy->Router(), *statement, ReferenceSystem());
     } catch (const std::exception& e) {
         InfoDialog(QStringLiteral("the search failed: %1").arg(QString::fromUtf8(e.what())));
         return false;

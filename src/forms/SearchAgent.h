@@ -38,11 +38,11 @@ public:
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
     // What the window asks of others; empty ones do nothing.
-    std::function<TSystem*()> SelectedSystem;          // the system inspector's system
-    std::function<void(TAgent*)> OnShowAgent;          // the agent inspector
+    std::function<TSystem*()> SelectedSystem; // the system inspector's system
+    std::function<void(TAgent*)> OnShowAgent; // the agent inspector
     std::function<void(TCorporation*)> OnCorporationPage;
     std::function<void(TFaction*)> OnFactionPage;
-    std::function<void()> OnImplantInfo;               // the implant window, modal
+    std::function<void()> OnImplantInfo; // the implant window, modal
 
     // Fills the drop-downs from the model's lists, then Reset.
     void FillAgentCriteria();

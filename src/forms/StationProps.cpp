@@ -65,7 +65,8 @@ void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target)
             }
         }
         const QString recorded = line.Text.section(QLatin1Char('='), 1);
-        auto* row = new QTreeWidgetItem(List, QStringList{c->Name, recorded, QString::number(jumps)});
+        auto* row =
+            new QTreeWidgetItem(List, QStringList{c->Name, recorded, QString::number(jumps)});
         row->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
@@ -75,15 +76,16 @@ TStationPropsForm::TStationPropsForm(QWidget* Parent) : QWidget(Parent)
     setObjectName(QStringLiteral("StationPropsForm"));
     setWindowTitle(QStringLiteral("Station Inspector"));
     resize(420, 300);
-    props = SmallList(this, "props", {QStringLiteral("Property"), QStringLiteral("Value")},
-                      {80, 200});
+    props =
+        SmallList(this, "props", {QStringLiteral("Property"), QStringLiteral("Value")}, {80, 200});
     props->setContextMenuPolicy(Qt::CustomContextMenu);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     facs = SmallList(this, "facs", {QStringLiteral("facilities")}, {200});
-    agentList = SmallList(this, "agentList",
-                          {QStringLiteral("Name"), QStringLiteral("Level"), QStringLiteral("Quality")},
-                          {160, 50, 50});
+    agentList =
+        SmallList(this, "agentList",
+                  {QStringLiteral("Name"), QStringLiteral("Level"), QStringLiteral("Quality")},
+                  {160, 50, 50});
     distList = SmallList(this, "distList",
                          {QStringLiteral("To"), QStringLiteral("System"), QStringLiteral("Jumps")},
                          {120, 100, 50}, {2});
@@ -113,9 +115,8 @@ TStationPropsForm::TStationPropsForm(QWidget* Parent) : QWidget(Parent)
     PopupMenu1 = new QMenu(this);
     CopyValuetoClipboard1 = PopupMenu1->addAction(QStringLiteral("Copy Value to Clipboard"), this,
                                                   &TStationPropsForm::CopyValuetoClipboard1Click);
-    connect(props, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        PopupMenu1->popup(props->viewport()->mapToGlobal(At));
-    });
+    connect(props, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { PopupMenu1->popup(props->viewport()->mapToGlobal(At)); });
     connect(cbOfficeGroup, &QListWidget::itemChanged, this, [this] {
         if (!Filling)
             cbOfficeGroupClickCheck();
@@ -193,12 +194,13 @@ void TStationPropsForm::Fill(TStation* Station, bool ReadComment)
     agentList->clear();
     AddProperty(props, QStringLiteral("name"), Station->Name);
     AddProperty(props, QStringLiteral("corporation"), Station->GetCorporationName());
-    for (const QString& service :
-         Galaxy->OperationServiceNames(Station->Operation).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& service : Galaxy->OperationServiceNames(Station->Operation)
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         new QTreeWidgetItem(facs, QStringList{service.trimmed()});
     for (TAgent* agent : Station->Agents) {
-        auto* row = new QTreeWidgetItem(agentList, QStringList{agent->Name, QString::number(agent->Level),
-                                                               QString::number(agent->Quality)});
+        auto* row =
+            new QTreeWidgetItem(agentList, QStringList{agent->Name, QString::number(agent->Level),
+                                                       QString::number(agent->Quality)});
         SetRowObject(row, agent);
     }
     FillDistanceList(distList, Galaxy, Station->System);
@@ -206,7 +208,8 @@ void TStationPropsForm::Fill(TStation* Station, bool ReadComment)
     for (const auto& line : Galaxy->OfficeGroups) {
         auto* item = new QListWidgetItem(line.Object->Name, cbOfficeGroup);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Station->OfficeGroups.contains(line.Object) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(Station->OfficeGroups.contains(line.Object) ? Qt::Checked
+                                                                        : Qt::Unchecked);
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(line.Object)));
     }
     if (ReadComment) {
@@ -264,8 +267,8 @@ void TStationPropsForm::cbOfficeGroupClickCheck()
         station->OfficeGroups = before;
         Filling = true;
         for (int i = 0; i < cbOfficeGroup->count(); ++i) {
-            const auto* group =
-                static_cast<TOfficeGroup*>(cbOfficeGroup->item(i)->data(Qt::UserRole).value<void*>());
+            const auto* group = static_cast<TOfficeGroup*>(
+                cbOfficeGroup->item(i)->data(Qt::UserRole).value<void*>());
             cbOfficeGroup->item(i)->setCheckState(before.contains(group) ? Qt::Checked
                                                                          : Qt::Unchecked);
         }
@@ -280,7 +283,8 @@ void TStationPropsForm::cbOfficeGroupClickCheck()
 void TStationPropsForm::agentListSelectItem()
 {
     const QList<QTreeWidgetItem*> rows = agentList->selectedItems();
-    if (TAgent* agent = rows.isEmpty() ? nullptr : RowObject<TAgent>(rows.first()); agent && OnShowAgent)
+    if (TAgent* agent = rows.isEmpty() ? nullptr : RowObject<TAgent>(rows.first());
+        agent && OnShowAgent)
         OnShowAgent(agent);
 }
 
@@ -306,7 +310,8 @@ void TStationPropsForm::ShutDown()
             station->SetNote(Unsaved.value(station));
             Unsaved.remove(station);
         } catch (const std::exception& e) {
-            Report(QStringLiteral("unable to save the comment of station %1").arg(station->Name), e);
+            Report(QStringLiteral("unable to save the comment of station %1").arg(station->Name),
+                   e);
         }
     }
     Closing = true;

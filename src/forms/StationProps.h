@@ -37,9 +37,9 @@ public:
     explicit TStationPropsForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<void(TSystem*)> OnShowSystem;  // the system inspector, showing System
-    std::function<void(TAgent*)> OnShowAgent;    // the agent inspector, keeping system and station
-    std::function<void()> OnGroupsChanged;       // a station's groups were stored
+    std::function<void(TSystem*)> OnShowSystem; // the system inspector, showing System
+    std::function<void(TAgent*)> OnShowAgent;   // the agent inspector, keeping system and station
+    std::function<void()> OnGroupsChanged;      // a station's groups were stored
 
     TStation* CurrentStation = nullptr;
     bool Closing = false;

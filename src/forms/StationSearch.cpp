@@ -262,8 +262,8 @@ TStationCriteria TStationSearchForm::Criteria() const
     for (int i = 0; i < facilityList->count(); ++i) {
         const QListWidgetItem* item = facilityList->item(i);
         if (item->checkState() == Qt::Checked)
-            c.ServiceIDs << static_cast<TFacility*>(item->data(Qt::UserRole).value<void*>())
-                                ->ServiceID;
+            c.ServiceIDs
+                << static_cast<TFacility*>(item->data(Qt::UserRole).value<void*>())->ServiceID;
     }
     c.Or = rbOR->isChecked();
     return c;
@@ -338,10 +338,10 @@ void TStationSearchForm::StationListColumnClick(int Column)
 {
     const QString caption = StationList->headerItem()->text(Column);
     Sort.Click(caption);
-    SortReportList(StationList, Sort,
-                   [&caption](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-                       return CompareStationRows(
-                           {RowObject<TStation>(a), a->data(0, RowKeyRole).toInt()},
-                           {RowObject<TStation>(b), b->data(0, RowKeyRole).toInt()}, caption);
-                   });
+    SortReportList(
+        StationList, Sort, [&caption](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+            return CompareStationRows({RowObject<TStation>(a), a->data(0, RowKeyRole).toInt()},
+                                      {RowObject<TStation>(b), b->data(0, RowKeyRole).toInt()},
+                                      caption);
+        });
 }

@@ -29,8 +29,8 @@ public:
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<TSystem*()> SelectedSystem;        // the system inspector's system
-    std::function<void(TStation*)> OnShowStation;    // the station inspector
+    std::function<TSystem*()> SelectedSystem;     // the system inspector's system
+    std::function<void(TStation*)> OnShowStation; // the station inspector
 
     void FillStationCriteria();
     void Reset();

@@ -66,8 +66,8 @@ QList<QWidget*> TMainForm::ToolWindows() const
     QList<QWidget*> windows{MapForm, SystemProps};
     if (RouteForm)
         windows << RouteForm;
-    for (QWidget* inspector : {static_cast<QWidget*>(AgentPropsForm),
-                               static_cast<QWidget*>(StationPropsForm)})
+    for (QWidget* inspector :
+         {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
         if (inspector)
             windows << inspector;
     return windows;

@@ -139,8 +139,8 @@ void TMainForm::StartUp()
     };
     const bool restored = haveLayout && Positioner.LoadLayout(LayoutPath);
     if (restored) // the stored places of the inspectors count, shown or not
-        for (QWidget* inspector : {static_cast<QWidget*>(AgentPropsForm),
-                                   static_cast<QWidget*>(StationPropsForm)})
+        for (QWidget* inspector :
+             {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
             inspector->setProperty("placed", true);
     Positioner.WindowRestored = nullptr;
     for (const QString& note : std::as_const(Positioner.Notes))

@@ -6,11 +6,11 @@
 #include "forms/SearchAgent.h"
 #include "forms/StationProps.h"
 #include "forms/StationSearch.h"
-#include "forms/manageGroups.h"
-#include "forms/search.h"
 #include "forms/SysProps.h"
+#include "forms/manageGroups.h"
 #include "forms/online.h"
 #include "forms/routePlanner.h"
+#include "forms/search.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
@@ -28,8 +28,8 @@ void TMainForm::CreateStationTools()
     StationSearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     SetWindowTag(StationSearchForm, -1);
     Positioner.AddWindow(StationSearchForm);
-    for (QWidget* window : {static_cast<QWidget*>(SearchAgentForm),
-                            static_cast<QWidget*>(StationSearchForm)})
+    for (QWidget* window :
+         {static_cast<QWidget*>(SearchAgentForm), static_cast<QWidget*>(StationSearchForm)})
         CloseOnEscape(window);
 
     AgentPropsForm = new TAgentPropsForm(this);
@@ -42,8 +42,8 @@ void TMainForm::CreateStationTools()
     SetWindowTag(StationPropsForm, 1);
     MakeChild(StationPropsForm);
     Positioner.AddWindow(StationPropsForm);
-    for (QWidget* window : {static_cast<QWidget*>(AgentPropsForm),
-                            static_cast<QWidget*>(StationPropsForm)})
+    for (QWidget* window :
+         {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
         TPositioner::FrameOf(window)->hide();
 
     const QString search = QStringLiteral("search");
@@ -108,7 +108,8 @@ void TMainForm::acGroupsSystemExecute()
     try {
         Galaxy->ReloadGroups();
     } catch (const std::exception& e) {
-        ReportError(QStringLiteral("unable to read the groups: %1").arg(QString::fromUtf8(e.what())));
+        ReportError(
+            QStringLiteral("unable to read the groups: %1").arg(QString::fromUtf8(e.what())));
     }
     SearchForm->FillGroups();
     SystemProps->ShowSystem(shown);
@@ -126,8 +127,8 @@ void TMainForm::acGroupsOfficeExecute()
     try {
         Galaxy->ReloadOfficeGroups();
     } catch (const std::exception& e) {
-        ReportError(
-            QStringLiteral("unable to read the station groups: %1").arg(QString::fromUtf8(e.what())));
+        ReportError(QStringLiteral("unable to read the station groups: %1")
+                        .arg(QString::fromUtf8(e.what())));
     }
     StationPropsForm->Refresh();
     if (SystemProps->CurrentSystem)
@@ -156,7 +157,9 @@ void TMainForm::StartStationTools()
     SearchAgentForm->SetRoutePlanner(RouteForm);
     SearchAgentForm->SelectedSystem = selected;
     SearchAgentForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, false, false); };
-    SearchAgentForm->OnCorporationPage = [this](TCorporation* c) { Online->OpenCorporationPage(c); };
+    SearchAgentForm->OnCorporationPage = [this](TCorporation* c) {
+        Online->OpenCorporationPage(c);
+    };
     SearchAgentForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
     SearchAgentForm->OnImplantInfo = [this] { acImplantManageExecute(); };
 

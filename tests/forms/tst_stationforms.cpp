@@ -292,7 +292,8 @@ void TestStationForms::AgentInspectorSaves()
     QCOMPARE(Rows(sql), QStringList{"3001|L4 sec|1"});
 
     // A refused write is reported, kept, and stored by the shutdown.
-    Exec("CREATE TRIGGER refuse BEFORE INSERT ON agentNotes BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Exec("CREATE TRIGGER refuse BEFORE INSERT ON agentNotes BEGIN SELECT RAISE(ABORT, 'refused'); "
+         "END");
     form.ShowAgent(Agent(3004), true, true);
     form.notes->setPlainText("far away");
     form.ShowAgent(Agent(3001), true, true);
@@ -341,9 +342,10 @@ void TestStationForms::StationInspector()
 
     // A refused insert keeps the stored rows as they were, and the window
     // shows them.
-    Exec(QString("CREATE TRIGGER refuse BEFORE INSERT ON stationOffices WHEN NEW.officeGroupID = %1 "
-                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-             .arg(blue));
+    Exec(
+        QString("CREATE TRIGGER refuse BEFORE INSERT ON stationOffices WHEN NEW.officeGroupID = %1 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(blue));
     form.cbOfficeGroup->item(0)->setCheckState(Qt::Unchecked);
     QCOMPARE(Rows("select count(1) from stationOffices"), QStringList{"2"});
     QCOMPARE(plant->OfficeGroups.size(), 2);

@@ -494,8 +494,9 @@ void TestRecordSearch::CliAgents()
 
 void TestRecordSearch::CliStations()
 {
-    const TRun text = Run(RunStations, {"--service", "Bounty", "--service", "market", "--near",
-                                        "Home", "--sort", "jumps", "--descending", "--home", Dir.path()});
+    const TRun text =
+        Run(RunStations, {"--service", "Bounty", "--service", "market", "--near", "Home", "--sort",
+                          "jumps", "--descending", "--home", Dir.path()});
     QCOMPARE(text.Status, 0);
     QCOMPARE(text.Out, "Name\tRegion\tSystem\tJumps\tCorporation\tSec\n"
                        "Island Outpost\tSouth\tIsland\t-\tIndie Corp\t0.9\n"
