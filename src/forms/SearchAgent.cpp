@@ -67,6 +67,15 @@ TSearchAgentForm::TSearchAgentForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
 
 void TSearchAgentForm::CreateControls()
 {
+    const TSearchBar bar = NewSearchBar(this);
+    rbAND = bar.And;
+    rbOR = bar.Or;
+    cbCloseTo = bar.CloseTo;
+    QPushButton* search = bar.Search;
+    QPushButton* reset = bar.Reset;
+    QToolButton* regionHere = bar.RegionHere;
+    QToolButton* constHere = bar.ConstHere;
+    QHBoxLayout* actions = bar.Layout;
     auto* criteria = new QGridLayout;
     criteria->setHorizontalSpacing(6);
     criteria->setVerticalSpacing(3);
@@ -88,12 +97,6 @@ void TSearchAgentForm::CreateControls()
     cbRegion = combo("cbRegion");
     cbConstellation = combo("cbConstellation");
     cbImplant = combo("cbImplant");
-    auto* regionHere = new QToolButton(this);
-    regionHere->setText(QStringLiteral("<"));
-    regionHere->setToolTip(QStringLiteral("the region of the \"relative to\" system"));
-    auto* constHere = new QToolButton(this);
-    constHere->setText(QStringLiteral("<"));
-    constHere->setToolTip(QStringLiteral("the constellation of the \"relative to\" system"));
 
     const QString left[] = {"Name",     "Faction", "Corporation",
                             "Division", "Region",  "Constellation"};
@@ -136,28 +139,6 @@ void TSearchAgentForm::CreateControls()
     criteria->setColumnStretch(1, 1);
     criteria->setColumnStretch(6, 1);
 
-    rbAND = new QRadioButton(QStringLiteral("AND"), this);
-    rbAND->setObjectName(QStringLiteral("rbAND"));
-    rbAND->setChecked(true);
-    rbOR = new QRadioButton(QStringLiteral("OR"), this);
-    rbOR->setObjectName(QStringLiteral("rbOR"));
-    cbCloseTo = new QComboBox(this);
-    cbCloseTo->setObjectName(QStringLiteral("cbCloseTo"));
-    cbCloseTo->setMinimumWidth(160);
-    auto* search = new QPushButton(QStringLiteral("Search"), this);
-    search->setObjectName(QStringLiteral("btnSearch"));
-    search->setDefault(true);
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    reset->setObjectName(QStringLiteral("btnReset"));
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(rbAND);
-    actions->addWidget(rbOR);
-    actions->addSpacing(16);
-    actions->addWidget(label(QStringLiteral("relative to")));
-    actions->addWidget(cbCloseTo);
-    actions->addStretch(1);
-    actions->addWidget(search);
-    actions->addWidget(reset);
     criteria->addLayout(actions, 5, 4, 1, 3);
 
     ImplantLink = new QLabel(

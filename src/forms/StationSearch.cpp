@@ -40,6 +40,15 @@ TStationSearchForm::TStationSearchForm(QWidget* Parent) : QWidget(Parent, Qt::To
 
 void TStationSearchForm::CreateControls()
 {
+    const TSearchBar bar = NewSearchBar(this);
+    rbAND = bar.And;
+    rbOR = bar.Or;
+    cbCloseTo = bar.CloseTo;
+    QPushButton* search = bar.Search;
+    QPushButton* reset = bar.Reset;
+    QToolButton* regionHere = bar.RegionHere;
+    QToolButton* constHere = bar.ConstHere;
+    QHBoxLayout* actions = bar.Layout;
     auto combo = [this](const char* Name) {
         auto* box = new QComboBox(this);
         box->setObjectName(QLatin1String(Name));
@@ -56,12 +65,6 @@ void TStationSearchForm::CreateControls()
     cbConstellation = combo("cbConstellation");
     opSec = NewOperatorBox(this, "opSec");
     cbSec = NewSecurityBox(this, "cbSec");
-    auto* regionHere = new QToolButton(this);
-    regionHere->setText(QStringLiteral("<"));
-    regionHere->setToolTip(QStringLiteral("the region of the \"relative to\" system"));
-    auto* constHere = new QToolButton(this);
-    constHere->setText(QStringLiteral("<"));
-    constHere->setToolTip(QStringLiteral("the constellation of the \"relative to\" system"));
 
     auto* criteria = new QGridLayout;
     criteria->setVerticalSpacing(3);
@@ -78,28 +81,6 @@ void TStationSearchForm::CreateControls()
     criteria->setColumnStretch(1, 1);
     criteria->setColumnStretch(2, 1);
 
-    rbAND = new QRadioButton(QStringLiteral("AND"), this);
-    rbAND->setObjectName(QStringLiteral("rbAND"));
-    rbAND->setChecked(true);
-    rbOR = new QRadioButton(QStringLiteral("OR"), this);
-    rbOR->setObjectName(QStringLiteral("rbOR"));
-    cbCloseTo = new QComboBox(this);
-    cbCloseTo->setObjectName(QStringLiteral("cbCloseTo"));
-    cbCloseTo->setMinimumWidth(160);
-    auto* search = new QPushButton(QStringLiteral("Search"), this);
-    search->setObjectName(QStringLiteral("btnSearch"));
-    search->setDefault(true);
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    reset->setObjectName(QStringLiteral("btnReset"));
-    auto* actions = new QHBoxLayout;
-    actions->addWidget(rbAND);
-    actions->addWidget(rbOR);
-    actions->addSpacing(16);
-    actions->addWidget(new QLabel(QStringLiteral("relative to"), this));
-    actions->addWidget(cbCloseTo);
-    actions->addStretch(1);
-    actions->addWidget(search);
-    actions->addWidget(reset);
     criteria->addLayout(actions, 5, 0, 1, 4);
 
     facilityList = new QListWidget(this);

@@ -3,7 +3,11 @@
 #include "map/uGalaxy.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -110,6 +114,42 @@ TSearchGuard::~TSearchGuard()
     QGuiApplication::restoreOverrideCursor();
     if (Done)
         Done();
+}
+
+TSearchBar NewSearchBar(QWidget* Parent)
+{
+    TSearchBar bar;
+    bar.And = new QRadioButton(QStringLiteral("AND"), Parent);
+    bar.And->setObjectName(QStringLiteral("rbAND"));
+    bar.And->setChecked(true);
+    bar.Or = new QRadioButton(QStringLiteral("OR"), Parent);
+    bar.Or->setObjectName(QStringLiteral("rbOR"));
+    bar.CloseTo = new QComboBox(Parent);
+    bar.CloseTo->setObjectName(QStringLiteral("cbCloseTo"));
+    bar.CloseTo->setMinimumWidth(160);
+    bar.Search = new QPushButton(QStringLiteral("Search"), Parent);
+    bar.Search->setObjectName(QStringLiteral("btnSearch"));
+    bar.Search->setDefault(true);
+    bar.Reset = new QPushButton(QStringLiteral("Reset"), Parent);
+    bar.Reset->setObjectName(QStringLiteral("btnReset"));
+    bar.Layout = new QHBoxLayout;
+    bar.Layout->addWidget(bar.And);
+    bar.Layout->addWidget(bar.Or);
+    bar.Layout->addSpacing(16);
+    bar.Layout->addWidget(new QLabel(QStringLiteral("relative to"), Parent));
+    bar.Layout->addWidget(bar.CloseTo);
+    bar.Layout->addStretch(1);
+    bar.Layout->addWidget(bar.Search);
+    bar.Layout->addWidget(bar.Reset);
+    auto arrow = [Parent](const QString& Place) {
+        auto* button = new QToolButton(Parent);
+        button->setText(QStringLiteral("<"));
+        button->setToolTip(QStringLiteral("the %1 of the \"relative to\" system").arg(Place));
+        return button;
+    };
+    bar.RegionHere = arrow(QStringLiteral("region"));
+    bar.ConstHere = arrow(QStringLiteral("constellation"));
+    return bar;
 }
 
 QLabel* NewStatusPanel(QWidget* Parent)

@@ -10,7 +10,11 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
 class QTreeWidget;
 class TGalaxy;
 class TSystem;
@@ -56,6 +60,20 @@ private:
     QTreeWidget* List;
     std::function<void()> Done;
 };
+
+// The row under the criteria: the connective, "relative to", "Search" and
+// "Reset", with the two "<" buttons (region, constellation) to place.
+struct TSearchBar {
+    QRadioButton* And;
+    QRadioButton* Or;
+    QComboBox* CloseTo;
+    QPushButton* Search;
+    QPushButton* Reset;
+    QToolButton* RegionHere;
+    QToolButton* ConstHere;
+    QHBoxLayout* Layout;
+};
+TSearchBar NewSearchBar(QWidget* Parent);
 
 // The status panel under the lists ("no results" at start).
 QLabel* NewStatusPanel(QWidget* Parent);

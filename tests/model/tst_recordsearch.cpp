@@ -1,7 +1,7 @@
 // The agent and station searches on a small universe: the statements against
 // hand-checked answers, names searched as plain text, jump counts, the sort
 // rules, "My Stations", and corvane-cli agents / stations giving the same.
-#include "commands.h"
+#include "clirun.h"
 #include "db/userstore.h"
 #include "fixtureuniverse.h"
 #include "map/session.h"
@@ -16,22 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
-
-TRun Run(int (*Command)(const QStringList&, TCliStreams), const QStringList& Args)
-{
-    TRun run;
-    QTextStream out(&run.Out);
-    QTextStream err(&run.Err);
-    run.Status = Command(Args, {out, err});
-    out.flush();
-    err.flush();
-    return run;
-}
 
 QStringList Sorted(QStringList Names)
 {

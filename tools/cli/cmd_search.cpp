@@ -166,10 +166,37 @@ QJsonValue JumpsJson(int32_t Jumps)
     return Jumps == NoReference ? QJsonValue(QJsonValue::Null) : QJsonValue(Jumps);
 }
 
-// The common part of both commands: the folder, the reference, the
-// preference.  Returns -1 to go on, else the exit status.
-int Prepare(const TArgs& r, TCliUniverse& Universe, TSystem*& Near, TCliStreams io)
+// What a command names on its command line.
+struct TCommand {
+    const char* Usage;
+    QStringList Options;
+    bool Stations;
+    const QStringList& Keys;
+    const QStringList& Captions;
+};
+
+// The common part of both commands: the arguments, the sort column, the
+// folder, the reference and the preference.  Returns -1 to go on, else the
+// exit status.
+int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString& Sort,
+            TCliUniverse& Universe, TSystem*& Near, TCliStreams io)
 {
+    if (Args.contains("--help") || Args.contains("-h")) {
+        io.Out << Command.Usage;
+        return 0;
+    }
+    QString error;
+    if (!Parse(Args, Command.Options, Command.Stations, r, error)) {
+        io.Err << error << "\n" << Command.Usage;
+        return 2;
+    }
+    if (r.Values.contains("--sort")) {
+        Sort = SortCaption(r.Values["--sort"], Command.Keys, Command.Captions);
+        if (Sort.isEmpty()) {
+            io.Err << "unknown column for --sort: " << r.Values["--sort"] << "\n";
+            return 2;
+        }
+    }
     if (!Universe.Open(r.Home, io))
         return 1;
     TGalaxy& g = Universe.Session.Galaxy();
@@ -247,30 +274,18 @@ void SortRows(std::vector<Row>& Rows, const QString& Caption, bool Desc,
 
 int RunAgents(const QStringList& args, TCliStreams io)
 {
-    const QStringList options = {"--name",    "--faction",       "--corporation", "--division",
-                                 "--region",  "--constellation", "--level",       "--security",
-                                 "--quality", "--standing",      "--implant",     "--near",
-                                 "--sort",    "--prefer"};
-    if (args.contains("--help") || args.contains("-h")) {
-        io.Out << AgentsUsage;
-        return 0;
-    }
+    const TCommand command{AgentsUsage,
+                           {"--name", "--faction", "--corporation", "--division", "--region",
+                            "--constellation", "--level", "--security", "--quality", "--standing",
+                            "--implant", "--near", "--sort", "--prefer"},
+                           false,
+                           AgentKeys,
+                           AgentColumns};
     TArgs r;
-    QString error;
-    if (!Parse(args, options, false, r, error)) {
-        io.Err << error << "\n" << AgentsUsage;
-        return 2;
-    }
-    const QString sort = r.Values.contains("--sort")
-                             ? SortCaption(r.Values["--sort"], AgentKeys, AgentColumns)
-                             : QString();
-    if (r.Values.contains("--sort") && sort.isEmpty()) {
-        io.Err << "unknown column for --sort: " << r.Values["--sort"] << "\n";
-        return 2;
-    }
+    QString sort;
     TCliUniverse universe;
     TSystem* near = nullptr;
-    if (const int status = Prepare(r, universe, near, io); status >= 0)
+    if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
         return status;
     TGalaxy& g = universe.Session.Galaxy();
 
@@ -322,28 +337,17 @@ int RunAgents(const QStringList& args, TCliStreams io)
 
 int RunStations(const QStringList& args, TCliStreams io)
 {
-    const QStringList options = {"--name",     "--corporation", "--region", "--constellation",
-                                 "--security", "--near",        "--sort",   "--prefer"};
-    if (args.contains("--help") || args.contains("-h")) {
-        io.Out << StationsUsage;
-        return 0;
-    }
+    const TCommand command{StationsUsage,
+                           {"--name", "--corporation", "--region", "--constellation", "--security",
+                            "--near", "--sort", "--prefer"},
+                           true,
+                           StationKeys,
+                           StationColumns};
     TArgs r;
-    QString error;
-    if (!Parse(args, options, true, r, error)) {
-        io.Err << error << "\n" << StationsUsage;
-        return 2;
-    }
-    const QString sort = r.Values.contains("--sort")
-                             ? SortCaption(r.Values["--sort"], StationKeys, StationColumns)
-                             : QString();
-    if (r.Values.contains("--sort") && sort.isEmpty()) {
-        io.Err << "unknown column for --sort: " << r.Values["--sort"] << "\n";
-        return 2;
-    }
+    QString sort;
     TCliUniverse universe;
     TSystem* near = nullptr;
-    if (const int status = Prepare(r, universe, near, io); status >= 0)
+    if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
         return status;
     TGalaxy& g = universe.Session.Galaxy();
 
