@@ -47,12 +47,6 @@ QTreeWidget* NewList(QWidget* Parent, const char* Name, const QStringList& Capti
     return list;
 }
 
-QString OneLine(QString Text)
-{
-    Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Text.remove(QLatin1Char('\r'));
-    return Text;
-}
 
 } // namespace
 

@@ -18,17 +18,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString OneLine(QString Text)
-{
-    Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    Text.remove(QLatin1Char('\r'));
-    return Text;
-}
-
-} // namespace
-
 TStationSearchForm::TStationSearchForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("StationSearchForm"));

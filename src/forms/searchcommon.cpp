@@ -152,6 +152,13 @@ TSearchBar NewSearchBar(QWidget* Parent)
     return bar;
 }
 
+QString OneLine(QString Text)
+{
+    Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    Text.remove(QLatin1Char('\r'));
+    return Text;
+}
+
 QLabel* NewStatusPanel(QWidget* Parent)
 {
     auto* panel = new QLabel(QStringLiteral("no results"), Parent);

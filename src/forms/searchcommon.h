@@ -75,5 +75,8 @@ struct TSearchBar {
 };
 TSearchBar NewSearchBar(QWidget* Parent);
 
+// A note shown on one line of a list.
+QString OneLine(QString Text);
+
 // The status panel under the lists ("no results" at start).
 QLabel* NewStatusPanel(QWidget* Parent);
