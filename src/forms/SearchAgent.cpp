@@ -47,7 +47,6 @@ QTreeWidget* NewList(QWidget* Parent, const char* Name, const QStringList& Capti
     return list;
 }
 
-
 } // namespace
 
 TSearchAgentForm::TSearchAgentForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
@@ -144,7 +143,7 @@ void TSearchAgentForm::CreateControls()
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     AgentList =
-        NewList(this, "AgentList", AgentColumns, {120, 100, 100, 100, 32, 32, 45, 70, 32, 50});
+        NewList(this, "AgentList", AgentColumns, {120, 100, 100, 100, 32, 32, 55, 70, 32, 50});
     MyList = NewList(this, "MyList", MyColumns, {120, 100, 100, 32, 32, 70, 32, 50, 150});
     PageControl->addTab(AgentList, QStringLiteral("Search Results"));
     PageControl->addTab(MyList, QStringLiteral("My Agents"));

@@ -86,7 +86,7 @@ void TStationSearchForm::CreateControls()
     StationList = new QTreeWidget(this);
     StationList->setObjectName(QStringLiteral("StationList"));
     StationList->setProperty("tag", 1);
-    SetUpReportList(StationList, StationColumns, {250, 80, 80, 45, 150, 32}, {3});
+    SetUpReportList(StationList, StationColumns, {250, 80, 80, 55, 150, 32}, {3});
     StationList->setSelectionMode(QAbstractItemView::SingleSelection);
     MyList = new QTreeWidget(this);
     MyList->setObjectName(QStringLiteral("MyList"));

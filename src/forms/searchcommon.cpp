@@ -143,6 +143,7 @@ TSearchBar NewSearchBar(QWidget* Parent)
     bar.Layout->addWidget(bar.Reset);
     auto arrow = [Parent](const QString& Place) {
         auto* button = new QToolButton(Parent);
+        button->setObjectName(QStringLiteral("btn") + Place + QStringLiteral("Here"));
         button->setText(QStringLiteral("<"));
         button->setToolTip(QStringLiteral("the %1 of the \"relative to\" system").arg(Place));
         return button;

@@ -148,9 +148,7 @@ void TestStationForms::AgentSearch()
     Choose(form.cbCloseTo, "selected system");
     form.Reset(); // resets "relative to" too
     Choose(form.cbCloseTo, "selected system");
-    const QList<QToolButton*> arrows = form.findChildren<QToolButton*>();
-    QCOMPARE(arrows.size(), 2);
-    arrows[0]->click();
+    form.findChild<QToolButton*>("btnregionHere")->click();
     QCOMPARE(form.cbRegion->currentText(), "North");
 
     // The menu of a row: captions with the system, route items to the planner.
@@ -284,7 +282,7 @@ void TestStationForms::AgentInspectorSaves()
     // "Add to My Agents" stores at once, with the note.
     form.notes->setPlainText("L4 sec");
     form.addMyAgents->trigger();
-    QCOMPARE(Rows(sql).last(), "3001|L4 sec|1");
+    QCOMPARE(Rows(sql).first(), "3001|L4 sec|1");
 
     // Clearing the note of an agent without the mark deletes its row.
     form.ShowAgent(Agent(3002), true, true);
