@@ -283,6 +283,7 @@ void TestStationForms::AgentInspectorSaves()
     form.notes->setPlainText("L4 sec");
     form.addMyAgents->trigger();
     QCOMPARE(Rows(sql).first(), "3001|L4 sec|1");
+    Shot(&form, "agent-inspector");
 
     // Clearing the note of an agent without the mark deletes its row.
     form.ShowAgent(Agent(3002), true, true);
@@ -338,6 +339,7 @@ void TestStationForms::StationInspector()
     QCOMPARE(Rows("select stationID, officeGroupID from stationOffices order by officeGroupID"),
              (QStringList{QString("60000001|%1").arg(red), QString("60000001|%1").arg(blue)}));
     QCOMPARE(plant->GetOfficeGroupNames(), "Red, Blue");
+    Shot(&form, "station-inspector");
 
     // A refused insert keeps the stored rows as they were, and the window
     // shows them.
@@ -430,6 +432,7 @@ void TestStationForms::GroupManager()
     form.BitBtn2Click();
     QCOMPARE(Rows("select ID, name, color from officeGroups"), QStringList{"0|Home|255"});
     QCOMPARE(form.list->topLevelItem(0)->background(0).color(), QColor(255, 0, 0));
+    Shot(&form, "group-manager");
     form.list->setCurrentItem(form.list->topLevelItem(0));
     colour = QColor(0, 0, 255);
     form.btnSetColorClick();
