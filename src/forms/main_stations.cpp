@@ -7,6 +7,7 @@
 #include "forms/StationProps.h"
 #include "forms/StationSearch.h"
 #include "forms/SysProps.h"
+#include "forms/icons.h"
 #include "forms/manageGroups.h"
 #include "forms/online.h"
 #include "forms/routePlanner.h"
@@ -33,11 +34,13 @@ void TMainForm::CreateStationTools()
         CloseOnEscape(window);
 
     AgentPropsForm = new TAgentPropsForm(this);
+    AgentPropsForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
     AgentPropsForm->installEventFilter(this);
     SetWindowTag(AgentPropsForm, 1);
     MakeChild(AgentPropsForm);
     Positioner.AddWindow(AgentPropsForm);
     StationPropsForm = new TStationPropsForm(this);
+    StationPropsForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
     StationPropsForm->installEventFilter(this);
     SetWindowTag(StationPropsForm, 1);
     MakeChild(StationPropsForm);

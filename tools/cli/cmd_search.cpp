@@ -26,7 +26,7 @@ const char* const AgentsUsage =
     "                         CMP is one word: =4, >3 or <0.5\n"
     "options:\n"
     "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
-    "  --prefer shortest|high|low   the security preference for the jumps\n"
+    "  --prefer shortest|high|low|safest   the security preference for the jumps\n"
     "  --sort COLUMN          name faction corporation division level quality jumps\n"
     "                         system security standing (ascending; --descending reverses)\n"
     "  --home DIR             the program folder holding map.db\n";
@@ -42,7 +42,7 @@ const char* const StationsUsage =
     "  --service NAME         the station offers the service (repeatable; always AND)\n"
     "options:\n"
     "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
-    "  --prefer shortest|high|low   the security preference for the jumps\n"
+    "  --prefer shortest|high|low|safest   the security preference for the jumps\n"
     "  --sort COLUMN          name region system jumps corporation security\n"
     "                         (ascending; --descending reverses)\n"
     "  --home DIR             the program folder holding map.db\n";
@@ -208,8 +208,10 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
             g.SecurityPreference = 0;
         else if (v == QLatin1String("low"))
             g.SecurityPreference = 1;
+        else if (v == QLatin1String("safest"))
+            g.SecurityPreference = PreferSafest;
         else {
-            io.Err << "bad value for --prefer: " << v << " (shortest, high or low)\n";
+            io.Err << "bad value for --prefer: " << v << " (shortest, high, low or safest)\n";
             return 2;
         }
     }
