@@ -39,11 +39,3 @@ int CompareListTexts(const QString& A, const QString& B)
     const int c = A.toLower().compare(B.toLower());
     return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
-
-QString FormatSecurity(double Security)
-{
-    QString text = QString::number(Security, 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
-    return text;
-}

@@ -13,7 +13,3 @@ int CompareNumbers(long double X, long double Y);
 // Text columns: lower-cased texts by character code, an empty text after
 // any other.
 int CompareListTexts(const QString& A, const QString& B);
-
-// A security status as the lists show it: one decimal ("0.5", "-0.3"),
-// never "-0.0".
-QString FormatSecurity(double Security);

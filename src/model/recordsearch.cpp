@@ -4,6 +4,7 @@
 #include "db/userstore.h"
 #include "library/compare.h"
 #include "library/functions.h"
+#include "model/routeinfo.h"
 #include "model/router.h"
 #include "model/universe.h"
 
