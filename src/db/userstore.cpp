@@ -420,8 +420,35 @@ void TUserStore::DeleteRoute(int32_t RouteID)
     });
 }
 
+void TUserStore::CheckGroupName(bool Station, int32_t GroupID, const QString& Name)
+{
+    const QString kind = Station ? QStringLiteral("station group") : QStringLiteral("system group");
+    if (Name.trimmed().isEmpty())
+        throw EUserStoreError(
+            QStringLiteral("A %1 needs a name: the name was left empty.").arg(kind).toStdString());
+    // Compared as stored: a double quote is kept as a single quote.
+    const QString stored = Stored(Name).trimmed();
+    auto taken = [&](int32_t ID, const QString& Other) {
+        return ID != GroupID && Other.trimmed().compare(stored, Qt::CaseInsensitive) == 0;
+    };
+    bool duplicate = false;
+    if (Station) {
+        for (const TUserOfficeGroup& g : OfficeGroups())
+            duplicate = duplicate || taken(g.ID, g.Name);
+    } else {
+        for (const TUserGroup& g : Groups())
+            duplicate = duplicate || taken(g.ID, g.Name);
+    }
+    if (duplicate)
+        throw EUserStoreError(
+            QStringLiteral("There is already a %1 named \"%2\": choose another name.")
+                .arg(kind, Name)
+                .toStdString());
+}
+
 int32_t TUserStore::AddGroup(const QString& Name)
 {
+    CheckGroupName(false, -1, Name);
     int32_t id = 0;
     Write(QStringLiteral("the group \"%1\"").arg(Name), [&] {
         id = ReadMax(Db, QStringLiteral("select max(ID)+1 from Groups"));
@@ -432,6 +459,7 @@ int32_t TUserStore::AddGroup(const QString& Name)
 
 void TUserStore::RenameGroup(int32_t GroupID, const QString& Name)
 {
+    CheckGroupName(false, GroupID, Name);
     Write(QStringLiteral("the group \"%1\"").arg(Name), [&] {
         Run(Db, QStringLiteral("update Groups set name=? where ID=?"), {Stored(Name), GroupID});
     });
@@ -447,6 +475,7 @@ void TUserStore::DeleteGroup(int32_t GroupID)
 
 int32_t TUserStore::AddOfficeGroup(const QString& Name, TColor Color)
 {
+    CheckGroupName(true, -1, Name);
     int32_t id = 0;
     Write(QStringLiteral("the station group \"%1\"").arg(Name), [&] {
         id = ReadMax(Db, QStringLiteral("select max(ID)+1 from officeGroups"));
@@ -458,6 +487,7 @@ int32_t TUserStore::AddOfficeGroup(const QString& Name, TColor Color)
 
 void TUserStore::UpdateOfficeGroup(int32_t GroupID, const QString& Name, TColor Color)
 {
+    CheckGroupName(true, GroupID, Name);
     Write(QStringLiteral("the station group \"%1\"").arg(Name), [&] {
         Run(Db, QStringLiteral("update officeGroups set name=?, color=? where ID=?"),
             {Stored(Name), qint64(Color), GroupID});

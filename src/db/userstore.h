@@ -140,7 +140,9 @@ public:
     void DeleteRoute(int32_t RouteID);
 
     // System groups: a new group gets one more than the largest ID (0 for
-    // the first); deleting a group deletes its memberships too.
+    // the first); deleting a group deletes its memberships too.  A name that
+    // is empty, or that another group of the same kind has (in any letter
+    // case), is refused with EUserStoreError saying so; nothing is stored.
     int32_t AddGroup(const QString& Name);
     void RenameGroup(int32_t GroupID, const QString& Name);
     void DeleteGroup(int32_t GroupID);
@@ -150,6 +152,7 @@ public:
     void DeleteOfficeGroup(int32_t GroupID);
 
 private:
+    void CheckGroupName(bool Station, int32_t GroupID, const QString& Name);
     template <class F>
     auto Read(F&& Work);
     // Runs Work in one transaction; What names the change for the message.

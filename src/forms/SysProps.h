@@ -6,6 +6,7 @@
 // user edited: a system merely looked at writes nothing, so a second copy
 // of the program on the same folder never overwrites what this one stored.
 // Main thread only.
+#include "library/compare.h"
 #include "model/routeinfo.h"
 
 #include <QHash>
@@ -49,9 +50,6 @@ struct TSorter {
     // same column again reverses.
     void ColumnClick(const QString& Column);
 };
-
-// Text columns: lower-cased texts, an empty text after any other; -1, 0, 1.
-int CompareListTexts(const QString& A, const QString& B);
 
 class TSystemProps : public QWidget {
     Q_OBJECT

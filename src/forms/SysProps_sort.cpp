@@ -37,14 +37,6 @@ void TSorter::ColumnClick(const QString& Column)
     }
 }
 
-int CompareListTexts(const QString& A, const QString& B)
-{
-    if (A.isEmpty() != B.isEmpty())
-        return A.isEmpty() ? 1 : -1;
-    const int c = A.toLower().compare(B.toLower());
-    return c > 0 ? 1 : (c < 0 ? -1 : 0);
-}
-
 int TSystemProps::AgentListCompare(const QTreeWidgetItem* Item1, const QTreeWidgetItem* Item2) const
 {
     const QString& column = AgentSorter.SortColumn;

@@ -123,6 +123,7 @@ void TMainForm::CreateForms()
           static_cast<QWidget*>(SystemColorForm)})
         CloseOnEscape(window);
     CreateAnalysisTools();
+    CreateStationTools();
 }
 
 QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
@@ -195,6 +196,7 @@ void TMainForm::LoadFinished()
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
     EnableAnalysisTools();
+    EnableStationTools();
 }
 
 void TMainForm::ReportError(const QString& Text)

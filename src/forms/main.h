@@ -29,6 +29,11 @@ class TGalaxy;
 class TMapForm;
 class TRouteForm;
 class TSearchForm;
+class TSearchAgentForm;
+class TmanageGroupsForm;
+class TStationSearchForm;
+class TAgentPropsForm;
+class TStationPropsForm;
 class TSystemProps;
 class TShowRegionForm;
 class TSplashForm;
@@ -223,6 +228,24 @@ public:
     // Reads data/regionCentral.xml into the model (start-up, after the load).
     void ReadRegionCentral();
 
+    // --- agents and stations (main_stations.cpp) ---
+    TSearchAgentForm* SearchAgentForm = nullptr;
+    TStationSearchForm* StationSearchForm = nullptr;
+    TAgentPropsForm* AgentPropsForm = nullptr;
+    TStationPropsForm* StationPropsForm = nullptr;
+    QAction *acSearchAgent = nullptr, *acSearchStation = nullptr;
+    QAction *acWindowAgent = nullptr, *acWindowStation = nullptr;
+    TmanageGroupsForm* manageGroupsForm = nullptr;
+    QAction *acGroupsSystem = nullptr, *acGroupsOffice = nullptr;
+    void acGroupsSystemExecute();
+    void acGroupsOfficeExecute();
+    void acSearchAgentExecute();
+    void acSearchStationExecute();
+    void acWindowAgentExecute();
+    void acWindowStationExecute();
+    // Shows an inspector, in its default place the first time.
+    void ShowInspector(QWidget* Inspector);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
@@ -264,6 +287,11 @@ private:
     void StartAnalysisTools();  // hands them the model and reads the data
     void EnableAnalysisTools();
     void StopAnalysisTools();
+    void CreateStationTools(); // the windows, actions and menu entries
+    void StartStationTools();  // hands them the model and each other
+    void EnableStationTools();
+    void ShutDownStationTools(); // the inspectors save what was edited
+    void StopStationTools();
     // True when closing must wait for a recalculation to stop.
     bool AnalysisDelaysClose();
     bool CloseAfterRecalculation = false;

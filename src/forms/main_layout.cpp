@@ -3,6 +3,7 @@
 #include "forms/main.h"
 #include "forms/region3D.h"
 
+#include "forms/StationProps.h"
 #include "forms/SysProps.h"
 #include "forms/routePlanner.h"
 
@@ -65,6 +66,10 @@ QList<QWidget*> TMainForm::ToolWindows() const
     QList<QWidget*> windows{MapForm, SystemProps};
     if (RouteForm)
         windows << RouteForm;
+    for (QWidget* inspector :
+         {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
+        if (inspector)
+            windows << inspector;
     return windows;
 }
 
@@ -265,6 +270,10 @@ void TMainForm::SyncWindowActions()
         acWindowRoute->setChecked(ToolWindowShown(RouteForm));
     if (Region3dForm && acRegion3D)
         acRegion3D->setChecked(Region3dForm->isVisible());
+    if (AgentPropsForm && acWindowAgent)
+        acWindowAgent->setChecked(ToolWindowShown(AgentPropsForm));
+    if (StationPropsForm && acWindowStation)
+        acWindowStation->setChecked(ToolWindowShown(StationPropsForm));
     if (ShowRegionForm && acShowRegions)
         acShowRegions->setChecked(ShowRegionForm->isVisible());
 }

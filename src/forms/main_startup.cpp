@@ -4,6 +4,7 @@
 #include "forms/region3D.h"
 
 #include "db/userstore.h"
+#include "forms/StationProps.h"
 #include "forms/SysProps.h"
 #include "forms/characters.h"
 #include "forms/icons.h"
@@ -122,6 +123,7 @@ void TMainForm::StartUp()
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
+    StartStationTools();
     if (loaded) // a failed load has been reported once already
         RouteForm->ReloadExclusions();
     ApplyWindowStyle();
@@ -136,6 +138,10 @@ void TMainForm::StartUp()
         PlaceToolWindows();
     };
     const bool restored = haveLayout && Positioner.LoadLayout(LayoutPath);
+    if (restored) // the stored places of the inspectors count, shown or not
+        for (QWidget* inspector :
+             {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
+            inspector->setProperty("placed", true);
     Positioner.WindowRestored = nullptr;
     for (const QString& note : std::as_const(Positioner.Notes))
         Log(note);
@@ -193,6 +199,7 @@ void TMainForm::FormClose()
     // The inspector saves the note and groups of the system it shows.
     if (SystemProps)
         SystemProps->ShutDown();
+    ShutDownStationTools();
     Galaxy->Closing = true;
     Closing = true;
     // Each file on its own: one that cannot be written does not keep the
@@ -226,6 +233,7 @@ void TMainForm::FormClose()
                      QDir::toNativeSeparators(ProgramFolder())));
 
     StopAnalysisTools();
+    StopStationTools();
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);

@@ -31,3 +31,11 @@ int CompareNumbers(long double X, long double Y)
         return -1;
     return 0;
 }
+
+int CompareListTexts(const QString& A, const QString& B)
+{
+    if (A.isEmpty() != B.isEmpty())
+        return A.isEmpty() ? 1 : -1;
+    const int c = A.toLower().compare(B.toLower());
+    return c > 0 ? 1 : (c < 0 ? -1 : 0);
+}

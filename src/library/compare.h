@@ -9,3 +9,7 @@ int CompareNames(const QString& A, const QString& B);
 
 // 1 when X > Y, -1 when X < Y, 0 otherwise (also when either is NaN).
 int CompareNumbers(long double X, long double Y);
+
+// Text columns: lower-cased texts by character code, an empty text after
+// any other.
+int CompareListTexts(const QString& A, const QString& B);

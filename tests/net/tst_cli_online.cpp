@@ -1,7 +1,7 @@
 // corvane-cli implants and check-update: the same answers as the windows,
 // errors for bad input naming the value, against the fixture universe and a
 // server of the test's own on 127.0.0.1.
-#include "commands.h"
+#include "clirun.h"
 
 #include "../library/testfiles.h"
 #include "fixtureuniverse.h"
@@ -12,26 +12,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
-
-namespace {
-
-struct TRun {
-    int Status = -1;
-    QString Out, Err;
-};
-
-TRun Run(int (*Command)(const QStringList&, TCliStreams), const QStringList& Args)
-{
-    TRun run;
-    QTextStream out(&run.Out);
-    QTextStream err(&run.Err);
-    run.Status = Command(Args, {out, err});
-    out.flush();
-    err.flush();
-    return run;
-}
-
-} // namespace
 
 class TestCliOnline : public QObject {
     Q_OBJECT

@@ -21,3 +21,5 @@ int RunCheckUpdate(const QStringList& args, TCliStreams io);
 int RunClosest(const QStringList& args, TCliStreams io);
 int RunCentral(const QStringList& args, TCliStreams io);
 int RunRegionCentral(const QStringList& args, TCliStreams io);
+int RunAgents(const QStringList& args, TCliStreams io);
+int RunStations(const QStringList& args, TCliStreams io);

@@ -24,6 +24,8 @@ const char* const Usage =
     "  closest FROM                   the nearest market in every other region\n"
     "  central [REGION]               the most central system of every region\n"
     "  region-central [--write FILE]  measure the region histograms (regionCentral.xml)\n"
+    "  agents CRITERIA [--json]       search agents (see agents --help)\n"
+    "  stations CRITERIA [--json]     search stations (see stations --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -51,6 +53,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("cirs"), RunClosest},
         {QStringLiteral("central"), RunCentral},
         {QStringLiteral("region-central"), RunRegionCentral},
+        {QStringLiteral("agents"), RunAgents},
+        {QStringLiteral("stations"), RunStations},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.

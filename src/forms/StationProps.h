@@ -1,0 +1,126 @@
+#pragma once
+// The "Station Inspector" and the "Agent Inspector": one station (owner,
+// services, agents, the jumps of each tracked character, the user's station
+// groups and comment) and one agent (properties, the user's note, the "My
+// Agents" mark, the jumps of each tracked character).
+//
+// Station groups are stored on every check; a comment or an agent's note
+// when another record is shown and at shutdown (ShutDown) -- only what the
+// user edited.  A save that custom.db refuses is reported, and the edit is
+// kept for the next try (at the latest at shutdown).  Main thread only.
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
+class QTreeWidget;
+class TAgent;
+class TCorporation;
+class TFaction;
+class TGalaxy;
+class TStation;
+class TSystem;
+
+// The "Distance" rows of both inspectors for Target: one per tracked
+// character, (character, system as recorded, jumps); 0 in Target itself,
+// -1 without a route or a known system.
+void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target);
+
+class TStationPropsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStationPropsForm(QWidget* Parent = nullptr);
+
+    void SetGalaxy(TGalaxy* Galaxy);
+    std::function<void(TSystem*)> OnShowSystem; // the system inspector, showing System
+    std::function<void(TAgent*)> OnShowAgent;   // the agent inspector, keeping system and station
+    std::function<void()> OnGroupsChanged;      // a station's groups were stored
+
+    TStation* CurrentStation = nullptr;
+    bool Closing = false;
+
+    // Shows Station (null clears the lists, keeping the comment for the
+    // next save); the system inspector follows unless KeepSystem.
+    void ShowStation(TStation* Station, bool KeepSystem);
+    // Stores the comment of the station shown when it was edited; a failure
+    // is reported and the comment kept.
+    void SaveStation();
+    // Stores the station's groups in one transaction (throws EUserStoreError).
+    void SaveOfficeGroups(TStation* Station);
+    // Shows the current station again (its groups may have been renamed).
+    void Refresh();
+    // Saves every comment not stored yet (failures reported), then shows
+    // nothing more.
+    void ShutDown();
+    bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
+
+    QTreeWidget* props;
+    QTabWidget* PageControl;
+    QTreeWidget* facs;
+    QTreeWidget* agentList;
+    QTreeWidget* distList;
+    QListWidget* cbOfficeGroup;
+    QPlainTextEdit* memoOfficeComment;
+    QMenu* PopupMenu1;
+    QAction* CopyValuetoClipboard1;
+
+    void cbOfficeGroupClickCheck();
+    void agentListSelectItem();
+    void CopyValuetoClipboard1Click();
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    void Report(const QString& What, const std::exception& Error);
+    void Fill(TStation* Station, bool ReadComment);
+    TGalaxy* Galaxy = nullptr;
+    bool Filling = false;
+    QHash<TStation*, QString> Unsaved; // comments edited and not stored yet
+};
+
+class TAgentPropsForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TAgentPropsForm(QWidget* Parent = nullptr);
+
+    void SetGalaxy(TGalaxy* Galaxy);
+    std::function<void(TSystem*)> OnShowSystem;
+    std::function<void(TStation*)> OnShowStation; // the station inspector, keeping the system
+    std::function<void(TCorporation*)> OnCorporationPage;
+    std::function<void(TFaction*)> OnFactionPage;
+    std::function<void()> OnMyAgentsChanged;
+
+    TAgent* CurrentAgent = nullptr;
+    bool Updating = false;
+    bool Closing = false;
+
+    void ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation);
+    // Stores the note and the mark of Agent when edited (throws EUserStoreError).
+    void SaveAgent(TAgent* Agent);
+    void ShutDown();
+    bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
+
+    QTreeWidget* Props;
+    QTabWidget* PageControl;
+    QPlainTextEdit* notes;
+    QTreeWidget* distList;
+    QMenu* PopupMenu1;
+    QAction* copyvaluetoclipboard1;
+    QAction* addMyAgents;
+    QAction* CorporationInformation1;
+    QAction* FactionInformation1;
+
+    void notesChange();
+    void addMyAgentsClick();
+
+private:
+    void SaveReporting(TAgent* Agent);
+    TGalaxy* Galaxy = nullptr;
+    QHash<TAgent*, bool> Unsaved;
+};

@@ -1,0 +1,446 @@
+// The agent and station search windows, the station and agent inspectors and
+// the group manager on a small universe with a custom.db of their own: what
+// the windows list and say, what they store, and what a refused write does.
+#include "fixtureuniverse.h"
+#include "formlists.h"
+#include "programhome.h"
+#include "shots.h"
+
+#include "db/connection.h"
+#include "db/userstore.h"
+#include "forms/SearchAgent.h"
+#include "forms/StationProps.h"
+#include "forms/StationSearch.h"
+#include "forms/manageGroups.h"
+#include "map/session.h"
+#include "map/uGalaxy.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestStationForms : public QObject {
+    Q_OBJECT
+    QTemporaryDir Dir;
+    std::unique_ptr<TUniverseSession> Session;
+    TGalaxy& G() { return Session->Galaxy(); }
+    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
+    TAgent* Agent(int32_t ID) { return G().AgentByID(ID); }
+
+    void Exec(const QString& Sql)
+    {
+        TQuery q(Session->Custom(), Sql);
+        q.Execute();
+    }
+    // The rows of Sql, each as its columns joined by "|".
+    QStringList Rows(const QString& Sql)
+    {
+        const int columns = int(Sql.section(" from ", 0, 0).count(',')) + 1;
+        TQuery q(Session->Custom(), Sql);
+        q.Open();
+        QStringList rows;
+        while (q.Next()) {
+            QStringList cells;
+            for (int i = 0; i < columns; ++i)
+                cells << q.Value(i).toString();
+            rows << cells.join('|');
+        }
+        return rows;
+    }
+    static void Choose(QComboBox* Box, const QString& Text)
+    {
+        const int i = Box->findText(Text);
+        QVERIFY2(i >= 0, qPrintable(Text));
+        Box->setCurrentIndex(i);
+    }
+    static void Shot(QWidget* Window, const char* Name)
+    {
+        const QString dir = ShotsFolder();
+        if (dir.isEmpty())
+            return;
+        for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+            Window->resize(size.width() * 2 / 3, size.height() * 2 / 3);
+            Window->grab().save(QStringLiteral("%1/%2-%3.png").arg(dir, Name).arg(size.width()));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(MakeUniverseFolder(Dir.path(), "stations_map.sql", QString()));
+        Session = std::make_unique<TUniverseSession>();
+        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
+                 qPrintable(Session->Error));
+        G().SetCharacterLocation("Pilot", "Near", false);
+        G().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+    }
+    void cleanupTestCase() { Session.reset(); }
+
+    void AgentSearch();
+    void AgentSearchMessages();
+    void StationSearch();
+    void AgentInspectorSaves();
+    void StationInspector();
+    void GroupManager();
+};
+
+void TestStationForms::AgentSearch()
+{
+    TMessages messages;
+    TSearchAgentForm form;
+    TRecordingPlanner planner;
+    form.SetGalaxy(&G());
+    form.SetRoutePlanner(&planner);
+    TSystem* near = Sys("Near");
+    form.SelectedSystem = [near] { return near; };
+    QList<TAgent*> shown;
+    form.OnShowAgent = [&](TAgent* a) { shown << a; };
+    form.show();
+
+    // The player's question: level 4 security agents of the Caldari State,
+    // relative to the selected system.
+    Choose(form.cbFaction, "Caldari State");
+    Choose(form.cbDivision, "Security");
+    form.opLevel->setCurrentIndex(1);
+    form.spinLevel->setValue(4);
+    QVERIFY(form.cbFaction->property("criterionActive").toBool());
+    QVERIFY(!form.cbCorporation->property("criterionActive").toBool());
+    Choose(form.cbCloseTo, "selected system");
+    QVERIFY(form.SearchAgents());
+    QCOMPARE(form.resultPanel->text(), "search returned 2 agents");
+    QCOMPARE(ColumnTexts(form.AgentList, 0), (QStringList{"Aiko Home", "Hana Home"}));
+    QCOMPARE(ColumnTexts(form.AgentList, 6), (QStringList{"1", "1"}));
+    QCOMPARE(ColumnTexts(form.AgentList, 9), (QStringList{"6.00", "6.00"}));
+    Shot(&form, "agent-search");
+
+    // A character as the reference; sorting by jumps twice, unreachable last.
+    form.Reset();
+    QCOMPARE(form.cbCloseTo->currentIndex(), 0);
+    form.opLevel->setCurrentIndex(2); // greater than
+    form.spinLevel->setValue(1);
+    Choose(form.cbCloseTo, "Pilot");
+    form.SearchAgents();
+    const int jumps = 6;
+    form.ListColumnClick(form.AgentList, jumps);
+    QCOMPARE(ColumnTexts(form.AgentList, jumps), (QStringList{"1", "1", "1", "1", "2", "-"}));
+    form.ListColumnClick(form.AgentList, jumps);
+    QCOMPARE(ColumnTexts(form.AgentList, jumps), (QStringList{"-", "2", "1", "1", "1", "1"}));
+
+    // A character whose system is not known: every cell blank.
+    Choose(form.cbCloseTo, "Lost Pilot");
+    form.SearchAgents();
+    for (const QString& cell : ColumnTexts(form.AgentList, jumps))
+        QCOMPARE(cell, " ");
+
+    // The "<" buttons take the reference's region.
+    Choose(form.cbCloseTo, "selected system");
+    form.Reset(); // resets "relative to" too
+    Choose(form.cbCloseTo, "selected system");
+    form.findChild<QToolButton*>("btnregionHere")->click();
+    QCOMPARE(form.cbRegion->currentText(), "North");
+
+    // The menu of a row: captions with the system, route items to the planner.
+    form.AgentList->setCurrentItem(nullptr);
+    form.AgentList->clearSelection();
+    form.AgentMenuPopup();
+    QVERIFY(!form.AgentItems[0]->isVisible());
+    form.SearchAgents();
+    form.AgentList->setCurrentItem(form.AgentList->topLevelItem(0));
+    QVERIFY(!shown.isEmpty());
+    form.AgentMenuPopup();
+    QVERIFY(form.AgentItems[0]->isVisible());
+    const QString system = form.AgentList->topLevelItem(0)->text(7);
+    QCOMPARE(form.AgentItems[3]->text(), "select " + system + " on map");
+    form.AgentItems[1]->trigger();
+    QCOMPARE(planner.Calls, QStringList{"finish " + system});
+
+    // "My Agents": the marked agents; choosing the tab counts them.
+    Agent(3004)->MyAgent = true;
+    form.PageControl->setCurrentWidget(form.MyList);
+    QCOMPARE(ColumnTexts(form.MyList, 0), QStringList{"Dara Far"});
+    QCOMPARE(form.resultPanel->text(), "search returned 1 agents");
+    Agent(3004)->MyAgent = false;
+    QVERIFY(messages.Texts.isEmpty());
+}
+
+void TestStationForms::AgentSearchMessages()
+{
+    TMessages messages;
+    TSearchAgentForm form;
+    form.SetGalaxy(&G());
+    QVERIFY(!form.SearchAgents());
+    QCOMPARE(messages.Texts, QStringList{"no search criteria selected"});
+    QCOMPARE(form.resultPanel->text(), "search returned 0 agents");
+
+    form.opRS->setCurrentIndex(3); // less than
+    form.edRS->setText("abc");
+    QVERIFY(!form.SearchAgents());
+    QCOMPARE(messages.Texts.last(), "invalid numerical value: abc");
+    QCOMPARE(form.resultPanel->text(), "invalid numerical value");
+    QCOMPARE(form.AgentList->topLevelItemCount(), 0);
+
+    // A comma for the decimal mark is corrected in the box.
+    QLocale::setDefault(QLocale::c());
+    form.edRS->setText("1,5");
+    QVERIFY(form.SearchAgents());
+    QCOMPARE(form.edRS->text(), "1.5");
+    QCOMPARE(ColumnTexts(form.AgentList, 0), QStringList{"Beni Near"});
+}
+
+void TestStationForms::StationSearch()
+{
+    TMessages messages;
+    TStationSearchForm form;
+    form.SetGalaxy(&G());
+    TSystem* home = Sys("Home");
+    form.SelectedSystem = [home] { return home; };
+    QList<TStation*> shown;
+    form.OnShowStation = [&](TStation* s) { shown << s; };
+    form.show();
+
+    QVERIFY(!form.SearchStations());
+    QCOMPARE(messages.Texts, QStringList{"no search criteria selected"});
+
+    for (int i = 0; i < form.facilityList->count(); ++i)
+        if (form.facilityList->item(i)->text() == "Bounty" ||
+            form.facilityList->item(i)->text() == "Market")
+            form.facilityList->item(i)->setCheckState(Qt::Checked);
+    QVERIFY(form.facilityList->property("criterionActive").toBool());
+    Choose(form.cbCloseTo, "selected system");
+    QVERIFY(form.SearchStations());
+    QCOMPARE(form.resultPanel->text(), "search returned 3 stations");
+    form.StationListColumnClick(3); // Jumps
+    QCOMPARE(ColumnTexts(form.StationList, 0),
+             (QStringList{"Home I - Kaalakiota Plant", "Mid V - Indie \"Quoted\" Hub",
+                          "Island Outpost"}));
+    QCOMPARE(ColumnTexts(form.StationList, 3), (QStringList{"0", "2", "-"}));
+    form.StationList->setCurrentItem(form.StationList->topLevelItem(0));
+    QCOMPARE(shown, QList<TStation*>{G().StationByID(60000001)});
+    Shot(&form, "station-search");
+
+    // "My Stations": a note and two groups in one row; a grouped station
+    // without a note with a blank note.
+    TUserStore& store = *G().UserStore;
+    const int32_t a = store.AddOfficeGroup("Ore", 255), b = store.AddOfficeGroup("Ammo", 65280);
+    store.SaveStationNote(60000002, "cheap \"ammo\"");
+    store.SaveStationOffices(60000002, {a, b});
+    store.SaveStationOffices(60000005, {b});
+    G().ReloadOfficeGroups();
+    G().StationByID(60000002)->OfficeGroups = {G().OfficeGroupByID(a), G().OfficeGroupByID(b)};
+    G().StationByID(60000005)->OfficeGroups = {G().OfficeGroupByID(b)};
+    form.PageControl->setCurrentWidget(form.MyList);
+    QCOMPARE(ColumnTexts(form.MyList, 1),
+             (QStringList{"Home II - Lai Dai 100% Depot", "Far - Ümlaut Station"}));
+    QCOMPARE(ColumnTexts(form.MyList, 2), (QStringList{"Ore, Ammo", "Ammo"}));
+    QCOMPARE(ColumnTexts(form.MyList, 3), (QStringList{"cheap 'ammo'", " "}));
+    QCOMPARE(form.resultPanel->text(), "search returned 2 stations");
+    G().StationByID(60000002)->OfficeGroups.clear();
+    G().StationByID(60000005)->OfficeGroups.clear();
+    Exec("delete from stationOffices");
+    Exec("delete from officeGroups");
+    Exec("delete from stationNotes");
+    G().ReloadOfficeGroups();
+}
+
+void TestStationForms::AgentInspectorSaves()
+{
+    TAgentPropsForm form;
+    form.SetGalaxy(&G());
+    QList<TSystem*> systems;
+    QList<TStation*> stations;
+    form.OnShowSystem = [&](TSystem* s) { systems << s; };
+    form.OnShowStation = [&](TStation* s) { stations << s; };
+    const QString sql = "select agentID, agentNote, myAgent from agentNotes order by agentID";
+
+    // Looking at agents writes nothing.
+    form.ShowAgent(Agent(3001), false, false);
+    QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
+    QCOMPARE(stations, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(ColumnTexts(form.Props, 1).at(6), "Home");
+    QCOMPARE(ColumnTexts(form.distList, 2), (QStringList{"1", "-1"}));
+    form.ShowAgent(Agent(3002), true, true);
+    QCOMPARE(Rows(sql), QStringList{});
+
+    // A note is stored when another agent is shown, quotes as single quotes.
+    form.notes->setPlainText(QString("say \"hi\"\n") + QString(5000, 'x'));
+    QCOMPARE(Agent(3002)->Note.size(), 5009);
+    form.ShowAgent(Agent(3001), true, true);
+    QCOMPARE(Rows(sql), QStringList{"3002|say 'hi'\n" + QString(5000, 'x') + "|0"});
+
+    // "Add to My Agents" stores at once, with the note.
+    form.notes->setPlainText("L4 sec");
+    form.addMyAgents->trigger();
+    QCOMPARE(Rows(sql).first(), "3001|L4 sec|1");
+    Shot(&form, "agent-inspector");
+
+    // Clearing the note of an agent without the mark deletes its row.
+    form.ShowAgent(Agent(3002), true, true);
+    form.notes->clear();
+    form.ShowAgent(Agent(3001), true, true);
+    QCOMPARE(Rows(sql), QStringList{"3001|L4 sec|1"});
+
+    // A refused write is reported, kept, and stored by the shutdown.
+    Exec("CREATE TRIGGER refuse BEFORE INSERT ON agentNotes BEGIN SELECT RAISE(ABORT, 'refused'); "
+         "END");
+    form.ShowAgent(Agent(3004), true, true);
+    form.notes->setPlainText("far away");
+    form.ShowAgent(Agent(3001), true, true);
+    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the note of agent Dara Far"));
+    QVERIFY(form.HasUnsavedEdits());
+    Exec("DROP TRIGGER refuse");
+    form.ShutDown();
+    QVERIFY(!form.HasUnsavedEdits());
+    QCOMPARE(Rows(sql), (QStringList{"3001|L4 sec|1", "3004|far away|0"}));
+    form.ShowAgent(Agent(3002), true, true); // closing: nothing shown any more
+    QCOMPARE(form.CurrentAgent, Agent(3001));
+    Exec("delete from agentNotes");
+    Agent(3001)->Note.clear();
+    Agent(3001)->MyAgent = false;
+    Agent(3004)->Note.clear();
+}
+
+void TestStationForms::StationInspector()
+{
+    TStationPropsForm form;
+    form.SetGalaxy(&G());
+    form.show();
+    TUserStore& store = *G().UserStore;
+    const int32_t red = store.AddOfficeGroup("Red", 255), blue = store.AddOfficeGroup("Blue", 1);
+    G().ReloadOfficeGroups();
+    QList<TSystem*> systems;
+    int changes = 0;
+    form.OnShowSystem = [&](TSystem* s) { systems << s; };
+    form.OnGroupsChanged = [&] { ++changes; };
+
+    TStation* plant = G().StationByID(60000001);
+    form.ShowStation(plant, false);
+    QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
+    QCOMPARE(ColumnTexts(form.facs, 0), (QStringList{"Bounty", "Market"}));
+    QCOMPARE(ColumnTexts(form.agentList, 0), QStringList{"Aiko Home"});
+    QCOMPARE(ColumnTexts(form.distList, 2), (QStringList{"1", "-1"}));
+    QCOMPARE(form.cbOfficeGroup->count(), 2);
+
+    // Checking groups stores them at once, all rows anew.
+    form.cbOfficeGroup->item(1)->setCheckState(Qt::Checked);
+    form.cbOfficeGroup->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(changes, 2);
+    QCOMPARE(Rows("select stationID, officeGroupID from stationOffices order by officeGroupID"),
+             (QStringList{QString("60000001|%1").arg(red), QString("60000001|%1").arg(blue)}));
+    QCOMPARE(plant->GetOfficeGroupNames(), "Red, Blue");
+    Shot(&form, "station-inspector");
+
+    // A refused insert keeps the stored rows as they were, and the window
+    // shows them.
+    Exec(
+        QString("CREATE TRIGGER refuse BEFORE INSERT ON stationOffices WHEN NEW.officeGroupID = %1 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(blue));
+    form.cbOfficeGroup->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(Rows("select count(1) from stationOffices"), QStringList{"2"});
+    QCOMPARE(plant->OfficeGroups.size(), 2);
+    QCOMPARE(form.cbOfficeGroup->item(0)->checkState(), Qt::Checked);
+    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the groups of station"));
+    Exec("DROP TRIGGER refuse");
+
+    // The comment is stored when another station is shown.
+    form.memoOfficeComment->setPlainText("refinery 50%");
+    TStation* depot = G().StationByID(60000002);
+    form.ShowStation(depot, true);
+    QCOMPARE(systems.size(), 1);
+    QCOMPARE(plant->GetNote(), "refinery 50%");
+    QCOMPARE(form.memoOfficeComment->toPlainText(), "");
+
+    // Showing the station shown changes nothing, even the comment typed.
+    form.memoOfficeComment->setPlainText("typed");
+    form.ShowStation(depot, true);
+    QCOMPARE(form.memoOfficeComment->toPlainText(), "typed");
+    // Closing saves; the next show of the same station fills the lists again.
+    form.close();
+    QCOMPARE(form.props->topLevelItemCount(), 0);
+    QCOMPARE(depot->GetNote(), "typed");
+    form.ShowStation(depot, true);
+    QCOMPARE(ColumnTexts(form.props, 1).first(), depot->Name);
+
+    plant->OfficeGroups.clear();
+    Exec("delete from stationOffices");
+    Exec("delete from officeGroups");
+    Exec("delete from stationNotes");
+    G().ReloadOfficeGroups();
+}
+
+void TestStationForms::GroupManager()
+{
+    TMessages messages;
+    TmanageGroupsForm form;
+    form.SetStore(G().UserStore);
+    QStringList answers;
+    form.AskName = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    };
+    std::optional<QColor> colour;
+    form.AskColor = [&](const QColor&) { return colour; };
+    form.Confirm = [](const QString&) { return true; };
+
+    // System groups: the first gets ID 0; empty and taken names are refused.
+    form.LoadSystemGroups();
+    QCOMPARE(form.windowTitle(), "Manage Groups: Systems");
+    QVERIFY(!form.btnSetColor->isEnabled());
+    answers = {"Ice \"belts\"", "  ", "ice 'BELTS'", "Trade"};
+    for (int i = 0; i < 4; ++i)
+        form.BitBtn2Click();
+    QCOMPARE(ColumnTexts(form.list, 0), (QStringList{"0", "1"}));
+    QCOMPARE(ColumnTexts(form.list, 1), (QStringList{"Ice 'belts'", "Trade"}));
+    QCOMPARE(messages.Texts.size(), 2);
+    QVERIFY(messages.Texts[0].contains("needs a name"));
+    QVERIFY(messages.Texts[1].contains("already a system group named"));
+
+    // Renaming to a long name round-trips; deleting takes the memberships.
+    const QString longName(1000, QChar(0x00E9));
+    Exec("insert into systemGroups (systemID, groupID) values (30000001, 1), (30000002, 0)");
+    form.list->setCurrentItem(form.list->topLevelItem(1));
+    answers = {longName};
+    form.BitBtn3Click();
+    QCOMPARE(ColumnTexts(form.list, 1).last(), longName);
+    form.list->setCurrentItem(form.list->topLevelItem(1));
+    form.BitBtn4Click();
+    QCOMPARE(ColumnTexts(form.list, 1), QStringList{"Ice 'belts'"});
+    QCOMPARE(Rows("select systemID, groupID from systemGroups"), QStringList{"30000002|0"});
+    QVERIFY(form.Changed());
+
+    // Station groups: a cancelled colour stores nothing.
+    form.LoadStationGroups();
+    QVERIFY(!form.Changed());
+    answers = {"Home"};
+    form.BitBtn2Click();
+    QCOMPARE(form.list->topLevelItemCount(), 0);
+    answers = {"Home"};
+    colour = QColor(255, 0, 0);
+    form.BitBtn2Click();
+    QCOMPARE(Rows("select ID, name, color from officeGroups"), QStringList{"0|Home|255"});
+    QCOMPARE(form.list->topLevelItem(0)->background(0).color(), QColor(255, 0, 0));
+    Shot(&form, "group-manager");
+    form.list->setCurrentItem(form.list->topLevelItem(0));
+    colour = QColor(0, 0, 255);
+    form.btnSetColorClick();
+    QCOMPARE(Rows("select color from officeGroups"), QStringList{QString::number(0xFF0000)});
+    Exec("delete from systemGroups");
+    Exec("delete from groups");
+    Exec("delete from officeGroups");
+}
+
+QTEST_MAIN(TestStationForms)
+#include "tst_stationforms.moc"

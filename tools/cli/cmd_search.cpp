@@ -1,0 +1,386 @@
+// corvane-cli agents and stations: the agent and station searches of the
+// windows, with the same rows, jump counts and sort rules.
+#include "cliuniverse.h"
+#include "map/uGalaxy.h"
+#include "model/recordsearch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char* const AgentsUsage =
+    "usage: corvane-cli agents [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--descending]] "
+    "[--json]\n"
+    "\n"
+    "criteria (combined with AND, or with OR after --or):\n"
+    "  --name TEXT            the agent's name contains TEXT (plain text, any case)\n"
+    "  --faction NAME         --corporation NAME   --division NAME\n"
+    "  --region NAME          --constellation NAME --implant NAME\n"
+    "  --level CMP            --quality CMP        --security CMP   --standing CMP\n"
+    "                         CMP is one word: =4, >3 or <0.5\n"
+    "options:\n"
+    "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
+    "  --prefer shortest|high|low|safest   the security preference for the jumps\n"
+    "  --sort COLUMN          name faction corporation division level quality jumps\n"
+    "                         system security standing (ascending; --descending reverses)\n"
+    "  --home DIR             the program folder holding map.db\n";
+
+const char* const StationsUsage =
+    "usage: corvane-cli stations [CRITERIA] [--or] [--near SYSTEM] [--sort COLUMN [--descending]] "
+    "[--json]\n"
+    "\n"
+    "criteria (combined with AND, or with OR after --or):\n"
+    "  --name TEXT            the station's name contains TEXT (plain text, any case)\n"
+    "  --corporation NAME     --region NAME        --constellation NAME\n"
+    "  --security CMP         CMP is one word: =0.5, >0.4 or <0.5\n"
+    "  --service NAME         the station offers the service (repeatable; always AND)\n"
+    "options:\n"
+    "  --near SYSTEM          fill the jumps column from SYSTEM (name or id)\n"
+    "  --prefer shortest|high|low|safest   the security preference for the jumps\n"
+    "  --sort COLUMN          name region system jumps corporation security\n"
+    "                         (ascending; --descending reverses)\n"
+    "  --home DIR             the program folder holding map.db\n";
+
+// The JSON key of each column, in the window's order.
+const QStringList AgentKeys = {"name",    "faction", "corporation", "division", "level",
+                               "quality", "jumps",   "system",      "security", "standing"};
+const QStringList StationKeys = {"name", "region", "system", "jumps", "corporation", "security"};
+
+// A record of List whose Name is Text: the exact name first, else any case.
+template <class T>
+T* FindNamed(const TObjectList<T>& List, const QString& Text)
+{
+    for (const auto& line : List)
+        if (line.Object->Name == Text)
+            return line.Object;
+    for (const auto& line : List)
+        if (line.Object->Name.compare(Text, Qt::CaseInsensitive) == 0)
+            return line.Object;
+    return nullptr;
+}
+
+struct TArgs {
+    QMap<QString, QString> Values; // option -> value (the last one given)
+    QStringList Services;
+    bool Or = false, Json = false, Desc = false;
+    QString Home;
+};
+
+// Splits the arguments; false with a message on bad usage.
+bool Parse(QStringList args, const QStringList& Options, bool Stations, TArgs& r, QString& Error)
+{
+    bool ok = false;
+    r.Home = TakeHomeOption(args, &ok);
+    if (!ok) {
+        Error = QStringLiteral("--home needs a folder");
+        return false;
+    }
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--or")) {
+            r.Or = true;
+        } else if (a == QLatin1String("--json")) {
+            r.Json = true;
+        } else if (a == QLatin1String("--descending")) {
+            r.Desc = true;
+        } else if (Stations && a == QLatin1String("--service") && i + 1 < args.size()) {
+            r.Services << args[++i];
+        } else if (Options.contains(a) && i + 1 < args.size()) {
+            r.Values[a] = args[++i];
+        } else {
+            Error = Options.contains(a) || a == QLatin1String("--service")
+                        ? QStringLiteral("%1 needs a value").arg(a)
+                        : QStringLiteral("unknown argument: %1").arg(a);
+            return false;
+        }
+    }
+    return true;
+}
+
+class TBadValue {
+public:
+    QString Text;
+};
+
+// A comparison option ("=4", ">3", "<0.5"); Any when not given.
+TCompareOp Comparison(const TArgs& r, const QString& Option, double& Value)
+{
+    if (!r.Values.contains(Option))
+        return TCompareOp::Any;
+    const QString text = r.Values[Option];
+    TCompareOp op = TCompareOp::Any;
+    QString number;
+    bool ok = SplitComparison(text, op, number);
+    if (ok)
+        Value = QLocale::c().toDouble(number, &ok);
+    if (!ok)
+        throw TBadValue{
+            QStringLiteral("bad value for %1: %2 (write =4, >3 or <0.5)").arg(Option, text)};
+    return op;
+}
+
+template <class T>
+std::optional<int32_t> Named(const TArgs& r, const QString& Option, const TObjectList<T>& List,
+                             int32_t T::*ID)
+{
+    if (!r.Values.contains(Option))
+        return std::nullopt;
+    if (T* found = FindNamed(List, r.Values[Option]))
+        return found->*ID;
+    throw TBadValue{QStringLiteral("unknown %1: %2").arg(Option.mid(2), r.Values[Option])};
+}
+
+int32_t WholeNumber(double Value, const QString& Option, const TArgs& r)
+{
+    if (Value != std::floor(Value) || std::abs(Value) > 1e9)
+        throw TBadValue{
+            QStringLiteral("bad value for %1: %2 (a whole number)").arg(Option, r.Values[Option])};
+    return int32_t(Value);
+}
+
+// The column a --sort value names: a JSON key or the window's caption.
+QString SortCaption(const QString& Value, const QStringList& Keys, const QStringList& Captions)
+{
+    for (int i = 0; i < Keys.size(); ++i)
+        if (Value.compare(Keys[i], Qt::CaseInsensitive) == 0 ||
+            Value.compare(Captions[i], Qt::CaseInsensitive) == 0)
+            return Captions[i];
+    return QString();
+}
+
+QJsonValue NumberOrNull(const QString& Text)
+{
+    bool ok = false;
+    const double value = Text.toDouble(&ok);
+    return ok ? QJsonValue(value) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue JumpsJson(int32_t Jumps)
+{
+    return Jumps == NoReference ? QJsonValue(QJsonValue::Null) : QJsonValue(Jumps);
+}
+
+// What a command names on its command line.
+struct TCommand {
+    const char* Usage;
+    QStringList Options;
+    bool Stations;
+    const QStringList& Keys;
+    const QStringList& Captions;
+};
+
+// The common part of both commands: the arguments, the sort column, the
+// folder, the reference and the preference.  Returns -1 to go on, else the
+// exit status.
+int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString& Sort,
+            TCliUniverse& Universe, TSystem*& Near, TCliStreams io)
+{
+    if (Args.contains("--help") || Args.contains("-h")) {
+        io.Out << Command.Usage;
+        return 0;
+    }
+    QString error;
+    if (!Parse(Args, Command.Options, Command.Stations, r, error)) {
+        io.Err << error << "\n" << Command.Usage;
+        return 2;
+    }
+    if (r.Values.contains("--sort")) {
+        Sort = SortCaption(r.Values["--sort"], Command.Keys, Command.Captions);
+        if (Sort.isEmpty()) {
+            io.Err << "unknown column for --sort: " << r.Values["--sort"] << "\n";
+            return 2;
+        }
+    }
+    if (!Universe.Open(r.Home, io))
+        return 1;
+    TGalaxy& g = Universe.Session.Galaxy();
+    if (r.Values.contains("--prefer")) {
+        const QString v = r.Values["--prefer"];
+        if (v == QLatin1String("shortest"))
+            g.SecurityPreference = 2;
+        else if (v == QLatin1String("high"))
+            g.SecurityPreference = 0;
+        else if (v == QLatin1String("low"))
+            g.SecurityPreference = 1;
+        else if (v == QLatin1String("safest"))
+            g.SecurityPreference = PreferSafest;
+        else {
+            io.Err << "bad value for --prefer: " << v << " (shortest, high, low or safest)\n";
+            return 2;
+        }
+    }
+    if (r.Values.contains("--near")) {
+        Near = ResolveSystem(g, r.Values["--near"]);
+        if (!Near) {
+            io.Err << "unknown system: " << r.Values["--near"] << "\n";
+            return 2;
+        }
+    }
+    return -1;
+}
+
+template <class Row>
+void Print(const std::vector<Row>& Rows, const QStringList& Captions, const QStringList& Keys,
+           QString (*Cell)(const Row&, const QString&), const QString& What, bool Json,
+           TCliStreams io)
+{
+    if (Json) {
+        QJsonArray array;
+        for (const Row& row : Rows) {
+            QJsonObject object;
+            for (int i = 0; i < Keys.size(); ++i) {
+                const QString text = Cell(row, Captions[i]);
+                const QString& key = Keys[i];
+                if (key == QLatin1String("jumps"))
+                    object[key] = JumpsJson(row.Jumps);
+                else if (key == QLatin1String("level") || key == QLatin1String("quality") ||
+                         key == QLatin1String("security") || key == QLatin1String("standing"))
+                    object[key] = NumberOrNull(text);
+                else if (key == QLatin1String("system") && text.isEmpty())
+                    object[key] = QJsonValue::Null;
+                else
+                    object[key] = text;
+            }
+            array.append(object);
+        }
+        io.Out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        return;
+    }
+    io.Out << Captions.join(QLatin1Char('\t')) << "\n";
+    for (const Row& row : Rows) {
+        QStringList cells;
+        for (const QString& caption : Captions)
+            cells << Cell(row, caption).trimmed();
+        io.Out << cells.join(QLatin1Char('\t')) << "\n";
+    }
+    io.Err << QStringLiteral("search returned %1 %2").arg(Rows.size()).arg(What) << "\n";
+}
+
+template <class Row>
+void SortRows(std::vector<Row>& Rows, const QString& Caption, bool Desc,
+              int (*Compare)(const Row&, const Row&, const QString&))
+{
+    std::stable_sort(Rows.begin(), Rows.end(), [&](const Row& a, const Row& b) {
+        const int c = Compare(a, b, Caption);
+        return Desc ? c > 0 : c < 0;
+    });
+}
+
+} // namespace
+
+int RunAgents(const QStringList& args, TCliStreams io)
+{
+    const TCommand command{AgentsUsage,
+                           {"--name", "--faction", "--corporation", "--division", "--region",
+                            "--constellation", "--level", "--security", "--quality", "--standing",
+                            "--implant", "--near", "--sort", "--prefer"},
+                           false,
+                           AgentKeys,
+                           AgentColumns};
+    TArgs r;
+    QString sort;
+    TCliUniverse universe;
+    TSystem* near = nullptr;
+    if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
+        return status;
+    TGalaxy& g = universe.Session.Galaxy();
+
+    TAgentCriteria c;
+    c.Name = r.Values.value("--name");
+    c.Or = r.Or;
+    try {
+        c.FactionID = Named(r, "--faction", g.Factions, &TFaction::FactionID);
+        c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
+        c.DivisionID = Named(r, "--division", g.Divisions, &TDivision::DivisionID);
+        c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
+        c.ConstellationID =
+            Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
+        c.ImplantID = Named(r, "--implant", g.ImplantTypes, &TImplantType::ImplantID);
+        double value = 0;
+        c.LevelOp = Comparison(r, "--level", value);
+        if (c.LevelOp != TCompareOp::Any)
+            c.Level = WholeNumber(value, "--level", r);
+        c.QualityOp = Comparison(r, "--quality", value);
+        if (c.QualityOp != TCompareOp::Any)
+            c.Quality = WholeNumber(value, "--quality", r);
+        c.SecurityOp = Comparison(r, "--security", c.Security);
+        if (r.Values.contains("--standing")) {
+            QString number;
+            if (!SplitComparison(r.Values["--standing"], c.StandingOp, number))
+                throw TBadValue{
+                    QStringLiteral("bad value for --standing: %1 (write =4, >3 or <0.5)")
+                        .arg(r.Values["--standing"])};
+            const std::optional<double> standing = ParseStanding(number);
+            if (!standing)
+                throw TBadValue{QStringLiteral("invalid numerical value: %1").arg(number)};
+            c.Standing = *standing;
+        }
+    } catch (const TBadValue& bad) {
+        io.Err << bad.Text << "\n";
+        return 2;
+    }
+    const std::optional<TSearchStatement> statement = AgentStatement(c);
+    if (!statement) {
+        io.Err << "no search criteria selected\n";
+        return 2;
+    }
+    std::vector<TAgentRow> rows = SearchAgents(g.Universe(), g.Router(), *statement, near);
+    if (!sort.isEmpty())
+        SortRows(rows, sort, r.Desc, &CompareAgentRows);
+    Print(rows, AgentColumns, AgentKeys, &AgentCell, QStringLiteral("agents"), r.Json, io);
+    return 0;
+}
+
+int RunStations(const QStringList& args, TCliStreams io)
+{
+    const TCommand command{StationsUsage,
+                           {"--name", "--corporation", "--region", "--constellation", "--security",
+                            "--near", "--sort", "--prefer"},
+                           true,
+                           StationKeys,
+                           StationColumns};
+    TArgs r;
+    QString sort;
+    TCliUniverse universe;
+    TSystem* near = nullptr;
+    if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
+        return status;
+    TGalaxy& g = universe.Session.Galaxy();
+
+    TStationCriteria c;
+    c.Name = r.Values.value("--name");
+    c.Or = r.Or;
+    try {
+        c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
+        c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
+        c.ConstellationID =
+            Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
+        c.SecurityOp = Comparison(r, "--security", c.Security);
+        for (const QString& name : r.Services) {
+            const TFacility* service = FindNamed(g.Facilities, name);
+            if (!service)
+                throw TBadValue{QStringLiteral("unknown service: %1").arg(name)};
+            c.ServiceIDs << service->ServiceID;
+        }
+    } catch (const TBadValue& bad) {
+        io.Err << bad.Text << "\n";
+        return 2;
+    }
+    const std::optional<TSearchStatement> statement = StationStatement(c);
+    if (!statement) {
+        io.Err << "no search criteria selected\n";
+        return 2;
+    }
+    std::vector<TStationRow> rows =
+        SearchStations(g.Universe(), g.Router(), *statement, c.ServiceIDs, near);
+    if (!sort.isEmpty())
+        SortRows(rows, sort, r.Desc, &CompareStationRows);
+    Print(rows, StationColumns, StationKeys, &StationCell, QStringLiteral("stations"), r.Json, io);
+    return 0;
+}
