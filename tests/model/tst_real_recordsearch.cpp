@@ -43,7 +43,7 @@ void TestRealRecordSearch::JumpsEqualFreshSearches()
     QFETCH(QString, reference);
     TSystem* from = G().FindSystemByName(reference);
     QVERIFY(from);
-    G().SecurityPreference = uint8_t(preference);
+    G().SecurityPreference = TSecurityPreference(preference);
     TAgentCriteria criteria;
     criteria.LevelOp = TCompareOp::Greater;
     criteria.Level = 0;
@@ -66,7 +66,7 @@ void TestRealRecordSearch::JumpsEqualFreshSearches()
         unreachable += row.Jumps == NoRoute;
     }
     G().KeepSearches = true;
-    G().SecurityPreference = 2;
+    G().SecurityPreference = TSecurityPreference::Shortest;
     QVERIFY(unreachable < int(rows.size()) / 2);
 }
 

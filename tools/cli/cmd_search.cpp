@@ -203,13 +203,13 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
     if (r.Values.contains("--prefer")) {
         const QString v = r.Values["--prefer"];
         if (v == QLatin1String("shortest"))
-            g.SecurityPreference = 2;
+            g.SecurityPreference = TSecurityPreference::Shortest;
         else if (v == QLatin1String("high"))
-            g.SecurityPreference = 0;
+            g.SecurityPreference = TSecurityPreference::High;
         else if (v == QLatin1String("low"))
-            g.SecurityPreference = 1;
+            g.SecurityPreference = TSecurityPreference::Low;
         else if (v == QLatin1String("safest"))
-            g.SecurityPreference = PreferSafest;
+            g.SecurityPreference = TSecurityPreference::Safest;
         else {
             io.Err << "bad value for --prefer: " << v << " (shortest, high, low or safest)\n";
             return 2;
