@@ -34,7 +34,7 @@ void TestRealRecordSearch::JumpsEqualFreshSearches_data()
     QTest::newRow("prefer low, from Jita") << 1 << "Jita";
     QTest::newRow("prefer high, from low security") << 0 << "Tama";
     QTest::newRow("shortest, from Amarr") << 2 << "Amarr";
-    QTest::newRow("safest, from Tama") << int(PreferSafest) << "Tama";
+    QTest::newRow("safest, from Tama") << int(TSecurityPreference::Safest) << "Tama";
 }
 
 void TestRealRecordSearch::JumpsEqualFreshSearches()
