@@ -139,6 +139,7 @@ public:
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
     std::unique_ptr<TUserStore> UserStore; // on custom
+    bool BridgesInGraph = false;           // the router's graph holds jump bridges
     std::unique_ptr<TGalaxy> Galaxy;
     TAppLog AppLog;
     TSettings Settings;
@@ -179,6 +180,7 @@ public:
     QAction *acSysClrRegion, *acSysClrSec, *acJmpClrType, *acJmpClrSec;
     QAction *acRouteZoom, *acRouteNames, *acShowCharacters, *acMyStation;
     QAction *acPreferEqual, *acPreferHigh, *acPreferLow, *acPreferSafest;
+    QAction *acUseBridges, *acJumpBridges;
     QAction *acZoom100, *acZoomOUT, *acZoomIN, *acAspectRatio;
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
@@ -210,6 +212,11 @@ public:
     void acPreferHighExecute();
     void acPreferLowExecute();
     void acPreferSafestExecute();
+    void acUseBridgesExecute();
+    void acJumpBridgesExecute(); // the "Jump Bridges" window
+    // Puts the stored jump bridges into the routes while "Use Jump Bridges"
+    // is on, takes them out when it is off; the route and the map follow.
+    void ApplyBridges();
     void acHotTrackExecute();
     void acRegionHotExecute();
     void acShowCharactersExecute();

@@ -136,6 +136,12 @@ void TMainForm::CreateActions()
     acPreferSafest = NewAction("acPreferSafest", "Safest", route,
                                "safest route: stay in high security space wherever possible",
                                &TMainForm::acPreferSafestExecute, true, false, prefer);
+    acUseBridges =
+        NewAction("acUseBridges", "Use Jump Bridges", route, "let routes take your jump bridges",
+                  &TMainForm::acUseBridgesExecute, true, false);
+    acJumpBridges =
+        NewAction("acJumpBridges", "Jump Bridges...", route,
+                  "list, paste and delete your jump bridges", &TMainForm::acJumpBridgesExecute);
     acHotTrack =
         NewAction("acHotTrack", "Hot Track Systems", map, "draw circle around selected system",
                   &TMainForm::acHotTrackExecute, true, true);
@@ -211,6 +217,8 @@ void TMainForm::CreateMenus()
     routeMenu->addActions({acRouteNames, acRouteZoom});
     routeMenu->addSeparator();
     routeMenu->addActions({acPreferEqual, acPreferHigh, acPreferLow, acPreferSafest});
+    routeMenu->addSeparator();
+    routeMenu->addActions({acUseBridges, acJumpBridges});
 
     QMenu* search = bar->addMenu(QStringLiteral("Search"));
     search->addAction(acSearchSystem);

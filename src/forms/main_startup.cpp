@@ -75,6 +75,10 @@ void TMainForm::StartUp()
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());
     ShowRegionForm->SetGalaxy(Galaxy.get());
+    ShowRegionForm->OnExcludeRegion = [this](TRegion* Region) {
+        if (RouteForm)
+            RouteForm->ExcludeRegion(Region);
+    };
     SystemColorForm->SetGalaxy(Galaxy.get());
     SystemProps->SetGalaxy(Galaxy.get());
 
@@ -264,6 +268,7 @@ TSettingsActions TMainForm::SettingsActions() const
     a.PreferHigh = acPreferHigh;
     a.PreferLow = acPreferLow;
     a.PreferSafest = acPreferSafest;
+    a.UseBridges = acUseBridges;
     a.ShowNames = acShowNames;
     a.SmartNames = acSmartNames;
     a.NoNames = acNoNames;

@@ -106,6 +106,7 @@ QStringList LoadSettings(const QString& Path, const TSettingsActions& A, TSettin
     ReadChecked(ini, QStringLiteral("PreferHigh"), false, A.PreferHigh, notes);
     ReadChecked(ini, QStringLiteral("PreferLow"), false, A.PreferLow, notes);
     ReadChecked(ini, QStringLiteral("PreferSafest"), false, A.PreferSafest, notes);
+    ReadChecked(ini, QStringLiteral("UseBridges"), false, A.UseBridges, notes);
     ReadChecked(ini, QStringLiteral("ShowNames"), false, A.ShowNames, notes);
     ReadChecked(ini, QStringLiteral("SmartNames"), true, A.SmartNames, notes);
     ReadChecked(ini, QStringLiteral("CursorPan"), true, A.CursorPan, notes);
@@ -162,6 +163,7 @@ void SaveSettings(const QString& Path, const TSettingsActions& A, const TSetting
                     AntiAliasingText(Settings.AntiAliasing));
     WriteChecked(ini, QStringLiteral("RegionHotTrack"), A.RegionHotTrack);
     WriteChecked(ini, QStringLiteral("PreferSafest"), A.PreferSafest);
+    WriteChecked(ini, QStringLiteral("UseBridges"), A.UseBridges);
     WriteWebSettings(ini, Settings.Web);
     ini.UpdateFile();
 }

@@ -34,6 +34,7 @@ struct TSettingsActions {
     QAction* PreferHigh = nullptr;
     QAction* PreferLow = nullptr;
     QAction* PreferSafest = nullptr;
+    QAction* UseBridges = nullptr;
     QAction* ShowNames = nullptr;
     QAction* SmartNames = nullptr;
     QAction* NoNames = nullptr;

@@ -51,6 +51,7 @@ struct TActionSet {
         Bound.PreferHigh = make("PreferHigh", false, prefer);
         Bound.PreferLow = make("PreferLow", false, prefer);
         Bound.PreferSafest = make("PreferSafest", false, prefer);
+        Bound.UseBridges = make("UseBridges", false);
         Bound.ShowNames = make("ShowNames", false, names);
         Bound.SmartNames = make("SmartNames", true, names);
         Bound.NoNames = make("NoNames", false, names);
@@ -120,6 +121,8 @@ void TestSettings::LoadGivesCheckedStates_data()
     QTest::newRow("PreferSafest takes over")
         << QByteArray("[buttons]\nPreferEqual=1\nPreferSafest=1\n")
         << Swap(DefaultChecked, "PreferEqual", "PreferSafest") << false;
+    QTest::newRow("jump bridges on") << QByteArray("[buttons]\nUseBridges=1\n")
+                                     << Sorted(DefaultChecked + QStringList{"UseBridges"}) << false;
     QTest::newRow("no preference checked falls back to PreferEqual")
         << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked
         << false;
@@ -183,6 +186,7 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
     QVERIFY(saved.contains("limitDays=7\r\n"));
     QVERIFY(saved.contains("PreferEqual=0\r\nPreferHigh=0\r\nPreferLow=1\r\n"));
     QVERIFY(saved.contains("PreferSafest=0\r\n"));
+    QVERIFY(saved.contains("UseBridges=0\r\n"));
     QVERIFY(saved.contains("CheckForUpdateStartup=1\r\n"));
     QVERIFY(!saved.contains("debug=0"));
 
