@@ -243,6 +243,7 @@ private Q_SLOTS:
         TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
         TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
         G().SecurityPreference = NoSecurityPreference;
+        QVERIFY(ApplyBridges(G().Router(), {}));
         const int32_t without = G().RouteLength(amarr, jita);
         QVERIFY(ApplyBridges(G().Router(), {{jita, amarr, false, QString()}}));
         QCOMPARE(G().RouteLength(jita, amarr), 2);
