@@ -4,6 +4,7 @@
 #include "common.h"
 
 #include "dijkstra/uDijkstra.h"
+#include "model/bridges.h"
 #include "model/route.h"
 
 #include <boost/graph/compressed_sparse_row_graph.hpp>
@@ -281,28 +282,89 @@ void FindStationTargets()
     }
 }
 
+// Every pass forgets what was kept and routes the hub to every target.
+void SweepStations(benchmark::State& state, std::vector<int32_t>& Lengths, const std::string& Key)
+{
+    Lengths.assign(StationTargets.size(), 0);
+    const bench::TStopwatch watch;
+    for (auto _ : state) {
+        ForgetSearches();
+        for (size_t i = 0; i < StationTargets.size(); ++i)
+            Lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
+    }
+    bench::Record(Key, watch, double(state.iterations()));
+}
+
 void StationLengthsPass(benchmark::State& state, bool Fresh)
 {
     const int preference = int(state.range(0));
     G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = !Fresh;
-    std::vector<int32_t>& lengths = StationLengths[Fresh][preference];
-    lengths.assign(StationTargets.size(), 0);
     const int64_t searchesBefore = G->SearchesRun;
-    const bench::TStopwatch watch;
-    for (auto _ : state) {
-        ForgetSearches();
-        for (size_t i = 0; i < StationTargets.size(); ++i)
-            lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
-    }
-    const std::string key =
-        std::string(Fresh ? "stations_fresh/" : "stations_kept/") + std::to_string(preference);
-    bench::Record(key, watch, double(state.iterations()));
+    SweepStations(state, StationLengths[Fresh][preference],
+                  std::string(Fresh ? "stations_fresh/" : "stations_kept/") +
+                      std::to_string(preference));
     state.counters["targets"] = double(StationTargets.size());
     state.counters["searches_per_pass"] =
         double(G->SearchesRun - searchesBefore) / double(state.iterations());
     G->KeepSearches = true;
     G->SecurityPreference = TSecurityPreference::Shortest;
+}
+
+// The same sweep with the newer rules in force: jump bridges spread over the
+// universe and a whole region avoided (its systems' thresholds, as the
+// planner's region exclusion leaves them).  Arg: the preference.
+std::vector<int32_t> RuleLengths[2][4]; // [fresh][preference]
+
+struct TRulesInForce {
+    std::vector<TSystem*> Avoided;
+    TRulesInForce()
+    {
+        std::vector<TJumpBridge> bridges;
+        const int n = G->Systems.Count();
+        for (int i = 0; i < 40; ++i) {
+            TSystem* a = G->Systems.Objects((i * 131 + 7) % n);
+            TSystem* b = G->Systems.Objects((i * 977 + 3001) % n);
+            if (a != b)
+                bridges.push_back({a, b, i % 2 == 0, QString()});
+        }
+        ApplyBridges(G->Router(), bridges);
+        TSystem* amarr = G->FindSystemByName(QStringLiteral("Amarr"));
+        const TRegion* region = amarr ? amarr->Region : G->Systems.Objects(n / 2)->Region;
+        for (TSystem* s : region->Systems)
+            if (s->Threshold() == 1) {
+                s->SetThreshold(AvoidedThreshold);
+                Avoided.push_back(s);
+            }
+    }
+    ~TRulesInForce()
+    {
+        for (TSystem* s : Avoided)
+            s->SetThreshold(1);
+        ApplyBridges(G->Router(), {});
+    }
+};
+
+void StationRulesPass(benchmark::State& state, bool Fresh)
+{
+    const TRulesInForce rules;
+    const int preference = int(state.range(0));
+    G->SecurityPreference = uint8_t(preference);
+    G->KeepSearches = !Fresh;
+    SweepStations(state, RuleLengths[Fresh][preference],
+                  std::string(Fresh ? "rules_fresh/" : "rules_kept/") + std::to_string(preference));
+    G->KeepSearches = true;
+    G->SecurityPreference = 2;
+}
+
+void BM_StationRulesKept(benchmark::State& state)
+{
+    StationRulesPass(state, false);
+}
+
+void BM_StationRulesFresh(benchmark::State& state)
+{
+    StationRulesPass(state, true);
 }
 
 void BM_StationLengthsKept(benchmark::State& state)
@@ -438,6 +500,8 @@ BENCHMARK(BM_StationLengthsFresh)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_StationRulesKept)->Arg(2)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StationRulesFresh)->Arg(2)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegionPairsKept)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RegionPairsFreshSample)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OptimiseKept)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -495,6 +559,22 @@ void PrintSummary()
                 std::string("b. station lengths fresh / kept (") + PreferenceName(preference) + ")";
             bench::PrintRatio(label.c_str(), Get("stations_fresh/" + key),
                               Get("stations_kept/" + key), 100.0, false, true);
+        }
+    }
+    for (int preference : {2, 3}) {
+        const std::string key = std::to_string(preference);
+        if (Has("rules_kept/" + key) && Has("rules_fresh/" + key)) {
+            const bool same = RuleLengths[0][preference] == RuleLengths[1][preference];
+            std::printf("b. with 40 jump bridges and a region avoided (%s): kept %.1f ms, fresh "
+                        "%.1f ms cpu; results %s\n",
+                        preference == 3 ? "safest" : PreferenceName(preference),
+                        Get("rules_kept/" + key).Cpu * 1e3, Get("rules_fresh/" + key).Cpu * 1e3,
+                        same ? "identical" : "DIFFER");
+            const std::string label = std::string("b. bridges + region, fresh / kept (") +
+                                      (preference == 3 ? "safest" : PreferenceName(preference)) +
+                                      ")";
+            bench::PrintRatio(label.c_str(), Get("rules_fresh/" + key), Get("rules_kept/" + key),
+                              100.0, false, true);
         }
     }
     if (Has("pairs_kept")) {

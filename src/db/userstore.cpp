@@ -511,3 +511,113 @@ void SaveRegionColor(TDbConnection& MapDb, int32_t RegionID, TColor Color)
         throw EUserStoreError(PlainDbError(e).toStdString());
     }
 }
+
+// ------------------------------------------------------------ jump bridges
+
+namespace {
+
+// Made on first use, so files from before it keep working unchanged.
+const char* const BridgeTableSql =
+    "create table if not exists jumpBridges ("
+    "fromSystemID INTEGER NOT NULL, toSystemID INTEGER NOT NULL, "
+    "twoWay INTEGER NOT NULL DEFAULT 0, name TEXT NOT NULL DEFAULT '')";
+
+bool TableExists(TDbConnection& Db, const QString& Table)
+{
+    TQuery q(Db, QStringLiteral("select count(1) from sqlite_master where type = 'table' and "
+                                "name = ?"));
+    q.Bind(Table).Open();
+    return q.Next() && q.Int(0) >= 1;
+}
+
+} // namespace
+
+std::vector<TUserBridge> TUserStore::Bridges()
+{
+    return Read([this] {
+        std::vector<TUserBridge> rows;
+        if (!TableExists(Db, QStringLiteral("jumpBridges")))
+            return rows;
+        TQuery q(Db, QStringLiteral("select fromSystemID, toSystemID, twoWay, name from "
+                                    "jumpBridges order by rowid"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Int(1), q.Int(2) != 0, q.Text(3)});
+        return rows;
+    });
+}
+
+void TUserStore::AddBridges(const std::vector<TUserBridge>& Rows)
+{
+    Write(QStringLiteral("the jump bridges"), [&] {
+        Run(Db, QString::fromLatin1(BridgeTableSql), {});
+        for (const TUserBridge& row : Rows)
+            Run(Db,
+                QStringLiteral("insert into jumpBridges (fromSystemID, toSystemID, twoWay, name) "
+                               "values (?, ?, ?, ?)"),
+                {row.FromID, row.ToID, row.TwoWay ? 1 : 0, Stored(row.Name)});
+    });
+}
+
+void TUserStore::DeleteBridge(const TUserBridge& Row)
+{
+    Write(QStringLiteral("the removal of a jump bridge"), [&] {
+        Run(Db, QString::fromLatin1(BridgeTableSql), {});
+        Run(Db,
+            QStringLiteral(
+                "delete from jumpBridges where fromSystemID = ? and toSystemID = ? and twoWay = ?"),
+            {Row.FromID, Row.ToID, Row.TwoWay ? 1 : 0});
+    });
+}
+
+void TUserStore::ClearBridges()
+{
+    Write(QStringLiteral("the removal of the jump bridges"), [&] {
+        Run(Db, QString::fromLatin1(BridgeTableSql), {});
+        Run(Db, QStringLiteral("delete from jumpBridges"), {});
+    });
+}
+
+// ------------------------------------------------------ region exclusions
+
+namespace {
+
+const char* const RegionBlockTableSql =
+    "create table if not exists regionBlocks ("
+    "regionID INTEGER NOT NULL, tresHold INTEGER NOT NULL, description TEXT NOT NULL DEFAULT '')";
+
+} // namespace
+
+std::vector<TUserRegionExclusion> TUserStore::RegionExclusions()
+{
+    return Read([this] {
+        std::vector<TUserRegionExclusion> rows;
+        if (!TableExists(Db, QStringLiteral("regionBlocks")))
+            return rows;
+        TQuery q(Db, QStringLiteral("select regionID, tresHold, description from regionBlocks"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int(0), q.Int(1), q.Text(2)});
+        return rows;
+    });
+}
+
+void TUserStore::StoreRegionExclusion(int32_t RegionID, int32_t Threshold, const QString& Reason)
+{
+    Write(QStringLiteral("the exclusion of region %1").arg(RegionID), [&] {
+        Run(Db, QString::fromLatin1(RegionBlockTableSql), {});
+        Run(Db, QStringLiteral("delete from regionBlocks where regionID = ?"), {RegionID});
+        Run(Db,
+            QStringLiteral(
+                "insert into regionBlocks (regionID, tresHold, description) values (?, ?, ?)"),
+            {RegionID, Threshold, Stored(Reason)});
+    });
+}
+
+void TUserStore::RemoveRegionExclusion(int32_t RegionID)
+{
+    Write(QStringLiteral("the removal of the exclusion of region %1").arg(RegionID), [&] {
+        Run(Db, QString::fromLatin1(RegionBlockTableSql), {});
+        Run(Db, QStringLiteral("delete from regionBlocks where regionID = ?"), {RegionID});
+    });
+}

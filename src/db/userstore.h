@@ -71,6 +71,19 @@ struct TUserExclusion { // a row of systemBlocks
     QString Reason;
 };
 
+struct TUserBridge { // a row of jumpBridges
+    int32_t FromID = 0;
+    int32_t ToID = 0;
+    bool TwoWay = false;
+    QString Name;
+};
+
+struct TUserRegionExclusion { // a row of regionBlocks
+    int32_t RegionID = 0;
+    int32_t Threshold = 1;
+    QString Reason;
+};
+
 struct TUserRouteStop {
     int32_t SystemID = 0;
     int Kind = 0; // RouteType: 0 start, 1 finish, 2 waypoint
@@ -138,6 +151,20 @@ public:
     // largest stored, 1 for the first).
     int32_t SaveRoute(const QString& Description, const std::vector<TUserRouteStop>& Stops);
     void DeleteRoute(int32_t RouteID);
+
+    // Jump bridges (table jumpBridges, made by the first write of one):
+    // none while the table does not exist.  Adding stores the rows in one
+    // transaction; clearing deletes every one.
+    std::vector<TUserBridge> Bridges(); // in the order they were added
+    void AddBridges(const std::vector<TUserBridge>& Rows);
+    void DeleteBridge(const TUserBridge& Row); // the rows with its ends and direction
+    void ClearBridges();
+
+    // Whole regions kept out of routes (table regionBlocks, made by the
+    // first write of one): none while the table does not exist.
+    std::vector<TUserRegionExclusion> RegionExclusions();
+    void StoreRegionExclusion(int32_t RegionID, int32_t Threshold, const QString& Reason);
+    void RemoveRegionExclusion(int32_t RegionID);
 
     // System groups: a new group gets one more than the largest ID (0 for
     // the first); deleting a group deletes its memberships too.  A name that

@@ -193,6 +193,9 @@ void TMainForm::SetStartingCursor(bool On)
 void TMainForm::LoadFinished()
 {
     LoadDone = true;
+    // A fresh graph: the bridges go in again.
+    BridgesInGraph = false;
+    ApplyBridges();
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
     EnableAnalysisTools();

@@ -141,6 +141,7 @@ public:
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
     std::unique_ptr<TUserStore> UserStore; // on custom
+    bool BridgesInGraph = false;           // the router's graph holds jump bridges
     std::unique_ptr<TGalaxy> Galaxy;
     TAppLog AppLog;
     TSettings Settings;
@@ -179,7 +180,11 @@ public:
     // the galaxy's options once it exists.
     TMapOptionActions* OptionActions = nullptr;
     QAction* OptionAction(const char* Name) const;
+    // The actions whose checked states corvane.cfg keeps: the map options'
+    // and "Use Jump Bridges".
+    QAction* SettingsAction(const QString& Name) const;
     QAction *acZoom100, *acZoomOUT, *acZoomIN;
+    QAction *acUseBridges = nullptr, *acJumpBridges = nullptr;
     QAction *acShowRegions, *acSystemColors;
     QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
     QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
@@ -193,6 +198,11 @@ public:
     void acZoom100Execute();
     void acZoomINExecute();
     void acZoomOUTExecute();
+    void acUseBridgesExecute();
+    void acJumpBridgesExecute(); // the "Jump Bridges" window
+    // Puts the stored jump bridges into the routes while "Use Jump Bridges"
+    // is on, takes them out when it is off; the route and the map follow.
+    void ApplyBridges();
     void acShowRegionsExecute();
     void acSystemColorsExecute();
     void acWindowMap2DExecute();

@@ -73,6 +73,7 @@ void TMainForm::CreateActions()
 {
     const QString map = QStringLiteral("map");
     const QString window = QStringLiteral("window");
+    const QString route = QStringLiteral("route");
     auto group = [this](const char* Name) {
         auto* g = new QActionGroup(this);
         g->setObjectName(QString::fromLatin1(Name));
@@ -87,6 +88,12 @@ void TMainForm::CreateActions()
     acZoomIN = NewAction("acZoomIN", "Zoom In", map, "zoom in map", &TMainForm::acZoomINExecute);
     acZoomOUT =
         NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
+    acUseBridges =
+        NewAction("acUseBridges", "Use Jump Bridges", route, "let routes take your jump bridges",
+                  &TMainForm::acUseBridgesExecute, true, false);
+    acJumpBridges =
+        NewAction("acJumpBridges", "Jump Bridges...", route,
+                  "list, paste and delete your jump bridges", &TMainForm::acJumpBridgesExecute);
     acShowRegions = NewAction("acShowRegions", "Show / Hide Regions", "tools", QString(),
                               &TMainForm::acShowRegionsExecute, true);
     acShowRegions->setShortcut(Qt::Key_F6);
@@ -140,6 +147,8 @@ void TMainForm::CreateMenus()
 
     QMenu* routeMenu = bar->addMenu(QStringLiteral("Route"));
     OptionActions->AddToMenu(routeMenu, "Route");
+    routeMenu->addSeparator();
+    routeMenu->addActions({acUseBridges, acJumpBridges});
 
     QMenu* search = bar->addMenu(QStringLiteral("Search"));
     search->addAction(acSearchSystem);

@@ -75,6 +75,10 @@ void TMainForm::StartUp()
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());
     ShowRegionForm->SetGalaxy(Galaxy.get());
+    ShowRegionForm->OnExcludeRegion = [this](TRegion* Region) {
+        if (RouteForm)
+            RouteForm->ExcludeRegion(Region);
+    };
     SystemColorForm->SetGalaxy(Galaxy.get());
     SystemProps->SetGalaxy(Galaxy.get());
 
@@ -249,12 +253,17 @@ void TMainForm::FormClose()
     Galaxy.reset(); // waits for the background loaders
 }
 
+QAction* TMainForm::SettingsAction(const QString& Name) const
+{
+    return Name == QLatin1String("acUseBridges") ? acUseBridges : OptionActions->Action(Name);
+}
+
 void TMainForm::LoadSettings()
 {
     if (const QString note = SetAsideBinaryFile(ConfigPath); !note.isEmpty())
         Log(note);
     const QStringList notes = ::LoadSettings(
-        ConfigPath, [this](const QString& Name) { return OptionActions->Action(Name); }, Settings);
+        ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
     for (const QString& note : notes)
@@ -268,7 +277,7 @@ void TMainForm::SaveSettings()
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
     ::SaveSettings(
-        ConfigPath, [this](const QString& Name) { return OptionActions->Action(Name); }, Settings);
+        ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
 }
 
 void TMainForm::LoadWindowStyle()

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -42,6 +43,8 @@ TMapForm::TMapForm(QWidget* Parent) : QWidget(Parent)
     OnlyShowThisRegion =
         item("OnlyShowThisRegion", "Only show this region", &TMapForm::OnlyShowThisRegionClick);
     HideThisRegion = item("HideThisRegion", "Hide this region", &TMapForm::HideThisRegionClick);
+    ExcludeRegionItem =
+        item("ExcludeRegionItem", "Exclude region from routes", &TMapForm::ExcludeRegionClick);
     ShowAllRegions = item("ShowAllRegions", "Show All Regions", &TMapForm::ShowAllRegionsClick);
     PopupMenu1->addSeparator();
     ResetMapItem = item("ResetMap", "Reset Map", &TMapForm::ResetMapClick);
@@ -104,6 +107,39 @@ void TMapForm::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(0, 0, Buffer);
+    DrawBridges(p);
+}
+
+void TMapForm::SetBridges(std::vector<TJumpBridge> List)
+{
+    Bridges = std::move(List);
+    update();
+}
+
+void TMapForm::DrawBridges(QPainter& Painter)
+{
+    if (!GalaxyModel || Bridges.empty() || Buffer.isNull())
+        return;
+    Painter.save();
+    Painter.setRenderHint(QPainter::Antialiasing);
+    Painter.setBrush(Qt::NoBrush);
+    for (const TJumpBridge& b : Bridges) {
+        const bool shown =
+            (b.From->Region && b.From->Region->Visible) || (b.To->Region && b.To->Region->Visible);
+        if (!shown)
+            continue;
+        const QPointF from(GalaxyModel->ScreenX(b.From->MapX), GalaxyModel->ScreenY(b.From->MapY));
+        const QPointF to(GalaxyModel->ScreenX(b.To->MapX), GalaxyModel->ScreenY(b.To->MapY));
+        // A bow to one side, a fifth of the way's length: a bridge never
+        // hides under the gates along the same line.
+        const QPointF way = to - from;
+        const QPointF bend = (from + to) / 2 + QPointF(-way.y(), way.x()) * 0.2;
+        QPainterPath arc(from);
+        arc.quadTo(bend, to);
+        Painter.setPen(QPen(QColor(80, 220, 255), 1.5, b.TwoWay ? Qt::DashLine : Qt::DotLine));
+        Painter.drawPath(arc);
+    }
+    Painter.restore();
 }
 
 void TMapForm::resizeEvent(QResizeEvent* Event)
@@ -207,6 +243,9 @@ void TMapForm::PopupMenu1Popup()
     OnlyShowThisRegion->setVisible(region != nullptr);
     HideThisRegion->setVisible(region != nullptr);
     ZoomToRegion->setVisible(region != nullptr);
+    ExcludeRegionItem->setVisible(region != nullptr && RoutePlanner);
+    if (region)
+        ExcludeRegionItem->setText(QStringLiteral("exclude %1 from routes").arg(region->Name));
     ShowAllRegions->setVisible(true);
     ResetMapItem->setVisible(true);
 }
@@ -215,6 +254,12 @@ void TMapForm::ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*))
 {
     if (RoutePlanner && GalaxyModel && GalaxyModel->SelectedSystem)
         (RoutePlanner->*Call)(GalaxyModel->SelectedSystem);
+}
+
+void TMapForm::ExcludeRegionClick()
+{
+    if (RoutePlanner && GalaxyModel && GalaxyModel->HotRegion)
+        RoutePlanner->ExcludeRegion(GalaxyModel->HotRegion);
 }
 
 void TMapForm::SetAsStartClick()

@@ -7,12 +7,16 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "map/mapview.h"
+#include "model/bridges.h"
 
 class QAction;
 class QMenu;
+class QPainter;
 class TGalaxy;
+class TRegion;
 class TSystem;
 
 // What the map's context menu asks of the route planner.
@@ -25,6 +29,8 @@ public:
     // Asks how to exclude System and adds the exclusion.
     virtual void ExcludeSystem(TSystem* System) = 0;
     virtual void RemoveExclusion(TSystem* System) = 0;
+    // Asks how to exclude the whole Region and stores it.
+    virtual void ExcludeRegion(TRegion*) {}
 };
 
 class TMapForm : public QWidget, public TMapSurface {
@@ -44,6 +50,9 @@ public:
     void SetMapToolTip(const QString& Text, bool Enabled);
     // Discards the back buffer and makes a fresh one of the client size.
     void InitSurface();
+    // The jump bridges drawn over the map as dashed arcs (dotted one way);
+    // empty draws none.
+    void SetBridges(std::vector<TJumpBridge> List);
 
     // TMapSurface
     int ClientWidth() const override;
@@ -56,6 +65,7 @@ public:
     QAction* AddAsWaypoint;
     QAction* AddToExcludeList;
     QAction* RemoveFromExcludeList;
+    QAction* ExcludeRegionItem;
     QAction* ZoomToSystem;
     QAction* ZoomToRegion;
     QAction* OnlyShowThisRegion;
@@ -75,6 +85,7 @@ public:
     void AddAsWaypointClick();
     void AddToExcludeListClick();
     void RemoveFromExcludeListClick();
+    void ExcludeRegionClick();
     void ZoomToSystemClick();
     void ZoomToRegionClick();
     void OnlyShowThisRegionClick();
@@ -93,6 +104,8 @@ protected:
 
 private:
     bool Ready() const;
+    void DrawBridges(QPainter& Painter);
+    std::vector<TJumpBridge> Bridges;
     void ZoomAboutMouse(double Factor);
     void ShowPopup(const QPoint& GlobalPos);
     // Hands the selected system to the route planner, when both exist.

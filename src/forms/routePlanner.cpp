@@ -533,10 +533,14 @@ void TRouteForm::excludeListDblClick()
 {
     if (TSystem* system = SelectedRowSystem(excludeList))
         ExcludeSystem(system);
+    else if (!excludeList->selectedItems().isEmpty())
+        ExcludeRegion(RowRegion(excludeList->selectedItems().first()));
 }
 
 void TRouteForm::excludeListDeleteKey()
 {
     if (TSystem* system = SelectedRowSystem(excludeList))
         RemoveExclusion(system);
+    else if (!excludeList->selectedItems().isEmpty())
+        RemoveRegionExclusion(RowRegion(excludeList->selectedItems().first()));
 }

@@ -28,6 +28,7 @@ class TUserStore;
 class TExcludeForm;
 class TGalaxy;
 class TLoadRouteForm;
+class TRegion;
 class TSystem;
 
 // The plan's check list.  Lines are moved by dragging them onto another
@@ -87,6 +88,12 @@ public:
     void AddWaypoint(TSystem* System) override;
     void ExcludeSystem(TSystem* System) override;
     void RemoveExclusion(TSystem* System) override;
+    // The whole region, shown as one line of the exclude list.
+    void ExcludeRegion(TRegion* Region) override;
+    void RemoveRegionExclusion(TRegion* Region);
+    bool StoreRegionExclusion(TRegion* Region, int32_t Threshold, const QString& Reason);
+    // The region of an exclude list line that stands for a whole region.
+    TRegion* RowRegion(const QTreeWidgetItem* Item) const;
 
     // Reads the thresholds from custom.db and fills the exclude list; the
     // main window calls it once at start-up, after the universe is loaded.
@@ -182,6 +189,14 @@ private:
     // A save that custom.db refused, told to the user; the window goes on.
     void ReportError(const QString& Text);
     void SetCommandsEnabled(bool Enabled);
+    // Runs the exclusion dialog for Name, filled from the exclude list's
+    // line that Matches; true on OK, with the answer in Threshold and Reason.
+    bool AskExclusion(const QString& Name, const QString& Title,
+                      const std::function<bool(const QTreeWidgetItem*)>& Matches,
+                      int32_t& Threshold, QString& Reason);
+    // Runs Write on custom.db (a refusal is told to the user and changes
+    // nothing), reloads the exclusions and, with Recompute, the route.
+    bool WriteExclusions(const std::function<void()>& Write, bool Recompute);
     TSystem* SelectedPlanSystem() const;
     TSystem* SelectedRowSystem(const QTreeWidget* List) const;
 

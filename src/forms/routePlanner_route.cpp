@@ -185,9 +185,16 @@ void TRouteForm::ShowRouteRows(const TRoute& Path)
     routelist->setUpdatesEnabled(false);
     routelist->clear();
     QList<QTreeWidgetItem*> rows;
+    const TSystem* prev = nullptr;
     for (const TRoute::TEntry& e : Path.Entries) {
         TSystem* s = e.Stop.System;
-        auto* row = new QTreeWidgetItem({s->Name, QString::number(s->Security, 'f', 1)});
+        // No gate from the system before: the route took a jump bridge.
+        const bool bridged = prev && !prev->FindJump(s);
+        auto* row = new QTreeWidgetItem({bridged ? QStringLiteral("» ") + s->Name : s->Name,
+                                         QString::number(s->Security, 'f', 1)});
+        if (bridged)
+            row->setToolTip(0, QStringLiteral("by jump bridge from %1").arg(prev->Name));
+        prev = s;
         row->setData(0, Qt::UserRole, quintptr(s));
         // The map's security colour: a swatch by the name, and the figure
         // in a darker shade of it so that it reads on a light background.

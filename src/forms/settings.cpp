@@ -99,6 +99,9 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
             action->setChecked(checked);
     }
     CheckEmptyGroups(A);
+    if (QAction* bridges = A(QStringLiteral("acUseBridges")))
+        bridges->setChecked(
+            ReadNumber(ini, Buttons, QStringLiteral("UseBridges"), 0, notes) != 0);
 
     Settings.DebugMenu =
         ReadNumber(ini, QStringLiteral("debug"), QStringLiteral("debug"), 0, notes) != 0;
@@ -119,6 +122,8 @@ void SaveSettings(const QString& Path, const TActionLookup& A, const TSettings& 
     for (const TMapOptionAction& row : MapOptionActions())
         if (QAction* action = row.Key ? A(QString::fromLatin1(row.Action)) : nullptr)
             ini.WriteBool(Buttons, Key(row), action->isChecked());
+    if (QAction* bridges = A(QStringLiteral("acUseBridges")))
+        ini.WriteBool(Buttons, QStringLiteral("UseBridges"), bridges->isChecked());
     ini.WriteBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"),
                   Settings.CheckForUpdateStartup);
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -112,6 +113,17 @@ TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
     regionList->OnMouseDown = [this] { regionListMouseDown(); };
     regionList->OnMouseMove = [this] { regionListMouseMove(); };
     regionList->OnMouseUp = [this] { regionListMouseUp(); };
+    regionList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(regionList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        QListWidgetItem* item = regionList->itemAt(At);
+        TRegion* region = item ? RowRegion(regionList->row(item)) : nullptr;
+        if (!region || !OnExcludeRegion)
+            return;
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("exclude %1 from routes...").arg(region->Name), this,
+                       [this, region] { OnExcludeRegion(region); });
+        menu.exec(regionList->viewport()->mapToGlobal(At));
+    });
     connect(regionList, &QListWidget::itemChanged, this, [this] {
         if (!Filling)
             regionListClickCheck();

@@ -41,6 +41,9 @@ public:
     QCheckBox* cbUseColors;
     TCheckListbox* regionList;
 
+    // "Exclude from routes..." on a region's row; empty hides the item.
+    std::function<void(TRegion*)> OnExcludeRegion;
+
     // The colour picker; tests replace it.
     TColorPicker PickColor;
 

@@ -9,6 +9,7 @@
 #include "model/uLoaders.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 
 namespace {
@@ -386,12 +387,25 @@ void TUniverse::LoadThresholds()
 {
     // Read first: a file that cannot be read leaves the thresholds as they were.
     const std::vector<TUserExclusion> rows = UserStore->Exclusions();
+    const std::vector<TUserRegionExclusion> regionRows = UserStore->RegionExclusions();
     for (const auto& line : Systems)
         line.Object->SetThreshold(1);
     for (const TUserExclusion& row : rows)
         if (TSystem* system = FoundSystem(row.SystemID))
             // A threshold below 1 would make the route search run forever.
             system->SetThreshold(std::max(row.Threshold, 1));
+    // An excluded region counts for each of its systems; a system of its
+    // own excluded harder keeps its own threshold.
+    QHash<int32_t, int32_t> regionThresholds;
+    for (const TUserRegionExclusion& row : regionRows)
+        regionThresholds.insert(row.RegionID, std::max(row.Threshold, 1));
+    if (!regionThresholds.isEmpty())
+        for (const auto& line : Systems) {
+            TSystem* system = line.Object;
+            if (system->Region && regionThresholds.contains(system->Region->RegionID))
+                system->SetThreshold(std::max(system->Threshold(),
+                                              regionThresholds.value(system->Region->RegionID)));
+        }
 }
 
 void TUniverse::ReloadGroups()

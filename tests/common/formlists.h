@@ -14,6 +14,7 @@ public:
     void AddWaypoint(TSystem* s) override { Calls << "waypoint " + s->Name; }
     void ExcludeSystem(TSystem* s) override { Calls << "exclude " + s->Name; }
     void RemoveExclusion(TSystem* s) override { Calls << "include " + s->Name; }
+    void ExcludeRegion(TRegion* r) override { Calls << "exclude region " + r->Name; }
     QStringList Calls;
 };
 

@@ -186,6 +186,46 @@ private slots:
         QCOMPARE(Store->StationNote(1), QString());
     }
 
+    // The bridge table is made by the first write: a file from before it
+    // reads as having none.
+    void bridges()
+    {
+        QVERIFY(Store->Bridges().empty());
+        QCOMPARE(Rows(*Db, "select count(1) from sqlite_master where name = 'jumpBridges'"),
+                 TRows({{0}}));
+        Store->AddBridges(
+            {{30000001, 30000002, true, "the \"fast\" one"}, {30000003, 30000001, false, ""}});
+        Store->AddBridges({{30000002, 30000003, false, "x"}});
+        std::vector<TUserBridge> rows = Store->Bridges();
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[0].Name, QStringLiteral("the 'fast' one"));
+        QVERIFY(rows[0].TwoWay && !rows[1].TwoWay);
+        QCOMPARE(rows[2].FromID, 30000002);
+        Store->DeleteBridge(rows[1]);
+        rows = Store->Bridges();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[1].ToID, 30000003);
+        Store->ClearBridges();
+        QVERIFY(Store->Bridges().empty());
+        // Nothing else was touched.
+        QCOMPARE(Rows(*Db, "select count(1) from systemBlocks"), TRows({{0}}));
+    }
+
+    void regionExclusions()
+    {
+        QVERIFY(Store->RegionExclusions().empty());
+        Store->StoreRegionExclusion(10000002, 10, "camp \"x\"");
+        Store->StoreRegionExclusion(10000002, 2147483647, "war");
+        Store->StoreRegionExclusion(10000003, 10, "");
+        const std::vector<TUserRegionExclusion> rows = Store->RegionExclusions();
+        QCOMPARE(rows.size(), size_t(2));
+        QCOMPARE(rows[0].Threshold + 0, 2147483647);
+        QCOMPARE(rows[0].Reason, QStringLiteral("war"));
+        Store->RemoveRegionExclusion(10000002);
+        QCOMPARE(Store->RegionExclusions().size(), size_t(1));
+        QCOMPARE(Rows(*Db, "select count(1) from systemBlocks"), TRows({{0}}));
+    }
+
     void oneActionIsOneTransaction()
     {
         Store->SaveSystemGroups(30000001, {0, 1});

@@ -213,11 +213,14 @@ private Q_SLOTS:
                    always;
         QTest::newRow("system, no planner")
             << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always;
-        QTest::newRow("hot region") << "" << 1 << true << true << region + always;
+        QTest::newRow("hot region")
+            << "" << 1 << true << true << region + QStringList{"ExcludeRegionItem"} + always;
+        QTest::newRow("hot region, no planner") << "" << 1 << true << false << region + always;
         QTest::newRow("blocked system and hot region")
             << "Beta2" << BlockedThreshold << true << true
-            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList",
-                           "ZoomToSystem"} +
+            << QStringList{"SetAsStart",    "SetAsFinish",
+                           "AddAsWaypoint", "RemoveFromExcludeList",
+                           "ZoomToSystem",  "ExcludeRegionItem"} +
                    region + always;
     }
 
@@ -256,8 +259,14 @@ private Q_SLOTS:
         for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint,
                            Form->AddToExcludeList, Form->RemoveFromExcludeList})
             a->trigger();
-        QCOMPARE(Planner.Calls, (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3",
-                                             "exclude Alpha3", "include Alpha3"}));
+        Galaxy().HotRegion = Galaxy().Regions.Objects(1);
+        Form->PopupMenu1Popup();
+        QCOMPARE(Form->ExcludeRegionItem->text(),
+                 QStringLiteral("exclude %1 from routes").arg(Galaxy().HotRegion->Name));
+        Form->ExcludeRegionItem->trigger();
+        QCOMPARE(Planner.Calls,
+                 (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
+                              "include Alpha3", "exclude region " + Galaxy().HotRegion->Name}));
     }
 
     void regionItems()

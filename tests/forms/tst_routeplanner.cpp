@@ -6,6 +6,7 @@
 #include "db/connection.h"
 #include "db/userstore.h"
 #include "forms/Exclude.h"
+#include "forms/bridgesForm.h"
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
 #include "forms/routePlanner.h"
@@ -352,6 +353,54 @@ private Q_SLOTS:
         QVERIFY(Form->routeMenu->actions().contains(Form->acRouteCopyLinks));
     }
 
+    // The bridge window stores what is pasted, all or nothing; the route
+    // takes a bridge and the list marks the hop.
+    void jumpBridges()
+    {
+        TBridgesForm bridges(&G().Universe(), &Session->UserStore());
+        int changed = 0;
+        bridges.OnChanged = [&] {
+            ++changed;
+            QVERIFY(ApplyBridges(G().Router(), bridges.Bridges()));
+            Form->Recalculate(false);
+        };
+        QVERIFY(bridges.Refresh());
+        QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
+        QVERIFY(!bridges.ImportText("Alpha1 --> Alpha3\nAlpha1 --> Gamma9\nrubbish"));
+        QCOMPARE(bridges.lbResult->text(),
+                 QStringLiteral(
+                     "nothing imported; unknown systems: Gamma9; lines not understood: rubbish"));
+        QVERIFY(Session->UserStore().Bridges().empty());
+        QCOMPARE(changed, 0);
+
+        QVERIFY(bridges.ImportText("alpha1 \u00BB alpha3 - Shortcut\nAlpha1 --> Alpha3"));
+        QCOMPARE(bridges.lbResult->text(), QStringLiteral("1 bridges imported, 1 already known"));
+        QCOMPARE(changed, 1);
+        QCOMPARE(Column(bridges.bridgeList, 3), QStringList({"Shortcut"}));
+        Plan({"*Alpha1", "*Alpha3"});
+        QCOMPARE(Column(Form->routelist, 0), QStringList({"Alpha1", "\u00BB Alpha3"}));
+        QCOMPARE(Form->routelist->topLevelItem(1)->toolTip(0),
+                 QStringLiteral("by jump bridge from Alpha1"));
+        QCOMPARE(JumpsOnRoute(), 0);
+        Form->routeCopyClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("Alpha1 (1.0)\nAlpha3 (0.3)\n"));
+
+        bridges.bridgeList->topLevelItem(0)->setSelected(true);
+        bridges.btnDeleteClick();
+        QCOMPARE(changed, 2);
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+
+        QVERIFY(bridges.ImportText("Beta1 <-> Alpha1"));
+        SetDialogRunner([](TDialogForm&) { return TDialogResult::No; });
+        bridges.btnClearClick();
+        QCOMPARE(Session->UserStore().Bridges().size(), size_t(1));
+        SetDialogRunner([](TDialogForm&) { return TDialogResult::Yes; });
+        bridges.btnClearClick();
+        QVERIFY(Session->UserStore().Bridges().empty());
+        QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
+    }
+
     void failingLegKeepsTheLegsBefore()
     {
         Form->StoreExclusion(Sys("Alpha3"), BlockedThreshold, QString());
@@ -454,6 +503,50 @@ private Q_SLOTS:
         QCOMPARE(beta2->Threshold(), 1);
         QCOMPARE(Rows("select systemID from systemBlocks").size(), 0);
         QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1"));
+    }
+
+    // A whole region avoided or blocked: one line in the exclude list, its
+    // systems cost as excluded ones, their own exclusions stay as stored.
+    void regionExclusions()
+    {
+        TRegion* beta = Sys("Beta1")->Region;
+        QVERIFY(beta && beta == Sys("Beta2")->Region && beta != Sys("Alpha1")->Region);
+        Exclude(Sys("Alpha2"), true, TExcludeForm::etAvoid, QStringLiteral("own"));
+        const TShownDialog shown = Answer([&] { Form->ExcludeRegion(beta); }, true,
+                                          TExcludeForm::etBlock, QStringLiteral("war"));
+        QCOMPARE(shown.Name, beta->Name);
+        QCOMPARE(Column(Form->excludeList, 0),
+                 QStringList({"Alpha2", QStringLiteral("%1 (region)").arg(beta->Name)}));
+        QCOMPARE(Column(Form->excludeList, 1), QStringList({"avoid", "block"}));
+        QCOMPARE(Column(Form->excludeList, 2), QStringList({"own", "war"}));
+        QCOMPARE(Sys("Beta1")->Threshold(), BlockedThreshold);
+        QCOMPARE(Sys("Beta2")->Threshold(), BlockedThreshold);
+        QCOMPARE(Sys("Alpha2")->Threshold(), AvoidedThreshold);
+        QCOMPARE(Rows("select count(1) from systemBlocks"), QList<QVariantList>({{1}}));
+        // Blocked: no way into the region.
+        Plan({"*Alpha1", "*Beta2"});
+        QVERIFY(G().Unreachable);
+
+        // Opened again with what was stored; avoided, the route goes in.
+        const TShownDialog again = Answer(
+            [&] {
+                Form->excludeList->topLevelItem(1)->setSelected(true);
+                Form->excludeListDblClick();
+            },
+            true, TExcludeForm::etAvoid, QStringLiteral("war"));
+        QCOMPARE(again.Type, QStringLiteral("block"));
+        QCOMPARE(again.Reason, QStringLiteral("war"));
+        QCOMPARE(Sys("Beta2")->Threshold(), AvoidedThreshold);
+        QVERIFY(!G().Unreachable);
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2"));
+
+        // Removed with the Delete key: the systems' own exclusions stay.
+        Form->excludeList->clearSelection();
+        Form->excludeList->topLevelItem(1)->setSelected(true);
+        Form->excludeListDeleteKey();
+        QCOMPARE(Column(Form->excludeList, 0), QStringList({"Alpha2"}));
+        QCOMPARE(Sys("Beta2")->Threshold(), 1);
+        QCOMPARE(Sys("Alpha2")->Threshold(), AvoidedThreshold);
     }
 
     void exclusionsLoadedAtStartUp()

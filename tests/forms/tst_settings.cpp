@@ -45,6 +45,10 @@ struct TActionSet {
             Actions[name] = a;
             ByAction[a->text()] = a;
         }
+        auto* bridges = new QAction(QStringLiteral("acUseBridges"), &Owner);
+        bridges->setCheckable(true);
+        Actions[QStringLiteral("UseBridges")] = bridges;
+        ByAction[bridges->text()] = bridges;
     }
 
     TActionLookup Bound() const
@@ -114,6 +118,8 @@ void TestSettings::LoadGivesCheckedStates_data()
     QTest::newRow("PreferSafest takes over")
         << QByteArray("[buttons]\nPreferEqual=1\nPreferSafest=1\n")
         << Swap(DefaultChecked, "PreferEqual", "PreferSafest") << false;
+    QTest::newRow("jump bridges on") << QByteArray("[buttons]\nUseBridges=1\n")
+                                     << Sorted(DefaultChecked + QStringList{"UseBridges"}) << false;
     QTest::newRow("no preference checked falls back to PreferEqual")
         << QByteArray("[buttons]\nPreferEqual=0\nPreferHigh=0\nPreferLow=0\n") << DefaultChecked
         << false;
@@ -177,6 +183,7 @@ void TestSettings::SaveKeepsOtherLinesAndWritesEveryKey()
     QVERIFY(saved.contains("limitDays=7\r\n"));
     QVERIFY(saved.contains("PreferEqual=0\r\nPreferHigh=0\r\nPreferLow=1\r\n"));
     QVERIFY(saved.contains("PreferSafest=0\r\n"));
+    QVERIFY(saved.contains("UseBridges=0\r\n"));
     QVERIFY(saved.contains("CheckForUpdateStartup=1\r\n"));
     QVERIFY(!saved.contains("debug=0"));
 

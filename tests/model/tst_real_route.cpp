@@ -2,7 +2,9 @@
 // and against fresh searches, under every preference and random exclusions.
 #include "realuniverse.h"
 
+#include "db/userstore.h"
 #include "map/uGalaxy.h"
+#include "model/bridges.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <tuple>
 
 namespace {
 
@@ -43,7 +46,11 @@ double IndependentCost(const TSystem* s, int preference)
 }
 
 // Least cost from one system to every other, blocked systems never entered.
-QHash<const TSystem*, double> LeastCosts(const TGalaxy& g, const TSystem* from, int preference)
+// Bridges: the systems each system reaches by a jump bridge.
+using TExtraEdges = QHash<const TSystem*, QList<const TSystem*>>;
+
+QHash<const TSystem*, double> LeastCosts(const TGalaxy& g, const TSystem* from, int preference,
+                                         const TExtraEdges& extra = {})
 {
     QHash<const TSystem*, double> dist;
     using TItem = std::pair<double, const TSystem*>;
@@ -55,8 +62,11 @@ QHash<const TSystem*, double> LeastCosts(const TGalaxy& g, const TSystem* from, 
         queue.pop();
         if (d > dist.value(u, std::numeric_limits<double>::infinity()))
             continue;
-        for (const auto& jump : u->Jumps) {
-            const TSystem* v = jump->ToSystem;
+        QList<const TSystem*> next;
+        for (const auto& jump : u->Jumps)
+            next << jump->ToSystem;
+        next << extra.value(u);
+        for (const TSystem* v : next) {
             if (!v->IsPassable())
                 continue;
             const double nd = d + IndependentCost(v, preference);
@@ -177,6 +187,162 @@ private Q_SLOTS:
             s->SetThreshold(1);
     }
 
+    // Random bridges, one way and both ways, against the plain search with
+    // their edges added; kept searches against fresh ones on the same graph.
+    void bridgesAgainstIndependentSearch()
+    {
+        std::vector<TJumpBridge> bridges;
+        TExtraEdges extra;
+        while (bridges.size() < 40) {
+            TSystem* a = Random();
+            TSystem* b = Random();
+            if (a == b)
+                continue;
+            bridges.push_back({a, b, bridges.size() % 2 == 0, QString()});
+            extra[a] << b;
+            if (bridges.back().TwoWay)
+                extra[b] << a;
+        }
+        QVERIFY(ApplyBridges(G().Router(), bridges));
+        auto bridged = [&](const TSystem* a, const TSystem* b) {
+            return extra.value(a).contains(b);
+        };
+        for (int round = 0; round < 40; ++round) {
+            const int preference = round % 4;
+            G().SecurityPreference = uint8_t(preference);
+            // Half of the searches start or end at a bridge, where it counts.
+            const TJumpBridge& near = bridges[size_t(round)];
+            TSystem* from = round % 2 ? near.From : Random();
+            const auto least = LeastCosts(G(), from, preference, extra);
+            for (int k = 0; k < 12; ++k) {
+                TSystem* to = k % 3 == 0 ? bridges[size_t(k)].To : Random();
+                const bool found = G().FindRoute(from, to);
+                QCOMPARE(found, to != from && least.contains(to));
+                if (!found)
+                    continue;
+                QStringList keptPath;
+                double cost = 0;
+                for (int i = G().RoutePath.Count() - 1; i > 0; --i) {
+                    TSystem* a = G().RoutePath.Objects(i);
+                    TSystem* b = G().RoutePath.Objects(i - 1);
+                    QVERIFY2(a->FindJump(b) || bridged(a, b), "a hop by neither gate nor bridge");
+                    cost += IndependentCost(b, preference);
+                }
+                QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
+                for (const auto& line : G().RoutePath)
+                    keptPath << line.Text;
+                G().KeepSearches = false;
+                QVERIFY(G().FindRoute(from, to));
+                QStringList freshPath;
+                for (const auto& line : G().RoutePath)
+                    freshPath << line.Text;
+                G().KeepSearches = true;
+                QCOMPARE(keptPath, freshPath);
+            }
+        }
+        // One bridge from Jita to Amarr: there in one jump, back the long way.
+        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
+        G().SecurityPreference = NoSecurityPreference;
+        QVERIFY(ApplyBridges(G().Router(), {}));
+        const int32_t without = G().RouteLength(amarr, jita);
+        QVERIFY(ApplyBridges(G().Router(), {{jita, amarr, false, QString()}}));
+        QCOMPARE(G().RouteLength(jita, amarr), 2);
+        QCOMPARE(G().RouteLength(amarr, jita), without);
+        QVERIFY(ApplyBridges(G().Router(), {}));
+        QCOMPARE(G().RouteLength(jita, amarr), without);
+    }
+
+    // Bridges kept in the folder's custom.db, through corvane-cli.
+    void bridgesFromTheCommandLine()
+    {
+        const QString map = U->Dir.filePath(QStringLiteral("map.db"));
+        QVERIFY(QFile::exists(map) || QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB), map));
+        auto cli = [&](const QStringList& args, int& exitCode, const QByteArray& input = {}) {
+            QProcess p;
+            p.start(QStringLiteral(CORVANE_BIN_DIR "/corvane-cli"),
+                    args + QStringList{QStringLiteral("--home"), U->Dir.path()});
+            p.write(input);
+            p.closeWriteChannel();
+            p.waitForFinished(60000);
+            exitCode = p.exitCode();
+            return std::pair{QString::fromUtf8(p.readAllStandardOutput()),
+                             QString::fromUtf8(p.readAllStandardError())};
+        };
+        int exitCode = -1;
+        // An unknown name: nothing is stored.
+        auto [out, err] =
+            cli({"bridges", "import", "-"}, exitCode, "Jita <-> Amarr\nJita --> Nowhere\n");
+        QCOMPARE(exitCode, 2);
+        QVERIFY(err.contains("unknown system: Nowhere"));
+        std::tie(out, err) = cli({"bridges", "list"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(out, QString());
+
+        const QString file = U->Dir.filePath(QStringLiteral("bridges.txt"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Jita \xc2\xbb Amarr - Express\nJita --> Amarr\n");
+        f.close();
+        std::tie(out, err) = cli({"bridges", "import", file}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(out, QStringLiteral("1 bridges imported, 1 already known\n"));
+        std::tie(out, err) = cli({"bridges", "list"}, exitCode);
+        QCOMPARE(out, QStringLiteral("Jita --> Amarr - Express\n"));
+        std::tie(out, err) = cli({"route", "Jita", "Amarr", "--bridges"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(out.endsWith("jumps: 1\n"), qPrintable(out));
+        std::tie(out, err) = cli({"route", "Jita", "Amarr"}, exitCode);
+        QVERIFY(!out.endsWith("jumps: 1\n"));
+        std::tie(out, err) = cli({"bridges", "clear"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        std::tie(out, err) = cli({"bridges", "list", "--json"}, exitCode);
+        QCOMPARE(out.trimmed(), QStringLiteral("[\n]"));
+        std::tie(out, err) = cli({"bridges", "export"}, exitCode);
+        QCOMPARE(exitCode, 2);
+        QVERIFY(err.contains("export"));
+    }
+
+    // A blocked region cuts off what lies inside it; avoided, its systems
+    // cost as avoided systems, against the plain search.
+    void regionExclusions()
+    {
+        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
+        TRegion* domain = amarr->Region;
+        G().SecurityPreference = NoSecurityPreference;
+        G().UserStore->StoreRegionExclusion(domain->RegionID, BlockedThreshold, QString());
+        G().LoadThresholds();
+        QVERIFY(!amarr->IsPassable());
+        QVERIFY(!G().FindRoute(jita, amarr));
+        QVERIFY(G().Unreachable);
+        for (int preference = 0; preference < 4; ++preference) {
+            G().SecurityPreference = uint8_t(preference);
+            G().UserStore->StoreRegionExclusion(
+                domain->RegionID, preference % 2 ? AvoidedThreshold : BlockedThreshold, QString());
+            G().LoadThresholds();
+            TSystem* from = Random();
+            const auto least = LeastCosts(G(), from, preference);
+            for (int k = 0; k < 20; ++k) {
+                // Half of the targets inside the region.
+                TSystem* to = k % 2 ? Random() : domain->Systems[k % domain->Systems.size()];
+                const bool found = G().FindRoute(from, to);
+                QCOMPARE(found, to != from && least.contains(to));
+                if (!found)
+                    continue;
+                double cost = 0;
+                for (int i = G().RoutePath.Count() - 1; i > 0; --i)
+                    cost += IndependentCost(G().RoutePath.Objects(i - 1), preference);
+                QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
+            }
+        }
+        G().UserStore->RemoveRegionExclusion(domain->RegionID);
+        G().LoadThresholds();
+        QVERIFY(amarr->IsPassable());
+        G().SecurityPreference = NoSecurityPreference;
+        QVERIFY(G().FindRoute(jita, amarr));
+    }
+
     // Jita to Amarr: the high-security preference still takes the short cut
     // through low-security Ahbazon, "Safest" goes the long way round and
     // never leaves high security space.
@@ -214,8 +380,8 @@ private Q_SLOTS:
         G().SecurityPreference = TSecurityPreference::Shortest;
 
         // corvane-cli gives the same route.
-        QVERIFY(QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
-                            U->Dir.filePath(QStringLiteral("map.db"))));
+        const QString map = U->Dir.filePath(QStringLiteral("map.db"));
+        QVERIFY(QFile::exists(map) || QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB), map));
         auto cli = [&](const QStringList& args, int& exitCode) {
             QProcess p;
             p.start(QStringLiteral(CORVANE_BIN_DIR "/corvane-cli"),

@@ -2,8 +2,10 @@
 // Nothing is written to the databases; --avoid and --block apply to this
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
+#include "db/userstore.h"
 #include "map/routeplan.h"
 #include "map/uGalaxy.h"
+#include "model/bridges.h"
 #include "model/routeinfo.h"
 
 #include <QJsonArray>
@@ -28,6 +30,7 @@ const char* const RouteUsage =
     "                               security preference (default shortest)\n"
     "  --avoid SYSTEM               avoid a system (repeatable)\n"
     "  --block SYSTEM               never enter a system (repeatable)\n"
+    "  --bridges                    let routes take the jump bridges in custom.db\n"
     "  --home DIR                   the program folder holding map.db\n";
 
 enum class TCommand { Route, Length, Optimise };
@@ -38,6 +41,7 @@ struct TRequest {
     QList<int> Fixed;
     TSecurityPreference Preference = TSecurityPreference::Shortest;
     bool Json = false;
+    bool Bridges = false;
     enum { Plain, Text, Links } Format = Plain;
     QString Home;
 };
@@ -81,6 +85,8 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
                 Error = QStringLiteral("unknown format: %1").arg(v);
                 return false;
             }
+        } else if (a == QLatin1String("--bridges")) {
+            r.Bridges = true;
         } else if (a == QLatin1String("--avoid") && hasValue) {
             r.Avoid << args[++i];
         } else if (a == QLatin1String("--block") && hasValue) {
@@ -161,7 +167,19 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         s->SetThreshold(AvoidedThreshold);
     for (TSystem* s : block)
         s->SetThreshold(BlockedThreshold);
-    g.SecurityPreference = TSecurityPreference(r.Preference);
+    g.SecurityPreference = r.Preference;
+    if (r.Bridges) {
+        try {
+            const auto bridges = ResolveBridges(g.UserStore->Bridges(), g.Universe());
+            if (!bridges.empty() && !ApplyBridges(g.Router(), bridges)) {
+                io.Err << "the jump graph is not ready\n";
+                return 1;
+            }
+        } catch (const std::exception& e) {
+            io.Err << e.what() << "\n";
+            return 1;
+        }
+    }
 
     if (command == TCommand::Length) {
         io.Out << g.RouteLength(stops[0], stops[1]) << "\n";

@@ -23,3 +23,4 @@ int RunCentral(const QStringList& args, TCliStreams io);
 int RunRegionCentral(const QStringList& args, TCliStreams io);
 int RunAgents(const QStringList& args, TCliStreams io);
 int RunStations(const QStringList& args, TCliStreams io);
+int RunBridges(const QStringList& args, TCliStreams io);

@@ -26,6 +26,7 @@ const char* const Usage =
     "  region-central [--write FILE]  measure the region histograms (regionCentral.xml)\n"
     "  agents CRITERIA [--json]       search agents (see agents --help)\n"
     "  stations CRITERIA [--json]     search stations (see stations --help)\n"
+    "  bridges import|list|clear      your jump bridges in custom.db (see bridges --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -55,6 +56,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("region-central"), RunRegionCentral},
         {QStringLiteral("agents"), RunAgents},
         {QStringLiteral("stations"), RunStations},
+        {QStringLiteral("bridges"), RunBridges},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.

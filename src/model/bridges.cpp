@@ -1,0 +1,183 @@
+// Jump bridges and the text forms they are shared in.
+#include "model/bridges.h"
+
+#include "db/userstore.h"
+#include "dijkstra/uDijkstra.h"
+#include "model/router.h"
+#include "model/universe.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <memory>
+
+bool SameBridge(const TJumpBridge& A, const TJumpBridge& B)
+{
+    if (A.TwoWay != B.TwoWay)
+        return false;
+    if (A.From == B.From && A.To == B.To)
+        return true;
+    return A.TwoWay && A.From == B.To && A.To == B.From;
+}
+
+namespace {
+
+struct TBridgeLine {
+    QString From, To, Name;
+    bool TwoWay = false;
+};
+
+// Splits one line; false when it is in none of the forms.
+bool SplitLine(const QString& Line, TBridgeLine& Out)
+{
+    struct TForm {
+        QString Arrow;
+        bool TwoWay;
+    };
+    static const TForm forms[] = {{QStringLiteral("<->"), true},
+                                  {QStringLiteral("-->"), false},
+                                  {QStringLiteral("\u00BB"), false}};
+    for (const TForm& form : forms) {
+        const qsizetype at = Line.indexOf(form.Arrow);
+        if (at < 0)
+            continue;
+        Out.From = Line.left(at).trimmed();
+        QString rest = Line.mid(at + form.Arrow.size()).trimmed();
+        // System names never hold " - ": what follows it names the structure.
+        const qsizetype dash = rest.indexOf(QStringLiteral(" - "));
+        if (dash >= 0) {
+            Out.Name = rest.mid(dash + 3).trimmed();
+            rest = rest.left(dash).trimmed();
+        }
+        Out.To = rest;
+        Out.TwoWay = form.TwoWay;
+        // Two names and one arrow between them.
+        return !Out.From.isEmpty() && !Out.To.isEmpty() && !Out.To.contains(form.Arrow);
+    }
+    return false;
+}
+
+} // namespace
+
+TBridgeText ParseBridgeText(const QString& Text,
+                            const std::function<TSystem*(const QString&)>& Lookup,
+                            const std::vector<TJumpBridge>& Known)
+{
+    TBridgeText result;
+    QSet<QString> unknown;
+    auto find = [&](const QString& name) {
+        TSystem* s = Lookup(name);
+        if (!s && !unknown.contains(name.toLower())) {
+            unknown.insert(name.toLower());
+            result.UnknownNames << name;
+        }
+        return s;
+    };
+    auto known = [&](const TJumpBridge& b) {
+        for (const TJumpBridge& k : Known)
+            if (SameBridge(k, b))
+                return true;
+        for (const TJumpBridge& k : result.Bridges)
+            if (SameBridge(k, b))
+                return true;
+        return false;
+    };
+    for (const QString& raw : Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        TBridgeLine parts;
+        if (!SplitLine(line, parts)) {
+            result.BadLines << line;
+            continue;
+        }
+        TSystem* from = find(parts.From);
+        TSystem* to = find(parts.To);
+        if (!from || !to)
+            continue;
+        if (from == to) {
+            result.BadLines << line; // a bridge to where it starts leads nowhere
+            continue;
+        }
+        const TJumpBridge bridge{from, to, parts.TwoWay, parts.Name};
+        if (known(bridge))
+            ++result.Duplicates;
+        else
+            result.Bridges.push_back(bridge);
+    }
+    return result;
+}
+
+std::function<TSystem*(const QString&)> SystemNameLookup(const TUniverse& Universe)
+{
+    auto byName = std::make_shared<QHash<QString, TSystem*>>();
+    for (const auto& line : Universe.Systems)
+        byName->insert(line.Object->Name.toLower(), line.Object);
+    return [byName](const QString& Name) { return byName->value(Name.toLower(), nullptr); };
+}
+
+QString BridgeLine(const TJumpBridge& Bridge)
+{
+    QString line =
+        QStringLiteral("%1 %2 %3")
+            .arg(Bridge.From->Name, Bridge.TwoWay ? QStringLiteral("<->") : QStringLiteral("-->"),
+                 Bridge.To->Name);
+    if (!Bridge.Name.isEmpty())
+        line += QStringLiteral(" - ") + Bridge.Name;
+    return line;
+}
+
+bool ApplyBridges(TRouter& Router, const std::vector<TJumpBridge>& Bridges)
+{
+    if (!Router.PathFinder || Router.PathFinder->Busy)
+        return false;
+    // The engine has no way to take an edge out: a new graph is built the
+    // way the jump loader builds it, with the same cost callback, and the
+    // bridges follow the jumps, so that without bridges every tie between
+    // equal routes falls as before.
+    auto graph = std::make_unique<TDijkstra>();
+    graph->OnEdgeCost = Router.PathFinder->OnEdgeCost;
+    graph->Busy = true;
+    Router.PathFinder.swap(graph);
+    Router.BuildPathGraph([] { return false; });
+    TDijkstra& engine = *Router.PathFinder;
+    for (const TJumpBridge& b : Bridges) {
+        TCustomVertex* from = engine.GetVertex(uint32_t(b.From->VertexIndex));
+        TCustomVertex* to = engine.GetVertex(uint32_t(b.To->VertexIndex));
+        if (!from || !to)
+            continue;
+        from->AddWeightedNeighbour(to, 1.0f);
+        if (b.TwoWay)
+            to->AddWeightedNeighbour(from, 1.0f);
+    }
+    engine.Busy = false;
+    // What was kept was found on the old graph, and the new vertices have
+    // not been told which systems are blocked yet.
+    ++Router.Universe().CostsVersion;
+    return true;
+}
+
+std::vector<TJumpBridge> ResolveBridges(const std::vector<TUserBridge>& Rows,
+                                        const TUniverse& Universe)
+{
+    std::vector<TJumpBridge> bridges;
+    for (const TUserBridge& row : Rows) {
+        auto find = [&](int32_t ID) {
+            return ID >= FirstSystemID ? Universe.SystemByID(ID) : nullptr;
+        };
+        TSystem* from = find(row.FromID);
+        TSystem* to = find(row.ToID);
+        if (from && to && from != to)
+            bridges.push_back({from, to, row.TwoWay, row.Name});
+    }
+    return bridges;
+}
+
+std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges)
+{
+    std::vector<TUserBridge> rows;
+    for (const TJumpBridge& b : Bridges)
+        rows.push_back({b.From->SystemID, b.To->SystemID, b.TwoWay, b.Name});
+    return rows;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Jump bridges: the user's own connections between systems (a player
+// alliance's jump gates), one way or both ways, and the text forms players
+// share them in.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TSystem;
+class TUniverse;
+
+struct TJumpBridge {
+    TSystem* From = nullptr;
+    TSystem* To = nullptr;
+    bool TwoWay = false;
+    QString Name; // the structure's name when the text gave one; may be empty
+};
+
+// The same connection: the same ends in the same direction, or the same
+// pair of systems both ways round.
+bool SameBridge(const TJumpBridge& A, const TJumpBridge& B);
+
+struct TBridgeText {
+    std::vector<TJumpBridge> Bridges; // in text order, duplicates left out
+    QStringList UnknownNames;         // names that no system carries, each once
+    QStringList BadLines;             // lines in none of the forms, trimmed
+    int Duplicates = 0;               // lines that repeat a bridge (or one of Known)
+    // Nothing unknown and nothing garbled: the text may be taken whole.
+    bool Ok() const { return UnknownNames.isEmpty() && BadLines.isEmpty(); }
+};
+
+// Reads one bridge a line: "FROM --> TO" (one way), "FROM <-> TO" (both
+// ways) and the game's structure browser line "FROM » TO - NAME" (one way);
+// any form may end in " - NAME".  Blank lines and lines starting with '#'
+// are skipped.  Lookup finds a system by its name, nullptr when there is
+// none.  Bridges equal to one of Known count as duplicates.
+TBridgeText ParseBridgeText(const QString& Text,
+                            const std::function<TSystem*(const QString&)>& Lookup,
+                            const std::vector<TJumpBridge>& Known = {});
+
+// A lookup by system name that ignores letter case, over Universe's systems
+// as they are now.
+std::function<TSystem*(const QString&)> SystemNameLookup(const TUniverse& Universe);
+
+// One line in the forms ParseBridgeText reads: "FROM <-> TO" or
+// "FROM --> TO", then " - NAME" when the bridge has a name.
+QString BridgeLine(const TJumpBridge& Bridge);
+
+class TRouter;
+struct TUserBridge;
+
+// The stored bridges as bridges of Universe; rows naming a system the
+// universe lacks are left out.
+std::vector<TJumpBridge> ResolveBridges(const std::vector<TUserBridge>& Rows,
+                                        const TUniverse& Universe);
+// Bridges as rows of custom.db.
+std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges);
+
+// Puts Bridges into Router's graph: the graph is built anew from the
+// universe's jumps, then every bridge adds an edge (two for one that goes
+// both ways), so routes may take them at the cost of entering the system
+// they lead to, as through a gate.  An empty list gives the jumps alone.
+// Kept searches are dropped.  False, changing nothing, while the graph is
+// still being built (the jump loader's Busy engine): call again once the
+// universe has loaded.  Main thread only.
+bool ApplyBridges(TRouter& Router, const std::vector<TJumpBridge>& Bridges);

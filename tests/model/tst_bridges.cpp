@@ -1,0 +1,125 @@
+// Jump bridges: the text forms they are pasted in, and routes that take
+// them, on a small graph.
+#include "smallgalaxy.h"
+
+#include "model/bridges.h"
+
+#include <QtTest>
+
+namespace {
+
+// A line S0 - S1 - ... - S9 of high-security systems, "New Caldari" at the
+// end (a name with a space).
+void MakeLine(TSmallGalaxy& g)
+{
+    TSystem* prev = nullptr;
+    for (int i = 0; i < 10; ++i) {
+        TSystem* s = g.Add(i == 9 ? QStringLiteral("New Caldari") : QStringLiteral("S%1").arg(i));
+        if (prev)
+            g.Link(prev, s);
+        prev = s;
+    }
+    g.Finish();
+}
+
+QStringList Lines(const std::vector<TJumpBridge>& Bridges)
+{
+    QStringList lines;
+    for (const TJumpBridge& b : Bridges)
+        lines << BridgeLine(b);
+    return lines;
+}
+
+} // namespace
+
+class TestBridges : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("bridges"); // as BridgeLine writes them
+        QTest::addColumn<QStringList>("unknown");
+        QTest::addColumn<QStringList>("bad");
+        QTest::addColumn<int>("duplicates");
+        QTest::newRow("the three forms, blank and comment lines")
+            << QStringLiteral(
+                   "S0 --> S5\r\n\n# ours\n  s1 <-> new caldari  \nS2 \u00BB S7 - Hop Gate\n")
+            << QStringList{"S0 --> S5", "S1 <-> New Caldari", "S2 --> S7 - Hop Gate"}
+            << QStringList() << QStringList() << 0;
+        QTest::newRow("duplicates: repeated, reversed both ways, already known")
+            << QStringLiteral("S1 <-> S2\nS2 <-> S1\nS3 --> S4\nS3 --> S4\nS4 --> S3\nS0 --> S8")
+            << QStringList{"S1 <-> S2", "S3 --> S4", "S4 --> S3"} << QStringList() << QStringList()
+            << 3;
+        QTest::newRow("unknown names listed once, nothing taken")
+            << QStringLiteral("S0 --> Jita\nJita <-> S1\nS2 --> Amarr\nS3 --> S4")
+            << QStringList{"S3 --> S4"} << QStringList{"Jita", "Amarr"} << QStringList() << 0;
+        QTest::newRow("garbage")
+            << QStringLiteral("S0 -> S1\nS0 S1\n --> S1\nS2 <-> \nS3 --> S3\n\x01\u00BB\u00BB")
+            << QStringList() << QStringList()
+            << QStringList{"S0 -> S1", "S0 S1", "--> S1", "S2 <->", "S3 --> S3", "\x01\u00BB\u00BB"}
+            << 0;
+    }
+
+    void parse()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, bridges);
+        QFETCH(QStringList, unknown);
+        QFETCH(QStringList, bad);
+        QFETCH(int, duplicates);
+        TSmallGalaxy g;
+        MakeLine(g);
+        const std::vector<TJumpBridge> known{{g["S0"], g["S8"], false, QString()}};
+        const TBridgeText parsed =
+            ParseBridgeText(text, SystemNameLookup(g.Galaxy.Universe()), known);
+        QCOMPARE(Lines(parsed.Bridges), bridges);
+        QCOMPARE(parsed.UnknownNames, unknown);
+        QCOMPARE(parsed.BadLines, bad);
+        QCOMPARE(parsed.Duplicates, duplicates);
+        QCOMPARE(parsed.Ok(), unknown.isEmpty() && bad.isEmpty());
+        // What BridgeLine writes reads back the same.
+        const TBridgeText again = ParseBridgeText(Lines(parsed.Bridges).join('\n'),
+                                                  SystemNameLookup(g.Galaxy.Universe()));
+        QCOMPARE(Lines(again.Bridges), bridges);
+    }
+
+    // A one-way bridge shortens the way there only; both ways, both; taken
+    // out again, the line is as before.  Kept searches follow every change.
+    void routesTakeBridges()
+    {
+        TSmallGalaxy g;
+        MakeLine(g);
+        TSystem* first = g["S0"];
+        TSystem* last = g["New Caldari"];
+        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
+        QVERIFY(ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], false, QString()}}));
+        QCOMPARE(g.Galaxy.RouteLength(first, last), 4);
+        QVERIFY(g.Galaxy.FindRoute(first, last));
+        QCOMPARE(g.Path(), (QStringList{"New Caldari", "S8", "S1", "S0"}));
+        QCOMPARE(g.Galaxy.RouteLength(last, first), 10);
+        QVERIFY(ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], true, QString()}}));
+        QCOMPARE(g.Galaxy.RouteLength(last, first), 4);
+        // A blocked end keeps the bridge shut; an avoided one costs as avoided.
+        g["S8"]->SetThreshold(BlockedThreshold);
+        QCOMPARE(g.Galaxy.RouteLength(first, last), -1);
+        g["S8"]->SetThreshold(AvoidedThreshold);
+        QCOMPARE(g.Galaxy.RouteLength(first, last), 4);
+        g["S8"]->SetThreshold(1);
+        g.Galaxy.KeepSearches = false;
+        QCOMPARE(g.Galaxy.RouteLength(last, first), 4);
+        g.Galaxy.KeepSearches = true;
+        QVERIFY(ApplyBridges(g.Galaxy.Router(), {}));
+        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
+        QCOMPARE(g.Galaxy.RouteLength(last, first), 10);
+
+        // While the graph is being built nothing changes.
+        g.Galaxy.PathFinder->Busy = true;
+        QVERIFY(!ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], true, QString()}}));
+        g.Galaxy.PathFinder->Busy = false;
+        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBridges)
+#include "tst_bridges.moc"

@@ -1,0 +1,146 @@
+// corvane-cli bridges: the jump bridges kept in the program folder's
+// custom.db, imported from the text forms players share, listed, cleared.
+#include "cliuniverse.h"
+#include "db/connection.h"
+#include "db/userstore.h"
+#include "map/uGalaxy.h"
+#include "model/bridges.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace {
+
+const char* const BridgesUsage =
+    "usage: corvane-cli bridges import FILE [--home DIR]\n"
+    "       corvane-cli bridges list [--json] [--home DIR]\n"
+    "       corvane-cli bridges clear [--home DIR]\n"
+    "\n"
+    "import reads one bridge a line (FILE - reads standard input):\n"
+    "  FROM --> TO          one way\n"
+    "  FROM <-> TO          both ways\n"
+    "  FROM \u00BB TO - NAME    as the game's structure browser lists it\n"
+    "Nothing is imported when a system name is unknown or a line is not in\n"
+    "one of these forms.  route --bridges lets routes take the bridges.\n";
+
+int BadUsage(TCliStreams io, const QString& Why)
+{
+    if (!Why.isEmpty())
+        io.Err << Why << "\n";
+    io.Err << BridgesUsage;
+    return 2;
+}
+
+// The folder's custom.db for writing; created when missing.
+std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io)
+{
+    QString error;
+    auto db = TDbConnection::Open(QDir(Home).filePath(QStringLiteral("custom.db")), TDbKind::Custom,
+                                  &error);
+    if (!db) {
+        io.Err << "fatal: unable to open custom database: " << error << "\n";
+        return nullptr;
+    }
+    return std::make_unique<TUserStore>(std::move(db));
+}
+
+bool ReadInput(const QString& Name, QString& Text, TCliStreams io)
+{
+    QFile file;
+    bool opened = false;
+    if (Name == QLatin1String("-")) {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(Name);
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
+        io.Err << "cannot read " << Name << ": " << file.errorString() << "\n";
+        return false;
+    }
+    Text = QString::fromUtf8(file.readAll());
+    return true;
+}
+
+} // namespace
+
+int RunBridges(const QStringList& Args, TCliStreams io)
+{
+    QStringList args = Args;
+    bool ok = false;
+    const QString home = TakeHomeOption(args, &ok);
+    if (!ok)
+        return BadUsage(io, QStringLiteral("--home needs a folder"));
+    const bool json = args.removeAll(QStringLiteral("--json")) > 0;
+    if (args.isEmpty())
+        return BadUsage(io, QString());
+    const QString verb = args.takeFirst();
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--")))
+            return BadUsage(io, QStringLiteral("unknown option: %1").arg(a));
+    if (verb == QLatin1String("import") ? args.size() != 1 : !args.isEmpty())
+        return BadUsage(io, args.isEmpty()
+                                ? QString()
+                                : QStringLiteral("unexpected argument: %1").arg(args.last()));
+    if (verb != QLatin1String("import") && verb != QLatin1String("list") &&
+        verb != QLatin1String("clear"))
+        return BadUsage(io, QStringLiteral("unknown bridges command: %1").arg(verb));
+
+    QString text;
+    if (verb == QLatin1String("import") && !ReadInput(args.first(), text, io))
+        return 2;
+    std::unique_ptr<TUserStore> store = OpenStore(home, io);
+    if (!store)
+        return 1;
+    TCliUniverse universe;
+    if (!universe.Open(home, io))
+        return 1;
+    TUniverse& u = universe.Session.Galaxy().Universe();
+    try {
+        const std::vector<TJumpBridge> known = ResolveBridges(store->Bridges(), u);
+        if (verb == QLatin1String("list")) {
+            if (json) {
+                QJsonArray rows;
+                for (const TJumpBridge& b : known)
+                    rows.append(QJsonObject{{"from", b.From->Name},
+                                            {"fromID", b.From->SystemID},
+                                            {"to", b.To->Name},
+                                            {"toID", b.To->SystemID},
+                                            {"twoWay", b.TwoWay},
+                                            {"name", b.Name}});
+                io.Out << QJsonDocument(rows).toJson(QJsonDocument::Indented);
+            } else {
+                for (const TJumpBridge& b : known)
+                    io.Out << BridgeLine(b) << "\n";
+            }
+            return 0;
+        }
+        if (verb == QLatin1String("clear")) {
+            store->ClearBridges();
+            io.Out << "jump bridges deleted: " << known.size() << "\n";
+            return 0;
+        }
+        const TBridgeText parsed = ParseBridgeText(text, SystemNameLookup(u), known);
+        if (!parsed.Ok()) {
+            io.Err << "nothing imported\n";
+            for (const QString& name : parsed.UnknownNames)
+                io.Err << "unknown system: " << name << "\n";
+            for (const QString& line : parsed.BadLines)
+                io.Err << "line not understood: " << line << "\n";
+            return 2;
+        }
+        if (!parsed.Bridges.empty())
+            store->AddBridges(StoredBridges(parsed.Bridges));
+        io.Out << parsed.Bridges.size() << " bridges imported, " << parsed.Duplicates
+               << " already known\n";
+    } catch (const std::exception& e) {
+        io.Err << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
