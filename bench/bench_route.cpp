@@ -349,12 +349,12 @@ void StationRulesPass(benchmark::State& state, bool Fresh)
 {
     const TRulesInForce rules;
     const int preference = int(state.range(0));
-    G->SecurityPreference = uint8_t(preference);
+    G->SecurityPreference = TSecurityPreference(preference);
     G->KeepSearches = !Fresh;
     SweepStations(state, RuleLengths[Fresh][preference],
                   std::string(Fresh ? "rules_fresh/" : "rules_kept/") + std::to_string(preference));
     G->KeepSearches = true;
-    G->SecurityPreference = 2;
+    G->SecurityPreference = TSecurityPreference::Shortest;
 }
 
 void BM_StationRulesKept(benchmark::State& state)

@@ -209,7 +209,7 @@ private Q_SLOTS:
         };
         for (int round = 0; round < 40; ++round) {
             const int preference = round % 4;
-            G().SecurityPreference = uint8_t(preference);
+            G().SecurityPreference = TSecurityPreference(preference);
             // Half of the searches start or end at a bridge, where it counts.
             const TJumpBridge& near = bridges[size_t(round)];
             TSystem* from = round % 2 ? near.From : Random();
@@ -243,7 +243,7 @@ private Q_SLOTS:
         // One bridge from Jita to Amarr: there in one jump, back the long way.
         TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
         TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
-        G().SecurityPreference = NoSecurityPreference;
+        G().SecurityPreference = TSecurityPreference::Shortest;
         QVERIFY(ApplyBridges(G().Router(), {}));
         const int32_t without = G().RouteLength(amarr, jita);
         QVERIFY(ApplyBridges(G().Router(), {{jita, amarr, false, QString()}}));
@@ -310,14 +310,14 @@ private Q_SLOTS:
         TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
         TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
         TRegion* domain = amarr->Region;
-        G().SecurityPreference = NoSecurityPreference;
+        G().SecurityPreference = TSecurityPreference::Shortest;
         G().UserStore->StoreRegionExclusion(domain->RegionID, BlockedThreshold, QString());
         G().LoadThresholds();
         QVERIFY(!amarr->IsPassable());
         QVERIFY(!G().FindRoute(jita, amarr));
         QVERIFY(G().Unreachable);
         for (int preference = 0; preference < 4; ++preference) {
-            G().SecurityPreference = uint8_t(preference);
+            G().SecurityPreference = TSecurityPreference(preference);
             G().UserStore->StoreRegionExclusion(
                 domain->RegionID, preference % 2 ? AvoidedThreshold : BlockedThreshold, QString());
             G().LoadThresholds();
@@ -339,7 +339,7 @@ private Q_SLOTS:
         G().UserStore->RemoveRegionExclusion(domain->RegionID);
         G().LoadThresholds();
         QVERIFY(amarr->IsPassable());
-        G().SecurityPreference = NoSecurityPreference;
+        G().SecurityPreference = TSecurityPreference::Shortest;
         QVERIFY(G().FindRoute(jita, amarr));
     }
 
