@@ -7,6 +7,7 @@
 #include "forms/settings.h"
 #include "forms/uPositioner.h"
 #include "library/applog.h"
+#include "library/programlock.h"
 #include "map/mapview.h"
 #include "model/galaxyhost.h"
 
@@ -61,14 +62,17 @@ TDefaultLayout ComputeDefaultLayout(const QRect& Area);
 // the fatal line, then the file, the reason (Error) and what to do.
 QString FatalDatabaseMessage(bool MapDatabase, const QString& Error);
 
+// The message shown when another program holds the program folder Folder.
+QString AlreadyRunningMessage(const QString& Folder);
+
 class TMainForm : public QMainWindow, public TGalaxyHost {
     Q_OBJECT
 public:
-    // Runs FormCreate: opens map.db and custom.db in ProgramFolder().  When
-    // one cannot be opened, the fatal message is shown (through the message
-    // dialog, see SetDialogRunner), nothing is written, and DatabasesOpen()
-    // is false: the caller ends the program.  Otherwise the other windows
-    // are created.
+    // Runs FormCreate: takes the program folder's lock (TProgramLock) and
+    // opens map.db and custom.db in ProgramFolder().  When another program
+    // holds the folder, or a database cannot be opened, the fatal message is shown (through the
+    // message dialog, see SetDialogRunner), nothing is written, and DatabasesOpen() is false: the
+    // caller ends the program.  Otherwise the other windows are created.
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;
 
@@ -136,6 +140,7 @@ public:
     QString StatusText(int Panel) const;
 
     // --- state ---
+    TProgramLock FolderLock; // held until the window is destroyed
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
     std::unique_ptr<TUserStore> UserStore; // on custom

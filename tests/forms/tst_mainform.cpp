@@ -55,6 +55,7 @@ private slots:
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void NoDisplayIsOneLine();
+    void SecondProgramOnTheFolderEnds();
     void RegionCentralDataAtStartUp_data();
     void RegionCentralDataAtStartUp();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
@@ -462,6 +463,57 @@ void TestMainForm::NoDisplayIsOneLine()
     for (const char* part : {"no display", "xvfb-run", "corvane-cli", "desktop session"})
         QVERIFY2(err.contains(QLatin1String(part)), qPrintable(err));
     QVERIFY(QDir(dir.path()).isEmpty()); // nothing written
+}
+
+void TestMainForm::SecondProgramOnTheFolderEnds()
+{
+    const QString program = QStringLiteral(CORVANE_BIN_DIR "/corvane");
+    if (!QFileInfo::exists(program))
+        QSKIP("the desktop program is not built");
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    const QString lockFile = home.FilePath(TProgramLock::FileName);
+    // A lock file left behind by a program that is gone is taken over.
+    QVERIFY(WriteFileBytes(lockFile, "999999\n"));
+
+    // The first program, in a process of its own, holds the folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CORVANE_HOME", home.Path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    const QByteArray firstPid = QByteArray::number(first.processId()) + '\n';
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(lockFile), firstPid, 20000);
+
+    // The second ends before opening anything, with one message naming the
+    // folder, and writes nothing: no log, no settings, no lock of its own.
+    TMessages messages;
+    {
+        TMainForm second;
+        QVERIFY(!second.DatabasesOpen());
+        QVERIFY(!second.FolderLock.Held());
+        QCOMPARE(second.AppLog.Lines(), QStringList());
+    }
+    QCOMPARE(messages.Texts, QStringList{AlreadyRunningMessage(home.Path())});
+    QVERIFY(messages.Texts.first().startsWith("Corvane is already running on the program folder " +
+                                              QDir::toNativeSeparators(home.Path())));
+    QCOMPARE(ReadFileBytes(lockFile), firstPid);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // Killed, the first leaves its lock file behind; the next program takes
+    // the folder over.
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFileInfo::exists(lockFile));
+    messages.Texts.clear();
+    TMainForm next;
+    QVERIFY(next.DatabasesOpen());
+    QVERIFY(next.FolderLock.Held());
+    QCOMPARE(ReadFileBytes(lockFile),
+             QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    QCOMPARE(messages.Texts, QStringList());
 }
 
 void TestMainForm::RegionCentralDataAtStartUp_data()
