@@ -31,11 +31,16 @@
 TMainForm::TMainForm(QWidget* Parent)
     : QMainWindow(Parent), AppLog(ProgramFilePath(QStringLiteral("Corvane.log")))
 {
+    AppLog.SetWriteFailedHandler([this](const QString& Error) {
+        QMetaObject::invokeMethod(
+            this, [this, Error] { ReportLogFailure(Error); }, Qt::QueuedConnection);
+    });
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    AppLog.SetWriteFailedHandler({});
     FormClose();
     if (StartingCursorSet)
         QGuiApplication::restoreOverrideCursor();
@@ -161,6 +166,17 @@ QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
                           "It holds your notes, groups, routes and exclusions. Restore it "
                           "from a copy, or move it aside to start with an empty one.")
         .arg(QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db"))), Error);
+}
+
+void TMainForm::ReportLogFailure(const QString& Error)
+{
+    // A read-only folder has been reported at start-up already, and at exit
+    // the message would come after the window has gone.
+    if (!FFolderWritable || ShutDown)
+        return;
+    InfoDialog(QStringLiteral("error: the log could not be saved\n\n%1\n\nCorvane goes on; "
+                              "the log of this session is kept in memory only.")
+                   .arg(Error));
 }
 
 QString AlreadyRunningMessage(const QString& Folder)

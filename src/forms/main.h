@@ -332,6 +332,8 @@ private:
 
     // Tells the user once, at start-up, when the program folder is read-only.
     void CheckFolderWritable();
+    // Tells the user, once, that Corvane.log cannot be written.
+    void ReportLogFailure(const QString& Error);
     QStringList FSaveFailures;
     bool FFolderWritable = true;
     bool ShutDown = false;

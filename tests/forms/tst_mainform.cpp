@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,6 +54,7 @@ private slots:
     void BinarySettingsFileIsReplaced();
     void ReadOnlyFolderIsToldOnce();
     void FailedSaveIsReported();
+    void FullDiskIsToldAndNothingIsDamaged();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void NoDisplayIsOneLine();
@@ -355,6 +358,91 @@ void TestMainForm::FailedSaveIsReported()
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("corvane.cfg not saved"));
     QVERIFY(QFile::exists(home.FilePath("layout.cfg"))); // the others are saved all the same
+}
+
+namespace {
+
+// Writes a file until the file system holding Folder has no room left.
+void FillUp(const QString& Folder)
+{
+    QFile filler(QDir(Folder).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(64 * 1024, 'f');
+    while (filler.write(block) == block.size()) {}
+    while (filler.write("f", 1) == 1) {}
+}
+
+} // namespace
+
+void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
+{
+    // A small file system of its own, filled up while the program runs.
+    QTemporaryDir mountPoint;
+    const QString home = mountPoint.path();
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "corvane-test", home}) != 0)
+        QSKIP("no small file system can be mounted here (that needs root)");
+    struct TUnmount {
+        QString Path;
+        ~TUnmount() { QProcess::execute("umount", {"-l", Path}); }
+    } unmount{home};
+    QVERIFY(MakeUniverseFolder(home, QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", home.toUtf8());
+    {
+        TMessages first; // a first run leaves its settings and layout behind
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+        QCOMPARE(first.Texts, QStringList());
+    }
+    const QByteArray settings = ReadFileBytes(QDir(home).filePath("corvane.cfg"));
+    const QByteArray layout = ReadFileBytes(QDir(home).filePath("layout.cfg"));
+    QVERIFY(!settings.isEmpty() && !layout.isEmpty());
+
+    TMessages messages;
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QVERIFY(form.FolderWritable());
+        QTRY_VERIFY(form.acSearchSystem->isEnabled());
+        FillUp(home);
+
+        // A note; then the log, however many lines come.
+        TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
+        form.SystemProps->ShowSystem(alpha);
+        form.SystemProps->notes->setPlainText(QString(20000, 'n'));
+        form.SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
+        for (int i = 0; i < 5; ++i)
+            form.Log(QStringLiteral("line %1").arg(i));
+        QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
+        QCOMPARE(messages.Texts.filter("unable to save system Alpha1").size(), 1);
+        QVERIFY2(messages.Texts.filter("the disk is full").size() >= 1,
+                 qPrintable(messages.Texts.join("\n---\n")));
+        form.acDrawJumps->trigger(); // a setting to save at exit
+        QVERIFY(form.isVisible());   // and the program goes on
+        form.close();
+        QVERIFY(!form.SaveFailures().isEmpty());
+    }
+    QCOMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
+    QCOMPARE(messages.Texts.filter("not everything could be saved").size(), 1);
+    QVERIFY(messages.Texts.filter("not everything could be saved")
+                .first()
+                .contains("No space left on device"));
+    // What was on disk is whole.
+    QCOMPARE(ReadFileBytes(QDir(home).filePath("corvane.cfg")), settings);
+    QCOMPARE(ReadFileBytes(QDir(home).filePath("layout.cfg")), layout);
+    QVERIFY(QFile::remove(QDir(home).filePath("filler")));
+    QSqlDatabase::removeDatabase("integrity"); // none left from an earlier run
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "integrity");
+        db.setDatabaseName(QDir(home).filePath("custom.db"));
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec("pragma integrity_check") && check.next());
+        QCOMPARE(check.value(0).toString(), QString("ok"));
+    }
+    QSqlDatabase::removeDatabase("integrity");
 }
 
 void TestMainForm::Keyboard()
