@@ -170,8 +170,13 @@ QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
 
 void TMainForm::ReportLogFailure(const QString& Error)
 {
-    // A read-only folder has been reported at start-up already, and at exit
+    // A read-only folder is reported at start-up, once, for everything it
+    // keeps from being saved: until that check the failure waits.  At exit
     // the message would come after the window has gone.
+    if (!FFolderChecked) {
+        FLogFailure = Error;
+        return;
+    }
     if (!FFolderWritable || ShutDown)
         return;
     InfoDialog(QStringLiteral("error: the log could not be saved\n\n%1\n\nCorvane goes on; "

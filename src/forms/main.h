@@ -336,6 +336,8 @@ private:
     void ReportLogFailure(const QString& Error);
     QStringList FSaveFailures;
     bool FFolderWritable = true;
+    bool FFolderChecked = false;
+    QString FLogFailure; // a log failure from before the folder was checked
     bool ShutDown = false;
     bool StartingCursorSet = false;
     bool MapCursorSet = false;
