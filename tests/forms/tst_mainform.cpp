@@ -55,6 +55,7 @@ private slots:
     void ReadOnlyFolderIsToldOnce();
     void FailedSaveIsReported();
     void FullDiskIsToldAndNothingIsDamaged();
+    void ReadOnlyFileSystemIsToldOnce();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void NoDisplayIsOneLine();
@@ -362,6 +363,30 @@ void TestMainForm::FailedSaveIsReported()
 
 namespace {
 
+// A small file system of its own (tmpfs), when this machine lets the tests
+// mount one (as root); unmounted when it goes.
+struct TSmallDisk {
+    QTemporaryDir MountPoint;
+    bool Mounted = false;
+    TSmallDisk()
+    {
+        Mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "corvane-test",
+                                              MountPoint.path()}) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (Mounted)
+            QProcess::execute("umount", {"-l", MountPoint.path()});
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    QString Path() const { return MountPoint.path(); }
+    bool MakeReadOnly() const
+    {
+        return QProcess::execute("mount", {"-o", "remount,ro", MountPoint.path()}) == 0;
+    }
+};
+
 // Writes a file until the file system holding Folder has no room left.
 void FillUp(const QString& Folder)
 {
@@ -377,14 +402,10 @@ void FillUp(const QString& Folder)
 void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
 {
     // A small file system of its own, filled up while the program runs.
-    QTemporaryDir mountPoint;
-    const QString home = mountPoint.path();
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "corvane-test", home}) != 0)
+    const TSmallDisk disk;
+    if (!disk.Mounted)
         QSKIP("no small file system can be mounted here (that needs root)");
-    struct TUnmount {
-        QString Path;
-        ~TUnmount() { QProcess::execute("umount", {"-l", Path}); }
-    } unmount{home};
+    const QString home = disk.Path();
     QVERIFY(MakeUniverseFolder(home, QStringLiteral("universe_map.sql"), QString()));
     qputenv("CORVANE_HOME", home.toUtf8());
     {
@@ -443,6 +464,32 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         QCOMPARE(check.value(0).toString(), QString("ok"));
     }
     QSqlDatabase::removeDatabase("integrity");
+}
+
+void TestMainForm::ReadOnlyFileSystemIsToldOnce()
+{
+    // Read-only for root as well: the log, the lock file and the settings
+    // all fail, and the user hears of it once.
+    const TSmallDisk disk;
+    if (!disk.Mounted)
+        QSKIP("no small file system can be mounted here (that needs root)");
+    QVERIFY(MakeUniverseFolder(disk.Path(), QStringLiteral("universe_map.sql"), QString()));
+    QVERIFY(disk.MakeReadOnly());
+    qputenv("CORVANE_HOME", disk.Path().toUtf8());
+    TMessages messages;
+    {
+        TMainForm form;
+        QVERIFY(form.DatabasesOpen());
+        form.show();
+        form.StartUp();
+        QVERIFY(!form.FolderWritable());
+        form.Log("one more line");
+        QTest::qWait(2 * TAppLog::WriteIntervalMs);
+        form.close();
+        QVERIFY(form.AppLog.Lines().join('\n').contains("not locked against a second copy"));
+    }
+    QCOMPARE(messages.Texts.size(), 1);
+    QVERIFY(messages.Texts.first().contains("cannot be written"));
 }
 
 void TestMainForm::Keyboard()
