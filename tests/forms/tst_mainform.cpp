@@ -474,8 +474,15 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
     if (!disk.Mounted)
         QSKIP("no small file system can be mounted here (that needs root)");
     QVERIFY(MakeUniverseFolder(disk.Path(), QStringLiteral("universe_map.sql"), QString()));
-    QVERIFY(disk.MakeReadOnly());
     qputenv("CORVANE_HOME", disk.Path().toUtf8());
+    {
+        TMessages first; // a first run leaves custom.db with its write-ahead log set up
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+    }
+    QVERIFY(disk.MakeReadOnly());
     TMessages messages;
     {
         TMainForm form;
