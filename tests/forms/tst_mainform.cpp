@@ -468,8 +468,9 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
 
 void TestMainForm::ReadOnlyFileSystemIsToldOnce()
 {
-    // Read-only for root as well: the log, the lock file and the settings
-    // all fail, and the user hears of it once.
+    // Read-only for root as well: custom.db (with its write-ahead log) is
+    // still read, the log and the settings fail, and the user hears of it
+    // once.
     const TSmallDisk disk;
     if (!disk.Mounted)
         QSKIP("no small file system can be mounted here (that needs root)");
@@ -493,7 +494,7 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
         form.Log("one more line");
         QTest::qWait(2 * TAppLog::WriteIntervalMs);
         form.close();
-        QVERIFY(form.AppLog.Lines().join('\n').contains("not locked against a second copy"));
+        QVERIFY(form.FolderLock.Held()); // the lock file of the first run, locked for reading
     }
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("cannot be written"));
