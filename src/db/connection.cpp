@@ -4,10 +4,14 @@
 #include "library/errors.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
+
+#include <unistd.h>
 
 namespace {
 
@@ -68,13 +72,20 @@ QStringList RequiredTables(TDbKind kind)
 
 } // namespace
 
-TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool readOnly)
-    : FilePath(std::move(path)), DbKind(kind), ReadOnlyMode(readOnly),
+TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool readOnly,
+                             bool unchangeable)
+    : FilePath(std::move(path)), DbKind(kind), ReadOnlyMode(readOnly || unchangeable),
       ConnectionName(std::move(name))
 {
     Db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    Db.setDatabaseName(FilePath);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs);
+    if (unchangeable) {
+        Db.setDatabaseName(QUrl::fromLocalFile(FilePath).toString(QUrl::FullyEncoded) +
+                           QStringLiteral("?immutable=1"));
+        options += QStringLiteral(";QSQLITE_OPEN_URI");
+    } else {
+        Db.setDatabaseName(FilePath);
+    }
     if (ReadOnlyMode)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     Db.setConnectOptions(options);
@@ -119,13 +130,21 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
         setError(QStringLiteral("%1 is not a file").arg(Path));
         return nullptr;
     }
-    std::unique_ptr<TDbConnection> conn(new TDbConnection(Path, Kind, UniqueName(), ReadOnly));
+    // custom.db keeps a write-ahead log, which SQLite reads through a shared
+    // memory file beside the database.  A folder that cannot take that file
+    // (a read-only disk or mount) gets the database read as it is: nothing
+    // can change it there, and every write fails and is reported.
+    const bool unchangeable =
+        exists && Kind == TDbKind::Custom &&
+        ::access(QFile::encodeName(info.absolutePath()).constData(), W_OK) != 0;
+    std::unique_ptr<TDbConnection> conn(
+        new TDbConnection(Path, Kind, UniqueName(), ReadOnly, unchangeable));
     if (!conn->Db.open()) {
         setError(conn->Db.lastError().text());
         return nullptr;
     }
     try {
-        if (Kind == TDbKind::Custom && !ReadOnly)
+        if (Kind == TDbKind::Custom && !conn->ReadOnlyMode)
             conn->SetUpJournal();
         if (!exists)
             conn->ExecScript(QString::fromUtf8(CustomSchemaSql));

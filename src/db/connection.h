@@ -71,7 +71,10 @@ public:
     void InTransaction(F&& Work);
 
 private:
-    TDbConnection(QString path, TDbKind kind, QString name, bool readOnly);
+    // Unchangeable: read as it is, without the files SQLite keeps beside a
+    // database (see Open); implies readOnly.
+    TDbConnection(QString path, TDbKind kind, QString name, bool readOnly,
+                  bool unchangeable = false);
     void SetUpJournal();
     void Begin();
     void Commit();

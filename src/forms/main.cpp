@@ -31,11 +31,16 @@
 TMainForm::TMainForm(QWidget* Parent)
     : QMainWindow(Parent), AppLog(ProgramFilePath(QStringLiteral("Corvane.log")))
 {
+    AppLog.SetWriteFailedHandler([this](const QString& Error) {
+        QMetaObject::invokeMethod(
+            this, [this, Error] { ReportLogFailure(Error); }, Qt::QueuedConnection);
+    });
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    AppLog.SetWriteFailedHandler({});
     FormClose();
     if (StartingCursorSet)
         QGuiApplication::restoreOverrideCursor();
@@ -53,6 +58,16 @@ void TMainForm::FormCreate()
     ConfigPath = ProgramFilePath(QStringLiteral("corvane.cfg"));
     LayoutPath = ProgramFilePath(QStringLiteral("layout.cfg"));
 
+    // One program per folder: a second one would overwrite the first one's
+    // settings and layout at exit and race it for custom.db.  It ends here,
+    // having written nothing.
+    const TProgramLock::TResult lock = FolderLock.Acquire(ProgramFolder());
+    if (lock == TProgramLock::TResult::Busy) {
+        ShutDown = true;
+        InfoDialog(AlreadyRunningMessage(ProgramFolder()));
+        return;
+    }
+
     // map.db first; without it custom.db is not even looked at (nor created).
     QString error;
     map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error);
@@ -63,7 +78,8 @@ void TMainForm::FormCreate()
         const QString message = FatalDatabaseMessage(!map, error);
         map.reset();
         custom.reset();
-        ShutDown = true; // nothing to save: the program ends here
+        FolderLock.Release(true); // the folder is left as it was found
+        ShutDown = true;          // nothing to save: the program ends here
         InfoDialog(message);
         return;
     }
@@ -79,6 +95,10 @@ void TMainForm::FormCreate()
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(QColor(157, 157, 157));
     setCentralWidget(MdiArea);
+
+    if (lock == TProgramLock::TResult::Unlockable)
+        Log(QStringLiteral("program folder not locked against a second copy: %1")
+                .arg(FolderLock.Error()));
 
     CreateActions();
     CreateMenus();
@@ -146,6 +166,30 @@ QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
                           "It holds your notes, groups, routes and exclusions. Restore it "
                           "from a copy, or move it aside to start with an empty one.")
         .arg(QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db"))), Error);
+}
+
+void TMainForm::ReportLogFailure(const QString& Error)
+{
+    // A read-only folder is reported at start-up, once, for everything it
+    // keeps from being saved: until that check the failure waits.  At exit
+    // the message would come after the window has gone.
+    if (!FFolderChecked) {
+        FLogFailure = Error;
+        return;
+    }
+    if (!FFolderWritable || ShutDown)
+        return;
+    InfoDialog(QStringLiteral("error: the log could not be saved\n\n%1\n\nCorvane goes on; "
+                              "the log of this session is kept in memory only.")
+                   .arg(Error));
+}
+
+QString AlreadyRunningMessage(const QString& Folder)
+{
+    return QStringLiteral("Corvane is already running on the program folder %1.\n\n"
+                          "Switch to the Corvane window that is open, or close it before "
+                          "starting Corvane again.")
+        .arg(QDir::toNativeSeparators(Folder));
 }
 
 QString TMainForm::StatusText(int Panel) const

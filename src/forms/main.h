@@ -8,6 +8,7 @@
 #include "forms/settings.h"
 #include "forms/uPositioner.h"
 #include "library/applog.h"
+#include "library/programlock.h"
 #include "map/mapview.h"
 #include "model/galaxyhost.h"
 
@@ -62,14 +63,17 @@ TDefaultLayout ComputeDefaultLayout(const QRect& Area);
 // the fatal line, then the file, the reason (Error) and what to do.
 QString FatalDatabaseMessage(bool MapDatabase, const QString& Error);
 
+// The message shown when another program holds the program folder Folder.
+QString AlreadyRunningMessage(const QString& Folder);
+
 class TMainForm : public QMainWindow, public TGalaxyHost {
     Q_OBJECT
 public:
-    // Runs FormCreate: opens map.db and custom.db in ProgramFolder().  When
-    // one cannot be opened, the fatal message is shown (through the message
-    // dialog, see SetDialogRunner), nothing is written, and DatabasesOpen()
-    // is false: the caller ends the program.  Otherwise the other windows
-    // are created.
+    // Runs FormCreate: takes the program folder's lock (TProgramLock) and
+    // opens map.db and custom.db in ProgramFolder().  When another program
+    // holds the folder, or a database cannot be opened, the fatal message is shown (through the
+    // message dialog, see SetDialogRunner), nothing is written, and DatabasesOpen() is false: the
+    // caller ends the program.  Otherwise the other windows are created.
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;
 
@@ -138,6 +142,7 @@ public:
     QString StatusText(int Panel) const;
 
     // --- state ---
+    TProgramLock FolderLock; // held until the window is destroyed
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
     std::unique_ptr<TUserStore> UserStore; // on custom
@@ -308,8 +313,12 @@ private:
 
     // Tells the user once, at start-up, when the program folder is read-only.
     void CheckFolderWritable();
+    // Tells the user, once, that Corvane.log cannot be written.
+    void ReportLogFailure(const QString& Error);
     QStringList FSaveFailures;
     bool FFolderWritable = true;
+    bool FFolderChecked = false;
+    QString FLogFailure; // a log failure from before the folder was checked
     bool ShutDown = false;
     bool StartingCursorSet = false;
     bool MapCursorSet = false;

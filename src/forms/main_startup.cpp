@@ -183,8 +183,12 @@ void TMainForm::CheckFolderWritable()
     FFolderWritable = file.open(QIODevice::WriteOnly) && file.write("x", 1) == 1;
     file.close();
     QFile::remove(probe);
-    if (FFolderWritable)
+    FFolderChecked = true;
+    if (FFolderWritable) {
+        if (!FLogFailure.isEmpty())
+            ReportLogFailure(FLogFailure);
         return;
+    }
     const QString folder = QDir::toNativeSeparators(ProgramFolder());
     Log(QStringLiteral("program folder %1 is read-only").arg(folder));
     InfoDialog(QStringLiteral("The program folder %1 cannot be written.\n\n"

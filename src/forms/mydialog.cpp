@@ -87,7 +87,28 @@ void TDialogForm::Prepare(const QString& Text, int Buttons, const QString& LinkT
     btnYes->setVisible(Buttons & dbYes);
     btnNo->setVisible(Buttons & dbNo);
     btnOK->setVisible(Buttons & dbOK);
+    // Enter answers: OK, or for a question the answer that changes nothing.
+    QPushButton* answer = Buttons & dbOK ? btnOK : Buttons & dbNo ? btnNo : btnYes;
+    for (QPushButton* b : {btnYes, btnOK, btnNo})
+        b->setDefault(b == answer && b->isVisibleTo(this));
     hdrlabel->setText(Text);
+    FitText();
+}
+
+void TDialogForm::FitText()
+{
+    // The dialog keeps its width; a message longer than the three lines its
+    // label has room for makes it taller rather than being cut off.
+    constexpr int LabelWidth = 297, LabelHeight = 58;
+    int extra = qMax(0, hdrlabel->heightForWidth(LabelWidth) - LabelHeight);
+    if (const QScreen* s = screen())
+        extra = qMin(extra, qMax(0, s->availableGeometry().height() * 4 / 5 - 107));
+    hdrlabel->setGeometry(66, 9, LabelWidth, LabelHeight + extra);
+    Panel1->setGeometry(0, 0, 380, 79 + extra);
+    linkLabel->move(64, 56 + extra);
+    for (QPushButton* b : {btnYes, btnOK, btnNo})
+        b->move(b->x(), 82 + extra);
+    setFixedSize(380, 107 + extra);
 }
 
 void TDialogForm::showEvent(QShowEvent* Event)
@@ -96,6 +117,8 @@ void TDialogForm::showEvent(QShowEvent* Event)
     if (const QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     QDialog::showEvent(Event);
+    raise();
+    activateWindow();
 }
 
 void TDialogForm::Press(TDialogResult Button)
@@ -144,6 +167,13 @@ void SetDialogRunner(TDialogRunner NewRunner)
 TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link,
                                 bool StayOnTop, const QString& LinkCaption)
 {
+    // A splash window stays on top of everything: a message shown while it
+    // is up (an error at start-up) would sit behind it, out of reach.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->windowType() == Qt::SplashScreen)
+            window->hide();
+    }
     TDialogForm form(QApplication::activeWindow());
     form.Prepare(Text, Buttons, Link, StayOnTop, LinkCaption);
     if (Runner())

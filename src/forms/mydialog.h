@@ -54,6 +54,7 @@ protected:
 
 private:
     void Press(TDialogResult Button);
+    void FitText();
     QString Link;
     TDialogResult Pressed = TDialogResult::Cancel;
 };

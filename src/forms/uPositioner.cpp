@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -222,8 +223,17 @@ bool TPositioner::LoadLayout(const QString& Path)
             else
                 frame->setWindowState(frame->windowState() &
                                       ~(Qt::WindowMaximized | Qt::WindowMinimized));
-            if (tag == 1)
-                frame->setVisible(ini.ReadBool(section, KeyVisible, frame->isVisible()));
+            if (tag == 1) {
+                const bool visible = ini.ReadBool(section, KeyVisible, frame->isVisible());
+                // The main window stays shown: without it the program would
+                // run with no window at all.
+                if (!visible && qobject_cast<QMainWindow*>(window))
+                    Notes << QStringLiteral("layout.cfg: [%1] visible=0 ignored: the main "
+                                            "window is always shown")
+                                 .arg(section);
+                else
+                    frame->setVisible(visible);
+            }
         }
         if (WindowRestored)
             WindowRestored(window);

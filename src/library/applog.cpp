@@ -43,6 +43,12 @@ void TAppLog::Flush()
     WritePending(lock);
 }
 
+void TAppLog::SetWriteFailedHandler(std::function<void(const QString&)> Handler)
+{
+    const std::lock_guard lock(FLock);
+    FWriteFailed = std::move(Handler);
+}
+
 QStringList TAppLog::Lines() const
 {
     const std::lock_guard lock(FLock);
@@ -81,12 +87,21 @@ void TAppLog::WritePending(std::unique_lock<std::mutex>& Lock)
     FPending = false;
     FWriting = true;
     Lock.unlock();
+    QString failure;
     try {
         WriteTextLines(FFileName, content);
-    } catch (const ECorvaneError&) {
+    } catch (const ECorvaneError& e) {
         // Logging must never stop the operation that logs.
+        failure = QString::fromUtf8(e.what());
     }
     Lock.lock();
+    if (!failure.isEmpty() && !FFailureReported && FWriteFailed) {
+        FFailureReported = true;
+        const auto report = FWriteFailed;
+        Lock.unlock();
+        report(failure);
+        Lock.lock();
+    }
     FWriting = false;
     ++FFileWrites;
     FWake.notify_all();

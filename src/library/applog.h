@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -23,11 +24,15 @@ public:
     TAppLog& operator=(const TAppLog&) = delete;
 
     // Adds a line at the top; the writer thread writes it soon. A file that
-    // cannot be written is skipped silently (the old file is kept whole);
-    // the line is kept in memory all the same.
+    // cannot be written keeps its old content whole (see
+    // SetWriteFailedHandler); the line is kept in memory all the same.
     void Log(const QString& Text);
     // Writes now when there are lines not written yet.
     void Flush();
+    // Called with the reason the first time the file cannot be written (on
+    // the thread that wrote: the writer thread, or the caller of Flush or the
+    // destructor); later failures are not reported again.
+    void SetWriteFailedHandler(std::function<void(const QString& Error)> Handler);
 
     QStringList Lines() const; // newest first
     QString FileName() const { return FFileName; }
@@ -47,5 +52,7 @@ private:
     bool FWriting = false;  // a write is under way (outside the lock)
     bool FStopping = false; // the writer thread is to end
     int FFileWrites = 0;
+    bool FFailureReported = false;
+    std::function<void(const QString&)> FWriteFailed;
     std::thread FWriter;
 };

@@ -71,13 +71,13 @@ void TRCProcessor::Parse()
     ClearNodes();
     Scanner.clear();
     Scanner.addData(Text);
-    if (!ParseLevel(QString(), QString()) || Scanner.hasError())
+    if (!ParseLevel(QString(), QString(), 0) || Scanner.hasError())
         Fail(Scanner.lineNumber(),
              Scanner.hasError() ? Scanner.errorString() : QStringLiteral("unexpected end tag"));
     Apply();
 }
 
-bool TRCProcessor::ParseLevel(const QString& Path, const QString& Element)
+bool TRCProcessor::ParseLevel(const QString& Path, const QString& Element, int Depth)
 {
     // Text of this level may be cut short when the document breaks off
     // inside it: such text is dropped, never applied.
@@ -126,7 +126,11 @@ bool TRCProcessor::ParseLevel(const QString& Path, const QString& Element)
                         << a.qualifiedName().toString() + QLatin1Char('=') + a.value().toString();
                 Nodes.Add(Path, node);
             }
-            if (!ParseLevel(Path + name + QLatin1Char('\\'), name)) {
+            if (Depth >= MaxDepth)
+                Scanner.raiseError(
+                    QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
+            if (Depth >= MaxDepth ||
+                !ParseLevel(Path + name + QLatin1Char('\\'), name, Depth + 1)) {
                 for (qsizetype i = textNodes.size() - 1; i >= 0; --i) {
                     delete Nodes.Objects(textNodes[i]);
                     Nodes.Delete(textNodes[i]);

@@ -36,6 +36,9 @@ public:
 
     // Larger files are refused: the real universe's file is about 1.3 MB.
     static constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
+    // Elements nested deeper are a damaged file (the program writes three
+    // levels): each level costs a stack frame and a longer path.
+    static constexpr int MaxDepth = 64;
 
     QByteArray Text;                 // the file as read
     TObjectList<TElementNode> Nodes; // key: the node's Path, or "comment"; owned
@@ -56,7 +59,7 @@ private:
     void Parse();
     // Collects the parts of one element level; false when the document
     // ended before the level's end tag.
-    bool ParseLevel(const QString& Path, const QString& Element);
+    bool ParseLevel(const QString& Path, const QString& Element, int Depth);
     void Apply();
     void Fail(qint64 Line, const QString& Message);
     void Note(qint64 Line, const QString& Message);

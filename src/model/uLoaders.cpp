@@ -6,6 +6,7 @@
 #include "library/errors.h"
 #include "model/universe.h"
 
+#include <QDir>
 #include <QPointer>
 
 #include <memory>
@@ -111,7 +112,7 @@ void TStationLoader::run()
                 agent->DivisionID = q.Int(6);
                 agent->Station = Galaxy->StationByID(agent->StationID);
                 agent->SystemID = q.Int(7);
-                agent->System = Galaxy->SystemByID(agent->SystemID);
+                agent->System = Galaxy->FoundSystem(agent->SystemID);
                 agent->Division = Galaxy->DivisionByID(agent->DivisionID);
                 agent->Corporation = Galaxy->CorporationByID(agent->CorporationID);
                 agents.Records.push_back(agent);
@@ -143,6 +144,7 @@ void TJumpLoader::run()
         PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
 
         std::vector<std::pair<TSystem*, TSystem*>> jumps;
+        qint64 skipped = 0; // jumps from or to a system that is not loaded
         {
             auto map = Galaxy->MapConnection->OpenAnother();
             if (!map)
@@ -150,10 +152,12 @@ void TJumpLoader::run()
             TQuery q(*map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
             q.Open();
             while (!Stopping() && q.Next()) {
-                TSystem* from = Galaxy->SystemByID(q.Int(0));
-                TSystem* to = from ? Galaxy->SystemByID(q.Int(1)) : nullptr;
-                if (!to)
+                TSystem* from = Galaxy->FoundSystem(q.Int(0));
+                TSystem* to = from ? Galaxy->FoundSystem(q.Int(1)) : nullptr;
+                if (!to) {
+                    ++skipped;
                     continue;
+                }
                 jumps.emplace_back(from, to);
                 if (++Galaxy->JumpCount % 100 == 0)
                     PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
@@ -161,7 +165,15 @@ void TJumpLoader::run()
         }
         if (Stopping())
             return;
-        if (!RunOnMainThread([this, &jumps] { Galaxy->AttachJumps(jumps); }))
+        if (!RunOnMainThread([this, &jumps, skipped] {
+                Galaxy->AttachJumps(jumps);
+                if (skipped && Galaxy->Host())
+                    Galaxy->Host()->Log(
+                        QStringLiteral("%1: %2 skipped: a solar system that is not loaded")
+                            .arg(QDir::toNativeSeparators(Galaxy->MapConnection->Path()),
+                                 skipped == 1 ? QStringLiteral("1 jump")
+                                              : QStringLiteral("%1 jumps").arg(skipped)));
+            }))
             return;
 
         // The graph is not read before the path engine stops being busy, so

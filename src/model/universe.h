@@ -49,6 +49,9 @@ class Tgroup;
 class TCharacterLocation;
 
 inline constexpr int32_t FirstSystemID = 30000001;
+// The highest solar system id a map.db may hold (the importer's limit too):
+// the id table of the loaded universe never has more slots than this allows.
+inline constexpr int32_t LastSystemID = 32999999;
 inline constexpr int32_t BlockedThreshold = 2147483647;
 inline constexpr int32_t AvoidedThreshold = 10;
 

@@ -8,9 +8,12 @@
 #include "library/functions.h"
 #include "model/uLoaders.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 
@@ -22,6 +25,36 @@ int32_t FactionIdFromText(const QVariant& value)
     bool ok = false;
     const int32_t id = value.toString().trimmed().toInt(&ok);
     return ok ? id : -1;
+}
+
+// A column that holds a number to compute with: neither text nor empty, and
+// finite (SQLite keeps an overflowing literal such as 1e999 as infinity).
+bool FiniteNumber(const QVariant& Value, double& Number)
+{
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        Number = Value.toDouble();
+        return !Value.isNull() && std::isfinite(Number);
+    default: return false;
+    }
+}
+
+// The rows of solarSystems the load can use, for the extents of the map and
+// of the id table (the load itself checks each row again, and counts).
+const char* const SoundSystemRows =
+    " where solarSystemID between 30000001 and 32999999"
+    " and typeof(X) in ('integer', 'real') and abs(X) <= 1.0e308"
+    " and typeof(Y) in ('integer', 'real') and abs(Y) <= 1.0e308"
+    " and typeof(Z) in ('integer', 'real') and abs(Z) <= 1.0e308"
+    " and typeof(security) in ('integer', 'real') and abs(security) <= 1.0e308"
+    " and typeof(luminosity) in ('integer', 'real') and abs(luminosity) <= 1.0e308";
+
+// "1 solar system" / "3 solar systems".
+QString Counted(qint64 Count, const QString& One, const QString& Many)
+{
+    return QStringLiteral("%1 %2").arg(Count).arg(Count == 1 ? One : Many);
 }
 
 QString Nnsszzz(const QElapsedTimer& timer)
@@ -281,10 +314,11 @@ void TUniverse::LoadConstellations()
 
 void TUniverse::LoadSystems()
 {
-    TQuery extents(
-        *MapConnection,
-        QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-                       "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems"));
+    TQuery extents(*MapConnection,
+                   QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), "
+                                  "max(solarSystemId), min(luminosity), max(luminosity), "
+                                  "min(solarSystemId) from solarSystems") +
+                       QLatin1String(SoundSystemRows));
     extents.Open();
     if (extents.Next()) {
         Dims.MinX = extents.Double(0);
@@ -315,12 +349,56 @@ void TUniverse::LoadSystems()
     MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
     timer.start();
     Systems.Reserve(int(SystemsByID.size()));
+    // Rows the load cannot use are skipped and counted, by reason, for one
+    // line in the log each: what is sound still loads.
+    qint64 outside = 0, notNumbers = 0, noConstellation = 0, sameName = 0;
+    QHash<QString, int> names;
+    QString firstSameName;
     while (q.Next()) {
-        const int32_t id = q.Int(0);
-        if (id < FirstSystemID || size_t(id - FirstSystemID) >= SystemsByID.size())
+        bool isInteger = false;
+        const qint64 id = q.Value(0).toLongLong(&isInteger);
+        if (!isInteger || id < FirstSystemID || id > LastSystemID) {
+            ++outside;
             continue;
-        AddSystem(id, q.Text(6), 1, q.Double(11), FactionIdFromText(q.Value(10)), q.Double(9),
-                  q.Int(1), q.Int(7), q.Double(2), q.Double(4), q.Double(3));
+        }
+        double x, y, z, security, luminosity;
+        if (!FiniteNumber(q.Value(2), x) || !FiniteNumber(q.Value(3), y) ||
+            !FiniteNumber(q.Value(4), z) || !FiniteNumber(q.Value(9), security) ||
+            !FiniteNumber(q.Value(11), luminosity) ||
+            size_t(id - FirstSystemID) >= SystemsByID.size()) {
+            ++notNumbers;
+            continue;
+        }
+        if (!ConstellationByID(q.Int(1))) {
+            ++noConstellation;
+            continue;
+        }
+        const QString name = q.Text(6);
+        if (names[name]++ > 0 && ++sameName == 1)
+            firstSameName = name;
+        AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q.Value(10)), security,
+                  q.Int(1), q.Int(7), x, z, y);
+    }
+    if (HostWindow) {
+        const QString file = QDir::toNativeSeparators(MapConnection->Path());
+        const QString skipped = QStringLiteral("%1: %2 skipped: %3");
+        const QString system = QStringLiteral("solar system"),
+                      systems = QStringLiteral("solar systems");
+        if (outside)
+            HostWindow->Log(skipped.arg(
+                file, Counted(outside, system, systems),
+                QStringLiteral("an id outside %1..%2").arg(FirstSystemID).arg(LastSystemID)));
+        if (notNumbers)
+            HostWindow->Log(skipped.arg(file, Counted(notNumbers, system, systems),
+                                        QStringLiteral("coordinates, security or luminosity "
+                                                       "not a finite number")));
+        if (noConstellation)
+            HostWindow->Log(skipped.arg(file, Counted(noConstellation, system, systems),
+                                        QStringLiteral("its constellation is not in the file")));
+        if (sameName)
+            HostWindow->Log(QStringLiteral("%1: %2 with a name another one has (%3); a search "
+                                           "by name finds the first")
+                                .arg(file, Counted(sameName, system, systems), firstSameName));
     }
 
     for (const TUserMember& row : UserStore->SystemGroups()) {

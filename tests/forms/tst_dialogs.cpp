@@ -98,6 +98,63 @@ private Q_SLOTS:
         QVERIFY(!stayOnTop);
     }
 
+    void enterAnswers_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ok") << int(dbOK) << int(TDialogResult::OK);
+        QTest::newRow("question: the answer that changes nothing")
+            << int(dbYes | dbNo) << int(TDialogResult::No);
+        QTest::newRow("yes alone") << int(dbYes) << int(TDialogResult::Yes);
+        QTest::newRow("all") << int(dbYes | dbNo | dbOK) << int(TDialogResult::OK);
+    }
+
+    void enterAnswers()
+    {
+        QFETCH(int, buttons);
+        QFETCH(int, expected);
+        // Shown twice in a row: the default of the first showing is not kept.
+        for (const int other : {int(dbYes), buttons}) {
+            TDialogForm form;
+            form.Prepare("text", other, QString(), false, QString());
+            form.Prepare("text", buttons, QString(), false, QString());
+            form.show();
+            QTest::keyClick(&form, Qt::Key_Return);
+            QCOMPARE(int(form.Result()), expected);
+        }
+    }
+
+    void longMessageIsNotCut()
+    {
+        TDialogForm form;
+        form.Prepare("short", dbOK, QString(), false, QString());
+        QCOMPARE(form.size(), QSize(380, 107));
+        const QString text = QStringLiteral("fatal: unable to open map database\n\n%1: file is "
+                                            "not a database\nBuild it again with "
+                                            "scripts/setup.sh (move the damaged file aside first).")
+                                 .arg(QString(60, 'x'));
+        form.Prepare(text, dbOK, QString(), false, QString());
+        QVERIFY(form.height() > 107);
+        QVERIFY(form.hdrlabel->height() >= form.hdrlabel->heightForWidth(297));
+        QVERIFY(form.btnOK->geometry().top() >= form.Panel1->geometry().bottom());
+        QCOMPARE(form.btnOK->geometry().bottom(), form.height() - 1);
+    }
+
+    void messageComesInFrontOfTheSplash()
+    {
+        // An error at start-up, while the splash window stays on top.
+        TSplashForm splash([] { return true; });
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        bool splashShown = true;
+        SetDialogRunner([&](TDialogForm& form) {
+            splashShown = splash.isVisible();
+            return form.Result();
+        });
+        InfoDialog("loading the universe failed");
+        QVERIFY(!splashShown);
+    }
+
     void splashClosesWhenStartingEnds()
     {
         bool starting = true;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -56,9 +57,32 @@ private slots:
     void DamagedValuesBringWindowsBack_data();
     void DamagedValuesBringWindowsBack();
     void ChildWindowStaysInsideTheArea();
+    void MainWindowIsNeverHidden();
     void DefaultLayoutOnAWideScreen_data();
     void DefaultLayoutOnAWideScreen();
 };
+
+void TestLayout::MainWindowIsNeverHidden()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    QVERIFY(WriteFileBytes(path, "[MainForm]\nvisible=0\n[SystemProps]\nvisible=0\n"));
+    QMainWindow main;
+    main.setObjectName("MainForm");
+    SetWindowTag(&main, 1);
+    TWindow tool("SystemProps", 1);
+    TPositioner positioner;
+    positioner.AddWindow(&main);
+    positioner.AddWindow(tool.Form.get());
+    main.show();
+    tool.Form->show();
+    QVERIFY(positioner.LoadLayout(path));
+    QVERIFY(main.isVisible());
+    QVERIFY(!tool.Form->isVisible()); // a tool window may be hidden
+    QCOMPARE(
+        positioner.Notes,
+        QStringList{"layout.cfg: [MainForm] visible=0 ignored: the main window is always shown"});
+}
 
 void TestLayout::RoundTripWindowsAndControls()
 {

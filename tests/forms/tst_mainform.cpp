@@ -25,6 +25,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,9 +54,12 @@ private slots:
     void BinarySettingsFileIsReplaced();
     void ReadOnlyFolderIsToldOnce();
     void FailedSaveIsReported();
+    void FullDiskIsToldAndNothingIsDamaged();
+    void ReadOnlyFileSystemIsToldOnce();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void NoDisplayIsOneLine();
+    void SecondProgramOnTheFolderEnds();
     void RegionCentralDataAtStartUp_data();
     void RegionCentralDataAtStartUp();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
@@ -369,6 +374,145 @@ void TestMainForm::FailedSaveIsReported()
     QVERIFY(QFile::exists(home.FilePath("layout.cfg"))); // the others are saved all the same
 }
 
+namespace {
+
+// A small file system of its own (tmpfs), when this machine lets the tests
+// mount one (as root); unmounted when it goes.
+struct TSmallDisk {
+    QTemporaryDir MountPoint;
+    bool Mounted = false;
+    TSmallDisk()
+    {
+        Mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=4m", "corvane-test",
+                                              MountPoint.path()}) == 0;
+    }
+    ~TSmallDisk()
+    {
+        if (Mounted)
+            QProcess::execute("umount", {"-l", MountPoint.path()});
+    }
+    TSmallDisk(const TSmallDisk&) = delete;
+    TSmallDisk& operator=(const TSmallDisk&) = delete;
+    QString Path() const { return MountPoint.path(); }
+    bool MakeReadOnly() const
+    {
+        return QProcess::execute("mount", {"-o", "remount,ro", MountPoint.path()}) == 0;
+    }
+};
+
+// Writes a file until the file system holding Folder has no room left.
+void FillUp(const QString& Folder)
+{
+    QFile filler(QDir(Folder).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(64 * 1024, 'f');
+    while (filler.write(block) == block.size()) {}
+    while (filler.write("f", 1) == 1) {}
+}
+
+} // namespace
+
+void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
+{
+    // A small file system of its own, filled up while the program runs.
+    const TSmallDisk disk;
+    if (!disk.Mounted)
+        QSKIP("no small file system can be mounted here (that needs root)");
+    const QString home = disk.Path();
+    QVERIFY(MakeUniverseFolder(home, QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", home.toUtf8());
+    {
+        TMessages first; // a first run leaves its settings and layout behind
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+        QCOMPARE(first.Texts, QStringList());
+    }
+    const QByteArray settings = ReadFileBytes(QDir(home).filePath("corvane.cfg"));
+    const QByteArray layout = ReadFileBytes(QDir(home).filePath("layout.cfg"));
+    QVERIFY(!settings.isEmpty() && !layout.isEmpty());
+
+    TMessages messages;
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QVERIFY(form.FolderWritable());
+        QTRY_VERIFY(form.acSearchSystem->isEnabled());
+        FillUp(home);
+
+        // A note; then the log, however many lines come.
+        TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
+        form.SystemProps->ShowSystem(alpha);
+        form.SystemProps->notes->setPlainText(QString(20000, 'n'));
+        form.SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
+        for (int i = 0; i < 5; ++i)
+            form.Log(QStringLiteral("line %1").arg(i));
+        QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
+        QCOMPARE(messages.Texts.filter("unable to save system Alpha1").size(), 1);
+        QVERIFY2(messages.Texts.filter("the disk is full").size() >= 1,
+                 qPrintable(messages.Texts.join("\n---\n")));
+        form.acDrawJumps->trigger(); // a setting to save at exit
+        QVERIFY(form.isVisible());   // and the program goes on
+        form.close();
+        QVERIFY(!form.SaveFailures().isEmpty());
+    }
+    QCOMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
+    QCOMPARE(messages.Texts.filter("not everything could be saved").size(), 1);
+    QVERIFY(messages.Texts.filter("not everything could be saved")
+                .first()
+                .contains("No space left on device"));
+    // What was on disk is whole.
+    QCOMPARE(ReadFileBytes(QDir(home).filePath("corvane.cfg")), settings);
+    QCOMPARE(ReadFileBytes(QDir(home).filePath("layout.cfg")), layout);
+    QVERIFY(QFile::remove(QDir(home).filePath("filler")));
+    QSqlDatabase::removeDatabase("integrity"); // none left from an earlier run
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "integrity");
+        db.setDatabaseName(QDir(home).filePath("custom.db"));
+        QVERIFY(db.open());
+        QSqlQuery check(db);
+        QVERIFY(check.exec("pragma integrity_check") && check.next());
+        QCOMPARE(check.value(0).toString(), QString("ok"));
+    }
+    QSqlDatabase::removeDatabase("integrity");
+}
+
+void TestMainForm::ReadOnlyFileSystemIsToldOnce()
+{
+    // Read-only for root as well: custom.db (with its write-ahead log) is
+    // still read, the log and the settings fail, and the user hears of it
+    // once.
+    const TSmallDisk disk;
+    if (!disk.Mounted)
+        QSKIP("no small file system can be mounted here (that needs root)");
+    QVERIFY(MakeUniverseFolder(disk.Path(), QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", disk.Path().toUtf8());
+    {
+        TMessages first; // a first run leaves custom.db with its write-ahead log set up
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+    }
+    QVERIFY(disk.MakeReadOnly());
+    TMessages messages;
+    {
+        TMainForm form;
+        QVERIFY(form.DatabasesOpen());
+        form.show();
+        form.StartUp();
+        QVERIFY(!form.FolderWritable());
+        form.Log("one more line");
+        QTest::qWait(2 * TAppLog::WriteIntervalMs);
+        form.close();
+        QVERIFY(form.FolderLock.Held()); // the lock file of the first run, locked for reading
+    }
+    QCOMPARE(messages.Texts.size(), 1);
+    QVERIFY(messages.Texts.first().contains("cannot be written"));
+}
+
 void TestMainForm::Keyboard()
 {
     TProgramHome home;
@@ -475,6 +619,57 @@ void TestMainForm::NoDisplayIsOneLine()
     for (const char* part : {"no display", "xvfb-run", "corvane-cli", "desktop session"})
         QVERIFY2(err.contains(QLatin1String(part)), qPrintable(err));
     QVERIFY(QDir(dir.path()).isEmpty()); // nothing written
+}
+
+void TestMainForm::SecondProgramOnTheFolderEnds()
+{
+    const QString program = QStringLiteral(CORVANE_BIN_DIR "/corvane");
+    if (!QFileInfo::exists(program))
+        QSKIP("the desktop program is not built");
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    const QString lockFile = home.FilePath(TProgramLock::FileName);
+    // A lock file left behind by a program that is gone is taken over.
+    QVERIFY(WriteFileBytes(lockFile, "999999\n"));
+
+    // The first program, in a process of its own, holds the folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("CORVANE_HOME", home.Path());
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess first;
+    first.setProcessEnvironment(environment);
+    first.start(program, {});
+    QVERIFY(first.waitForStarted());
+    const QByteArray firstPid = QByteArray::number(first.processId()) + '\n';
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(lockFile), firstPid, 20000);
+
+    // The second ends before opening anything, with one message naming the
+    // folder, and writes nothing: no log, no settings, no lock of its own.
+    TMessages messages;
+    {
+        TMainForm second;
+        QVERIFY(!second.DatabasesOpen());
+        QVERIFY(!second.FolderLock.Held());
+        QCOMPARE(second.AppLog.Lines(), QStringList());
+    }
+    QCOMPARE(messages.Texts, QStringList{AlreadyRunningMessage(home.Path())});
+    QVERIFY(messages.Texts.first().startsWith("Corvane is already running on the program folder " +
+                                              QDir::toNativeSeparators(home.Path())));
+    QCOMPARE(ReadFileBytes(lockFile), firstPid);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // Killed, the first leaves its lock file behind; the next program takes
+    // the folder over.
+    first.kill();
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFileInfo::exists(lockFile));
+    messages.Texts.clear();
+    TMainForm next;
+    QVERIFY(next.DatabasesOpen());
+    QVERIFY(next.FolderLock.Held());
+    QCOMPARE(ReadFileBytes(lockFile),
+             QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+    QCOMPARE(messages.Texts, QStringList());
 }
 
 void TestMainForm::RegionCentralDataAtStartUp_data()

@@ -176,7 +176,10 @@ private Q_SLOTS:
         // The log is written newest first; the recorder keeps the calls in order.
         QStringList timed;
         for (const QString& line : Session->Host().LogLines)
-            timed << line.section(QLatin1Char(' '), 0, -2);
+            if (line.contains(QLatin1String(" took ")))
+                timed << line.section(QLatin1Char(' '), 0, -2);
+        // The fixture's jumps to systems that are not loaded are named once.
+        QCOMPARE(Session->Host().LogLines.filter("3 jumps skipped").size(), 1);
         const QStringList expected{
             "load groups took",    "load factions took",    "load corporations took",
             "load divisions took", "load facilities took",  "load operations took",

@@ -114,6 +114,13 @@ private Q_SLOTS:
             << "-"
             << "-"
             << "'3e7' is not a valid integer value" << 0;
+        QTest::newRow("nested without end: refused at once, what came before stays")
+            << File(home).replace("</regionCentral>",
+                                  QByteArray("<a>").repeated(100000) + "</regionCentral>")
+            << "0,1"
+            << "-"
+            << "-"
+            << "elements nested deeper than 64 levels" << 0;
         QTest::newRow("not XML") << QByteArray("this is not xml\n") << "-"
                                  << "-"
                                  << "-"
