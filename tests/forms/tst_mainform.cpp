@@ -453,7 +453,7 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         QCOMPARE(messages.Texts.filter("unable to save system Alpha1").size(), 1);
         QVERIFY2(messages.Texts.filter("the disk is full").size() >= 1,
                  qPrintable(messages.Texts.join("\n---\n")));
-        form.acDrawJumps->trigger(); // a setting to save at exit
+        form.OptionAction("acDrawJumps")->trigger(); // a setting to save at exit
         QVERIFY(form.isVisible());   // and the program goes on
         form.close();
         QVERIFY(!form.SaveFailures().isEmpty());
