@@ -54,3 +54,16 @@ bool TCliUniverse::Open(const QString& Home, TCliStreams io)
     }
     return true;
 }
+
+std::optional<TSecurityPreference> ParsePreference(const QString& Text)
+{
+    if (Text == QLatin1String("shortest"))
+        return TSecurityPreference::Shortest;
+    if (Text == QLatin1String("high"))
+        return TSecurityPreference::High;
+    if (Text == QLatin1String("low"))
+        return TSecurityPreference::Low;
+    if (Text == QLatin1String("safest"))
+        return TSecurityPreference::Safest;
+    return std::nullopt;
+}

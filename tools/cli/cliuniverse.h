@@ -5,7 +5,10 @@
 
 #include <QTemporaryDir>
 
+#include "model/router.h"
+
 #include <memory>
+#include <optional>
 
 // Takes "--home DIR" out of Args when present.  The folder is then DIR,
 // else $CORVANE_HOME, else the folder of the program.
@@ -27,3 +30,7 @@ public:
 private:
     QTemporaryDir Scratch; // an empty custom.db when the folder has none
 };
+
+// The route preference a --prefer value names ("shortest", "high", "low",
+// "safest"); none for anything else.
+std::optional<TSecurityPreference> ParsePreference(const QString& Text);

@@ -61,18 +61,12 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
             r.Json = true;
         } else if (a == QLatin1String("--prefer") && hasValue) {
             const QString v = args[++i];
-            if (v == QLatin1String("shortest"))
-                r.Preference = TSecurityPreference::Shortest;
-            else if (v == QLatin1String("high"))
-                r.Preference = TSecurityPreference::High;
-            else if (v == QLatin1String("low"))
-                r.Preference = TSecurityPreference::Low;
-            else if (v == QLatin1String("safest"))
-                r.Preference = TSecurityPreference::Safest;
-            else {
+            const std::optional<TSecurityPreference> preference = ParsePreference(v);
+            if (!preference) {
                 Error = QStringLiteral("unknown preference: %1").arg(v);
                 return false;
             }
+            r.Preference = *preference;
         } else if (a == QLatin1String("--format") && hasValue && command == TCommand::Route) {
             const QString v = args[++i];
             if (v == QLatin1String("text"))

@@ -202,18 +202,12 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
     TGalaxy& g = Universe.Session.Galaxy();
     if (r.Values.contains("--prefer")) {
         const QString v = r.Values["--prefer"];
-        if (v == QLatin1String("shortest"))
-            g.SecurityPreference = TSecurityPreference::Shortest;
-        else if (v == QLatin1String("high"))
-            g.SecurityPreference = TSecurityPreference::High;
-        else if (v == QLatin1String("low"))
-            g.SecurityPreference = TSecurityPreference::Low;
-        else if (v == QLatin1String("safest"))
-            g.SecurityPreference = TSecurityPreference::Safest;
-        else {
+        const std::optional<TSecurityPreference> preference = ParsePreference(v);
+        if (!preference) {
             io.Err << "bad value for --prefer: " << v << " (shortest, high, low or safest)\n";
             return 2;
         }
+        g.SecurityPreference = *preference;
     }
     if (r.Values.contains("--near")) {
         Near = ResolveSystem(g, r.Values["--near"]);
