@@ -238,7 +238,6 @@ void TMainForm::LoadFinished()
 {
     LoadDone = true;
     // A fresh graph: the bridges go in again.
-    BridgesInGraph = false;
     ApplyBridges();
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);

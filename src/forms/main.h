@@ -146,7 +146,6 @@ public:
     std::unique_ptr<TDbConnection> map;
     std::unique_ptr<TDbConnection> custom;
     std::unique_ptr<TUserStore> UserStore; // on custom
-    bool BridgesInGraph = false;           // the router's graph holds jump bridges
     std::unique_ptr<TGalaxy> Galaxy;
     TAppLog AppLog;
     TSettings Settings;

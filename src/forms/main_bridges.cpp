@@ -4,7 +4,6 @@
 
 #include "db/userstore.h"
 #include "forms/bridgesForm.h"
-#include "forms/map.h"
 #include "forms/routePlanner.h"
 #include "map/uGalaxy.h"
 
@@ -24,13 +23,13 @@ void TMainForm::ApplyBridges()
         }
     }
     // Without bridges now or before, the graph of the jumps stays as loaded.
-    if (!bridges.empty() || BridgesInGraph) {
-        BridgesInGraph = ::ApplyBridges(Galaxy->Router(), bridges) && !bridges.empty();
+    if (!bridges.empty() || !Galaxy->Router().Bridges.empty()) {
+        ::ApplyBridges(Galaxy->Router(), bridges);
         if (RouteForm)
-            RouteForm->Recalculate(false);
+            RouteForm->Recalculate(false); // redraws the map, bridges included
+        else
+            Galaxy->Redraw();
     }
-    if (MapForm)
-        MapForm->SetBridges(bridges);
 }
 
 void TMainForm::acUseBridgesExecute()

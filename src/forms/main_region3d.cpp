@@ -39,10 +39,6 @@ void TMainForm::ConnectRegion3D(bool Connect)
         return;
     Region3dForm->SetRoutePlanner(Connect ? RouteForm : nullptr);
     Region3dForm->SetGalaxy(Connect ? Galaxy.get() : nullptr);
-    if (RouteForm)
-        RouteForm->OnRouteChanged =
-            Connect ? std::function<void()>([this] { Region3dForm->RefreshScene(); })
-                    : std::function<void()>();
 }
 
 void TMainForm::ShowRegion3D(TRegion* Region, TSystem* System)

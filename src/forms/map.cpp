@@ -4,7 +4,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QWheelEvent>
 
@@ -107,39 +106,6 @@ void TMapForm::paintEvent(QPaintEvent*)
         p.fillRect(rect(), Qt::black);
     else
         p.drawImage(0, 0, Buffer);
-    DrawBridges(p);
-}
-
-void TMapForm::SetBridges(std::vector<TJumpBridge> List)
-{
-    Bridges = std::move(List);
-    update();
-}
-
-void TMapForm::DrawBridges(QPainter& Painter)
-{
-    if (!GalaxyModel || Bridges.empty() || Buffer.isNull())
-        return;
-    Painter.save();
-    Painter.setRenderHint(QPainter::Antialiasing);
-    Painter.setBrush(Qt::NoBrush);
-    for (const TJumpBridge& b : Bridges) {
-        const bool shown =
-            (b.From->Region && b.From->Region->Visible) || (b.To->Region && b.To->Region->Visible);
-        if (!shown)
-            continue;
-        const QPointF from(GalaxyModel->ScreenX(b.From->MapX), GalaxyModel->ScreenY(b.From->MapY));
-        const QPointF to(GalaxyModel->ScreenX(b.To->MapX), GalaxyModel->ScreenY(b.To->MapY));
-        // A bow to one side, a fifth of the way's length: a bridge never
-        // hides under the gates along the same line.
-        const QPointF way = to - from;
-        const QPointF bend = (from + to) / 2 + QPointF(-way.y(), way.x()) * 0.2;
-        QPainterPath arc(from);
-        arc.quadTo(bend, to);
-        Painter.setPen(QPen(QColor(80, 220, 255), 1.5, b.TwoWay ? Qt::DashLine : Qt::DotLine));
-        Painter.drawPath(arc);
-    }
-    Painter.restore();
 }
 
 void TMapForm::resizeEvent(QResizeEvent* Event)

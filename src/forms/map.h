@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "map/mapview.h"
-#include "model/bridges.h"
 
 class QAction;
 class QMenu;
@@ -52,7 +51,6 @@ public:
     void InitSurface();
     // The jump bridges drawn over the map as dashed arcs (dotted one way);
     // empty draws none.
-    void SetBridges(std::vector<TJumpBridge> List);
 
     // TMapSurface
     int ClientWidth() const override;
@@ -104,8 +102,6 @@ protected:
 
 private:
     bool Ready() const;
-    void DrawBridges(QPainter& Painter);
-    std::vector<TJumpBridge> Bridges;
     void ZoomAboutMouse(double Factor);
     void ShowPopup(const QPoint& GlobalPos);
     // Hands the selected system to the route planner, when both exist.

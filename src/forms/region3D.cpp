@@ -328,11 +328,13 @@ void TRegion3dForm::SetGalaxy(TGalaxy* NewGalaxy)
     if (View)
         View->Clear();
     SceneModel.reset();
+    disconnect(RouteFollower);
     Galaxy = NewGalaxy;
     setWindowTitle(QStringLiteral("3D Region Map"));
     if (!Galaxy)
         return;
     SceneModel = std::make_unique<TRegionScene>(*Galaxy);
+    RouteFollower = connect(Galaxy, &TGalaxy::RouteChanged, this, &TRegion3dForm::RefreshScene);
     ButtonsToScene();
 }
 

@@ -111,6 +111,7 @@ private:
     QSize ViewerSize() const;
 
     TGalaxy* Galaxy = nullptr;
+    QMetaObject::Connection RouteFollower; // RefreshScene on each new route
     TRoutePlannerPort* RoutePlanner = nullptr;
     std::unique_ptr<TRegionScene> SceneModel;
     std::unique_ptr<TView> View;

@@ -396,12 +396,8 @@ void TRouteForm::btnClearWaypointsClick()
 void TRouteForm::btnClearPlannerClick()
 {
     ShowRouteRows(TRoute());
-    Galaxy->RoutePath.Clear();
-    Galaxy->Unreachable = false; // no banner over an empty map
-    ClearOnRoute();
+    Galaxy->ClearRoute();
     Redraw();
-    if (OnRouteChanged)
-        OnRouteChanged();
 }
 
 void TRouteForm::btnSaveRouteClick()

@@ -68,7 +68,6 @@ public:
     // The exclusions changed (added, changed, removed, reloaded): every view
     // that shows them refreshes, the map too when there is no route to redraw.
     std::function<void()> OnExclusionsChanged;
-    std::function<void()> OnRouteChanged; // the 3D map refreshes its scene
 
     // --- modal questions; tests replace them ---
     // Runs the exclusion dialog; true on OK.
@@ -182,7 +181,6 @@ private:
     // Zooms to the route (Zoom and "Zoom to Route" on) or redraws the map.
     void ShowRoute(bool Zoom);
     void Redraw();
-    void ClearOnRoute();
     // The route list's rows and the summary under it.
     void ShowRouteRows(const TRoute& Path);
     void Status(const QString& Text);

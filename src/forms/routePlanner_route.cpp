@@ -143,41 +143,18 @@ void TRouteForm::ShowRoute(bool Zoom)
     Redraw();
 }
 
-void TRouteForm::ClearOnRoute()
-{
-    for (const auto& line : Galaxy->Systems)
-        for (const auto& jump : line.Object->Jumps)
-            jump->OnRoute = false;
-}
-
 void TRouteForm::ComputeRoute()
 {
-    ClearOnRoute();
     TRoute path;
+    bool unreachable = false; // no route asked for, none shown
     if (PlanCount() >= 2) {
         TWaitCursor wait;
-        Galaxy->Unreachable = !Plan->BuildPath(*Galaxy, path);
-    } else {
-        Galaxy->Unreachable = false; // no route asked for, none shown
+        unreachable = !Plan->BuildPath(*Galaxy, path);
     }
-
     // Without a route the legs before the failing one stay listed and
     // drawn, under the map's "DESTINATION UNREACHABLE".
-    TSystem* prev = nullptr;
-    for (const TRoute::TEntry& e : path.Entries) {
-        TSystem* s = e.Stop.System;
-        if (prev)
-            if (TJump* jump = prev->FindJump(s))
-                jump->OnRoute = true;
-        prev = s;
-    }
     ShowRouteRows(path);
-
-    Galaxy->RoutePath.Clear();
-    for (int i = path.Count() - 1; i >= 0; --i)
-        Galaxy->RoutePath.Add(path.Stop(i).System->Name, path.Stop(i).System);
-    if (OnRouteChanged)
-        OnRouteChanged();
+    Galaxy->ShowRoute(path, unreachable);
 }
 
 void TRouteForm::ShowRouteRows(const TRoute& Path)

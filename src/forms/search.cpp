@@ -394,7 +394,7 @@ void TSearchForm::PopupMenu1Popup()
 {
     TSystem* s = SelectedRowSystem();
     if (Galaxy)
-        Galaxy->SelectedSystem = s;
+        Galaxy->SetSelectedSystem(s);
     const bool route = s && RoutePlanner;
     SetAsStart->setVisible(route);
     SetAsFinish->setVisible(route);

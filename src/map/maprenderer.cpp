@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cfenv>
 #include <cmath>
@@ -340,6 +341,7 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
     static const std::vector<TLayer> layers = {
         {"station group halos", &TMapRenderer::DrawHalos},
         {"jumps", &TMapRenderer::DrawJumps},
+        {"jump bridges", &TMapRenderer::DrawBridges},
         {"systems and their names", &TMapRenderer::DrawSystems},
         {"constellation boxes", &TMapRenderer::DrawConstellationBoxes},
         {"region boxes", &TMapRenderer::DrawRegionBoxes},
@@ -466,6 +468,35 @@ void TMapRenderer::DrawJumps()
         }
     }
     d.FlushLines();
+}
+
+void TMapRenderer::DrawBridges()
+{
+    if (!Draw || !Draw->Painter.isActive() || Router.Bridges.empty())
+        return;
+    TDrawState& d = *Draw;
+    d.FlushLines();
+    QPainter& p = d.Painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    for (const TJumpBridge& b : Router.Bridges) {
+        const bool shown =
+            (b.From->Region && b.From->Region->Visible) || (b.To->Region && b.To->Region->Visible);
+        if (!shown)
+            continue;
+        const QPointF from(View.ScreenX(b.From->MapX), View.ScreenY(b.From->MapY));
+        const QPointF to(View.ScreenX(b.To->MapX), View.ScreenY(b.To->MapY));
+        // A bow to one side, a fifth of the way's length: a bridge never
+        // hides under the gates along the same line.
+        const QPointF way = to - from;
+        const QPointF bend = (from + to) / 2 + QPointF(-way.y(), way.x()) * 0.2;
+        QPainterPath arc(from);
+        arc.quadTo(bend, to);
+        p.setPen(QPen(QColor(80, 220, 255), 1.5, b.TwoWay ? Qt::DashLine : Qt::DotLine));
+        p.drawPath(arc);
+    }
+    p.restore();
 }
 
 void TMapRenderer::DrawSystems()

@@ -39,6 +39,7 @@ public:
     void DrawHalos();
     void DrawMyStation(const TSystem* System);
     void DrawJumps();
+    void DrawBridges(); // the jump bridges in the router's graph, as bows
     void DrawSystems();
     void DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
                     bool RouteSystem);

@@ -28,6 +28,7 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(universe, &TUniverse::LoadFailed, this, &TGalaxy::LoadFailed);
     connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::Redraw);
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
+    connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
 

@@ -176,6 +176,14 @@ public:
     }
 
     TIntRect RouteRect() const { return RouterModel->RouteRect(); }
+    // The route the map and the 3D map show (RoutePath, the jumps' OnRoute
+    // marks, Unreachable); RouteChanged follows.  The caller redraws or
+    // zooms, as it chooses.
+    void ShowRoute(const TRoute& Path, bool NotReachable)
+    {
+        RouterModel->ShowRoute(Path, NotReachable);
+    }
+    void ClearRoute() { RouterModel->ClearRoute(); }
 
     // --- view (map projection) ---
     TMapSurface*& Surface = ViewModel->Surface;
@@ -233,6 +241,9 @@ public:
     bool& Dragging = InputModel->Dragging;
     // Selects System as a click on the map does (SystemSelected follows).
     void SelectSystem(TSystem* System) { InputModel->SelectSystem(System); }
+    // Makes System the one the map's popup commands act on, without
+    // selecting it on the map (a search window's popup menu does this).
+    void SetSelectedSystem(TSystem* System) { InputModel->SelectedSystem = System; }
 
     // --- which regions the map shows ---
     // Shows the regions for which Visible answers true and hides the others;
@@ -279,6 +290,8 @@ Q_SIGNALS:
     void ErrorReported(const QString& Text);
     // Regions were shown or hidden (ShowRegions).
     void RegionsShown();
+    // ShowRoute or ClearRoute changed the shown route.
+    void RouteChanged();
     // The map input's signals (see TMapInput).
     void SystemSelected(TSystem* System);
     void RegionClicked(TRegion* Region);

@@ -152,6 +152,7 @@ bool ApplyBridges(TRouter& Router, const std::vector<TJumpBridge>& Bridges)
             to->AddWeightedNeighbour(from, 1.0f);
     }
     engine.Busy = false;
+    Router.Bridges = Bridges;
     // What was kept was found on the old graph, and the new vertices have
     // not been told which systems are blocked yet.
     ++Router.Universe().CostsVersion;

@@ -52,6 +52,7 @@ void TRouter::Reset()
     // The graph's vertices point at systems about to be freed; the jump
     // loader builds a new one.
     RoutePath.Clear();
+    Bridges.clear();
     NewEngine();
 }
 
@@ -354,4 +355,26 @@ TIntRect TRouter::RouteRect() const
         r.Bottom = std::max(r.Bottom, line.Object->MapY);
     }
     return r;
+}
+
+void TRouter::ShowRoute(const TRoute& Path, bool NotReachable)
+{
+    for (const auto& line : FUniverse.Systems)
+        for (const auto& jump : line.Object->Jumps)
+            jump->OnRoute = false;
+    // A neighbour without a gate jump was reached by a jump bridge: no
+    // jump to mark.
+    TSystem* prev = nullptr;
+    for (const TRoute::TEntry& e : Path.Entries) {
+        TSystem* s = e.Stop.System;
+        if (prev)
+            if (TJump* jump = prev->FindJump(s))
+                jump->OnRoute = true;
+        prev = s;
+    }
+    RoutePath.Clear();
+    for (int i = Path.Count() - 1; i >= 0; --i)
+        RoutePath.Add(Path.Stop(i).System->Name, Path.Stop(i).System);
+    Unreachable = NotReachable;
+    Q_EMIT RouteShown();
 }

@@ -8,6 +8,7 @@
 // (which also decides passability).  Any change of those drops what was
 // kept; the answers are those of a fresh search.  Main thread only, except
 // BuildPathGraph (the jump loader's thread, while the engine is Busy).
+#include "model/bridges.h"
 #include "model/route.h"
 #include "model/stringlist.h"
 #include "model/universe.h"
@@ -36,6 +37,9 @@ public:
     TSecurityPreference SecurityPreference = TSecurityPreference::Shortest;
     TObjectList<TSystem> RoutePath; // destination first, source last
     bool Unreachable = false;
+    // The jump bridges in the graph (ApplyBridges puts them there); the map
+    // draws them.  Emptied with the graph when the universe is reloaded.
+    std::vector<TJumpBridge> Bridges;
     // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
     // Lets pending window messages through between optimiser candidates.
@@ -79,6 +83,13 @@ public:
     // extent while the route has fewer than two systems.
     TIntRect RouteRect() const;
 
+    // Shows Path as the route: RoutePath (finish first), OnRoute on the
+    // gate jump from each of its systems to the next, and Unreachable.
+    // RouteShown follows.
+    void ShowRoute(const TRoute& Path, bool NotReachable);
+    // No route: RoutePath empty, no jump OnRoute, no banner.
+    void ClearRoute() { ShowRoute(TRoute(), false); }
+
     // One vertex per system and one edge per jump, in list order; false
     // when Stop said so first.  Run while the path engine is busy.
     bool BuildPathGraph(const std::function<bool()>& Stop);
@@ -91,6 +102,8 @@ public:
 Q_SIGNALS:
     // The optimiser failed; Text says why (the user should see it).
     void ErrorReported(const QString& Text);
+    // ShowRoute or ClearRoute changed the shown route.
+    void RouteShown();
 
 private:
     struct TKeptSearch {

@@ -111,9 +111,14 @@ void TestRegion3dForm::buttonsAndMenu()
     QVERIFY(!scene.Object(scene.LabelOf(a)).Visible);
     form.btnIntraCon->click();
     QVERIFY(!scene.Object(scene.LineOf(a->FindJump(b))).Visible);
-    a->FindJump(b)->OnRoute = true;
-    form.RefreshScene(); // what the planner calls after a route
+    // A new route reaches the scene through the model's signal.
+    TRoute route;
+    route.Add(TRouteSystem{a});
+    route.Add(TRouteSystem{b});
+    g.Galaxy.ShowRoute(route, false);
     QCOMPARE(scene.Object(scene.LineOf(a->FindJump(b))).Width, 3.0f);
+    g.Galaxy.ClearRoute();
+    QVERIFY(scene.Object(scene.LineOf(a->FindJump(b))).Width < 3.0f);
 
     // The menu acts on the last sphere pressed, also after a press on
     // empty space.

@@ -440,8 +440,11 @@ private Q_SLOTS:
         Plan({"Alpha1", "Alpha3"});
         QVERIFY(!G().RoutePath.IsEmpty());
 
-        // "clear planner": the route goes, the plan stays.
+        // "clear planner": the route goes, the plan stays; the windows that
+        // show the route hear of it.
+        QSignalSpy routeChanged(&G(), &TGalaxy::RouteChanged);
         Form->btnClearPlannerClick();
+        QCOMPARE(routeChanged.count(), 1);
         QCOMPARE(Form->routelist->topLevelItemCount(), 0);
         QVERIFY(G().RoutePath.IsEmpty());
         QCOMPARE(Form->PlanCount(), 2);
@@ -450,6 +453,7 @@ private Q_SLOTS:
         Form->Recalculate(false);
         QCOMPARE(Form->routelist->topLevelItemCount(), 3);
         Form->btnClearWaypointsClick();
+        QCOMPARE(routeChanged.count(), 3);
         QCOMPARE(Form->PlanCount(), 0);
         QCOMPARE(Form->routelist->topLevelItemCount(), 0);
         QVERIFY(G().RoutePath.IsEmpty());

@@ -324,6 +324,23 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), banner, Hue(0x800000)));
     }
 
+    void bridgesBowBesideTheirSystemsWhileARegionIsShown()
+    {
+        TMapGalaxy m;
+        const auto bridge = Hue(FromQColor(QColor(80, 220, 255)));
+        const QPoint a = m.At(m.A), d = m.At(m.D);
+        // Half-way along the bow: a tenth of the way's length to the side.
+        const QPoint bow = (a + d) / 2 + QPoint(-(d - a).y(), (d - a).x()) / 10;
+        m.Galaxy.Redraw();
+        QVERIFY(!AnyPixel(m.Image(), Around(bow, 4), bridge));
+        m.Galaxy.Router().Bridges = {{m.A, m.D, true, QString()}};
+        m.Galaxy.Redraw();
+        QVERIFY(AnyPixel(m.Image(), Around(bow, 4), bridge));
+        // Both ends in hidden regions: no bow.
+        m.Galaxy.ShowRegions([](const TRegion*) { return false; });
+        QVERIFY(!AnyPixel(m.Image(), Around(bow, 4), bridge));
+    }
+
     void regionBoxFollowsTheHotRegionWhenTracked_data()
     {
         QTest::addColumn<bool>("tracking");
