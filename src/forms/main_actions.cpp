@@ -280,11 +280,7 @@ void TMainForm::acZoom100Execute()
 
 void TMainForm::ZoomAboutCentre(double Factor)
 {
-    const int w = MapForm->ClientWidth();
-    const int h = MapForm->ClientHeight();
-    // The map point under the centre of the surface.
-    Galaxy->ZoomAt(Galaxy->WorldX(int32_t(RoundHalfEven(w / 2.0L))),
-                   Galaxy->WorldY(int32_t(RoundHalfEven(h / 2.0L))), Factor);
+    Galaxy->ZoomAboutCentre(Factor);
     RedrawMap();
 }
 

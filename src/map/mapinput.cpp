@@ -62,17 +62,10 @@ void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
         // Drag zoom: up zooms in, down zooms out, 50 pixels per unit.
         const double factor = 1.0 - double(Y - LastDragPos.y()) / 50.0;
         if (factor != 0) {
-            int32_t cx, cy;
-            if (SelectedSystem) {
-                cx = SelectedSystem->MapX;
-                cy = SelectedSystem->MapY;
-            } else {
-                const int w = View.Surface ? View.Surface->ClientWidth() : 0;
-                const int h = View.Surface ? View.Surface->ClientHeight() : 0;
-                cx = View.WorldX(int32_t(RoundHalfEven(w / 2.0L)));
-                cy = View.WorldY(int32_t(RoundHalfEven(h / 2.0L)));
-            }
-            View.ZoomAt(cx, cy, factor);
+            if (SelectedSystem)
+                View.ZoomAt(SelectedSystem->MapX, SelectedSystem->MapY, factor);
+            else
+                View.ZoomAboutCentre(factor);
             LastDragPos = QPoint(X, Y);
         }
     } else if (Buttons & Qt::LeftButton) {

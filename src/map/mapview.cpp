@@ -160,6 +160,21 @@ void TMapView::ZoomAt(int32_t px, int32_t py, double Factor)
     Q_EMIT Changed();
 }
 
+int32_t TMapView::CentreX() const
+{
+    return WorldX(int32_t(RoundHalfEven(ScaleX() / 2.0L)));
+}
+
+int32_t TMapView::CentreY() const
+{
+    return WorldY(int32_t(RoundHalfEven(ScaleY() / 2.0L)));
+}
+
+void TMapView::ZoomAboutCentre(double Factor)
+{
+    ZoomAt(CentreX(), CentreY(), Factor);
+}
+
 void TMapView::CenterOn(const TSystem* System)
 {
     if (!System)

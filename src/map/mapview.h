@@ -49,6 +49,13 @@ public:
     void ZoomToRect(TIntRect Rect, double Margin);
     void Pan(int32_t dx, int32_t dy);
     void ZoomAt(int32_t px, int32_t py, double Factor);
+    // The map point in the middle of what the view shows: the centre of the
+    // surface, or while KeepAspect the centre of the square of min(W, H)
+    // pixels at its top left that the view rectangle fills.  Zooming about
+    // it keeps the middle of the shown map in place on any window shape.
+    int32_t CentreX() const;
+    int32_t CentreY() const;
+    void ZoomAboutCentre(double Factor);
     void ZoomToSystem(const TSystem* System);
     void ZoomToRegion(const TRegion* Region);
     void CenterOn(const TSystem* System);

@@ -199,6 +199,9 @@ public:
     void ZoomToRect(TIntRect Rect, double Margin) { ViewModel->ZoomToRect(Rect, Margin); }
     void Pan(int32_t dx, int32_t dy) { ViewModel->Pan(dx, dy); }
     void ZoomAt(int32_t px, int32_t py, double Factor) { ViewModel->ZoomAt(px, py, Factor); }
+    int32_t CentreX() const { return ViewModel->CentreX(); }
+    int32_t CentreY() const { return ViewModel->CentreY(); }
+    void ZoomAboutCentre(double Factor) { ViewModel->ZoomAboutCentre(Factor); }
     void ZoomToSystem(const TSystem* System) { ViewModel->ZoomToSystem(System); }
     void ZoomToRegion(const TRegion* Region) { ViewModel->ZoomToRegion(Region); }
     void CenterOn(const TSystem* System) { ViewModel->CenterOn(System); }

@@ -139,6 +139,65 @@ private Q_SLOTS:
         QVERIFY(!g.Galaxy.IsSystemVisible(beyond));
     }
 
+    // "+", "-" and the drag zoom without a selected system zoom about the
+    // middle of what is shown: with the aspect kept that is the middle of the
+    // square the view fills at the surface's top left, whatever the shape.
+    void zoomAboutTheMiddleOfTheShownMap_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<bool>("keepAspect");
+        QTest::addColumn<bool>("dragZoom");
+        QTest::addColumn<QPoint>("middle");
+        QTest::newRow("wide") << 1000 << 600 << true << false << QPoint(300, 300);
+        QTest::newRow("wide, drag zoom") << 1000 << 600 << true << true << QPoint(300, 300);
+        QTest::newRow("tall") << 600 << 1000 << true << false << QPoint(300, 300);
+        QTest::newRow("tall, drag zoom") << 600 << 1000 << true << true << QPoint(300, 300);
+        QTest::newRow("square") << 600 << 600 << true << false << QPoint(300, 300);
+        QTest::newRow("wide, aspect not kept") << 1000 << 600 << false << true << QPoint(500, 300);
+    }
+    void zoomAboutTheMiddleOfTheShownMap()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(bool, keepAspect);
+        QFETCH(bool, dragZoom);
+        QFETCH(QPoint, middle);
+        TGrid g;
+        g.Surface.W = w;
+        g.Surface.H = h;
+        g.Add(1, 0, 0);
+        g.Add(2, 1000, 1000);
+        g.Galaxy.Options().Set(TMapOption::KeepAspect, keepAspect);
+        g.Galaxy.ResetView();
+        const auto shownAt = [&g] {
+            return QPoint(g.Galaxy.ScreenX(500000), g.Galaxy.ScreenY(500000));
+        };
+        QCOMPARE(shownAt(), middle);
+        QCOMPARE(g.Galaxy.CentreX(), 500000);
+        QCOMPARE(g.Galaxy.CentreY(), 500000);
+        for (int step = 0; step < 4; ++step) {
+            const int width = g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left;
+            if (dragZoom) {
+                // Both buttons, 10 pixels up, on empty map: in by 1.2.
+                g.Galaxy.MapMouseDown(Qt::LeftButton, Qt::NoModifier, 5, 20);
+                QVERIFY(!g.Galaxy.SelectedSystem);
+                g.Galaxy.MapMouseMove(Qt::LeftButton | Qt::RightButton, Qt::NoModifier, 5, 10);
+            } else {
+                g.Galaxy.ZoomAboutCentre(1.5);
+            }
+            QVERIFY(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left < width);
+            // The universe's middle keeps its place on the screen.
+            QVERIFY2((shownAt() - middle).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("step %1: %2,%3")
+                                    .arg(step)
+                                    .arg(shownAt().x())
+                                    .arg(shownAt().y())));
+        }
+        g.Galaxy.ZoomAboutCentre(0.66);
+        QVERIFY((shownAt() - middle).manhattanLength() <= 2);
+    }
+
     void zoomToRectSquaresTheView()
     {
         TGrid g;
