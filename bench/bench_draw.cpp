@@ -1,5 +1,6 @@
 // Drawing the 2D map of the real universe at 1024 x 768 against a bare
-// QPainter loop that draws the same points, lines, ellipses and texts, and
+// QPainter loop that draws the same points, lines, ellipses and texts (names
+// in the map's sizes, each with its shadow), and
 // the cost of a hot-tracking mouse move.
 #include "common.h"
 
@@ -38,6 +39,7 @@ struct TPrimitives {
         QString Text;
         QColor Color;
         int PixelSize;
+        bool Shadow; // a black copy under its bottom right first, as names have
     };
     QColor Background;
     std::vector<TLine> Lines;
@@ -93,8 +95,13 @@ TPrimitives Collect()
     G->NoteSystemDrawn();
     const int d = G->SystemDiameter;
     const int e = d <= 1 ? 1 : int(RoundHalfEven(d / 2.0L)) + 1;
-    const bool named = G->AlwaysShowNames || (G->SmartNames && d / 2.0 > 1.5);
-    const int textPixels = Pixels(2 * e);
+    int inView = 0;
+    for (const auto& line : G->Systems)
+        inView += G->IsSystemVisible(line.Object);
+    // As the map names systems: smart names once the markers are large or
+    // few systems are in view, at least 7 points.
+    const bool named = G->AlwaysShowNames || (G->SmartNames && (d / 2.0 > 1.5 || inView <= 250));
+    const int textPixels = Pixels(std::max(7, 2 * e));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(textPixels);
     const int ascent = QFontMetrics(font).ascent();
@@ -120,10 +127,12 @@ TPrimitives Collect()
         p.Marks.push_back({at, d <= 1 ? 0 : e, Colour(s->Region->Color)});
         if (named)
             p.Texts.push_back(
-                {at + QPoint(e, e + ascent), s->Name, Colour(s->Region->Color), textPixels});
+                {at + QPoint(e, e + ascent), s->Name, Colour(s->Region->Color), textPixels, true});
     }
-    p.Texts.push_back({QPoint(5, 700), QStringLiteral("zoom:"), Colour(c.Legend1), Pixels(8)});
-    p.Texts.push_back({QPoint(60, 700), QStringLiteral("100%"), Colour(c.Legend2), Pixels(8)});
+    p.Texts.push_back(
+        {QPoint(5, 700), QStringLiteral("zoom:"), Colour(c.Legend1), Pixels(8), false});
+    p.Texts.push_back(
+        {QPoint(60, 700), QStringLiteral("100%"), Colour(c.Legend2), Pixels(8), false});
     return p;
 }
 
@@ -151,6 +160,10 @@ void DrawBare(QImage& Image, const TPrimitives& p)
         if (font.pixelSize() != t.PixelSize) {
             font.setPixelSize(t.PixelSize);
             painter.setFont(font);
+        }
+        if (t.Shadow) {
+            painter.setPen(Qt::black);
+            painter.drawText(t.Baseline + QPoint(1, 1), t.Text);
         }
         painter.setPen(t.Color);
         painter.drawText(t.Baseline, t.Text);

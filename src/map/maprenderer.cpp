@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 
 #include <cfenv>
 #include <cmath>
@@ -108,8 +109,12 @@ struct TMapRenderer::TDrawState {
     struct TFontEntry {
         QFont Font;
         int Ascent = 0;
+        qreal ExactAscent = 0; // where a laid-out text puts its baseline
         int Height = 0;
+        mutable QHash<QString, QStaticText> Laid; // names laid out in this font
     };
+    // Enough for every name of the universe in a few sizes.
+    static constexpr qsizetype MaxLaidOutTexts = 20000;
 
     QPainter Painter;
     int W = 0, H = 0;           // the surface's client size (the projection's)
@@ -225,6 +230,7 @@ struct TMapRenderer::TDrawState {
             entry.Font.setBold(Bold);
             const QFontMetrics metrics(entry.Font);
             entry.Ascent = metrics.ascent();
+            entry.ExactAscent = QFontMetricsF(entry.Font).ascent();
             entry.Height = metrics.height();
             it = Fonts.insert(key, entry);
         }
@@ -252,11 +258,32 @@ struct TMapRenderer::TDrawState {
     }
 
     // Text with a black shadow under its bottom right, so that it reads over
-    // jump lines and markers as well as on the black background.
+    // jump lines and markers as well as on the black background.  System
+    // names come back at every redraw: each is laid out once per font and
+    // kept, and its shadow draws the same layout again.
     void ShadowText(int X, int Y, const QString& Text, TColor Color)
     {
-        this->Text(X + 1, Y + 1, Text, TColor(0));
-        this->Text(X, Y, Text, Color);
+        if (X >= ImageW || Y >= ImageH || Y + CurrentFont->Height < 0)
+            return;
+        auto& laidOut = CurrentFont->Laid;
+        auto it = laidOut.find(Text);
+        if (it == laidOut.end()) {
+            if (laidOut.size() >= MaxLaidOutTexts)
+                laidOut.clear();
+            QStaticText text(Text);
+            text.setTextFormat(Qt::PlainText);
+            text.setPerformanceHint(QStaticText::AggressiveCaching);
+            text.prepare(QTransform(), CurrentFont->Font);
+            it = laidOut.insert(Text, text);
+        }
+        FlushLines();
+        const QPointF top(X, Y + CurrentFont->Ascent - CurrentFont->ExactAscent);
+        SetPen(TColor(0));
+        Sync(false);
+        Painter.drawStaticText(top + QPointF(1, 1), *it);
+        SetPen(Color);
+        Sync(false);
+        Painter.drawStaticText(top, *it);
     }
 
     void Pixel(int X, int Y, TColor Color)
