@@ -231,12 +231,23 @@ QMenu* TSearchAgentForm::CreateMenu(QTreeWidget* List, QList<QAction*>& Items)
 
 void TSearchAgentForm::SetGalaxy(TGalaxy* Model)
 {
+    FollowUniverseLoads(
+        this, Galaxy, Model, [this] { DropRecords(); }, [this] { FillAgentCriteria(); });
     Galaxy = Model;
+    DropRecords();
+    if (Galaxy)
+        FillAgentCriteria();
+}
+
+void TSearchAgentForm::DropRecords()
+{
     AgentList->clear();
     MyList->clear();
     resultPanel->setText(QStringLiteral("no results"));
-    if (Galaxy)
-        FillAgentCriteria();
+    for (QComboBox* box :
+         {cbFaction, cbCorporation, cbDivision, cbRegion, cbConstellation, cbImplant})
+        FillCriterionBox(box, {});
+    FillCloseTo(cbCloseTo, nullptr);
 }
 
 void TSearchAgentForm::FillAgentCriteria()

@@ -87,6 +87,8 @@ private:
     QTreeWidgetItem* NewRow(const TAgentRow& Row, const QStringList& Captions);
     TAgent* SelectedAgent(const QTreeWidget* List) const;
     void ChooseReferencePlace(bool Region);
+    // Empties every list and drop-down that points at universe records.
+    void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;

@@ -134,12 +134,24 @@ void TStationSearchForm::CreateControls()
 
 void TStationSearchForm::SetGalaxy(TGalaxy* Model)
 {
+    FollowUniverseLoads(
+        this, Galaxy, Model, [this] { DropRecords(); }, [this] { FillStationCriteria(); });
     Galaxy = Model;
+    DropRecords();
+    if (Galaxy)
+        FillStationCriteria();
+}
+
+void TStationSearchForm::DropRecords()
+{
     StationList->clear();
     MyList->clear();
     resultPanel->setText(QStringLiteral("no results"));
-    if (Galaxy)
-        FillStationCriteria();
+    for (QComboBox* box : {cbRegion, cbConstellation, cbCorporation})
+        FillCriterionBox(box, {});
+    const QSignalBlocker quiet(facilityList);
+    facilityList->clear();
+    FillCloseTo(cbCloseTo, nullptr);
 }
 
 void TStationSearchForm::FillStationCriteria()

@@ -58,6 +58,8 @@ protected:
 private:
     void CreateControls();
     void ChooseReferencePlace(bool Region);
+    // Empties every list and drop-down that points at universe records.
+    void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
     TReportSort Sort;

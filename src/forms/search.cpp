@@ -2,6 +2,7 @@
 
 #include "forms/SysProps.h"
 #include "forms/map.h"
+#include "forms/searchcommon.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The wait cursor for as long as a search runs, also when it throws.
@@ -34,7 +37,7 @@ public:
 };
 
 // A note shown on one line of the list.
-QString OneLine(QString Text)
+QString NoteOnOneLine(QString Text)
 {
     Text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     Text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -223,17 +226,35 @@ TSearchForm::TSearchForm(QWidget* Parent) : QWidget(Parent, Qt::Tool)
 
 void TSearchForm::SetGalaxy(TGalaxy* Model)
 {
+    FollowUniverseLoads(
+        this, Galaxy, Model, [this] { DropRecords(); }, [this] { FillGroups(); });
     Galaxy = Model;
     SystemList->clear();
     FillGroups();
 }
 
-void TSearchForm::FillGroups()
+void TSearchForm::DropRecords()
+{
+    // The groups' ticks come back by id once the groups are read again.
+    SystemList->clear();
+    KeptGroupChecks = CheckedGroupIDs();
+    FillingGroups = true;
+    cbGroups->clear();
+    FillingGroups = false;
+}
+
+QSet<int32_t> TSearchForm::CheckedGroupIDs() const
 {
     QSet<int32_t> checked;
     for (int i = 0; i < cbGroups->count(); ++i)
         if (cbGroups->item(i)->checkState() == Qt::Checked)
             checked.insert(cbGroups->item(i)->data(Qt::UserRole + 1).toInt());
+    return checked;
+}
+
+void TSearchForm::FillGroups()
+{
+    const QSet<int32_t> checked = CheckedGroupIDs() | std::exchange(KeptGroupChecks, {});
     FillingGroups = true;
     cbGroups->clear();
     if (Galaxy) {
@@ -295,7 +316,7 @@ void TSearchForm::RunSearch()
             auto* row = new TSearchRow(
                 QStringList{s->Name, FormatSecurity(s->Security),
                             s->Constellation ? s->Constellation->Name : QString(),
-                            s->Region ? s->Region->Name : QString(), OneLine(s->Note)});
+                            s->Region ? s->Region->Name : QString(), NoteOnOneLine(s->Note)});
             SetRowObject(row, s);
             rows << row;
         }

@@ -5,6 +5,7 @@
 // Rows hand their system to the system inspector, the route planner and the
 // map.  Main thread only.
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -124,7 +125,13 @@ private:
     void NameBoxChanged(QLineEdit* Keep);
     void ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*));
 
+    // Empties the result list and the group list while the universe loads
+    // again (their rows point at records about to be freed).
+    void DropRecords();
+    QSet<int32_t> CheckedGroupIDs() const;
+
     TGalaxy* Galaxy = nullptr;
+    QSet<int32_t> KeptGroupChecks; // ticked groups while the list is empty
     TSystemProps* SystemProps = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     bool ClearingNames = false; // the name boxes are emptying each other

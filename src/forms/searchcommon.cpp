@@ -89,6 +89,19 @@ void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy)
     Box->setCurrentIndex(0);
 }
 
+void FollowUniverseLoads(QObject* Window, TGalaxy* Old, TGalaxy* New,
+                         const std::function<void()>& Drop, const std::function<void()>& Refill)
+{
+    if (Old == New)
+        return;
+    if (Old)
+        QObject::disconnect(Old, nullptr, Window, nullptr);
+    if (!New)
+        return;
+    QObject::connect(New, &TGalaxy::LoadStarted, Window, Drop);
+    QObject::connect(New, &TGalaxy::LoadCompleted, Window, Refill);
+}
+
 TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected)
 {
     const int index = Box->currentIndex();

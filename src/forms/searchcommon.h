@@ -47,6 +47,12 @@ void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy);
 // "selected system", the character's system (none while unknown).
 TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected);
 
+// Keeps a search window's lists in step with New's universe: Drop runs when
+// a load starts (the records the lists point at are about to be freed),
+// Refill once the load has completed.  Old's hand-overs to Window end.
+void FollowUniverseLoads(QObject* Window, TGalaxy* Old, TGalaxy* New,
+                         const std::function<void()>& Drop, const std::function<void()>& Refill);
+
 // The hourglass and a list that does not repaint while a search fills it;
 // both restored, and Done run, however the search ends.
 class TSearchGuard {

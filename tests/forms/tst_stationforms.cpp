@@ -12,6 +12,7 @@
 #include "forms/StationProps.h"
 #include "forms/StationSearch.h"
 #include "forms/manageGroups.h"
+#include "forms/searchcommon.h"
 #include "map/session.h"
 #include "map/uGalaxy.h"
 
@@ -94,6 +95,7 @@ private slots:
     void AgentInspectorSaves();
     void StationInspector();
     void GroupManager();
+    void SearchesFollowAReload(); // last: the reload drops the in-memory edits
 };
 
 void TestStationForms::AgentSearch()
@@ -444,3 +446,44 @@ void TestStationForms::GroupManager()
 
 QTEST_MAIN(TestStationForms)
 #include "tst_stationforms.moc"
+
+void TestStationForms::SearchesFollowAReload()
+{
+    TSearchAgentForm agents;
+    agents.SetGalaxy(&G());
+    TStationSearchForm stations;
+    stations.SetGalaxy(&G());
+    agents.SetGalaxy(&G()); // a second hand-over connects nothing twice
+
+    // The universe is read again (a region renamed in map.db meanwhile):
+    // the drop-downs show the new records, none of the freed ones.
+    {
+        TQuery q(Session->Map(),
+                 "update regions set regionName = 'Septentrion' where regionID = 10000001");
+        q.Execute();
+    }
+    int refills = 0;
+    connect(&G(), &TGalaxy::LoadCompleted, this, [&refills] { ++refills; });
+    G().Reload();
+    QVERIFY(agents.cbRegion->findText("North") < 0); // dropped while loading
+    QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
+    QCOMPARE(refills, 1);
+    const TRegion* renamed = G().RegionByID(10000001);
+    QCOMPARE(renamed->Name, QString("Septentrion"));
+    for (QComboBox* box : {agents.cbRegion, stations.cbRegion}) {
+        QCOMPARE(box->findText("North"), -1);
+        QVERIFY(ChooseRecord(box, renamed));
+        QCOMPARE(box->currentText(), QString("Septentrion"));
+    }
+    QCOMPARE(
+        agents.cbImplant->count(), 1 + [this] {
+            int offered = 0;
+            for (const auto& line : G().ImplantTypes)
+                offered += line.Object->OfferCount > 0;
+            return offered;
+        }());
+    QCOMPARE(stations.facilityList->count(), G().Facilities.Count());
+    Choose(agents.cbRegion, "Septentrion");
+    QVERIFY(agents.SearchAgents());
+    QVERIFY(agents.AgentList->topLevelItemCount() > 0);
+}

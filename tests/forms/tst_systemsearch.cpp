@@ -3,6 +3,7 @@
 #include "fixtureuniverse.h"
 #include "formlists.h"
 
+#include "db/connection.h"
 #include "forms/SysProps.h"
 #include "forms/map.h"
 #include "forms/search.h"
@@ -331,6 +332,28 @@ private Q_SLOTS:
         for (int i = 0; i < Form->SystemList->topLevelItemCount(); ++i)
             names << Form->SystemList->topLevelItem(i)->text(0);
         QCOMPARE(names, order);
+    }
+
+    // Last but one: the reload drops the in-memory edits of initTestCase.
+    void groupsFollowAReload()
+    {
+        Form->PageControl->setCurrentWidget(Form->tabGroup);
+        Check("Ore", true);
+        {
+            TQuery q(Session->Custom(), "insert into groups values (5, 'Moons', '')");
+            q.Execute();
+        }
+        G().Reload();
+        QCOMPARE(Form->cbGroups->count(), 0); // nothing points at freed records
+        QCOMPARE(Form->SystemList->topLevelItemCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
+        QCOMPARE(Form->cbGroups->count(), G().Groups.Count());
+        QCOMPARE(Form->cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
+        // The tick survives, on the record read anew.
+        QCOMPARE(Form->Criteria().CheckedGroups, QList<const Tgroup*>{Group("Ore")});
+        Form->rbGroupMember->click();
+        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+        Check("Ore", false);
     }
 
     void screenshot()
