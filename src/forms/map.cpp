@@ -7,7 +7,30 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+#include "db/userstore.h"
 #include "map/uGalaxy.h"
+
+#include <algorithm>
+
+bool TMapForm::ExcludedOnlyWithItsRegion(const TSystem& System) const
+{
+    TUserStore* store = GalaxyModel ? GalaxyModel->UserStore : nullptr;
+    if (!store || !System.Region)
+        return false;
+    try {
+        const auto regions = store->RegionExclusions();
+        if (std::none_of(regions.begin(), regions.end(), [&](const TUserRegionExclusion& Row) {
+                return Row.RegionID == System.Region->RegionID && Row.Threshold > 1;
+            }))
+            return false;
+        const auto own = store->Exclusions();
+        return std::none_of(own.begin(), own.end(), [&](const TUserExclusion& Row) {
+            return Row.SystemID == System.SystemID && Row.Threshold > 1;
+        });
+    } catch (const std::exception&) {
+        return false; // unreadable: the menu as the thresholds say
+    }
+}
 
 TMapForm::TMapForm(QWidget* Parent) : QWidget(Parent)
 {
@@ -202,7 +225,10 @@ void TMapForm::PopupMenu1Popup()
         SetAsFinish->setText(QString("set %1 as route finish").arg(system->Name));
         AddAsWaypoint->setText(QString("add %1 as route waypoint").arg(system->Name));
     }
-    const bool excludable = system && system->Threshold() < 2;
+    // A system excluded only with its region has no line of its own on the
+    // list: it can be added (to block it, say), not removed.
+    const bool excludable =
+        system && (system->Threshold() < 2 || ExcludedOnlyWithItsRegion(*system));
     AddToExcludeList->setVisible(routeItems && excludable);
     RemoveFromExcludeList->setVisible(routeItems && !excludable);
 

@@ -106,6 +106,9 @@ private:
     void ShowPopup(const QPoint& GlobalPos);
     // Hands the selected system to the route planner, when both exist.
     void ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*));
+    // True when System is excluded from routes because its region is, and
+    // has no exclusion of its own in custom.db.
+    bool ExcludedOnlyWithItsRegion(const TSystem& System) const;
 
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;

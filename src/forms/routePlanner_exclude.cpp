@@ -133,6 +133,12 @@ void TRouteForm::ReloadExclusions()
         rows << item;
     }
     excludeList->addTopLevelItems(rows);
+    // A name wider than its column (a region's line, say) widens the column;
+    // a column the user made wider stays so.
+    const int chosenWidth = excludeList->columnWidth(colSystem);
+    excludeList->resizeColumnToContents(colSystem);
+    if (excludeList->columnWidth(colSystem) < chosenWidth)
+        excludeList->setColumnWidth(colSystem, chosenWidth);
     excludeList->setUpdatesEnabled(true);
     if (OnExclusionsChanged)
         OnExclusionsChanged();

@@ -2,6 +2,7 @@
 // wheel, and the context menu.
 #include "fixtureuniverse.h"
 
+#include "db/userstore.h"
 #include "forms/map.h"
 #include "map/session.h"
 #include "map/uGalaxy.h"
@@ -198,30 +199,50 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hotRegion");
         QTest::addColumn<bool>("planner");
         QTest::addColumn<QStringList>("visible");
+        QTest::addColumn<QString>("stored"); // exclusions in custom.db: "region", "own+region"
         const QStringList always{"ShowAllRegions", "ResetMap"};
         const QStringList region{"ZoomToRegion", "OnlyShowThisRegion", "HideThisRegion"};
-        QTest::newRow("nothing") << "" << 1 << false << true << always;
+        QTest::newRow("nothing") << "" << 1 << false << true << always << QString();
         QTest::newRow("system, not excluded")
             << "Alpha1" << 1 << false << true
             << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "AddToExcludeList",
                            "ZoomToSystem"} +
-                   always;
+                   always
+            << QString();
         QTest::newRow("system, avoided")
             << "Alpha1" << 10 << false << true
             << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList",
                            "ZoomToSystem"} +
-                   always;
+                   always
+            << QString();
         QTest::newRow("system, no planner")
-            << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always;
+            << "Alpha1" << 1 << false << false << QStringList{"ZoomToSystem"} + always << QString();
         QTest::newRow("hot region")
-            << "" << 1 << true << true << region + QStringList{"ExcludeRegionItem"} + always;
-        QTest::newRow("hot region, no planner") << "" << 1 << true << false << region + always;
+            << "" << 1 << true << true << region + QStringList{"ExcludeRegionItem"} + always
+            << QString();
+        QTest::newRow("hot region, no planner")
+            << "" << 1 << true << false << region + always << QString();
         QTest::newRow("blocked system and hot region")
             << "Beta2" << BlockedThreshold << true << true
             << QStringList{"SetAsStart",    "SetAsFinish",
                            "AddAsWaypoint", "RemoveFromExcludeList",
                            "ZoomToSystem",  "ExcludeRegionItem"} +
-                   region + always;
+                   region + always
+            << QString();
+        // A system avoided only with its region has no line of its own to
+        // remove: it can be added (blocked, say) like any other.
+        QTest::newRow("system avoided with its region")
+            << "Alpha1" << 10 << false << true
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "AddToExcludeList",
+                           "ZoomToSystem"} +
+                   always
+            << QString("region");
+        QTest::newRow("system avoided on its own and with its region")
+            << "Alpha1" << 10 << false << true
+            << QStringList{"SetAsStart", "SetAsFinish", "AddAsWaypoint", "RemoveFromExcludeList",
+                           "ZoomToSystem"} +
+                   always
+            << QString("own+region");
     }
 
     void menuVisibility()
@@ -231,7 +252,19 @@ private Q_SLOTS:
         QFETCH(bool, hotRegion);
         QFETCH(bool, planner);
         QFETCH(QStringList, visible);
+        QFETCH(QString, stored);
         TSystem* s = system.isEmpty() ? nullptr : Galaxy().FindSystemByName(system);
+        TUserStore& store = *Galaxy().UserStore;
+        if (stored.contains("region"))
+            store.StoreRegionExclusion(s->Region->RegionID, threshold, "camps");
+        if (stored.contains("own"))
+            store.StoreExclusion(s->SystemID, threshold, "gate camp");
+        const auto unstore = qScopeGuard([&] {
+            if (stored.contains("region"))
+                store.RemoveRegionExclusion(s->Region->RegionID);
+            if (stored.contains("own"))
+                store.RemoveExclusion(s->SystemID);
+        });
         const int oldThreshold = s ? s->Threshold() : 1;
         if (s)
             s->SetThreshold(threshold);

@@ -515,6 +515,7 @@ private Q_SLOTS:
     {
         TRegion* beta = Sys("Beta1")->Region;
         QVERIFY(beta && beta == Sys("Beta2")->Region && beta != Sys("Alpha1")->Region);
+        beta->Name = QStringLiteral("Beta Outer Reaches"); // as long as real ones
         Exclude(Sys("Alpha2"), true, TExcludeForm::etAvoid, QStringLiteral("own"));
         const TShownDialog shown = Answer([&] { Form->ExcludeRegion(beta); }, true,
                                           TExcludeForm::etBlock, QStringLiteral("war"));
@@ -523,6 +524,10 @@ private Q_SLOTS:
                  QStringList({"Alpha2", QStringLiteral("%1 (region)").arg(beta->Name)}));
         QCOMPARE(Column(Form->excludeList, 1), QStringList({"avoid", "block"}));
         QCOMPARE(Column(Form->excludeList, 2), QStringList({"own", "war"}));
+        // The region's line is not cut off.
+        const QTreeWidgetItem* regionLine = Form->excludeList->topLevelItem(1);
+        QVERIFY(Form->excludeList->columnWidth(0) >
+                QFontMetrics(regionLine->font(0)).horizontalAdvance(regionLine->text(0)));
         QCOMPARE(Sys("Beta1")->Threshold(), BlockedThreshold);
         QCOMPARE(Sys("Beta2")->Threshold(), BlockedThreshold);
         QCOMPARE(Sys("Alpha2")->Threshold(), AvoidedThreshold);
