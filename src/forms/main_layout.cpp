@@ -112,8 +112,14 @@ void TMainForm::ApplyWindowStyle()
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
         MdiArea->show();
-        for (QWidget* window : ToolWindows())
+        for (QWidget* window : ToolWindows()) {
+            // A floating window the user had closed (an inspector, say)
+            // stays out of the way as a child too.
+            const bool hidden = window->isWindow() && !window->isVisible();
             MakeChild(window);
+            if (hidden && !Starting)
+                TPositioner::FrameOf(window)->hide();
+        }
     } else {
         for (QWidget* window : ToolWindows())
             MakeFloating(window);

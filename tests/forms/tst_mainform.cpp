@@ -9,6 +9,7 @@
 
 #include "programhome.h"
 
+#include "forms/StationProps.h"
 #include "forms/SysProps.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -286,10 +288,21 @@ void TestMainForm::WindowStylesMoveTheMap()
         QVERIFY(form.MapForm->isWindow());
         QCOMPARE(form.MapForm->geometry(), floatingPlace);
 
+        QVERIFY(!form.AgentPropsForm->isVisible());
         form.acWindowMDI->trigger();
         QVERIFY(form.MDIStyle);
         auto* sub = qobject_cast<QMdiSubWindow*>(form.MapForm->parentWidget());
         QVERIFY(sub);
+        // The inspectors that were closed stay closed, and nothing lies
+        // outside the area between the tool bar and the status bar.
+        for (QWidget* inspector : {static_cast<QWidget*>(form.AgentPropsForm),
+                                   static_cast<QWidget*>(form.StationPropsForm)})
+            QVERIFY(!inspector->parentWidget()->isVisible());
+        for (QWidget* window :
+             {static_cast<QWidget*>(form.MapForm), static_cast<QWidget*>(form.SystemProps),
+              static_cast<QWidget*>(form.RouteForm)})
+            QVERIFY2(form.MdiArea->viewport()->rect().contains(window->parentWidget()->geometry()),
+                     qPrintable(window->objectName()));
         sub->close(); // closing the child minimises it, the window stays
         QVERIFY(sub->isMinimized());
         QVERIFY(!form.acWindowMap2D->isChecked());
@@ -454,7 +467,7 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         QVERIFY2(messages.Texts.filter("the disk is full").size() >= 1,
                  qPrintable(messages.Texts.join("\n---\n")));
         form.OptionAction("acDrawJumps")->trigger(); // a setting to save at exit
-        QVERIFY(form.isVisible());   // and the program goes on
+        QVERIFY(form.isVisible());                   // and the program goes on
         form.close();
         QVERIFY(!form.SaveFailures().isEmpty());
     }
