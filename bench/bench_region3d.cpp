@@ -84,20 +84,25 @@ void BM_Orbit(benchmark::State& State)
 {
     Form->ShowRegion(Largest, nullptr);
     WaitFrames(3);
-    double fps = 0;
+    double fps = 0, cpuPerFrame = 0;
     for (auto _ : State) {
         const int start = FrameCount;
-        bench::TStopwatch watch;
+        bench::TStopwatch watch(CLOCK_PROCESS_CPUTIME_ID);
         while (watch.Wall() < 3) {
             Form->Scene()->Orbit(0, 2);
             Form->SyncView();
             WaitFrames(1);
         }
-        fps = (FrameCount - start) / watch.Wall();
+        const int frames = std::max(1, FrameCount - start);
+        fps = frames / watch.Wall();
+        cpuPerFrame = watch.Cpu() / frames;
         State.SetIterationTime(watch.Wall());
     }
     State.counters["fps"] = fps;
-    bench::Measured()["orbit"] = bench::TFigure{1 / fps, 1 / fps};
+    // The whole process's CPU time (every thread, the software renderer's
+    // included) per frame: what a frame costs, whatever else the machine does.
+    State.counters["process_cpu_ms_per_frame"] = cpuPerFrame * 1000;
+    bench::Measured()["orbit"] = bench::TFigure{1 / fps, cpuPerFrame};
 }
 
 } // namespace
@@ -105,6 +110,10 @@ void BM_Orbit(benchmark::State& State)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // A run filtered to some benchmarks measures only those, not the memory.
+    bool filtered = false;
+    for (int i = 1; i < argc; ++i)
+        filtered = filtered || QByteArray(argv[i]).startsWith("--benchmark_filter");
     if (!bench::Initialize(&argc, argv))
         return 1;
     bench::TUniverse universe;
@@ -122,6 +131,9 @@ int main(int argc, char** argv)
 
     TRegion3dForm form;
     Form = &form;
+    // The anti-aliasing mode as in corvane.cfg ("2x" when not given).
+    if (const QByteArray mode = qgetenv("CORVANE_ANTIALIASING"); !mode.isEmpty())
+        form.SetAntiAliasing(QString::fromLatin1(mode));
     form.SetGalaxy(G);
     form.resize(1024, 768);
     form.show();
@@ -156,6 +168,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
 
+    if (filtered) {
+        form.SetGalaxy(nullptr);
+        return 0;
+    }
     // Every region shown once: what the kept objects cost in memory.
     const long before = bench::StatusKiB("VmRSS");
     for (TRegion* r : regions)
@@ -172,8 +188,10 @@ int main(int argc, char** argv)
     std::printf("until two frames drawn: largest %.0f ms, average %.0f ms, return %.0f ms\n",
                 bench::Get("largest_drawn").Wall * 1000, bench::Get("average_drawn").Wall * 1000,
                 bench::Get("return_drawn").Wall * 1000);
-    std::printf("orbiting the largest region, names on: %.1f frames per second\n",
-                1 / bench::Get("orbit").Wall);
+    std::printf("orbiting the largest region, names on: %.1f frames per second, "
+                "%.0f ms process CPU a frame (anti-aliasing %s)\n",
+                1 / bench::Get("orbit").Wall, bench::Get("orbit").Cpu * 1000,
+                qPrintable(form.GetAntiAliasing()));
     std::printf("memory: VmRSS %ld MiB before showing every region, %ld MiB after (%ld objects)\n",
                 before / 1024, after / 1024, long(form.Scene()->Objects().size()));
     form.SetGalaxy(nullptr);

@@ -55,6 +55,35 @@ const char* const FlatFragmentShader = "#version 150 core\n"
                                        "out vec4 fragColor;\n"
                                        "void main() { fragColor = flatColor; }\n";
 
+// Lines wider than a pixel become screen-aligned quads of that many pixels:
+// a core OpenGL context need not draw wide lines (Mesa draws every line one
+// pixel wide in a forward-compatible one).  The part of a line behind the
+// near plane is cut off first, so that its end never swings round.
+const char* const WideLineGeometryShader =
+    "#version 150 core\n"
+    "layout(lines) in;\n"
+    "layout(triangle_strip, max_vertices = 4) out;\n"
+    "uniform mat4 viewportMatrix;\n"
+    "uniform float lineWidth;\n"
+    "void main() {\n"
+    "    vec4 a = gl_in[0].gl_Position;\n"
+    "    vec4 b = gl_in[1].gl_Position;\n"
+    "    float da = a.z + a.w;\n"
+    "    float db = b.z + b.w;\n"
+    "    if (da < 0.0 && db < 0.0) return;\n"
+    "    if (da < 0.0) a = mix(a, b, da / (da - db));\n"
+    "    else if (db < 0.0) b = mix(b, a, db / (db - da));\n"
+    "    vec2 pixels = vec2(viewportMatrix[0][0], viewportMatrix[1][1]);\n"
+    "    vec2 d = (b.xy / b.w - a.xy / a.w) * pixels;\n"
+    "    if (dot(d, d) < 1e-6) d = vec2(1.0, 0.0);\n"
+    "    vec2 side = normalize(vec2(-d.y, d.x)) * (0.5 * lineWidth) / pixels;\n"
+    "    gl_Position = vec4(a.xy + side * a.w, a.zw); EmitVertex();\n"
+    "    gl_Position = vec4(a.xy - side * a.w, a.zw); EmitVertex();\n"
+    "    gl_Position = vec4(b.xy + side * b.w, b.zw); EmitVertex();\n"
+    "    gl_Position = vec4(b.xy - side * b.w, b.zw); EmitVertex();\n"
+    "    EndPrimitive();\n"
+    "}\n";
+
 Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
                                        Qt3DCore::QNode* Parent)
 {
@@ -75,10 +104,15 @@ Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
     program->setVertexShaderCode(FlatVertexShader);
     program->setFragmentShaderCode(FlatFragmentShader);
     pass->setShaderProgram(program);
-    auto* width = new QLineWidth(pass);
-    width->setValue(Width);
-    width->setSmooth(Smooth);
-    pass->addRenderState(width);
+    if (Width > 1) {
+        program->setGeometryShaderCode(WideLineGeometryShader);
+        material->addParameter(new QParameter(QStringLiteral("lineWidth"), Width, material));
+    } else {
+        auto* width = new QLineWidth(pass);
+        width->setValue(Width);
+        width->setSmooth(Smooth);
+        pass->addRenderState(width);
+    }
     technique->addRenderPass(pass);
     effect->addTechnique(technique);
     material->setEffect(effect);
