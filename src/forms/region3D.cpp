@@ -20,10 +20,10 @@
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QGeometry>
 #include <Qt3DCore/QTransform>
-#include <Qt3DExtras/QExtrudedTextMesh>
+#include <Qt3DExtras/QExtrudedTextGeometry>
 #include <Qt3DExtras/QForwardRenderer>
 #include <Qt3DExtras/QPhongMaterial>
-#include <Qt3DExtras/QSphereMesh>
+#include <Qt3DExtras/QSphereGeometry>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QEffect>
@@ -38,6 +38,7 @@
 #include <Qt3DRender/QShaderProgram>
 #include <Qt3DRender/QTechnique>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -133,20 +134,145 @@ int Samples(TAntiAliasing Mode)
     return -1; // whatever the graphics system does by default
 }
 
+// The shape of one scene object in scene coordinates, made once and kept:
+// vertex positions (and normals for spheres, interleaved) and triangles.
+struct TShape {
+    std::vector<float> Vertices;
+    std::vector<quint32> Indices;
+};
+
+// Reads an attribute of a generated geometry as floats, Count per vertex.
+void ReadAttribute(const Qt3DCore::QAttribute* Attribute, int Count, std::vector<float>& Out)
+{
+    Out.clear();
+    if (!Attribute || !Attribute->buffer())
+        return;
+    const QByteArray data = Attribute->buffer()->data();
+    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : Count * sizeof(float);
+    for (uint v = 0; v < Attribute->count(); ++v) {
+        const qsizetype at = qsizetype(Attribute->byteOffset() + v * stride);
+        if (at + qsizetype(Count * sizeof(float)) > data.size())
+            break;
+        float f[4] = {};
+        std::memcpy(f, data.constData() + at, Count * sizeof(float));
+        Out.insert(Out.end(), f, f + Count);
+    }
+}
+
+std::vector<quint32> ReadIndices(const Qt3DCore::QAttribute* Attribute)
+{
+    std::vector<quint32> out;
+    if (!Attribute || !Attribute->buffer())
+        return out;
+    const QByteArray data = Attribute->buffer()->data();
+    const bool wide = Attribute->vertexBaseType() == Qt3DCore::QAttribute::UnsignedInt;
+    const uint size = wide ? 4 : 2;
+    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : size;
+    for (uint i = 0; i < Attribute->count(); ++i) {
+        const qsizetype at = qsizetype(Attribute->byteOffset() + i * stride);
+        if (at + qsizetype(size) > data.size())
+            break;
+        if (wide) {
+            quint32 v;
+            std::memcpy(&v, data.constData() + at, 4);
+            out.push_back(v);
+        } else {
+            quint16 v;
+            std::memcpy(&v, data.constData() + at, 2);
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+// The library's sphere of radius 0.5 (8 rings, 8 slices): positions and
+// normals interleaved, and its triangles.
+TShape UnitSphere()
+{
+    Qt3DExtras::QSphereGeometry geometry;
+    geometry.setRadius(0.5f);
+    geometry.setRings(8);
+    geometry.setSlices(8);
+    std::vector<float> positions, normals;
+    ReadAttribute(geometry.positionAttribute(), 3, positions);
+    ReadAttribute(geometry.normalAttribute(), 3, normals);
+    TShape shape;
+    const size_t n = std::min(positions.size(), normals.size()) / 3;
+    for (size_t v = 0; v < n; ++v) {
+        shape.Vertices.insert(shape.Vertices.end(), &positions[3 * v], &positions[3 * v] + 3);
+        shape.Vertices.insert(shape.Vertices.end(), &normals[3 * v], &normals[3 * v] + 3);
+    }
+    shape.Indices = ReadIndices(geometry.indexAttribute());
+    return shape;
+}
+
+// A name as extruded text, placed and scaled as the label says.  Only the
+// text's face towards the camera's side is kept: in one flat colour the far
+// face covers the same pixels 0.01 behind it and the sides stand edge-on,
+// and they would triple what every frame draws.
+TShape LabelShape(const TObject3D& Label)
+{
+    Qt3DExtras::QExtrudedTextGeometry geometry;
+    geometry.setDepth(0.01f);
+    geometry.setText(Label.System ? Label.System->Name : QString());
+    std::vector<float> positions, normals;
+    ReadAttribute(geometry.positionAttribute(), 3, positions);
+    ReadAttribute(geometry.normalAttribute(), 3, normals);
+    const std::vector<quint32> indices = ReadIndices(geometry.indexAttribute());
+    const size_t count = std::min(positions.size(), normals.size()) / 3;
+    auto front = [&](quint32 v) { return v < count && normals[3 * v + 2] < -0.99f; };
+    TShape shape;
+    std::vector<qint64> newIndex(count, -1);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (!front(indices[t]) || !front(indices[t + 1]) || !front(indices[t + 2]))
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            const quint32 v = indices[t + k];
+            if (newIndex[v] < 0) {
+                newIndex[v] = qint64(shape.Vertices.size() / 3);
+                for (int axis = 0; axis < 3; ++axis)
+                    shape.Vertices.push_back(Label.Position[axis] +
+                                             Label.Scale[axis] * positions[3 * v + size_t(axis)]);
+            }
+            shape.Indices.push_back(quint32(newIndex[v]));
+        }
+    }
+    return shape;
+}
+
 } // namespace
 
-// The Qt 3D side: one entity per scene object, made when the object first
-// reaches the view, shared meshes and one material per colour and width.
+// The Qt 3D side.  The visible objects are drawn in batches, one per kind,
+// colour and width: a batch is one entity whose buffers hold the shapes of
+// its objects in scene coordinates, so that a frame costs a few draw calls
+// and not one per sphere, name and line (a software renderer pays for every
+// call).  A batch is refilled when one of its objects comes, goes or
+// changes; the objects' shapes are made once and kept.
 struct TRegion3dForm::TView {
+    struct TBatch {
+        TObject3DKind Kind = TObject3DKind::Sphere;
+        Qt3DCore::QEntity* Entity = nullptr;
+        Qt3DCore::QBuffer* Vertices = nullptr;
+        Qt3DCore::QBuffer* Indices = nullptr;
+        Qt3DCore::QAttribute* Position = nullptr;
+        Qt3DCore::QAttribute* Normal = nullptr;
+        Qt3DCore::QAttribute* Index = nullptr;
+        Qt3DRender::QGeometryRenderer* Renderer = nullptr;
+        std::vector<int> Members; // object ids
+        bool Dirty = false;
+    };
+
     Qt3DExtras::Qt3DWindow* Window = nullptr;
     QWidget* Container = nullptr;
     Qt3DCore::QEntity* Root = nullptr;
-    Qt3DCore::QEntity* Objects = nullptr; // parent of the scene's objects
-    Qt3DExtras::QSphereMesh* SphereMesh = nullptr;
+    Qt3DCore::QEntity* Objects = nullptr; // parent of the batches
+    TShape Sphere;                        // the unit sphere
     QHash<TColor, Qt3DExtras::QPhongMaterial*> SphereMaterials;
     QHash<quint64, Qt3DRender::QMaterial*> FlatMaterials;
-    std::vector<Qt3DCore::QEntity*> Entities;
-    std::vector<Qt3DCore::QComponent*> Materials;
+    QHash<quint64, TBatch*> Batches;
+    std::vector<TBatch*> BatchOf;    // per object: the batch it is drawn in, or null
+    std::vector<size_t> MemberAt;    // per object: its place in its batch's Members
+    std::vector<TShape> LabelShapes; // per object: a label's shape, once made
     bool SmoothLines = false;
 
     TView(QWidget* Parent, const QSurfaceFormat& Format, bool Smooth) : SmoothLines(Smooth)
@@ -172,19 +298,22 @@ struct TRegion3dForm::TView {
         lightEntity->addComponent(lightAt);
 
         Objects = new Qt3DCore::QEntity(Root);
-        SphereMesh = new Qt3DExtras::QSphereMesh(Root);
-        SphereMesh->setRadius(0.5f);
-        SphereMesh->setRings(8);
-        SphereMesh->setSlices(8);
+        Sphere = UnitSphere();
         Window->setRootEntity(Root);
     }
 
+    ~TView() { qDeleteAll(Batches); }
+
     void Clear()
     {
-        for (Qt3DCore::QEntity* e : Entities)
-            delete e;
-        Entities.clear();
-        Materials.clear();
+        for (TBatch* b : std::as_const(Batches)) {
+            delete b->Entity;
+            delete b;
+        }
+        Batches.clear();
+        BatchOf.clear();
+        MemberAt.clear();
+        LabelShapes.clear();
     }
 
     Qt3DCore::QComponent* SphereMaterial(TColor Color)
@@ -210,61 +339,150 @@ struct TRegion3dForm::TView {
         return m;
     }
 
-    Qt3DCore::QEntity* Make(const TObject3D& o)
+    TBatch* BatchFor(const TObject3D& o)
     {
-        auto* entity = new Qt3DCore::QEntity(Objects);
-        if (o.Kind == TObject3DKind::Line) {
-            auto* geometry = new Qt3DCore::QGeometry(entity);
-            QByteArray data(int(6 * sizeof(float)), Qt::Uninitialized);
-            const float nodes[6] = {o.From.x(), o.From.y(), o.From.z(),
-                                    o.To.x(),   o.To.y(),   o.To.z()};
-            std::memcpy(data.data(), nodes, sizeof nodes);
-            auto* buffer = new Qt3DCore::QBuffer(geometry);
-            buffer->setData(data);
-            geometry->addAttribute(new Qt3DCore::QAttribute(
-                buffer, Qt3DCore::QAttribute::defaultPositionAttributeName(),
-                Qt3DCore::QAttribute::Float, 3, 2, 0, 3 * sizeof(float), geometry));
-            auto* renderer = new Qt3DRender::QGeometryRenderer(entity);
-            renderer->setGeometry(geometry);
-            renderer->setPrimitiveType(Qt3DRender::QGeometryRenderer::Lines);
-            entity->addComponent(renderer);
-            return entity;
-        }
-        auto* at = new Qt3DCore::QTransform(entity);
-        at->setTranslation(o.Position);
-        at->setScale3D(o.Scale);
-        entity->addComponent(at);
+        const float width = o.Kind == TObject3DKind::Line ? o.Width : 1;
+        const quint64 key =
+            quint64(o.Color) | quint64(qRound(width * 16)) << 32 | quint64(o.Kind) << 48;
+        TBatch*& b = Batches[key];
+        if (b)
+            return b;
+        b = new TBatch;
+        b->Kind = o.Kind;
+        b->Entity = new Qt3DCore::QEntity(Objects);
+        auto* geometry = new Qt3DCore::QGeometry(b->Entity);
+        b->Vertices = new Qt3DCore::QBuffer(geometry);
+        const uint stride = (o.Kind == TObject3DKind::Sphere ? 6 : 3) * sizeof(float);
+        b->Position = new Qt3DCore::QAttribute(
+            b->Vertices, Qt3DCore::QAttribute::defaultPositionAttributeName(),
+            Qt3DCore::QAttribute::Float, 3, 0, 0, stride, geometry);
+        geometry->addAttribute(b->Position);
         if (o.Kind == TObject3DKind::Sphere) {
-            entity->addComponent(SphereMesh);
-        } else {
-            auto* text = new Qt3DExtras::QExtrudedTextMesh(entity);
-            text->setText(o.System ? o.System->Name : QString());
-            text->setDepth(0.01f);
-            entity->addComponent(text);
+            b->Normal = new Qt3DCore::QAttribute(
+                b->Vertices, Qt3DCore::QAttribute::defaultNormalAttributeName(),
+                Qt3DCore::QAttribute::Float, 3, 0, 3 * sizeof(float), stride, geometry);
+            geometry->addAttribute(b->Normal);
         }
-        return entity;
+        if (o.Kind != TObject3DKind::Line) {
+            b->Indices = new Qt3DCore::QBuffer(geometry);
+            b->Index = new Qt3DCore::QAttribute(geometry);
+            b->Index->setAttributeType(Qt3DCore::QAttribute::IndexAttribute);
+            b->Index->setVertexBaseType(Qt3DCore::QAttribute::UnsignedInt);
+            b->Index->setBuffer(b->Indices);
+            geometry->addAttribute(b->Index);
+        }
+        b->Renderer = new Qt3DRender::QGeometryRenderer(b->Entity);
+        b->Renderer->setGeometry(geometry);
+        b->Renderer->setPrimitiveType(o.Kind == TObject3DKind::Line
+                                          ? Qt3DRender::QGeometryRenderer::Lines
+                                          : Qt3DRender::QGeometryRenderer::Triangles);
+        b->Entity->addComponent(b->Renderer);
+        b->Entity->addComponent(o.Kind == TObject3DKind::Sphere ? SphereMaterial(o.Color)
+                                                                : FlatMaterial(o.Color, width));
+        b->Entity->setEnabled(false);
+        return b;
     }
 
+    // Notes where object Id is to be drawn now; the batches are refilled
+    // by Flush.
     void Apply(const TRegionScene& Scene, int Id)
     {
         const TObject3D& o = Scene.Object(Id);
-        if (size_t(Id) >= Entities.size()) {
-            Entities.resize(size_t(Id) + 1, nullptr);
-            Materials.resize(size_t(Id) + 1, nullptr);
+        if (size_t(Id) >= BatchOf.size()) {
+            BatchOf.resize(size_t(Id) + 1, nullptr);
+            MemberAt.resize(size_t(Id) + 1, 0);
         }
-        Qt3DCore::QEntity*& entity = Entities[size_t(Id)];
-        if (!entity)
-            entity = Make(o);
-        Qt3DCore::QComponent* material = o.Kind == TObject3DKind::Sphere
-                                             ? SphereMaterial(o.Color)
-                                             : FlatMaterial(o.Color, o.Width);
-        if (Materials[size_t(Id)] != material) {
-            if (Materials[size_t(Id)])
-                entity->removeComponent(Materials[size_t(Id)]);
-            entity->addComponent(material);
-            Materials[size_t(Id)] = material;
+        TBatch* want = o.Visible ? BatchFor(o) : nullptr;
+        TBatch*& now = BatchOf[size_t(Id)];
+        if (now == want)
+            return;
+        if (now) {
+            // Out of the old batch: the last member takes its place.
+            std::vector<int>& m = now->Members;
+            const size_t at = MemberAt[size_t(Id)];
+            m[at] = m.back();
+            MemberAt[size_t(m[at])] = at;
+            m.pop_back();
+            now->Dirty = true;
         }
-        entity->setEnabled(o.Visible);
+        if (want) {
+            MemberAt[size_t(Id)] = want->Members.size();
+            want->Members.push_back(Id);
+            want->Dirty = true;
+            if (o.Kind == TObject3DKind::Label) {
+                if (size_t(Id) >= LabelShapes.size())
+                    LabelShapes.resize(size_t(Id) + 1);
+                if (LabelShapes[size_t(Id)].Vertices.empty())
+                    LabelShapes[size_t(Id)] = LabelShape(o);
+            }
+        }
+        now = want;
+    }
+
+    // Refills the batches that changed.
+    void Flush(const TRegionScene& Scene)
+    {
+        for (TBatch* b : std::as_const(Batches)) {
+            if (!b->Dirty)
+                continue;
+            b->Dirty = false;
+            Fill(Scene, *b);
+        }
+    }
+
+    void Fill(const TRegionScene& Scene, TBatch& B)
+    {
+        QByteArray vertices, indices;
+        quint32 vertexCount = 0, indexCount = 0;
+        auto addShape = [&](const std::vector<float>& Floats, const std::vector<quint32>& Tris,
+                            int FloatsPerVertex) {
+            const quint32 base = vertexCount;
+            vertices.append(reinterpret_cast<const char*>(Floats.data()),
+                            qsizetype(Floats.size() * sizeof(float)));
+            vertexCount += quint32(Floats.size() / size_t(FloatsPerVertex));
+            const qsizetype at = indices.size();
+            indices.resize(at + qsizetype(Tris.size() * sizeof(quint32)));
+            auto* out = reinterpret_cast<quint32*>(indices.data() + at);
+            for (quint32 i : Tris)
+                *out++ = base + i;
+            indexCount += quint32(Tris.size());
+        };
+        std::vector<float> floats;
+        for (int id : B.Members) {
+            const TObject3D& o = Scene.Object(id);
+            switch (B.Kind) {
+            case TObject3DKind::Line: {
+                const float nodes[6] = {o.From.x(), o.From.y(), o.From.z(),
+                                        o.To.x(),   o.To.y(),   o.To.z()};
+                vertices.append(reinterpret_cast<const char*>(nodes), sizeof nodes);
+                vertexCount += 2;
+                break;
+            }
+            case TObject3DKind::Sphere:
+                floats = Sphere.Vertices;
+                for (size_t v = 0; v + 5 < floats.size(); v += 6)
+                    for (int axis = 0; axis < 3; ++axis)
+                        floats[v + size_t(axis)] =
+                            o.Position[axis] + o.Scale[axis] * floats[v + size_t(axis)];
+                addShape(floats, Sphere.Indices, 6);
+                break;
+            case TObject3DKind::Label: {
+                const TShape& shape = LabelShapes[size_t(id)];
+                addShape(shape.Vertices, shape.Indices, 3);
+                break;
+            }
+            }
+        }
+        B.Vertices->setData(vertices);
+        B.Position->setCount(vertexCount);
+        if (B.Normal)
+            B.Normal->setCount(vertexCount);
+        if (B.Index) {
+            B.Indices->setData(indices);
+            B.Index->setCount(indexCount);
+        }
+        B.Renderer->setVertexCount(int(B.Index ? indexCount : vertexCount));
+        B.Entity->setEnabled(!B.Members.empty());
     }
 
     void ApplyCamera(const TRegionScene& Scene)
@@ -622,6 +840,7 @@ void TRegion3dForm::MakeView()
         // Everything made so far reaches the view at once.
         for (size_t id = 0; id < SceneModel->Objects().size(); ++id)
             View->Apply(*SceneModel, int(id));
+        View->Flush(*SceneModel);
         SceneModel->TakeChanges();
         SceneModel->CameraChanged = true;
     }
@@ -633,6 +852,7 @@ void TRegion3dForm::SyncView()
         return;
     for (int id : SceneModel->TakeChanges())
         View->Apply(*SceneModel, id);
+    View->Flush(*SceneModel);
     if (SceneModel->CameraChanged) {
         View->ApplyCamera(*SceneModel);
         SceneModel->CameraChanged = false;

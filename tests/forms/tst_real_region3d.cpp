@@ -1,7 +1,8 @@
 // The 3D region map on the real universe, drawn by OpenGL (Xvfb with Mesa's
 // software renderer): a region is shown, a sphere pressed at its projected
 // pixel reaches the system inspector, hovering lights its neighbours, and
-// the context menu adds it to the route planner.
+// the context menu adds it to the route planner; the route is drawn three
+// pixels wide and a region shown again is drawn from the objects kept.
 #include "forms/SysProps.h"
 #include "forms/region3D.h"
 #include "map/scene3d.h"
@@ -31,6 +32,7 @@ private slots:
         QVERIFY(U->Ok);
     }
     void pickHoverAndMenu();
+    void routeDrawnWide();
 };
 
 void TestRealRegion3d::pickHoverAndMenu()
@@ -87,6 +89,108 @@ void TestRealRegion3d::pickHoverAndMenu()
     QCOMPARE(planner.Calls, QStringList({"waypoint Jita"}));
     QTest::mouseRelease(viewer, Qt::RightButton, {}, QPoint(2, 2));
     form.PopupMenu1->close();
+    form.SetGalaxy(nullptr);
+}
+
+namespace {
+
+// How many pixels of a line of colour Color cross the row or column (the
+// one more across the line) through the middle of From-To on the screen.
+int LineThickness(const QImage& Shot, QPointF From, QPointF To, QColor Color)
+{
+    const QPointF mid = (From + To) / 2;
+    const bool steep = std::abs(To.y() - From.y()) > std::abs(To.x() - From.x());
+    auto close = [&](QColor c) {
+        return std::abs(c.red() - Color.red()) < 60 && std::abs(c.green() - Color.green()) < 60 &&
+               std::abs(c.blue() - Color.blue()) < 60;
+    };
+    int count = 0;
+    for (int d = -8; d <= 8; ++d) {
+        const QPoint at = steep ? QPoint(qRound(mid.x()) + d, qRound(mid.y()))
+                                : QPoint(qRound(mid.x()), qRound(mid.y()) + d);
+        if (Shot.rect().contains(at) && close(Shot.pixelColor(at)))
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// The route's lines are drawn three pixels wide, the others one: a core
+// OpenGL context draws every GL line one pixel wide.  Then the scene is
+// shown after another region, from the objects kept.
+void TestRealRegion3d::routeDrawnWide()
+{
+    TSystem* jita = G().FindSystemByName("Jita");
+    TSystem* perimeter = G().FindSystemByName("Perimeter");
+    TSystem* dodixie = G().FindSystemByName("Dodixie");
+    QVERIFY(jita && perimeter && dodixie);
+    TJump* onRoute = jita->FindJump(perimeter);
+    QVERIFY(onRoute);
+    onRoute->OnRoute = true;
+
+    TRegion3dForm form;
+    form.SetAntiAliasing(QStringLiteral("none"));
+    form.SetGalaxy(&G());
+    form.btnDrawNames->click();
+    form.ShowRegion(jita->Region, jita);
+    form.resize(900, 700);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY2(form.HasView(), "no OpenGL under Xvfb");
+    QWindow* viewer = form.ViewerWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    TRegionScene& scene = *form.Scene();
+    // Close enough that the jump is long on the screen.
+    for (int notch = 0; notch < 12; ++notch)
+        form.FormMouseWheel(120);
+
+    const QColor route = ToQColor(G().MapColors.Route);
+    auto shot = [&] {
+        const QPoint origin = viewer->mapToGlobal(QPoint(0, 0));
+        return viewer->screen()
+            ->grabWindow(0, origin.x(), origin.y(), viewer->width(), viewer->height())
+            .toImage();
+    };
+    auto on = [&](const TSystem* s) {
+        return scene.Project(scene.SystemPosition(s), viewer->size());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(LineThickness(shot(), on(jita), on(perimeter), route) >= 3, 10000);
+
+    // Off the route the same line is drawn one pixel wide in its kind's colour.
+    onRoute->OnRoute = false;
+    form.RefreshScene();
+    const QColor kind = ToQColor(TRegionScene::JumpKind(onRoute, jita) == TJumpKind::Constellation
+                                     ? G().MapColors.ConstJump
+                                     : G().MapColors.SysJump);
+    QTRY_VERIFY_WITH_TIMEOUT(LineThickness(shot(), on(jita), on(perimeter), route) == 0, 10000);
+    const int thin = LineThickness(shot(), on(jita), on(perimeter), kind);
+    QVERIFY2(thin >= 1 && thin <= 2, qPrintable(QString::number(thin)));
+
+    // Another region, then this one again: Jita's sphere is drawn in its
+    // region's colour where it stands (no lines to mistake for it).
+    form.btnIntraCon->click();
+    form.btnInterCon->click();
+    form.btnInterReg->click();
+    form.ShowRegion(dodixie->Region, dodixie);
+    form.ShowRegion(jita->Region, jita);
+    const QColor sphere = ToQColor(jita->Region->Color & 0xFFFFFF);
+    // Lit, so darker or lighter than the colour itself, but of its hue; a
+    // few pixels either way for the screen grab's rounding.
+    auto sphereAt = [&](QPointF At) {
+        const QImage image = shot();
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const QPoint p = At.toPoint() + QPoint(dx, dy);
+                if (!image.rect().contains(p))
+                    continue;
+                const QColor c = image.pixelColor(p);
+                if (c.saturation() > 100 && c.value() > 60 && std::abs(c.hue() - sphere.hue()) < 20)
+                    return true;
+            }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sphereAt(on(jita)), 10000);
     form.SetGalaxy(nullptr);
 }
 
