@@ -26,6 +26,7 @@
 #include <Qt3DExtras/QSphereGeometry>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QCamera>
+#include <Qt3DRender/QCullFace>
 #include <Qt3DRender/QEffect>
 #include <Qt3DRender/QFilterKey>
 #include <Qt3DRender/QGeometryRenderer>
@@ -105,6 +106,11 @@ Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
     program->setVertexShaderCode(FlatVertexShader);
     program->setFragmentShaderCode(FlatFragmentShader);
     pass->setShaderProgram(program);
+    // A name is seen from both sides: its mirrored text is drawn whichever
+    // way its triangles wind.
+    auto* culling = new QCullFace(pass);
+    culling->setMode(QCullFace::NoCulling);
+    pass->addRenderState(culling);
     if (Width > 1) {
         program->setGeometryShaderCode(WideLineGeometryShader);
         material->addParameter(new QParameter(QStringLiteral("lineWidth"), Width, material));

@@ -191,6 +191,22 @@ void TestRealRegion3d::routeDrawnWide()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(sphereAt(on(jita)), 10000);
+
+    // The names, white, appear with the button (whichever way their
+    // mirrored triangles wind).
+    auto whitePixels = [&] {
+        const QImage image = shot().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                n += qRed(line[x]) > 180 && qGreen(line[x]) > 180 && qBlue(line[x]) > 180;
+        }
+        return n;
+    };
+    const int without = whitePixels();
+    form.btnDrawNames->click();
+    QTRY_VERIFY_WITH_TIMEOUT(whitePixels() > without + 500, 10000);
     form.SetGalaxy(nullptr);
 }
 
