@@ -292,6 +292,12 @@ private Q_SLOTS:
         std::tie(out, err) = cli({"route", "Jita", "Amarr", "--bridges"}, exitCode);
         QCOMPARE(exitCode, 0);
         QVERIFY2(out.endsWith("jumps: 1\n"), qPrintable(out));
+        QVERIFY2(out.contains("Amarr\t1.0\tby jump bridge\n"), qPrintable(out));
+        std::tie(out, err) = cli({"route", "Jita", "Amarr", "--bridges", "--json"}, exitCode);
+        const QJsonArray hops = QJsonDocument::fromJson(out.toUtf8())["systems"].toArray();
+        QCOMPARE(hops.size(), 2);
+        QCOMPARE(hops[0]["bridge"].toBool(), false);
+        QCOMPARE(hops[1]["bridge"].toBool(), true);
         std::tie(out, err) = cli({"route", "Jita", "Amarr"}, exitCode);
         QVERIFY(!out.endsWith("jumps: 1\n"));
         std::tie(out, err) = cli({"bridges", "clear"}, exitCode);

@@ -111,13 +111,22 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
     return true;
 }
 
+// Entry i was reached by a jump bridge: no gate leads to it from the
+// system before.
+bool ByBridge(const TRoute& route, int i)
+{
+    return i > 0 && !route.Stop(i - 1).System->FindJump(route.Stop(i).System);
+}
+
 QJsonArray SystemsJson(const TRoute& route)
 {
     QJsonArray systems;
-    for (const TRoute::TEntry& e : route.Entries) {
-        const TSystem* s = e.Stop.System;
-        systems.append(
-            QJsonObject{{"id", s->SystemID}, {"name", s->Name}, {"security", s->Security}});
+    for (int i = 0; i < route.Count(); ++i) {
+        const TSystem* s = route.Stop(i).System;
+        systems.append(QJsonObject{{"id", s->SystemID},
+                                   {"name", s->Name},
+                                   {"security", s->Security},
+                                   {"bridge", ByBridge(route, i)}});
     }
     return systems;
 }
@@ -222,9 +231,13 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     } else if (r.Format == TRequest::Links) {
         io.Out << RouteAsLinks(path) << "\n";
     } else {
-        for (const TRoute::TEntry& e : path.Entries)
-            io.Out << e.Stop.System->Name << "\t" << FormatSecurity(e.Stop.System->Security)
-                   << "\n";
+        for (int i = 0; i < path.Count(); ++i) {
+            const TSystem* s = path.Stop(i).System;
+            io.Out << s->Name << "\t" << FormatSecurity(s->Security);
+            if (ByBridge(path, i))
+                io.Out << "\tby jump bridge";
+            io.Out << "\n";
+        }
         io.Out << "jumps: " << path.Count() - 1 << "\n";
     }
     return 0;
