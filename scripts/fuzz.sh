@@ -4,12 +4,12 @@
 # sanitizer report, failed check, time-out or memory blow-up fails the run;
 # the input that caused it is kept in <build>/findings/.
 #
-#   scripts/fuzz.sh [seconds per target, default 45] [more libFuzzer options...]
+#   scripts/fuzz.sh [seconds per target, default 60] [more libFuzzer options...]
 #   e.g. a long local run: scripts/fuzz.sh 0 -runs=10000000
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${CORVANE_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
-SECONDS_EACH="${1:-45}"
+SECONDS_EACH="${1:-60}"
 shift || true
 launcher=()
 command -v ccache >/dev/null 2>&1 &&

@@ -55,8 +55,12 @@ bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
 template <class T>
 bool TLoaderThread::HandOver(TPending<T>& Pending, void (TUniverse::*Publish)(std::vector<T*>))
 {
-    return RunOnMainThread(
-        [this, &Pending, Publish] { (Galaxy->*Publish)(std::exchange(Pending.Records, {})); });
+    TUniverse* universe = Galaxy;
+    return RunOnMainThread([universe, &Pending, Publish] {
+        std::vector<T*> records;
+        records.swap(Pending.Records);
+        (universe->*Publish)(std::move(records));
+    });
 }
 
 void TLoaderThread::PostToMainThread(std::function<void()> Work)

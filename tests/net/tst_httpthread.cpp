@@ -23,7 +23,7 @@ struct TResults {
     {
         return [this](int32_t Id, const QString& Text, const QString& Error, const QString& URL,
                       int32_t Status) {
-            OffMainThread |= QThread::currentThread() != qApp->thread();
+            OffMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
             All << TResult{Id, Text, Error, URL, Status};
         };
     }
