@@ -44,6 +44,17 @@ QString Elapsed(qint64 Ms)
     return QTime(0, 0).addMSecs(int(Ms)).toString(QStringLiteral("hh:mm:ss"));
 }
 
+// Empties Chart: its series are deleted by the chart; removed axes come
+// back to the caller, who deletes them.
+void ClearChart(QChart& Chart)
+{
+    Chart.removeAllSeries();
+    for (QAbstractAxis* axis : Chart.axes()) {
+        Chart.removeAxis(axis);
+        delete axis;
+    }
+}
+
 } // namespace
 
 TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
@@ -242,9 +253,7 @@ void TRegionCentralForm::ShowCentralSystems()
         const QSignalBlocker quiet(jumpList);
         jumpList->clear();
     }
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(*chart);
     lblJumpCount->setText(QStringLiteral("Jump Count from Central"));
     const QSignalBlocker quiet(regionList);
     regionList->setUpdatesEnabled(false);
@@ -275,9 +284,7 @@ void TRegionCentralForm::ShowJumpDistribution(TSystem* Central)
     const QSignalBlocker quiet(jumpList);
     jumpList->setUpdatesEnabled(false);
     jumpList->clear();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
+    ClearChart(*chart);
     if (!Galaxy || !Central) {
         jumpList->setUpdatesEnabled(true);
         return;
@@ -505,7 +512,7 @@ void TRegionCentralForm::RunRecalculation()
         const QSignalBlocker quiet(jumpList);
         jumpList->clear();
     }
-    chart->removeAllSeries();
+    ClearChart(*chart);
     regionList->setUpdatesEnabled(false);
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     pbRegions->setRange(0, Galaxy->Regions.Count());
