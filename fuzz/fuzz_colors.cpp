@@ -13,18 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TColorObj first;
     first.LoadColors(path);
     FUZZ_CHECK(first.LoadError().isEmpty());
-    QList<TColor> colors;
-    for (const QString& name : first.ColorNames())
-        colors << first.GetColor(name);
     first.SetColor(QStringLiteral("Fuzz"), 0x123456);
     first.SaveColors();
+    const QStringList names = first.ColorNames();
 
     TColorObj second;
     second.LoadColors(path);
-    FUZZ_CHECK(second.ColorNames() == first.ColorNames());
-    for (qsizetype i = 0; i < colors.size(); ++i)
-        FUZZ_CHECK(second.GetColor(first.ColorNames().at(i)) ==
-                   first.GetColor(first.ColorNames().at(i)));
+    FUZZ_CHECK(second.ColorNames() == names);
+    for (const QString& name : names)
+        FUZZ_CHECK(second.GetColor(name) == first.GetColor(name));
     FUZZ_CHECK(second.GetColor(QStringLiteral("Fuzz")) == 0x123456);
     return 0;
 }

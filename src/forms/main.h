@@ -108,6 +108,9 @@ public:
     void FocusMap();
     // Shows Region (and System, may be null) in the 3D map, once loaded.
     void ShowRegion3D(TRegion* Region, TSystem* System);
+    // Where the 3D map opens when it shows no region yet: the selected system,
+    // the inspector's, a character's, or the one nearest the 2D map's middle.
+    TSystem* Region3DStartSystem() const;
 
     void ShowOptimizeProgress(int Best);
     // Hands the option actions' checked states to the galaxy's options.

@@ -6,6 +6,7 @@
 #include "forms/region3D.h"
 #include "forms/routePlanner.h"
 #include "library/inifile.h"
+#include "map/scene3d.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
@@ -47,16 +48,44 @@ void TMainForm::ShowRegion3D(TRegion* Region, TSystem* System)
         Region3dForm->ShowRegion(Region, System);
 }
 
+TSystem* TMainForm::Region3DStartSystem() const
+{
+    if (!Galaxy)
+        return nullptr;
+    if (Galaxy->SelectedSystem)
+        return Galaxy->SelectedSystem;
+    if (SystemProps && SystemProps->CurrentSystem)
+        return SystemProps->CurrentSystem;
+    for (const auto& line : Galaxy->CharacterLocations)
+        if (!line.Object->Hidden && line.Object->System)
+            return line.Object->System;
+    const int64_t cx = Galaxy->View().CentreX();
+    const int64_t cy = Galaxy->View().CentreY();
+    TSystem* nearest = nullptr;
+    int64_t best = 0;
+    for (const auto& line : Galaxy->Systems) {
+        TSystem* s = line.Object;
+        if (!s->Region || !s->Region->Visible)
+            continue;
+        const int64_t dx = s->MapX - cx, dy = s->MapY - cy;
+        if (!nearest || dx * dx + dy * dy < best) {
+            nearest = s;
+            best = dx * dx + dy * dy;
+        }
+    }
+    return nearest;
+}
+
 void TMainForm::acRegion3DExecute()
 {
-    // The first time, over the middle of the main window, unless layout.cfg
-    // knows where it was.
-    if (!Region3dForm->property("placed").toBool()) {
-        Region3dForm->setProperty("placed", true);
-        if (!TIniFile(LayoutPath).ValueExists(Region3dForm->objectName(), QStringLiteral("left")))
-            Region3dForm->move(geometry().center() - Region3dForm->rect().center());
+    if (!acRegion3D->isChecked()) {
+        Region3dForm->hide();
+        return;
     }
-    Region3dForm->setVisible(acRegion3D->isChecked());
-    if (Region3dForm->isVisible())
-        Region3dForm->raise();
+    if (Region3dForm->Scene() && !Region3dForm->Scene()->CurrentRegion)
+        if (TSystem* start = Region3DStartSystem())
+            ShowRegion3D(start->Region, start);
+    // The first time over the middle of the main window unless layout.cfg
+    // knows where it was; always with its title bar on the screen.
+    ShowOnScreen(Region3dForm);
 }

@@ -36,6 +36,7 @@
 #include <Qt3DRender/QParameter>
 #include <Qt3DRender/QPointLight>
 #include <Qt3DRender/QRenderPass>
+#include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QShaderProgram>
 #include <Qt3DRender/QTechnique>
 
@@ -286,6 +287,8 @@ struct TRegion3dForm::TView {
         Window = new Qt3DExtras::Qt3DWindow();
         Window->setFormat(Format);
         Window->defaultFrameGraph()->setClearColor(Qt::black);
+        // Draw only when the camera or an object changed: a still view costs no CPU.
+        Window->renderSettings()->setRenderPolicy(Qt3DRender::QRenderSettings::OnDemand);
         Container = QWidget::createWindowContainer(Window, Parent);
         Container->setObjectName(QStringLiteral("sceneviewer"));
         Container->setFocusPolicy(Qt::StrongFocus);

@@ -26,8 +26,8 @@ constexpr std::array<TNamedColor, 20> ColorNameTable{{
 
 const char* const DefaultTable[] = {
     "Galaxy=$000000",     "Route=clYellow",        "RouteName=clAqua", "System=$FF8000",
-    "RegionJump=$4080FF", "ConstJump=$C08000",     "SysJump=$804000",   "Legend1=clFuchsia",
-    "Legend2=$00FF80FF",  "Block=$0000FF",         "Avoid=$0080FF",     "MouseOver=$FFFFFF",
+    "RegionJump=$4080FF", "ConstJump=$C08000",     "SysJump=$804000",  "Legend1=clFuchsia",
+    "Legend2=$00FF80FF",  "Block=$0000FF",         "Avoid=$0080FF",    "MouseOver=$FFFFFF",
     "Character=clYellow", "CharacterText=$FFFF80",
 };
 
@@ -49,10 +49,15 @@ QString KeyOf(const QString& Line)
 }
 
 // Index of the first line whose key is Key, ignoring case; -1 when none.
+// Looks at the lines in place: a lookup copies no text.
 qsizetype FindKey(const QStringList& Lines, const QString& Key)
 {
     for (qsizetype i = 0; i < Lines.size(); ++i) {
-        const QString key = KeyOf(Lines.at(i));
+        const QStringView line(Lines.at(i));
+        const qsizetype at = line.indexOf(u'=');
+        if (at < 0)
+            continue;
+        const QStringView key = line.left(at).trimmed();
         if (!key.isEmpty() && key.compare(Key, Qt::CaseInsensitive) == 0)
             return i;
     }

@@ -11,8 +11,10 @@
 
 #include "forms/StationProps.h"
 #include "forms/SysProps.h"
+#include "forms/region3D.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
+#include "map/scene3d.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -60,6 +62,7 @@ private slots:
     void ReadOnlyFileSystemIsToldOnce();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
+    void Region3DOpensWhereThePlayerLooks();
     void NoDisplayIsOneLine();
     void SecondProgramOnTheFolderEnds();
     void RegionCentralDataAtStartUp_data();
@@ -609,6 +612,42 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     QCOMPARE(exclusion(), QString());
     QCOMPARE(*form.MapForm->Canvas(), before);
     QCOMPARE(form.SystemProps->notes->toPlainText(), QStringLiteral("being typed"));
+    form.close();
+}
+
+void TestMainForm::Region3DOpensWhereThePlayerLooks()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    QTRY_VERIFY_WITH_TIMEOUT(form.acRegion3D->isEnabled(), 20000);
+    TSystem* alpha2 = form.Galaxy->FindSystemByName("Alpha2");
+    TSystem* beta1 = form.Galaxy->FindSystemByName("Beta1");
+
+    // Nothing picked yet: a system near the middle of the 2D map, never one
+    // without a region; then the inspector's system; then the selection.
+    TSystem* start = form.Region3DStartSystem();
+    QVERIFY(start && start->Region);
+    form.SystemProps->ShowSystem(beta1);
+    QCOMPARE(form.Region3DStartSystem(), beta1);
+    form.Galaxy->SetSelectedSystem(alpha2);
+    QCOMPARE(form.Region3DStartSystem(), alpha2);
+
+    // F11 opens it on that region, inside the screen's work area; F11 again
+    // closes it and a region shown stays.
+    QVERIFY(!form.Region3dForm->Scene()->CurrentRegion);
+    form.acRegion3D->trigger();
+    QVERIFY(form.Region3dForm->isVisible());
+    QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
+    QVERIFY(form.WorkArea().contains(form.Region3dForm->frameGeometry()));
+    form.Galaxy->SetSelectedSystem(beta1);
+    form.acRegion3D->trigger();
+    QVERIFY(!form.Region3dForm->isVisible());
+    form.acRegion3D->trigger();
+    QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
     form.close();
 }
 
