@@ -5,10 +5,13 @@
 # the input that caused it is kept in <build>/findings/.
 #
 #   scripts/fuzz.sh [seconds per target, default 60] [more libFuzzer options...]
-#   e.g. a long local run: scripts/fuzz.sh 0 -runs=10000000 -purge_allocator_interval=60
-# (Once a target's memory passes half of -rss_limit_mb, libFuzzer purges the
-# sanitizer's allocator every second by default; on a long run that costs
-# most of the time, so purge once a minute instead.)
+#   e.g. a long local run:
+#   ASAN_OPTIONS=malloc_context_size=2 scripts/fuzz.sh 0 -runs=10000000 -purge_allocator_interval=60
+# On a long run two sanitizer costs grow until they take most of the time:
+# every allocation's full stack goes into a table that only grows (short
+# stacks keep it small; a finding is kept either way and replays with full
+# ones), and past half of -rss_limit_mb libFuzzer purges the allocator every
+# second (once a minute is enough).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${CORVANE_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
