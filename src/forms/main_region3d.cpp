@@ -5,7 +5,6 @@
 #include "forms/main.h"
 #include "forms/region3D.h"
 #include "forms/routePlanner.h"
-#include "library/inifile.h"
 #include "map/scene3d.h"
 #include "map/uGalaxy.h"
 
@@ -68,9 +67,10 @@ TSystem* TMainForm::Region3DStartSystem() const
         if (!s->Region || !s->Region->Visible)
             continue;
         const int64_t dx = s->MapX - cx, dy = s->MapY - cy;
-        if (!nearest || dx * dx + dy * dy < best) {
+        const int64_t distance = dx * dx + dy * dy;
+        if (!nearest || distance < best) {
             nearest = s;
-            best = dx * dx + dy * dy;
+            best = distance;
         }
     }
     return nearest;

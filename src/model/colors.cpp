@@ -42,10 +42,16 @@ bool SplitLine(const QString& Line, QString& Key, QString& Value)
     return true;
 }
 
+// The trimmed key of a "key=value" line, seen in place; empty without "=".
+QStringView KeyView(QStringView Line)
+{
+    const qsizetype at = Line.indexOf(u'=');
+    return at < 0 ? QStringView() : Line.left(at).trimmed();
+}
+
 QString KeyOf(const QString& Line)
 {
-    QString key, value;
-    return SplitLine(Line, key, value) ? key : QString();
+    return KeyView(Line).toString();
 }
 
 // Index of the first line whose key is Key, ignoring case; -1 when none.
@@ -53,11 +59,7 @@ QString KeyOf(const QString& Line)
 qsizetype FindKey(const QStringList& Lines, const QString& Key)
 {
     for (qsizetype i = 0; i < Lines.size(); ++i) {
-        const QStringView line(Lines.at(i));
-        const qsizetype at = line.indexOf(u'=');
-        if (at < 0)
-            continue;
-        const QStringView key = line.left(at).trimmed();
+        const QStringView key = KeyView(Lines.at(i));
         if (!key.isEmpty() && key.compare(Key, Qt::CaseInsensitive) == 0)
             return i;
     }
