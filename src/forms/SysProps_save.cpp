@@ -2,10 +2,10 @@
 #include "forms/SysProps.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
-#include "db/userstore.h"
 
 #include <exception>
 

@@ -100,8 +100,7 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
     }
     CheckEmptyGroups(A);
     if (QAction* bridges = A(QStringLiteral("acUseBridges")))
-        bridges->setChecked(
-            ReadNumber(ini, Buttons, QStringLiteral("UseBridges"), 0, notes) != 0);
+        bridges->setChecked(ReadNumber(ini, Buttons, QStringLiteral("UseBridges"), 0, notes) != 0);
 
     Settings.DebugMenu =
         ReadNumber(ini, QStringLiteral("debug"), QStringLiteral("debug"), 0, notes) != 0;

@@ -1,8 +1,8 @@
 #include "map/session.h"
 
 #include "db/connection.h"
-#include "map/uGalaxy.h"
 #include "db/userstore.h"
+#include "map/uGalaxy.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // searches give, and corvane-cli writes the file the model computes.
 #include "realuniverse.h"
 
+#include "map/uGalaxy.h"
 #include "model/closest.h"
 #include "model/regioncentral.h"
-#include "map/uGalaxy.h"
 
 #include "../library/testfiles.h"
 
