@@ -17,6 +17,7 @@ struct THandOver::TShared {
     std::mutex Lock;
     std::condition_variable Wake;
     std::atomic<bool> Stopped{false}; // changed under Lock, read without it
+    std::atomic<bool> Waiting{false};
 };
 
 THandOver::THandOver() : FShared(std::make_shared<TShared>())
@@ -59,9 +60,11 @@ bool THandOver::Run(QObject* Context, std::function<void()> Work)
         Qt::QueuedConnection);
 
     std::unique_lock lock(shared.Lock);
+    shared.Waiting = true;
     shared.Wake.wait(lock, [&] {
         return *state == TCallState::Done || (*state == TCallState::Pending && shared.Stopped);
     });
+    shared.Waiting = false;
     if (*state == TCallState::Done)
         return true;
     *state = TCallState::Dropped;
@@ -80,6 +83,11 @@ void THandOver::Stop()
 bool THandOver::Stopping() const
 {
     return FShared->Stopped;
+}
+
+bool THandOver::Waiting() const
+{
+    return FShared->Waiting;
 }
 
 void THandOver::Pause(int Milliseconds)

@@ -33,6 +33,9 @@ public:
     // Waits Milliseconds, or until Stop.
     void Pause(int Milliseconds);
 
+    // True while the worker waits in Run for its Work to be run.
+    bool Waiting() const;
+
 private:
     struct TShared;
     // Shared with the queued calls, which may run after this object is gone.

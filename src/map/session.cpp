@@ -9,44 +9,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-void TRecordingHost::SetStatusText(const QString& Text, bool)
-{
-    StatusTexts << Text;
-}
-
-void TRecordingHost::Attach(TGalaxy& Galaxy)
-{
-    QObject::connect(&Galaxy, &TGalaxy::LoadStarted, [this] { StartingCursor = true; });
-    QObject::connect(&Galaxy, &TGalaxy::LoadCompleted, [this] {
-        ++LoadFinishedCalls;
-        StartingCursor = false;
-    });
-    QObject::connect(&Galaxy, &TGalaxy::Redrawn, [this] { ++Redraws; });
-    QObject::connect(&Galaxy, &TGalaxy::ErrorReported, [this](const QString& Text) {
-        LogLines << Text;
-        Errors << Text;
-    });
-    QObject::connect(&Galaxy, &TGalaxy::SystemSelected,
-                     [this](TSystem* System) { Selected << System; });
-    QObject::connect(&Galaxy, &TGalaxy::RegionClicked, [this](TRegion* Region) {
-        Shown3D << qMakePair(Region, static_cast<TSystem*>(nullptr));
-    });
-    QObject::connect(&Galaxy, &TGalaxy::MouseOverSystem, [this](TSystem* System) {
-        Panel0 = System ? System->Name : QString();
-        ToolTip = System ? MapToolTip(System) : QString();
-        ToolTipEnabled = System != nullptr;
-    });
-    QObject::connect(&Galaxy, &TGalaxy::CursorRequested,
-                     [this](TMapCursor Cursor) { MapCursor = Cursor; });
-    QObject::connect(&Galaxy, &TGalaxy::FocusRequested, [this] { ++MapFocused; });
-}
-
-void TRecordingHost::Log(const QString& Text)
-{
-    LogLines << Text;
-}
-
-TUniverseSession::TUniverseSession() = default;
+TUniverseSession::TUniverseSession(TGalaxyHost* Host) : GalaxyHost(Host ? Host : &OwnHost)
+{}
 
 TUniverseSession::~TUniverseSession()
 {
@@ -75,8 +39,11 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
             QDir::temp().filePath(QStringLiteral("corvane-colors-%1.cfg").arg(quintptr(this)));
         colors = ScratchColors;
     }
-    Model = std::make_unique<TGalaxy>(&Recorder, &Surface, colors);
-    Recorder.Attach(*Model);
+    Model = std::make_unique<TGalaxy>(GalaxyHost, &Surface, colors);
+    if (GalaxyHost == &OwnHost)
+        QObject::connect(Model.get(), &TGalaxy::ErrorReported,
+                         [this](const QString& Text) { OwnHost.LogLines << Text; });
+    GalaxyCreated(*Model);
     if (!ScratchColors.isEmpty())
         QFile::remove(ScratchColors);
     Model->MapConnection = MapDb.get();

@@ -7,8 +7,6 @@
 #include "model/galaxyhost.h"
 
 #include <QImage>
-#include <QList>
-#include <QPair>
 #include <QStringList>
 
 #include <memory>
@@ -17,28 +15,14 @@ class TDbConnection;
 class TGalaxy;
 class TUserStore;
 
-// A host that keeps what the model reports: the host calls, and once
-// attached, what the galaxy's signals say a window would show.
-class TRecordingHost : public TGalaxyHost {
+// The session's own host: keeps the log lines, the errors the galaxy
+// reports among them, for the caller to print.
+class TSessionHost : public TGalaxyHost {
 public:
-    void SetStatusText(const QString& Text, bool RepaintNow) override;
-    void Log(const QString& Text) override;
-    // Records Galaxy's signals from now on.
-    void Attach(TGalaxy& Galaxy);
+    void SetStatusText(const QString&, bool) override {}
+    void Log(const QString& Text) override { LogLines << Text; }
 
-    QStringList LogLines;    // oldest first
-    QStringList StatusTexts; // every status text, oldest first
-    bool StartingCursor = false;
-    int LoadFinishedCalls = 0;
-    int Redraws = 0;
-    QString Panel0; // the name of the system under the mouse, as the status bar shows it
-    QList<TSystem*> Selected;
-    QList<QPair<TRegion*, TSystem*>> Shown3D;
-    QString ToolTip;
-    bool ToolTipEnabled = false;
-    TMapCursor MapCursor = TMapCursor::Default;
-    int MapFocused = 0;
-    QStringList Errors; // texts the user would see in a message box
+    QStringList LogLines; // oldest first
 };
 
 // A surface of a fixed size without a window.  Without a canvas only the
@@ -65,8 +49,10 @@ struct TSessionOptions {
 
 class TUniverseSession {
 public:
-    TUniverseSession();
-    ~TUniverseSession();
+    // Host receives what the galaxy reports instead of the session's own
+    // host (then Host() stays empty); not owned, it outlives the session.
+    explicit TUniverseSession(TGalaxyHost* Host = nullptr);
+    virtual ~TUniverseSession();
 
     // Opens the databases and loads everything, waiting for both loaders.
     // False with Error set when a database cannot be opened, a load step
@@ -74,7 +60,7 @@ public:
     bool Open(const TSessionOptions& Options);
 
     TGalaxy& Galaxy() { return *Model; }
-    TRecordingHost& Host() { return Recorder; }
+    TSessionHost& Host() { return OwnHost; }
     TFixedSurface& MapSurface() { return Surface; }
     TDbConnection& Map() { return *MapDb; }
     TDbConnection& Custom() { return *CustomDb; }
@@ -83,8 +69,13 @@ public:
     qint64 SynchronousMs = 0; // Reload, until the loaders start
     qint64 TotalMs = 0;       // until both loaders finished
 
+protected:
+    // Called once the galaxy exists, before anything is loaded into it.
+    virtual void GalaxyCreated(TGalaxy&) {}
+
 private:
-    TRecordingHost Recorder;
+    TSessionHost OwnHost;
+    TGalaxyHost* GalaxyHost;
     TFixedSurface Surface;
     std::unique_ptr<TDbConnection> MapDb;
     std::unique_ptr<TDbConnection> CustomDb;

@@ -66,6 +66,8 @@ public:
     // Counters for tests and benchmarks; safe to read from any thread.
     qint64 BytesRead() const { return m_BytesRead.load(); }
     qint64 FilesExamined() const { return m_FilesExamined.load(); }
+    // The thread waits for the creating thread to take an event.
+    bool DeliveryWaiting() const { return m_HandOver.Waiting(); }
 
 signals:
     // After every scan (queued to the creating thread).

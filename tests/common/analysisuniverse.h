@@ -2,12 +2,12 @@
 // The analysis fixture universe (tests/fixtures/analysis_map.sql) loaded in
 // a program folder of its own.
 #include "fixtureuniverse.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 struct TAnalysisUniverse {
     QTemporaryDir Dir;
-    TUniverseSession Session;
+    TRecordedSession Session;
     bool Ok = false;
 
     TAnalysisUniverse()

@@ -7,8 +7,8 @@
 //                              |ConstJump     region R2: D (C3), E (C3)
 //   D(100,400) --RegionJump-- C(400,400)
 //                                        E(1000,1000)
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QImage>
 #include <QTemporaryDir>

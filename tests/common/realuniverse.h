@@ -1,7 +1,7 @@
 #pragma once
 // Loads the universe imported from the real export by the test
 // import_real_universe (a fixture every tst_real_* test requires).
-#include "map/session.h"
+#include "recordinghost.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,7 +11,7 @@
 
 struct TRealUniverse {
     QTemporaryDir Dir;
-    TUniverseSession Session;
+    TRecordedSession Session;
     bool Ok = false;
 
     TRealUniverse()

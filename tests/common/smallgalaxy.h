@@ -3,8 +3,8 @@
 // status, linked by two-way jumps, with the path graph built as the jump
 // loader builds it.
 #include "dijkstra/uDijkstra.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QTemporaryDir>
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "dijkstra/uDijkstra.h"
+#include "testseed.h"
 
 namespace {
 
@@ -350,7 +351,7 @@ void TestDijkstra::vertexSlots()
 
 void TestDijkstra::randomGraphs()
 {
-    std::mt19937 random(20240611);
+    std::mt19937 random(TestSeed(20240611));
     auto below = [&random](int n) { return int(random() % uint32_t(n)); };
     for (int round = 0; round < 300; ++round) {
         const int n = 1 + below(60);

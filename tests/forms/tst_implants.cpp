@@ -4,9 +4,9 @@
 #include "forms/implantManage.h"
 #include "forms/reportImplant.h"
 #include "library/functions.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
 #include "net/weblinks.h"
+#include "recordinghost.h"
 
 #include "fixtureuniverse.h"
 #include "formlists.h"
@@ -51,7 +51,7 @@ QTreeWidgetItem* Child(const QTreeWidgetItem* Node, const QString& Text)
 class TestImplants : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     TWebSettings Web;
     std::unique_ptr<TreportImplantForm> Report;
     std::unique_ptr<TimplantUpdateForm> Form;
@@ -70,7 +70,7 @@ class TestImplants : public QObject {
             !TDbConnection::CreateDatabase(Dir.filePath("custom.db"),
                                            QString::fromUtf8(CustomSchemaSql), &error))
             return false;
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         if (!Session->Open(
                 {Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}))
             return false;

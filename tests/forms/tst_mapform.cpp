@@ -4,8 +4,8 @@
 
 #include "db/userstore.h"
 #include "forms/map.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include "formlists.h"
 #include <QAction>
@@ -39,7 +39,7 @@ QStringList VisibleItems(const QMenu& menu)
 class TestMapForm : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     std::unique_ptr<TMapForm> Form;
     TRecordingPlanner Planner;
 
@@ -55,7 +55,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", ""));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
                                 Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));

@@ -242,17 +242,21 @@ void TestOnline::MainWindowStartUpCheck()
         form.SystemProps->OnFactionPage(form.Galaxy->CorporationByID(1000002)->Faction);
         QCOMPARE(browser.Opened, QStringList({"https://zkillboard.com/corporation/1000002/",
                                               "https://zkillboard.com/faction/500001/"}));
+        const auto asked = [&dialogs] {
+            return !dialogs.Texts.filter("a newer version (99.1)").isEmpty();
+        };
         if (requests) {
-            const auto asked = [&dialogs] {
-                return !dialogs.Texts.filter("a newer version (99.1)").isEmpty();
-            };
             QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
             QCOMPARE(server.Requests,
                      QList<QByteArray>(
                          {"/", CheckPath + "?version=" + OwnVersion().toUtf8() + "&start=true"}));
         } else {
-            QTest::qWait(1500); // longer than the start-up check would take to ask
-            QVERIFY(server.Requests.isEmpty());
+            // Nothing was asked at start-up: a check the player starts is
+            // the first and only request the server sees.
+            form.acCheckUpdate->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
+            QCOMPARE(server.Requests,
+                     QList<QByteArray>({CheckPath + "?version=" + OwnVersion().toUtf8()}));
         }
         form.close();
     }

@@ -4,8 +4,8 @@
 
 #include "db/connection.h"
 #include "forms/showRegions.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QCheckBox>
 #include <QtTest>
@@ -13,9 +13,9 @@
 namespace {
 
 // Opens the fixture universe; ReadOnly opens map.db so that writes fail.
-std::unique_ptr<TUniverseSession> OpenUniverse(const QTemporaryDir& dir, bool readOnly)
+std::unique_ptr<TRecordedSession> OpenUniverse(const QTemporaryDir& dir, bool readOnly)
 {
-    auto session = std::make_unique<TUniverseSession>();
+    auto session = std::make_unique<TRecordedSession>();
     if (!MakeUniverseFolder(dir.path(), "universe_map.sql", "") ||
         !session->Open({dir.filePath("map.db"), dir.filePath("custom.db"), QString(), readOnly})) {
         qWarning("%s", qPrintable(session->Error));

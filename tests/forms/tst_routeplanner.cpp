@@ -10,8 +10,8 @@
 #include "forms/loadRoute.h"
 #include "forms/mydialog.h"
 #include "forms/routePlanner.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include "shots.h"
 #include <QClipboard>
@@ -74,7 +74,7 @@ class TestRoutePlanner : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     std::unique_ptr<TRouteForm> Form;
     QStringList StatusTexts;
     QList<TSystem*> Shown;
@@ -148,7 +148,7 @@ private Q_SLOTS:
     {
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(MakeUniverseFolder(Dir->path(), QStringLiteral("universe_map.sql"), QString()));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         TSessionOptions options;
         options.MapPath = Dir->filePath(QStringLiteral("map.db"));
         options.CustomPath = Dir->filePath(QStringLiteral("custom.db"));

@@ -13,8 +13,8 @@
 #include "forms/StationSearch.h"
 #include "forms/manageGroups.h"
 #include "forms/searchcommon.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,7 +35,7 @@
 class TestStationForms : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     TGalaxy& G() { return Session->Galaxy(); }
     TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
     TAgent* Agent(int32_t ID) { return G().AgentByID(ID); }
@@ -81,7 +81,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "stations_map.sql", QString()));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
                  qPrintable(Session->Error));
         G().SetCharacterLocation("Pilot", "Near", false);

@@ -7,8 +7,8 @@
 #include "forms/SysProps.h"
 #include "forms/map.h"
 #include "library/errors.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include "shots.h"
 #include <QAction>
@@ -53,7 +53,7 @@ QStringList TabTexts(const QTabWidget* Tabs)
 class TestSysProps : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     std::unique_ptr<TSystemProps> Form;
     TRecordingPlanner Planner;
 
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QDir(Dir.path()).removeRecursively();
         QDir().mkpath(Dir.path());
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
                                 Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));

@@ -7,8 +7,8 @@
 #include "forms/SysProps.h"
 #include "forms/map.h"
 #include "forms/search.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include "shots.h"
 #include <QAction>
@@ -35,7 +35,7 @@ Q_DECLARE_METATYPE(TSystemCriteria::TPage)
 class TestSystemSearch : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     std::unique_ptr<TSearchForm> Form;
     std::unique_ptr<TSystemProps> Props;
     TRecordingPlanner Planner;
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
                                 Dir.filePath("colors.cfg")}),
                  qPrintable(Session->Error));

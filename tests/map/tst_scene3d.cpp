@@ -5,8 +5,8 @@
 #include "smallgalaxy.h"
 
 #include "map/scene3d.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QtTest>
 
@@ -57,7 +57,7 @@ bool Near(float a, float b)
 class TestScene3D : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     std::unique_ptr<TRegionScene> Scene;
 
     TGalaxy& G() { return Session->Galaxy(); }
@@ -78,7 +78,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), QStringLiteral("universe_map.sql"), QString()));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         TSessionOptions o;
         o.MapPath = Dir.filePath(QStringLiteral("map.db"));
         o.CustomPath = Dir.filePath(QStringLiteral("custom.db"));

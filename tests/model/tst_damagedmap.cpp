@@ -3,8 +3,8 @@
 // crash, a hang or an allocation the size of the id range.
 #include "fixtureuniverse.h"
 
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include "../library/testfiles.h"
 
@@ -85,7 +85,7 @@ void TestDamagedMap::Load()
     options.MapPath = map;
     options.CustomPath = dir.filePath("custom.db");
     options.TimeoutMs = 20000;
-    TUniverseSession session;
+    TRecordedSession session;
     const bool loaded = session.Open(options);
     const QString log = session.Host().LogLines.join('\n');
     if (systems < 0) {

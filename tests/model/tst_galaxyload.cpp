@@ -5,8 +5,8 @@
 #include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
 #include "library/errors.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QSignalSpy>
 #include <QSqlError>
@@ -18,7 +18,7 @@ class TestGalaxyLoad : public QObject {
 
 private:
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
 
     TGalaxy& G() { return Session->Galaxy(); }
     TSystem* Sys(const char* name) { return G().FindSystemByName(QString::fromLatin1(name)); }
@@ -38,7 +38,7 @@ private Q_SLOTS:
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), QStringLiteral("universe_map.sql"),
                                    QStringLiteral("universe_custom.sql")));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open(Options(Dir.path())), qPrintable(Session->Error));
     }
 
@@ -222,7 +222,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("one_system_map.sql"), QString()));
-        TUniverseSession session;
+        TRecordedSession session;
         QVERIFY2(session.Open(Options(dir.path())), qPrintable(session.Error));
         const TIntRect extent = session.Galaxy().MapExtent;
         QCOMPARE(extent.Left, extent.Right);
@@ -262,7 +262,7 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("drop");
-        TUniverseSession session;
+        TRecordedSession session;
         QVERIFY(!session.Open(Options(dir.path())));
         QVERIFY2(session.Error.contains(message), qPrintable(session.Error));
         QVERIFY(!session.Galaxy().LoadComplete);
@@ -316,7 +316,10 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             galaxy.Reload();
         QVERIFY(completed.wait(20000));
-        QTest::qWait(200); // late hand-overs of earlier loads would arrive now
+        // Every loader has ended, so whatever the earlier loads handed over
+        // is queued by now: handling the queue shows if any of it counts.
+        galaxy.Universe().WaitForLoaders();
+        QCoreApplication::processEvents();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(host.LoadFinishedCalls, 1);
         QCOMPARE(galaxy.Stations->Count(), 4);

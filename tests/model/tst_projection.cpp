@@ -1,6 +1,6 @@
 // The 2D map's projection and viewport, computed against a surface size.
-#include "map/session.h"
 #include "map/uGalaxy.h"
+#include "recordinghost.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

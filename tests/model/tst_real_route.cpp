@@ -1,6 +1,7 @@
 // Routes on the real universe, checked against a plain search written here
 // and against fresh searches, under every preference and random exclusions.
 #include "realuniverse.h"
+#include "testseed.h"
 
 #include "db/userstore.h"
 #include "map/uGalaxy.h"
@@ -87,15 +88,16 @@ class TestRealRoute : public QObject {
     std::unique_ptr<TRealUniverse> U;
     TGalaxy& G() { return U->Session.Galaxy(); }
     QList<TSystem*> All;
+    QRandomGenerator Rng;
 
-    TSystem* Random() { return All[QRandomGenerator::global()->bounded(int(All.size()))]; }
+    TSystem* Random() { return All[Rng.bounded(int(All.size()))]; }
 
     void RandomExclusions(QList<TSystem*>& excluded)
     {
         for (TSystem* s : excluded)
             s->SetThreshold(1);
         excluded.clear();
-        const int count = QRandomGenerator::global()->bounded(40);
+        const int count = Rng.bounded(40);
         for (int i = 0; i < count; ++i) {
             TSystem* s = Random();
             s->SetThreshold(i % 2 ? AvoidedThreshold : BlockedThreshold);
@@ -106,6 +108,7 @@ class TestRealRoute : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        Rng.seed(TestSeed(91));
         U = std::make_unique<TRealUniverse>();
         QVERIFY(U->Ok);
         for (const auto& line : G().Systems)
@@ -162,11 +165,10 @@ private Q_SLOTS:
             sources << Random();
         for (int round = 0; round < 300; ++round) {
             if (round % 50 == 0)
-                G().SecurityPreference =
-                    TSecurityPreference(QRandomGenerator::global()->bounded(4));
+                G().SecurityPreference = TSecurityPreference(Rng.bounded(4));
             if (round % 60 == 0)
                 RandomExclusions(excluded);
-            TSystem* from = sources[QRandomGenerator::global()->bounded(int(sources.size()))];
+            TSystem* from = sources[Rng.bounded(int(sources.size()))];
             TSystem* to = Random();
             G().KeepSearches = true;
             const int32_t kept = G().RouteLength(from, to);

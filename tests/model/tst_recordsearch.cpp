@@ -4,9 +4,9 @@
 #include "clirun.h"
 #include "db/userstore.h"
 #include "fixtureuniverse.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
 #include "model/recordsearch.h"
+#include "recordinghost.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,7 +28,7 @@ QStringList Sorted(QStringList Names)
 class TestRecordSearch : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TUniverseSession> Session;
+    std::unique_ptr<TRecordedSession> Session;
     TGalaxy& G() { return Session->Galaxy(); }
 
     QStringList AgentNames(const TAgentCriteria& Criteria, TSystem* Reference = nullptr)
@@ -58,7 +58,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "stations_map.sql", QString()));
-        Session = std::make_unique<TUniverseSession>();
+        Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
                  qPrintable(Session->Error));
     }

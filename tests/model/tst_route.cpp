@@ -1,6 +1,7 @@
 // Routes on small graphs: entry costs, the cheapest route, routes through
 // stops, kept searches against fresh ones, and the waypoint optimiser.
 #include "smallgalaxy.h"
+#include "testseed.h"
 
 #include "model/uPermute.h"
 
@@ -222,7 +223,8 @@ private Q_SLOTS:
     void keptSearchesMatchFreshOnes()
     {
         TSmallGalaxy g(400);
-        auto* rng = QRandomGenerator::global();
+        QRandomGenerator random(TestSeed(400));
+        auto* rng = &random;
         const double securities[] = {-0.5, 0.1, 0.35, 0.45, 0.5, 0.55, 0.9, 1.0};
         QList<TSystem*> systems;
         for (int i = 0; i < 300; ++i)
@@ -340,7 +342,8 @@ private Q_SLOTS:
     void optimiserNeverLengthensRandomPlans()
     {
         TSmallGalaxy g(200);
-        auto* rng = QRandomGenerator::global();
+        QRandomGenerator random(TestSeed(200));
+        auto* rng = &random;
         QList<TSystem*> systems;
         for (int i = 0; i < 120; ++i)
             systems << g.Add(QStringLiteral("N%1").arg(i));

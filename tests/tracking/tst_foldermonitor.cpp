@@ -253,7 +253,10 @@ void TestFolderMonitor::StopNeverHangs()
     // handling events, waits for it to finish.
     auto monitor = NewMonitor();
     monitor->start();
-    QTest::qSleep(200);
+    QDeadlineTimer deadline(10000);
+    while (!monitor->DeliveryWaiting() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QVERIFY(monitor->DeliveryWaiting());
     monitor->Stop();
     QVERIFY(monitor->wait(10000));
     QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "testseed.h"
 #include "tracking/logreader.h"
 #include "tracking/uLogparser.h"
 
@@ -349,7 +350,7 @@ void TestLogParser::ParseFileBadInput_data()
     const QString bomOnly = m_Dir.filePath("bom.txt");
     QVERIFY(Write(bomOnly, "\xFF\xFE"));
     QByteArray noise(200000, '\0');
-    QRandomGenerator random(7);
+    QRandomGenerator random(TestSeed(7));
     for (char& byte : noise)
         byte = char(random.bounded(256));
     const QString binary = m_Dir.filePath("binary.txt");
@@ -431,7 +432,7 @@ void TestLogParser::FileLinesMatchTextLines()
     QFETCH(QByteArray, encoding);
     QFETCH(int, blockSize);
     const QString alphabet = QStringLiteral("ab é\r\n\r\n");
-    QRandomGenerator random(42);
+    QRandomGenerator random(TestSeed(42));
     QStringList texts{"",      "\n",     "\r",   "\r\n",         "a",   "a\n", "a\r\n",
                       "a\n\r", "\r\n\n", "\n\n", "ab\r\ncd\r\n", "x\ry"};
     for (int i = 0; i < 150; ++i) {
