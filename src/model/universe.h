@@ -373,6 +373,7 @@ public:
     // system is the one named Target, or none.  Emits CharactersChanged.
     void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden);
     TCharacterLocation* CharacterLocationByName(const QString& Name) const;
+    // Emits CharactersChanged when there were any.
     void ClearCharacterLocations();
 
     // Bumped whenever a threshold changes; kept searches compare it.

@@ -34,5 +34,8 @@ void TUniverse::SetCharacterLocation(const QString& Name, const QString& Target,
 
 void TUniverse::ClearCharacterLocations()
 {
+    if (CharacterLocations.Count() == 0)
+        return;
     FreeObjects(CharacterLocations);
+    Q_EMIT CharactersChanged();
 }

@@ -1,8 +1,8 @@
 // The client folder dialog.
 #include "smallgalaxy.h"
 
-#include "forms/characters.h"
 #include "forms/evePaths.h"
+#include "tracking/charactertracker.h"
 
 #include <QListWidget>
 #include <QSpinBox>
@@ -14,7 +14,7 @@ private Q_SLOTS:
     void addingFolders()
     {
         TSmallGalaxy g;
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(&g.Galaxy.CharacterSink(), [](const QString&) {});
         TEVEPathForm form(&tracker, &g.Galaxy);
         form.ChooseClientFile = [] { return QStringLiteral("/games/EVE/bin/eve.exe"); };
         form.BitBtn2Click();
@@ -37,7 +37,7 @@ private Q_SLOTS:
         TSmallGalaxy g;
         g.Add("Jita");
         g.Finish();
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(&g.Galaxy.CharacterSink(), [](const QString&) {});
         tracker.IgnoredCharacters = {"Bob"};
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Jita", false);
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Bob", "Jita", false);

@@ -1,8 +1,7 @@
-#include "forms/characters.h"
+#include "tracking/charactertracker.h"
 
 #include "library/errors.h"
 #include "library/textlines.h"
-#include "map/uGalaxy.h"
 #include "tracking/uFolderMonitor.h"
 
 #include <QDir>
@@ -19,9 +18,9 @@ bool HoldsGameLogs(const QString& Folder)
 
 } // namespace
 
-TCharacterTracker::TCharacterTracker(TGalaxy* galaxy, std::function<void(const QString&)> log,
+TCharacterTracker::TCharacterTracker(TCharacterSink* sink, std::function<void(const QString&)> log,
                                      QObject* parent)
-    : QObject(parent), Galaxy(galaxy), LogLine(std::move(log))
+    : QObject(parent), Sink(sink), LogLine(std::move(log))
 {}
 
 TCharacterTracker::~TCharacterTracker()
@@ -99,15 +98,13 @@ void TCharacterTracker::StopMonitors()
 
 void TCharacterTracker::StartMonitors()
 {
-    if (Galaxy)
-        Galaxy->ClearCharacterLocations();
+    if (Sink)
+        Sink->ClearCharacters();
     StopMonitors();
     // The parser runs on the monitors' threads: it gets its own copy of the
     // system names, to resolve station names that contain dashes and spaces.
-    auto names = std::make_shared<QSet<QString>>();
-    if (Galaxy)
-        for (const auto& line : Galaxy->Systems)
-            names->insert(line.Object->Name);
+    auto names =
+        std::make_shared<const QSet<QString>>(Sink ? Sink->SystemNames() : QSet<QString>());
     // One monitor per log folder, however many client folders lead to it.
     QSet<QString> watched;
     for (int i = 0; i < ClientFolders.size(); ++i) {
@@ -146,11 +143,11 @@ void TCharacterTracker::StartMonitors()
 void TCharacterTracker::OnCharacterEvent(TLogLineKind, const QString& Name, const QString& Target,
                                          bool InitialScan)
 {
-    if (!Galaxy || Name.isEmpty())
+    if (!Sink || Name.isEmpty())
         return;
     // During the initial scan the newest logs come first: the first location
     // found for a character stands.
-    if (InitialScan && Galaxy->CharacterLocationByName(Name))
+    if (InitialScan && Sink->KnowsCharacter(Name))
         return;
-    Galaxy->SetCharacterLocation(Name, Target, IsIgnored(Name));
+    Sink->PlaceCharacter(Name, Target, IsIgnored(Name));
 }

@@ -1,15 +1,43 @@
 // Following characters: client folders, monitors, hidden characters and
-// the location events that move characters on the map.
+// the location events, given to a sink: a list here, the model's character
+// locations (which the map shows) in the program.
 #include "smallgalaxy.h"
 
-#include "forms/characters.h"
 #include "library/textlines.h"
+#include "tracking/charactertracker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
+
+// Keeps what the tracker gives it, in order.
+class TListSink : public TCharacterSink {
+public:
+    QStringList Events; // "clear", or "name=target", " hidden" added when hidden
+    QSet<QString> Names;
+
+    void ClearCharacters() override
+    {
+        Events << QStringLiteral("clear");
+        Known.clear();
+    }
+    bool KnowsCharacter(const QString& Name) const override
+    {
+        return Known.contains(Name.toCaseFolded());
+    }
+    void PlaceCharacter(const QString& Name, const QString& Target, bool Hidden) override
+    {
+        Known.insert(Name.toCaseFolded());
+        Events << Name + QLatin1Char('=') + Target + (Hidden ? QStringLiteral(" hidden") : "");
+    }
+    QSet<QString> SystemNames() const override { return Names; }
+
+private:
+    QSet<QString> Known;
+};
 
 void WriteLog(const QString& path, const QString& listener, const QString& line)
 {
@@ -26,7 +54,7 @@ void WriteLog(const QString& path, const QString& listener, const QString& line)
 
 } // namespace
 
-class TestCharacters : public QObject {
+class TestCharacterTracker : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void gamelogsFolder_data()
@@ -59,11 +87,11 @@ private Q_SLOTS:
 
     void startMonitorsLogsPerFolder()
     {
-        TSmallGalaxy g;
+        TListSink sink;
         QTemporaryDir withLogs, without;
         QVERIFY(QDir(withLogs.path()).mkpath("capture/gamelogs"));
         QStringList log;
-        TCharacterTracker tracker(&g.Galaxy, [&log](const QString& line) { log << line; });
+        TCharacterTracker tracker(&sink, [&log](const QString& line) { log << line; });
         tracker.ClientFolders = {TCharacterTracker::WithSeparator(withLogs.path()),
                                  TCharacterTracker::WithSeparator(without.path())};
         tracker.StartMonitors();
@@ -74,13 +102,13 @@ private Q_SLOTS:
                               "thread0: start monitoring " + first,
                               "thread: unable to set workfolder to " + tracker.ClientFolders[1]}));
         QCOMPARE(tracker.RunningMonitors(), 1);
+        QCOMPARE(sink.Events, QStringList{"clear"});
         tracker.StopMonitors();
     }
 
     void oneMonitorPerFolder()
     {
         // 500 copies of one folder, and two more ways of writing it.
-        TSmallGalaxy g;
         QTemporaryDir client, program;
         QVERIFY(QDir(client.path()).mkpath("capture/gamelogs"));
         QByteArray lines;
@@ -92,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lines);
         file.close();
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TListSink sink;
+        TCharacterTracker tracker(&sink, [](const QString&) {});
         tracker.LoadFiles(program.path());
         QCOMPARE(tracker.ClientFolders.size(), 2);
         tracker.StartMonitors();
@@ -106,7 +135,7 @@ private Q_SLOTS:
         g.Add("Jita");
         g.Add("ZD1-Z2");
         g.Finish();
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(&g.Galaxy.CharacterSink(), [](const QString&) {});
         tracker.IgnoredCharacters = {"hidden one"};
         // The newest log comes first in the initial scan and stands.
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "ZD1-Z2", true);
@@ -120,33 +149,39 @@ private Q_SLOTS:
         TCharacterLocation* hidden = g.Galaxy.CharacterLocationByName("Hidden One");
         QVERIFY(hidden->Hidden);
         QCOMPARE(hidden->System, nullptr); // listed, not drawn
+
+        // Starting the monitors empties the list, and the map hears of it.
+        QSignalSpy changed(&g.Galaxy, &TGalaxy::CharactersChanged);
+        const int redraws = g.Host.Redraws;
+        tracker.StartMonitors();
+        QCOMPARE(g.Galaxy.CharacterLocations.Count(), 0);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(g.Host.Redraws > redraws);
     }
 
+    // A log line goes from the monitor's thread to the sink: no window and
+    // no model on the way.
     void followsALogFolder()
     {
-        TSmallGalaxy g;
-        g.Add("XF-TQL");
-        g.Add("YZS5-4");
-        g.Finish();
+        TListSink sink;
+        sink.Names = {"XF-TQL", "YZS5-4"};
         QTemporaryDir client;
         QVERIFY(QDir(client.path()).mkpath("logs/Gamelogs"));
         const QString logs = client.filePath("logs/Gamelogs");
         WriteLog(logs + "/20261216_100000_90000001.txt", "Ana Ribeiro",
                  "Jumping from XF-TQL to YZS5-4");
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(&sink, [](const QString&) {});
         tracker.ScanIntervalMs = 100;
         tracker.ClientFolders = {TCharacterTracker::WithSeparator(client.path())};
         tracker.StartMonitors();
-        QTRY_VERIFY_WITH_TIMEOUT(g.Galaxy.CharacterLocationByName("Ana Ribeiro"), 5000);
-        QCOMPARE(g.Galaxy.CharacterLocationByName("Ana Ribeiro")->System->Name,
-                 QStringLiteral("YZS5-4"));
+        QTRY_COMPARE_WITH_TIMEOUT(sink.Events.size(), 2, 5000);
+        QCOMPARE(sink.Events, (QStringList{"clear", "Ana Ribeiro=YZS5-4"}));
     }
 
     void filesRoundTrip()
     {
         QTemporaryDir dir;
-        TSmallGalaxy g;
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(nullptr, [](const QString&) {});
         tracker.LoadFiles(dir.path()); // missing files: empty lists
         QVERIFY(tracker.ClientFolders.isEmpty());
         QVERIFY(tracker.IgnoredCharacters.isEmpty());
@@ -156,7 +191,7 @@ private Q_SLOTS:
         QFile file(dir.filePath("eveclient.cfg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("/games/eve/\r\n/home/me/Documents/EVE/\r\n"));
-        TCharacterTracker again(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker again(nullptr, [](const QString&) {});
         again.LoadFiles(dir.path());
         QCOMPARE(again.ClientFolders, tracker.ClientFolders);
         QCOMPARE(again.IgnoredCharacters, tracker.IgnoredCharacters);
@@ -164,5 +199,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestCharacters)
-#include "tst_characters.moc"
+QTEST_MAIN(TestCharacterTracker)
+#include "tst_charactertracker.moc"

@@ -1,25 +1,41 @@
 #pragma once
 // Following the player's characters: the game client folders, one log
 // folder monitor per folder, the hidden characters, and the location events
-// that move the characters on the map.  Lives on the main thread, where the
-// monitors deliver their events.
+// that move the characters.  Lives on the main thread, where the monitors
+// deliver their events; what it finds goes to a sink (the model's list of
+// character locations, which the map shows).
 #include "tracking/uLogparser.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 
 class TFolderMonitor;
-class TGalaxy;
+
+// Where the tracker puts the characters it finds.  Names ignore letter case.
+class TCharacterSink {
+public:
+    virtual ~TCharacterSink() = default;
+    // Forgets every character: the monitors are about to report them anew.
+    virtual void ClearCharacters() = 0;
+    virtual bool KnowsCharacter(const QString& Name) const = 0;
+    // Puts the character at the system named Target (at none when no system
+    // has that name), shown on the map or hidden.
+    virtual void PlaceCharacter(const QString& Name, const QString& Target, bool Hidden) = 0;
+    // Every system's name, for the log parser.
+    virtual QSet<QString> SystemNames() const = 0;
+};
 
 class TCharacterTracker : public QObject {
     Q_OBJECT
 public:
-    // Log receives the lines for the application log.
-    TCharacterTracker(TGalaxy* Galaxy, std::function<void(const QString&)> Log,
+    // Sink (not owned, may be null) receives the characters; Log the lines
+    // for the application log.
+    TCharacterTracker(TCharacterSink* Sink, std::function<void(const QString&)> Log,
                       QObject* Parent = nullptr);
     ~TCharacterTracker() override; // stops the monitors and waits for them
 
@@ -53,7 +69,7 @@ public:
     static QString WithSeparator(const QString& Folder);
 
 private:
-    TGalaxy* Galaxy;
+    TCharacterSink* Sink;
     std::function<void(const QString&)> LogLine;
     QList<QPointer<TFolderMonitor>> Monitors; // running, one per started folder
     QList<QPointer<TFolderMonitor>> Stopping; // asked to end, not yet ended
