@@ -127,16 +127,16 @@ void TAgentPropsForm::notesChange()
 {
     if (Updating || !CurrentAgent)
         return;
-    CurrentAgent->Note = notes->toPlainText();
     Unsaved[CurrentAgent] = true;
+    Galaxy->SetAgentNote(CurrentAgent, notes->toPlainText());
 }
 
 void TAgentPropsForm::addMyAgentsClick()
 {
     if (!CurrentAgent)
         return;
-    CurrentAgent->MyAgent = true;
     Unsaved[CurrentAgent] = true;
+    Galaxy->SetAgentMine(CurrentAgent, true);
     SaveReporting(CurrentAgent);
     if (OnMyAgentsChanged)
         OnMyAgentsChanged();

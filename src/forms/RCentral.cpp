@@ -3,7 +3,6 @@
 #include "forms/mydialog.h"
 #include "library/compare.h"
 #include "map/uGalaxy.h"
-#include "model/rcprocessor.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -35,9 +34,6 @@ namespace {
 const char* const RecalculateQuestion =
     "Please note: this is very time-consuming. Recalculating is only required when the main map "
     "data has changed, of you have updated the system exlusions. do you want to continue?";
-
-// How often a running recalculation lets window messages through.
-constexpr qint64 ProgressIntervalMs = 25;
 
 QString Elapsed(qint64 Ms)
 {
@@ -228,11 +224,14 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     };
 }
 
-TRegionCentralForm::~TRegionCentralForm() = default;
+TRegionCentralForm::~TRegionCentralForm()
+{
+    CancelQuietly();
+}
 
 void TRegionCentralForm::showEvent(QShowEvent* Event)
 {
-    if (!Event->spontaneous() && !Running)
+    if (!Event->spontaneous() && !Recalculating())
         ShowCentralSystems();
     QWidget::showEvent(Event);
 }
@@ -465,8 +464,8 @@ void TRegionCentralForm::jumpAddToRouteClick()
 
 void TRegionCentralForm::btnRecalculateClick()
 {
-    if (Running) {
-        Cancelled = true;
+    if (Recalculating()) {
+        Job->Cancel();
         InfoDialog(QStringLiteral("Action cancelled, results will be ignored"));
         return;
     }
@@ -477,16 +476,21 @@ void TRegionCentralForm::btnRecalculateClick()
     RunRecalculation();
 }
 
+void TRegionCentralForm::CancelQuietly()
+{
+    if (Job) {
+        Job->Cancel();
+        Job->Wait();
+    }
+}
+
 void TRegionCentralForm::ShowElapsed()
 {
     pnlTime->setText(Elapsed(Clock.elapsed()));
 }
 
-void TRegionCentralForm::ShowProgress(const TRecalcProgress& p, bool Force)
+void TRegionCentralForm::ShowProgress(const TRecalcProgress& p)
 {
-    if (!Force && LastShown.isValid() && LastShown.elapsed() < ProgressIntervalMs)
-        return;
-    LastShown.start();
     pbRegions->setValue(p.Region);
     pbSystems->setMaximum(p.SystemCount);
     pbSystems->setValue(p.System);
@@ -494,16 +498,20 @@ void TRegionCentralForm::ShowProgress(const TRecalcProgress& p, bool Force)
     lblCalculated->setText(
         QStringLiteral("calculating: %1 of %2 (%3)").arg(p.System).arg(p.SystemCount).arg(p.Pairs));
     ShowElapsed();
-    QApplication::processEvents();
+}
+
+void TRegionCentralForm::ShowRunning(bool Running)
+{
+    btnRecalculate->setText(Running ? QStringLiteral("Cancel") : QStringLiteral("Recalculate"));
+    regionList->setUpdatesEnabled(!Running);
+    for (QWidget* w : {static_cast<QWidget*>(pbRegions), static_cast<QWidget*>(pbSystems),
+                       static_cast<QWidget*>(lblRegion), static_cast<QWidget*>(lblCalculated)})
+        w->setVisible(Running);
 }
 
 void TRegionCentralForm::RunRecalculation()
 {
-    Running = true;
-    Cancelled = false;
     Clock.start();
-    LastShown.invalidate();
-    btnRecalculate->setText(QStringLiteral("Cancel"));
     {
         const QSignalBlocker quiet(regionList);
         regionList->clear();
@@ -513,47 +521,42 @@ void TRegionCentralForm::RunRecalculation()
         jumpList->clear();
     }
     ClearChart(*chart);
-    regionList->setUpdatesEnabled(false);
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     pbRegions->setRange(0, Galaxy->Regions.Count());
     pbRegions->setValue(0);
     pbSystems->setRange(0, 0);
-    for (QWidget* w : {static_cast<QWidget*>(pbRegions), static_cast<QWidget*>(pbSystems),
-                       static_cast<QWidget*>(lblRegion), static_cast<QWidget*>(lblCalculated)})
-        w->show();
+    if (!Job->Start(OutputPath))
+        return;
+    ShowRunning(true);
+}
 
-    TRegionCentralCalculator calc(Galaxy->Router());
-    calc.OnProgress = [this, &calc](const TRecalcProgress& p) {
-        ShowProgress(p, false);
-        if (Cancelled)
-            calc.Cancelled = true;
-    };
-    QString error;
-    bool written = false;
-    try {
-        calc.Run();
-        written = calc.WriteFile(OutputPath, &error);
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    const bool complete = !calc.Cancelled && written;
+void TRegionCentralForm::RecalculationFinished(bool Complete, const QString& Error)
+{
     ShowElapsed();
-    regionList->setUpdatesEnabled(true);
-    QGuiApplication::restoreOverrideCursor();
-    for (QWidget* w : {static_cast<QWidget*>(pbRegions), static_cast<QWidget*>(pbSystems),
-                       static_cast<QWidget*>(lblRegion), static_cast<QWidget*>(lblCalculated)})
-        w->hide();
-    btnRecalculate->setText(QStringLiteral("Recalculate"));
-    Running = false;
-
+    ShowRunning(false);
+    const bool written = Error.isEmpty();
     if (!written)
-        InfoDialog(QStringLiteral("regionCentral.xml not written: %1").arg(error));
-    else if (complete && !DataPath.isEmpty() && AskUseNewData && AskUseNewData(OutputPath))
-        UseNewData(calc.FileText());
-    if (OnRecalculateEnded)
-        OnRecalculateEnded();
+        InfoDialog(QStringLiteral("regionCentral.xml not written: %1").arg(Error));
+    else if (Complete && !DataPath.isEmpty() && AskUseNewData && AskUseNewData(OutputPath))
+        UseNewData(Job->Result()->FileText());
+    Q_EMIT RecalculationEnded();
     if (isVisible())
         ShowCentralSystems();
+}
+
+void TRegionCentralForm::SetGalaxy(TGalaxy* Model)
+{
+    if (Model == Galaxy)
+        return;
+    // A running measurement belongs to the old model's router.
+    Job.reset();
+    ShowRunning(false);
+    Galaxy = Model;
+    if (!Galaxy)
+        return;
+    Job = std::make_unique<TRegionCentralJob>(Galaxy->Router());
+    connect(Job.get(), &TRegionCentralJob::Progress, this, &TRegionCentralForm::ShowProgress);
+    connect(Job.get(), &TRegionCentralJob::Finished, this,
+            &TRegionCentralForm::RecalculationFinished);
 }
 
 void TRegionCentralForm::UseNewData(const QByteArray& Text)
@@ -567,13 +570,8 @@ void TRegionCentralForm::UseNewData(const QByteArray& Text)
             OnDataReloaded(error, {});
         return;
     }
-    for (const auto& line : Galaxy->Systems) {
-        line.Object->RegionJumps1.clear();
-        line.Object->RegionJumps2.clear();
-    }
-    TRCProcessor reader;
-    reader.Universe = &Galaxy->Universe();
-    reader.LoadFile(DataPath);
+    QStringList notes;
+    Galaxy->ReloadRegionCentral(DataPath, &error, &notes);
     if (OnDataReloaded)
-        OnDataReloaded(reader.Error, reader.Notes);
+        OnDataReloaded(error, notes);
 }

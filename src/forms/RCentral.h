@@ -3,7 +3,8 @@
 // region (from the histograms read at start-up), the jump counts from a
 // chosen central system as a list and a bar chart, and the recalculation
 // that measures the histograms again and writes regionCentral.xml.
-// Main thread only; the recalculation runs on it between window messages.
+// The recalculation runs as a job on a thread of its own; the window shows
+// its progress and offers its figures when it is done.
 #include "forms/reportlist.h"
 #include "model/regioncentral.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -33,7 +33,8 @@ public:
     explicit TRegionCentralForm(QWidget* Parent = nullptr);
     ~TRegionCentralForm() override;
 
-    void SetGalaxy(TGalaxy* Model) { Galaxy = Model; }
+    // Cancels a running recalculation of the previous model and waits for it.
+    void SetGalaxy(TGalaxy* Model);
 
     // --- hooks the main window sets (each may stay empty) ---
     std::function<void(TSystem*)> OnShowSystem;   // the system inspector shows it
@@ -45,7 +46,6 @@ public:
     std::function<bool(const QString& OutputPath)> AskUseNewData;
     // The histograms were read again from DataPath (Error empty) or not.
     std::function<void(const QString& Error, const QStringList& Notes)> OnDataReloaded;
-    std::function<void()> OnRecalculateEnded;
 
     // Where a recalculation writes (the program folder's regionCentral.xml)
     // and where start-up reads (data/regionCentral.xml).
@@ -54,10 +54,12 @@ public:
 
     void ShowCentralSystems();
     void ShowJumpDistribution(TSystem* Central);
-    void Recalculate();
-    bool Recalculating() const { return Running; }
-    // Cancels a running recalculation without asking (the program closes).
-    void CancelQuietly() { Cancelled = true; }
+    bool Recalculating() const { return Job && Job->Running(); }
+    // Cancels a running recalculation without asking and waits until it
+    // has stopped (the program closes).
+    void CancelQuietly();
+    // The running or last recalculation; null without a model.
+    TRegionCentralJob* Recalculation() const { return Job.get(); }
     TCentralFormula Formula() const;
 
     // --- controls ---
@@ -79,7 +81,6 @@ public:
     QMenu* regionMenu;
     QMenu* jumpMenu;
     TReportSort RegionSort, JumpSort;
-    std::atomic<bool> Cancelled{false};
 
     // The chart's bars, left to right (jump counts 1, 2, ...).
     QList<qreal> ChartValues() const;
@@ -96,12 +97,19 @@ public:
     void jumpSelectOnMapClick();
     void jumpAddToRouteClick();
 
+Q_SIGNALS:
+    // A recalculation ended, finished or not, and the window shows the
+    // figures in use again.
+    void RecalculationEnded();
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
     void RunRecalculation();
-    void ShowProgress(const TRecalcProgress& Progress, bool Force);
+    void RecalculationFinished(bool Complete, const QString& Error);
+    void ShowProgress(const TRecalcProgress& Progress);
+    void ShowRunning(bool Running);
     void ShowElapsed();
     void UseNewData(const QByteArray& Text);
     void SortRegions();
@@ -110,6 +118,6 @@ private:
     TSystem* SelectedJumpSystem() const;
 
     TGalaxy* Galaxy = nullptr;
-    bool Running = false;
-    QElapsedTimer Clock, LastShown;
+    std::unique_ptr<TRegionCentralJob> Job;
+    QElapsedTimer Clock;
 };

@@ -231,22 +231,14 @@ void TStationPropsForm::Fill(TStation* Station, bool ReadComment)
 void TStationPropsForm::SaveStation()
 {
     TStation* station = CurrentStation;
-    if (!station || !Unsaved.contains(station))
+    if (!station || !Unsaved.contains(station) || !Galaxy)
         return;
     try {
-        station->SetNote(Unsaved.value(station));
+        Galaxy->SetStationNote(station, Unsaved.value(station));
         Unsaved.remove(station);
     } catch (const std::exception& e) {
         Report(QStringLiteral("unable to save the comment of station %1").arg(station->Name), e);
     }
-}
-
-void TStationPropsForm::SaveOfficeGroups(TStation* Station)
-{
-    QList<int32_t> ids;
-    for (const TOfficeGroup* group : Station->OfficeGroups)
-        ids << group->ID;
-    Galaxy->UserStore->SaveStationOffices(Station->StationID, ids);
 }
 
 void TStationPropsForm::cbOfficeGroupClickCheck()
@@ -255,16 +247,15 @@ void TStationPropsForm::cbOfficeGroupClickCheck()
     if (!station || !Galaxy)
         return;
     const QList<TOfficeGroup*> before = station->OfficeGroups;
-    station->OfficeGroups.clear();
+    QList<TOfficeGroup*> groups;
     for (int i = 0; i < cbOfficeGroup->count(); ++i)
         if (cbOfficeGroup->item(i)->checkState() == Qt::Checked)
-            station->OfficeGroups << static_cast<TOfficeGroup*>(
+            groups << static_cast<TOfficeGroup*>(
                 cbOfficeGroup->item(i)->data(Qt::UserRole).value<void*>());
     try {
-        SaveOfficeGroups(station);
+        Galaxy->SetStationGroups(station, groups);
     } catch (const std::exception& e) {
         // Stored as before: the window and the model show what the file holds.
-        station->OfficeGroups = before;
         Filling = true;
         for (int i = 0; i < cbOfficeGroup->count(); ++i) {
             const auto* group = static_cast<TOfficeGroup*>(
@@ -305,9 +296,11 @@ void TStationPropsForm::closeEvent(QCloseEvent* Event)
 void TStationPropsForm::ShutDown()
 {
     SaveStation();
+    if (!Galaxy)
+        return;
     for (TStation* station : Unsaved.keys()) {
         try {
-            station->SetNote(Unsaved.value(station));
+            Galaxy->SetStationNote(station, Unsaved.value(station));
             Unsaved.remove(station);
         } catch (const std::exception& e) {
             Report(QStringLiteral("unable to save the comment of station %1").arg(station->Name),

@@ -51,7 +51,6 @@ public:
     // is reported and the comment kept.
     void SaveStation();
     // Stores the station's groups in one transaction (throws EUserStoreError).
-    void SaveOfficeGroups(TStation* Station);
     // Shows the current station again (its groups may have been renamed).
     void Refresh();
     // Saves every comment not stored yet (failures reported), then shows

@@ -413,20 +413,20 @@ void TSystemProps::notesChange()
 {
     if (Updating || !CurrentSystem)
         return;
-    CurrentSystem->Note = notes->toPlainText();
     Unsaved[CurrentSystem].Note = true;
+    GalaxyModel->SetSystemNote(CurrentSystem, notes->toPlainText());
 }
 
 void TSystemProps::cbGroupsClickCheck()
 {
-    if (!CurrentSystem)
+    if (!CurrentSystem || !GalaxyModel)
         return;
-    CurrentSystem->Groups.clear();
+    QList<Tgroup*> groups;
     for (int i = 0; i < cbGroups->count(); ++i)
         if (cbGroups->item(i)->checkState() == Qt::Checked)
-            CurrentSystem->Groups << static_cast<Tgroup*>(
-                cbGroups->item(i)->data(Qt::UserRole).value<void*>());
+            groups << static_cast<Tgroup*>(cbGroups->item(i)->data(Qt::UserRole).value<void*>());
     Unsaved[CurrentSystem].Groups = true;
+    GalaxyModel->SetSystemGroups(CurrentSystem, groups);
     UpdateGroupsCaption();
 }
 

@@ -58,8 +58,8 @@ void TSystemProps::SaveNote(TSystem* System, const QString& Text)
 {
     if (!System)
         return;
-    System->Note = Text;
     Store(GalaxyModel).SaveSystemNote(System->SystemID, Text);
+    GalaxyModel->SetSystemNote(System, Text);
     if (Unsaved.contains(System))
         Unsaved[System].Note = false;
 }

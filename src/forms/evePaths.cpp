@@ -1,7 +1,7 @@
 #include "forms/evePaths.h"
 
-#include "forms/characters.h"
 #include "map/uGalaxy.h"
+#include "tracking/charactertracker.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -78,6 +78,8 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     connect(BitBtn3, &QPushButton::clicked, this, &TEVEPathForm::BitBtn3Click);
     connect(pathList, &QListWidget::currentRowChanged, this, &TEVEPathForm::ShowWhereLogsAre);
     connect(lbIgnore, &QListWidget::itemChanged, this, &TEVEPathForm::lbIgnoreClickCheck);
+    // A character hidden or shown elsewhere (the tracker's hidden list).
+    connect(Galaxy, &TGalaxy::CharactersChanged, this, &TEVEPathForm::ShowHidden);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         Apply();
         accept();
@@ -134,14 +136,22 @@ void TEVEPathForm::BitBtn3Click()
     ShowWhereLogsAre();
 }
 
-void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem*)
+void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem* Item)
 {
     // Takes effect at once, even if the dialog is cancelled; the character's
     // next location event sets it again from the hidden list.
+    if (Item)
+        Galaxy->SetCharacterHidden(Galaxy->CharacterLocationByName(Item->text()),
+                                   Item->checkState() != Qt::Checked);
+}
+
+void TEVEPathForm::ShowHidden()
+{
+    const QSignalBlocker block(lbIgnore);
     for (int i = 0; i < lbIgnore->count(); ++i)
-        if (TCharacterLocation* location =
+        if (const TCharacterLocation* location =
                 Galaxy->CharacterLocationByName(lbIgnore->item(i)->text()))
-            location->Hidden = lbIgnore->item(i)->checkState() != Qt::Checked;
+            lbIgnore->item(i)->setCheckState(location->Hidden ? Qt::Unchecked : Qt::Checked);
 }
 
 void TEVEPathForm::ShowWhereLogsAre()

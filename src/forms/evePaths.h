@@ -45,6 +45,8 @@ public:
 
 private:
     void lbIgnoreClickCheck(QListWidgetItem* Item);
+    // Ticks the characters the map shows.
+    void ShowHidden();
     void ShowWhereLogsAre();
     TCharacterTracker* Tracker;
     TGalaxy* Galaxy;

@@ -3,7 +3,6 @@
 #include "db/connection.h"
 #include "db/userstore.h"
 #include "forms/SysProps.h"
-#include "forms/characters.h"
 #include "forms/icons.h"
 #include "forms/map.h"
 #include "forms/mydialog.h"
@@ -14,6 +13,7 @@
 #include "library/functions.h"
 #include "map/uGalaxy.h"
 #include "model/rcprocessor.h"
+#include "tracking/charactertracker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -292,10 +292,6 @@ void TMainForm::ShowOptimizeProgress(int Best)
 
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
-    if (AnalysisDelaysClose()) {
-        Event->ignore();
-        return;
-    }
     FormClose();
     Event->accept();
     QApplication::quit();
@@ -307,7 +303,6 @@ void TMainForm::wheelEvent(QWheelEvent* Event)
     if (Event->angleDelta().y() > 0 && Galaxy && Galaxy->ZoomPercent > 2) {
         Galaxy->ZoomAt(Galaxy->WorldX(Galaxy->MousePos.x()), Galaxy->WorldY(Galaxy->MousePos.y()),
                        1.5);
-        Galaxy->Redraw();
     }
     Event->accept();
 }

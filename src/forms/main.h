@@ -291,7 +291,6 @@ private:
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
-    void RedrawMap();
     void ShowToolWindow(QWidget* Window, bool Show);
     bool ToolWindowShown(QWidget* Window) const;
     // The windows that live in the MDI area or float beside the main window.
@@ -309,9 +308,6 @@ private:
     void EnableStationTools();
     void ShutDownStationTools(); // the inspectors save what was edited
     void StopStationTools();
-    // True when closing must wait for a recalculation to stop.
-    bool AnalysisDelaysClose();
-    bool CloseAfterRecalculation = false;
 
     // Tells the user once, at start-up, when the program folder is read-only.
     void CheckFolderWritable();

@@ -2,10 +2,10 @@
 // and what each action does to the map.
 #include "forms/main.h"
 
-#include "forms/characters.h"
 #include "forms/evePaths.h"
 #include "forms/routePlanner.h"
 #include "forms/search.h"
+#include "tracking/charactertracker.h"
 
 #include "forms/icons.h"
 #include "forms/map.h"
@@ -245,12 +245,6 @@ void TMainForm::PaintSecurityLegend()
         SecBox->update();
 }
 
-void TMainForm::RedrawMap()
-{
-    if (Galaxy)
-        Galaxy->Redraw();
-}
-
 QAction* TMainForm::OptionAction(const char* Name) const
 {
     return OptionActions->Action(QString::fromLatin1(Name));
@@ -275,13 +269,11 @@ void TMainForm::acZoom100Execute()
     if (!Galaxy)
         return;
     Galaxy->ResetView();
-    RedrawMap();
 }
 
 void TMainForm::ZoomAboutCentre(double Factor)
 {
     Galaxy->ZoomAboutCentre(Factor);
-    RedrawMap();
 }
 
 void TMainForm::acZoomINExecute()

@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 
 namespace {
 
@@ -73,10 +72,8 @@ void TMainForm::StartAnalysisTools()
     RegionCentralForm->DataPath = ProgramFilePath(RegionCentralFile);
     RegionCentralForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
     RegionCentralForm->OnZoomToSystem = [this](TSystem* System) {
-        if (Galaxy) {
+        if (Galaxy)
             Galaxy->ZoomToSystem(System);
-            Galaxy->Redraw();
-        }
     };
     RegionCentralForm->OnAddWaypoint = [this](TSystem* System) {
         if (RouteForm)
@@ -92,10 +89,6 @@ void TMainForm::StartAnalysisTools()
             ReportError(Error);
         else
             Log(QStringLiteral("region central data: new figures in use"));
-    };
-    RegionCentralForm->OnRecalculateEnded = [this] {
-        if (CloseAfterRecalculation)
-            QTimer::singleShot(0, this, &QWidget::close);
     };
     ReadRegionCentral();
 }
@@ -122,17 +115,6 @@ void TMainForm::EnableAnalysisTools()
 {
     acCIRS->setEnabled(true);
     acRegionCentral->setEnabled(true);
-}
-
-bool TMainForm::AnalysisDelaysClose()
-{
-    if (!RegionCentralForm || !RegionCentralForm->Recalculating())
-        return false;
-    // The recalculation runs below this event on the stack: it stops after
-    // its current pair, writes its file, and then the window closes.
-    RegionCentralForm->CancelQuietly();
-    CloseAfterRecalculation = true;
-    return true;
 }
 
 void TMainForm::StopAnalysisTools()

@@ -24,11 +24,9 @@ void TMainForm::ApplyBridges()
     }
     // Without bridges now or before, the graph of the jumps stays as loaded.
     if (!bridges.empty() || !Galaxy->Router().Bridges.empty()) {
-        ::ApplyBridges(Galaxy->Router(), bridges);
+        Galaxy->UseBridges(bridges);
         if (RouteForm)
-            RouteForm->Recalculate(false); // redraws the map, bridges included
-        else
-            Galaxy->Redraw();
+            RouteForm->Recalculate(false);
     }
 }
 

@@ -219,8 +219,6 @@ void TMainForm::PlaceToolWindows()
     place(SystemProps, l.SystemInspector);
     place(RouteForm, l.RoutePlanner);
     MapForm->InitSurface();
-    if (Galaxy)
-        Galaxy->Redraw();
     SyncWindowActions();
 }
 

@@ -4,9 +4,9 @@
 #include "forms/region3D.h"
 
 #include "db/userstore.h"
+#include "forms/RCentral.h"
 #include "forms/StationProps.h"
 #include "forms/SysProps.h"
-#include "forms/characters.h"
 #include "forms/icons.h"
 #include "forms/map.h"
 #include "forms/mydialog.h"
@@ -23,6 +23,7 @@
 #include "library/setaside.h"
 #include "map/uGalaxy.h"
 #include "model/colors.h"
+#include "tracking/charactertracker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,11 +160,10 @@ void TMainForm::StartUp()
     ApplySettingsToMap();
     connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::MapOptionChanged);
     MapForm->InitSurface();
-    Galaxy->Redraw();
     if (Settings.CheckForUpdateStartup)
         Online->StartUpCheck();
 
-    Characters = std::make_unique<TCharacterTracker>(Galaxy.get(),
+    Characters = std::make_unique<TCharacterTracker>(&Galaxy->CharacterSink(),
                                                      [this](const QString& Line) { Log(Line); });
     Characters->ScanLimitDays = Settings.ScanLimitDays;
     Characters->LoadFiles(ProgramFolder());
@@ -204,6 +204,9 @@ void TMainForm::FormClose()
         return;
     ShutDown = true;
     Online->ShutDown(); // a request still waiting for its server is dropped
+    // A region-central recalculation stops after its current pair.
+    if (RegionCentralForm)
+        RegionCentralForm->CancelQuietly();
     // The inspector saves the note and groups of the system it shows.
     if (SystemProps)
         SystemProps->ShutDown();

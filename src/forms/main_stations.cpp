@@ -136,7 +136,6 @@ void TMainForm::acGroupsOfficeExecute()
     StationPropsForm->Refresh();
     if (SystemProps->CurrentSystem)
         SystemProps->ShowSystem(SystemProps->CurrentSystem);
-    Galaxy->Redraw();
 }
 
 void TMainForm::StartStationTools()
@@ -175,13 +174,13 @@ void TMainForm::StartStationTools()
     StationPropsForm->SetGalaxy(g);
     StationPropsForm->OnShowSystem = showSystem;
     StationPropsForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, true); };
-    StationPropsForm->OnGroupsChanged = [this] {
-        // The system inspector's station list shows the groups; the map the halos.
-        if (SystemProps && SystemProps->CurrentSystem)
+    // The system inspector's station list shows the groups (the map redraws
+    // the halos itself).
+    connect(g, &TGalaxy::StationEdited, this, [this](TStation* Station) {
+        if (SystemProps && SystemProps->CurrentSystem && Station &&
+            Station->System == SystemProps->CurrentSystem)
             SystemProps->ShowSystem(SystemProps->CurrentSystem);
-        if (Galaxy)
-            Galaxy->Redraw();
-    };
+    });
 
     AgentPropsForm->SetGalaxy(g);
     AgentPropsForm->OnShowSystem = showSystem;

@@ -94,6 +94,8 @@ void TMapForm::InitSurface()
     const QSize size(qMax(1, width()), qMax(1, height()));
     Buffer = QImage(size, QImage::Format_RGB32);
     Buffer.fill(Qt::black);
+    if (GalaxyModel)
+        GalaxyModel->SurfaceResized();
 }
 
 int TMapForm::ClientWidth() const
@@ -116,12 +118,6 @@ bool TMapForm::Ready() const
     return GalaxyModel && !Buffer.isNull();
 }
 
-void TMapForm::FormResize()
-{
-    if (Ready())
-        GalaxyModel->Redraw();
-}
-
 void TMapForm::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -135,7 +131,6 @@ void TMapForm::resizeEvent(QResizeEvent* Event)
 {
     QWidget::resizeEvent(Event);
     InitSurface();
-    FormResize();
 }
 
 void TMapForm::mousePressEvent(QMouseEvent* Event)

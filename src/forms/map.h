@@ -76,7 +76,6 @@ public:
     // Wheel steps about the galaxy's last mouse position; true when handled.
     bool FormMouseWheelUp();
     bool FormMouseWheelDown();
-    void FormResize();
 
     void SetAsStartClick();
     void SetAsFinishClick();

@@ -590,12 +590,14 @@ void TRegion3dForm::SetGalaxy(TGalaxy* NewGalaxy)
         View->Clear();
     SceneModel.reset();
     disconnect(RouteFollower);
+    disconnect(RegionFollower);
     Galaxy = NewGalaxy;
     setWindowTitle(QStringLiteral("3D Region Map"));
     if (!Galaxy)
         return;
     SceneModel = std::make_unique<TRegionScene>(*Galaxy);
     RouteFollower = connect(Galaxy, &TGalaxy::RouteChanged, this, &TRegion3dForm::RefreshScene);
+    RegionFollower = connect(Galaxy, &TGalaxy::RegionChanged, this, &TRegion3dForm::RefreshScene);
     ButtonsToScene();
 }
 

@@ -111,7 +111,8 @@ private:
     QSize ViewerSize() const;
 
     TGalaxy* Galaxy = nullptr;
-    QMetaObject::Connection RouteFollower; // RefreshScene on each new route
+    QMetaObject::Connection RouteFollower;  // RefreshScene on each new route
+    QMetaObject::Connection RegionFollower; // and on each region's new colour
     TRoutePlannerPort* RoutePlanner = nullptr;
     std::unique_ptr<TRegionScene> SceneModel;
     std::unique_ptr<TView> View;

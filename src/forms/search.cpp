@@ -229,8 +229,22 @@ void TSearchForm::SetGalaxy(TGalaxy* Model)
     FollowUniverseLoads(
         this, Galaxy, Model, [this] { DropRecords(); }, [this] { FillGroups(); });
     Galaxy = Model;
+    if (Galaxy)
+        connect(Galaxy, &TGalaxy::SystemEdited, this, &TSearchForm::ShowNote, Qt::UniqueConnection);
     SystemList->clear();
     FillGroups();
+}
+
+void TSearchForm::ShowNote(TSystem* System)
+{
+    constexpr int NoteColumn = 4;
+    for (int i = 0; i < SystemList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = SystemList->topLevelItem(i);
+        if (RowRecord<TSystem>(row) == System) {
+            row->setText(NoteColumn, NoteOnOneLine(System->Note));
+            return;
+        }
+    }
 }
 
 void TSearchForm::DropRecords()

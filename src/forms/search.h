@@ -129,6 +129,8 @@ private:
     // again (their rows point at records about to be freed).
     void DropRecords();
     QSet<int32_t> CheckedGroupIDs() const;
+    // The note of System's row as the model holds it now.
+    void ShowNote(TSystem* System);
 
     TGalaxy* Galaxy = nullptr;
     QSet<int32_t> KeptGroupChecks; // ticked groups while the list is empty

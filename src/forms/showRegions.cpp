@@ -10,8 +10,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "db/userstore.h"
-#include "library/errors.h"
 #include "map/uGalaxy.h"
 
 namespace {
@@ -86,7 +84,6 @@ void TCheckListbox::mouseReleaseEvent(QMouseEvent* Event)
 TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
     : QWidget(Parent, Qt::Tool | Qt::WindowStaysOnTopHint)
 {
-    SetGalaxy(GalaxyModel);
     setObjectName("ShowRegionForm");
     setProperty("tag", 1);
     setWindowTitle("Hide / Show regions");
@@ -145,6 +142,7 @@ TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
     layout->addWidget(regionList);
 
     PickColor = ColorDialogPicker(this);
+    SetGalaxy(GalaxyModel);
 }
 
 TRegion* TShowRegionForm::RowRegion(int Row) const
@@ -153,19 +151,17 @@ TRegion* TShowRegionForm::RowRegion(int Row) const
     return item ? static_cast<TRegion*>(item->data(Qt::UserRole).value<void*>()) : nullptr;
 }
 
-void TShowRegionForm::Redraw()
-{
-    if (Galaxy)
-        Galaxy->Redraw();
-}
-
 void TShowRegionForm::SetGalaxy(TGalaxy* Source)
 {
     if (Galaxy)
         disconnect(Galaxy, nullptr, this, nullptr);
     Galaxy = Source;
-    if (Galaxy)
+    if (Galaxy) {
         connect(Galaxy, &TGalaxy::RegionsShown, this, &TShowRegionForm::ShowVisibility);
+        // The colour swatches of the rows.
+        connect(Galaxy, &TGalaxy::RegionChanged, regionList->viewport(),
+                qOverload<>(&QWidget::update));
+    }
 }
 
 void TShowRegionForm::ShowVisibility()
@@ -260,65 +256,44 @@ void TShowRegionForm::regionListMouseDown()
     if (Busy || !item || !item->isSelected())
         return;
     PressedRegion = RowRegion(regionList->row(item));
-    if (!PressedRegion)
-        return;
-    PressedRegion->Highlighted = true;
-    Redraw();
+    if (PressedRegion && Galaxy)
+        Galaxy->SetRegionHighlighted(PressedRegion, true);
 }
 
 void TShowRegionForm::regionListMouseMove()
 {
+    if (!Galaxy)
+        return;
     for (int i = 0; i < regionList->count(); ++i)
         if (TRegion* region = RowRegion(i))
-            region->Highlighted = false;
+            Galaxy->SetRegionHighlighted(region, false);
 }
 
 void TShowRegionForm::regionListMouseUp()
 {
-    if (!PressedRegion)
-        return;
-    PressedRegion->Highlighted = false;
-    Redraw();
+    if (PressedRegion && Galaxy)
+        Galaxy->SetRegionHighlighted(PressedRegion, false);
 }
 
 void TShowRegionForm::ChangeRegionColor()
 {
     TBusyGuard busy(Busy);
+    if (!Galaxy)
+        return;
     if (PressedRegion)
-        PressedRegion->Highlighted = false;
+        Galaxy->SetRegionHighlighted(PressedRegion, false);
     QListWidgetItem* item = regionList->currentItem();
     if (!item || !item->isSelected() || !PickColor)
         return;
     TRegion* region = RowRegion(regionList->row(item));
     if (!region)
         return;
-    region->Highlighted = false;
+    Galaxy->SetRegionHighlighted(region, false);
     const std::optional<QColor> chosen = PickColor(ToQColor(region->Color));
     if (!chosen)
         return;
-    region->Color = FromQColor(*chosen);
-    regionList->viewport()->update();
-    Redraw();
-    SaveRegionColor(region);
-}
-
-bool TShowRegionForm::SaveRegionColor(TRegion* Region)
-{
-    Region->Highlighted = false;
     QString error;
-    if (!Galaxy || !Galaxy->MapConnection) {
-        error = "no map database";
-    } else {
-        try {
-            ::SaveRegionColor(*Galaxy->MapConnection, Region->RegionID, Region->Color);
-            return true;
-        } catch (const ECorvaneError& e) {
-            error = QString::fromStdString(e.what());
-        }
-    }
     // The map keeps the colour for this run; only the file could not take it.
-    const QString text = QString("unable to save the color of %1: %2").arg(Region->Name, error);
-    if (Galaxy)
-        Galaxy->ReportError(text);
-    return false;
+    if (!Galaxy->SetRegionColor(region, FromQColor(*chosen), &error))
+        Galaxy->ReportError(QString("unable to save the color of %1: %2").arg(region->Name, error));
 }

@@ -56,9 +56,6 @@ public:
     void SetAllVisible(bool Flag);
     void InvertVisible();
     void ChangeRegionColor();
-    // Writes Region's colour to map.db; false (reported to the user) when
-    // the database refuses it.
-    bool SaveRegionColor(TRegion* Region);
     TRegion* RowRegion(int Row) const;
 
     void BitBtn1Click();
@@ -73,7 +70,6 @@ public:
     void regionListMouseUp();
 
 private:
-    void Redraw();
     TGalaxy* Galaxy = nullptr;
     bool Filling = false;
 };

@@ -136,6 +136,5 @@ void TSystemColorForm::ColorsChanged()
         Galaxy->ReportError(text);
     }
     Galaxy->ApplyColors();
-    Galaxy->Redraw();
     ColorList->viewport()->update();
 }

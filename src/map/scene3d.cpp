@@ -190,6 +190,14 @@ bool TRegionScene::ShowRegion(TRegion* Region, TSystem* System)
     return true;
 }
 
+void TRegionScene::ColourSphere(int Sphere, const TSystem* System)
+{
+    // The region's colour as it is now: the user may have changed it.
+    const TColor color = System->Region ? System->Region->Color & 0xFFFFFF : 0;
+    if (Items[size_t(Sphere)].Color != color)
+        Change(Sphere).Color = color;
+}
+
 void TRegionScene::AddSystemToScene(TSystem* System)
 {
     MakeMarkers();
@@ -205,10 +213,7 @@ void TRegionScene::AddSystemToScene(TSystem* System)
         sphere = NewObject(o);
         SphereIds.insert(System, sphere);
     }
-    // The region's colour as it is now: the user may have changed it.
-    const TColor color = System->Region ? System->Region->Color & 0xFFFFFF : 0;
-    if (Items[size_t(sphere)].Color != color)
-        Change(sphere).Color = color;
+    ColourSphere(sphere, System);
     SetVisible(sphere, true);
     ZMin = std::min<long double>(ZMin, at.z());
     ZMax = std::max<long double>(ZMax, at.z());
@@ -254,6 +259,7 @@ void TRegionScene::RefreshScene()
         const int sphere = SphereOf(s);
         if (sphere < 0)
             continue;
+        ColourSphere(sphere, s);
         SetVisible(sphere, true);
         for (const auto& jump : s->Jumps)
             StyleLine(s, jump.get(), false);

@@ -100,7 +100,8 @@ public:
     // already shown.  False when nothing happened.
     bool ShowRegion(TRegion* Region, TSystem* System);
     void AddSystemToScene(TSystem* System);
-    // Re-applies the buttons and the route flags to the region's objects.
+    // Re-applies the buttons, the route flags and the region colours to the
+    // region's objects.
     void RefreshScene();
     void HighlightFrom(TSystem* System, bool On, int Depth = 0);
     // The mouse is over Object (an id, or -1 over empty space).
@@ -148,6 +149,7 @@ public:
     bool CameraChanged = true; // set by every camera change, cleared by the window
 
 private:
+    void ColourSphere(int Sphere, const TSystem* System);
     int NewObject(const TObject3D& Object);
     TObject3D& Change(int Id);
     void SetVisible(int Id, bool Visible);

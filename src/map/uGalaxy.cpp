@@ -13,7 +13,7 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
       InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionsModel->Values())),
       RendererModel(std::make_unique<TMapRenderer>(*UniverseModel, *RouterModel, *ViewModel,
                                                    *InputModel, OptionsModel->Values())),
-      HostWindow(Host)
+      CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)), HostWindow(Host)
 {
     TUniverse* universe = UniverseModel.get();
     universe->PathGraphBuilder = [this](const std::function<bool()>& Stop) {
@@ -27,6 +27,10 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(universe, &TUniverse::LoadCompleted, this, &TGalaxy::FinishLoad);
     connect(universe, &TUniverse::LoadFailed, this, &TGalaxy::LoadFailed);
     connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::Redraw);
+    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::CharactersChanged);
+    // What the map shows of the records the windows edit.
+    connect(this, &TGalaxy::RegionChanged, this, &TGalaxy::Redraw);
+    connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);

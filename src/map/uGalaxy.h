@@ -8,6 +8,7 @@
 #include "map/mapoptions.h"
 #include "map/maprenderer.h"
 #include "map/mapview.h"
+#include "model/charactersink.h"
 #include "model/galaxyhost.h"
 #include "model/router.h"
 #include "model/universe.h"
@@ -35,6 +36,8 @@ public:
     TMapInput& Input() const { return *InputModel; }
     TMapRenderer& Renderer() const { return *RendererModel; }
     TMapOptions& Options() const { return *OptionsModel; }
+    // Where the character tracker puts what it finds.
+    TCharacterSink& CharacterSink() const { return *CharacterSinkModel; }
 
 private:
     // Declared first: constructed before, and destroyed after, the
@@ -45,6 +48,7 @@ private:
     std::unique_ptr<TMapView> ViewModel;
     std::unique_ptr<TMapInput> InputModel;
     std::unique_ptr<TMapRenderer> RendererModel;
+    std::unique_ptr<TUniverseCharacterSink> CharacterSinkModel;
 
 public:
     // --- the universe's connections, records and load state ---
@@ -87,7 +91,8 @@ public:
     void Clear();
     void LoadThresholds() { UniverseModel->LoadThresholds(); }
     void ReloadGroups() { UniverseModel->ReloadGroups(); }
-    void ReloadOfficeGroups() { UniverseModel->ReloadOfficeGroups(); }
+    // The station groups as custom.db holds them; the map shows their halos.
+    void ReloadOfficeGroups();
     TRegion* AddRegion(int32_t ID, const QString& Name, int32_t Color)
     {
         return UniverseModel->AddRegion(ID, Name, Color);
@@ -143,7 +148,9 @@ public:
         return UniverseModel->CharacterLocationByName(Name);
     }
     void ClearCharacterLocations() { UniverseModel->ClearCharacterLocations(); }
-    void ApplyColors() { UniverseModel->ApplyColors(); }
+    // The colour table's colours into the records; ColorsApplied follows
+    // and the map redraws.
+    void ApplyColors();
     TColor SecurityColor(double Security) const { return UniverseModel->SecurityColor(Security); }
     void LoaderFailed(const QString& Loader, const QString& Error)
     {
@@ -257,10 +264,47 @@ public:
         ShowRegions([&](const TRegion* r) { return r == Region ? Visible : r->Visible; });
     }
 
+    // --- edits of records the windows show; each one is signalled, and the
+    // map redraws when it shows what changed ---
+    // Region's colour on the map, saved in map.db.  RegionChanged follows
+    // even when the file does not take it: the colour then lasts for this
+    // run, and false comes back with Error (when given) saying why.
+    bool SetRegionColor(TRegion* Region, TColor Color, QString* Error = nullptr);
+    // Outlines Region on the map or not; RegionChanged when it changed.
+    void SetRegionHighlighted(TRegion* Region, bool Highlighted);
+    // A system's note and groups in memory; SystemEdited follows.  The
+    // system inspector writes them to custom.db when it moves on.
+    void SetSystemNote(TSystem* System, const QString& Note);
+    void SetSystemGroups(TSystem* System, const QList<Tgroup*>& Groups);
+    // A station's note, which lives in custom.db only: written there, then
+    // StationEdited.  Throws when the file does not take it.
+    void SetStationNote(TStation* Station, const QString& Note);
+    // A station's groups, written to custom.db, then StationEdited; when the
+    // file does not take them the station keeps its groups and this throws.
+    void SetStationGroups(TStation* Station, const QList<TOfficeGroup*>& Groups);
+    // An agent's note and "my agent" mark in memory; AgentEdited follows.
+    void SetAgentNote(TAgent* Agent, const QString& Note);
+    void SetAgentMine(TAgent* Agent, bool Mine);
+    // Shows or hides a tracked character on the map; CharactersChanged
+    // follows when it changed.
+    void SetCharacterHidden(TCharacterLocation* Character, bool Hidden);
+    // Reads the region histograms from Path in place of those in memory;
+    // false with Error set when the file could not be read whole (what was
+    // read stays).  Notes receives the reader's remarks.
+    // RegionCentralReloaded follows either way.
+    bool ReloadRegionCentral(const QString& Path, QString* Error, QStringList* Notes);
+
+    // Puts Bridges into the router's graph in place of those there (see
+    // ApplyBridges); the map draws them.
+    void UseBridges(const std::vector<TJumpBridge>& Bridges);
+
     // --- drawing ---
     // Repaints the whole map into Surface->Canvas(); Redrawn follows.
     // Without a canvas only the zoom bookkeeping is done.
     void Redraw() { RendererModel->Redraw(); }
+    // The surface has a new canvas (its size changed): the map is drawn
+    // into it.
+    void SurfaceResized() { Redraw(); }
 
     // --- mouse on the map surface; surface pixels ---
     void MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y)
@@ -295,6 +339,15 @@ Q_SIGNALS:
     void RegionsShown();
     // ShowRoute or ClearRoute changed the shown route.
     void RouteChanged();
+    // The edits above.
+    void RegionChanged(TRegion* Region);
+    void SystemEdited(TSystem* System);
+    void StationEdited(TStation* Station);
+    void AgentEdited(TAgent* Agent);
+    // A character's location or visibility changed.
+    void CharactersChanged();
+    void RegionCentralReloaded();
+    void ColorsApplied();
     // The map input's signals (see TMapInput).
     void SystemSelected(TSystem* System);
     void RegionClicked(TRegion* Region);

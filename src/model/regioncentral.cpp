@@ -1,10 +1,12 @@
 #include "model/regioncentral.h"
 
+#include "dijkstra/uDijkstra.h"
 #include "library/functions.h"
 #include "model/router.h"
 #include "model/universe.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -131,8 +133,76 @@ QString RegionCentralComment()
         .arg(GetVersionInfo(QStringLiteral("FileVersion")));
 }
 
+// The router's graph copied with the entry costs it would use now: the same
+// vertices and edges in the same order, searched by the same engine, so the
+// routes are the router's, ties included.
+class TRouteGraphCopy {
+public:
+    explicit TRouteGraphCopy(TRouter& Router)
+    {
+        const TDijkstra& source = *Router.PathFinder;
+        if (source.Busy)
+            return; // no graph yet: no routes
+        const uint32_t n = source.VertexCount;
+        Costs.resize(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const auto* system = static_cast<const TSystem*>(source.Vertices[i]->Data);
+            Costs[i] = Router.EntryCost(system);
+            auto* vertex = new TCustomVertex;
+            vertex->Data = &Costs[i];
+            vertex->Enabled = system->IsPassable();
+            Graph.AddVertex(vertex);
+        }
+        for (uint32_t i = 0; i < n; ++i) {
+            const TCustomVertex* from = source.Vertices[i];
+            for (uint32_t k = 0; k < from->NeighbourCount; ++k)
+                Graph.Vertices[i]->AddNeighbour(
+                    Graph.Vertices[uint32_t(from->Neighbours[k]->Index)]);
+        }
+        Graph.OnEdgeCost = TEdgeCost{&Cost, nullptr};
+        Ready = true;
+    }
+
+    // As TRouter::RouteLength: systems on the cheapest route, both ends
+    // included; -1 when there is none.
+    int32_t RouteLength(const TSystem* From, const TSystem* To)
+    {
+        if (!Ready || From->VertexIndex < 0 || To->VertexIndex < 0)
+            return -1;
+        if (From->VertexIndex != Source) {
+            Graph.Execute(&Costs[size_t(From->VertexIndex)]);
+            Source = From->VertexIndex;
+        }
+        int32_t n = 0;
+        for (const TCustomVertex* v = Graph.GetVertex(uint32_t(To->VertexIndex)); v;
+             v = v->Previous)
+            ++n;
+        return n > 1 ? n : -1;
+    }
+
+private:
+    static int32_t Cost(void*, void* Data) { return *static_cast<const int32_t*>(Data); }
+
+    std::vector<int32_t> Costs; // per vertex; the vertices' Data point here
+    TDijkstra Graph;
+    int32_t Source = -1;
+    bool Ready = false;
+};
+
 TRegionCentralCalculator::TRegionCentralCalculator(TRouter& router) : Router(router)
 {}
+
+TRegionCentralCalculator::~TRegionCentralCalculator() = default;
+
+void TRegionCentralCalculator::CopyGraph()
+{
+    Graph = std::make_unique<TRouteGraphCopy>(Router);
+}
+
+int32_t TRegionCentralCalculator::RouteLength(TSystem* From, TSystem* To)
+{
+    return Graph ? Graph->RouteLength(From, To) : Router.RouteLength(From, To);
+}
 
 bool TRegionCentralCalculator::Run()
 {
@@ -168,7 +238,7 @@ bool TRegionCentralCalculator::Run()
                 TSystem* o = systems[i];
                 if (o == c)
                     continue;
-                const int32_t n = Router.RouteLength(c, o);
+                const int32_t n = RouteLength(c, o);
                 if (n >= 2 && n - 1 < RegionJumpBuckets) {
                     ++h1[size_t(n - 1)];
                     if (market[size_t(i)])
@@ -227,4 +297,53 @@ bool TRegionCentralCalculator::WriteFile(const QString& Path, QString* Error) co
         return false;
     }
     return true;
+}
+
+TRegionCentralJob::TRegionCentralJob(TRouter& router, QObject* Parent)
+    : QObject(Parent), Router(router)
+{
+    connect(&Job, &TJob::Finished, this, [this](bool Complete, const QString& Failure) {
+        const QString error = Failure.isEmpty() ? Error : Failure;
+        Q_EMIT Finished(Complete && error.isEmpty(), error);
+    });
+    // The measurement reads the universe's regions and systems.
+    connect(&Router.Universe(), &TUniverse::Clearing, this, [this] {
+        Job.Cancel();
+        Job.Wait();
+    });
+}
+
+TRegionCentralJob::~TRegionCentralJob()
+{
+    Job.Cancel();
+    Job.Wait();
+}
+
+bool TRegionCentralJob::Start(const QString& OutputPath, TRegion* OnlyRegion)
+{
+    if (Job.Running())
+        return false;
+    Job.Wait();
+    Calc = std::make_unique<TRegionCentralCalculator>(Router);
+    Calc->OnlyRegion = OnlyRegion;
+    Calc->CopyGraph();
+    Error.clear();
+    return Job.Start([this, OutputPath](TJob& job) {
+        QElapsedTimer shown;
+        Calc->OnProgress = [this, &job, &shown](const TRecalcProgress& p) {
+            if (!shown.isValid() || shown.elapsed() >= ProgressIntervalMs) {
+                shown.start();
+                job.Post([this, p] { Q_EMIT Progress(p); });
+            }
+            if (OnPairMeasured)
+                OnPairMeasured(p);
+            if (job.Cancelled())
+                Calc->Cancelled = true;
+        };
+        const bool whole = Calc->Run();
+        QString error;
+        if (!Calc->WriteFile(OutputPath, &error))
+            Error = error;
+        return whole;
+    });
 }

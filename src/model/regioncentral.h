@@ -5,9 +5,13 @@
 // and writes them as regionCentral.xml.
 //
 // The desktop program and corvane-cli share everything here, so both give
-// the same answers and write the same file.  Main thread only: every route
-// is a RouteLength of the model (kept searches, one per source system).
+// the same answers and write the same file.  Main thread only, except the
+// recalculation job: its routes come from a copy of the router's graph.
+#include "model/job.h"
+
 #include <QList>
+#include <QMetaType>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -15,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class TRouter;
 class TUniverse;
@@ -81,6 +86,9 @@ struct TRecalcProgress {
     int SystemCount = 0;
     int64_t Pairs = 0; // pairs of systems measured so far
 };
+Q_DECLARE_METATYPE(TRecalcProgress)
+
+class TRouteGraphCopy;
 
 // Measures every system's histograms with the model's current routes and
 // produces the lines of regionCentral.xml.  Run() can be cancelled from a
@@ -88,6 +96,13 @@ struct TRecalcProgress {
 class TRegionCentralCalculator {
 public:
     explicit TRegionCentralCalculator(TRouter& Router);
+    ~TRegionCentralCalculator();
+
+    // From now on routes come from a copy of the router's graph with the
+    // costs and passable systems as they are now, so that Run may go on
+    // another thread while the main thread uses the router.  The
+    // universe's records must stay while it runs.
+    void CopyGraph();
 
     // Called after every pair of systems; it may process window messages
     // and set Cancelled.  Optional.
@@ -113,7 +128,52 @@ public:
     bool WriteFile(const QString& Path, QString* Error) const;
 
 private:
+    int32_t RouteLength(TSystem* From, TSystem* To);
+
     TRouter& Router;
+    std::unique_ptr<TRouteGraphCopy> Graph;
+};
+
+// The recalculation off the main thread: measures on a copy of the router's
+// graph and writes the file there.  Progress and Finished arrive on the
+// thread that owns the job.  A reload of the universe, a new Start and the
+// job's end cancel a running measurement and wait for it.
+class TRegionCentralJob : public QObject {
+    Q_OBJECT
+public:
+    explicit TRegionCentralJob(TRouter& Router, QObject* Parent = nullptr);
+    ~TRegionCentralJob() override;
+
+    // Measures every region (only OnlyRegion when set), then writes
+    // OutputPath, also when cancelled: what was measured, closed properly.
+    // False while a run has not finished.
+    bool Start(const QString& OutputPath, TRegion* OnlyRegion = nullptr);
+    void Cancel() { Job.Cancel(); }
+    bool Cancelled() const { return Job.Cancelled(); }
+    bool Running() const { return Job.Running(); }
+    // Blocks until the measurement has stopped (Finished still follows).
+    void Wait() { Job.Wait(); }
+    // The last run's file and what it measured; valid after Finished.
+    const TRegionCentralCalculator* Result() const { return Calc.get(); }
+
+    // Called on the job's thread after every pair; it may Cancel.
+    std::function<void(const TRecalcProgress&)> OnPairMeasured;
+
+Q_SIGNALS:
+    // The first pair, then at most one every ProgressIntervalMs.
+    void Progress(const TRecalcProgress& Progress);
+    // Complete: every pair measured and OutputPath written.  Error says why
+    // the file was not written (empty when it was).
+    void Finished(bool Complete, const QString& Error);
+
+public:
+    static constexpr int ProgressIntervalMs = 25;
+
+private:
+    TRouter& Router;
+    TJob Job;
+    std::unique_ptr<TRegionCentralCalculator> Calc;
+    QString Error; // the file's, set on the job's thread
 };
 
 // The comment closing every file we write; readers ignore it.

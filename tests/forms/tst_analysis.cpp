@@ -19,7 +19,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -239,7 +240,12 @@ private Q_SLOTS:
         form.OnDataReloaded = [&](const QString& e, const QStringList&) { reloadError = e; };
         form.show();
         QCOMPARE(form.regionList->topLevelItemCount(), 3); // no data: first candidates
+        QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
         form.btnRecalculate->click();
+        // The job runs on its own thread; the window shows it running.
+        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
+        QVERIFY(form.pbRegions->isVisible());
+        QVERIFY(ended.wait(10000));
         QVERIFY(messages.Texts.value(0).startsWith("Please note: this is very time-consuming."));
         QVERIFY(messages.Last().startsWith("the new region central data has been written to"));
         QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
@@ -260,6 +266,7 @@ private Q_SLOTS:
         };
         QVERIFY(WriteFileBytes(form.DataPath, "kept"));
         form.btnRecalculate->click();
+        QVERIFY(ended.wait(10000));
         QCOMPARE(ReadFileBytes(form.DataPath), QByteArray("kept"));
     }
 
@@ -272,13 +279,21 @@ private Q_SLOTS:
         TRegionCentralForm form;
         InFolder(form, u);
         form.show();
-        // The button reads "Cancel" at the first message processing.
-        QTimer::singleShot(0, &form, [&] {
-            QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
-            QVERIFY(form.pbRegions->isVisible());
-            form.btnRecalculate->click();
-        });
+        // The job waits at its first pair until the button was clicked again.
+        QSemaphore clicked;
+        bool first = true, waited = false;
+        form.Recalculation()->OnPairMeasured = [&](const TRecalcProgress&) {
+            if (std::exchange(first, false))
+                waited = clicked.tryAcquire(1, 10000);
+        };
+        QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
         form.btnRecalculate->click();
+        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
+        form.btnRecalculate->click();
+        clicked.release();
+        QVERIFY(ended.wait(10000));
+        QVERIFY(waited);
+        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
         QCOMPARE(messages.Texts.size(), 2); // the question, then the cancel notice
         QCOMPARE(messages.Last(), QStringLiteral("Action cancelled, results will be ignored"));
         const QByteArray expected = "  <regionCentral>\r\n  <region>\r\n"

@@ -27,7 +27,9 @@ private Q_SLOTS:
         form.SetGalaxy(&u.Session.Galaxy());
         form.OutputPath = u.Dir.filePath(QStringLiteral("regionCentral.xml"));
         form.DataPath = u.Dir.filePath(QStringLiteral("data/regionCentral.xml"));
+        QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
         form.btnRecalculate->click();
+        QVERIFY(ended.wait(300000));
         SetDialogRunner({});
         QVERIFY(QFile::exists(form.OutputPath));
 

@@ -7,6 +7,9 @@
 #include "model/rcprocessor.h"
 #include "model/regioncentral.h"
 
+#include "../library/testfiles.h"
+
+#include <QSemaphore>
 #include <QtTest>
 
 namespace {
@@ -242,6 +245,111 @@ private Q_SLOTS:
         QCOMPARE(calc.Results[1].Jumps1, (TRegionJumpArray{0}));
         QVERIFY(calc.Lines.join('\n').contains("<regionID>10000002</regionID>"));
         QVERIFY(!calc.Lines.join('\n').contains("<regionID>10000001</regionID>"));
+    }
+
+    // The job measures on a copy of the graph taken at its start: the
+    // router's routes, ties included, whatever the main thread changes
+    // while it runs.
+    void jobMeasuresTheGraphAsItWasAtTheStart_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<bool>("exclusions");
+        for (int preference = 0; preference < 4; ++preference)
+            for (bool exclusions : {false, true})
+                QTest::addRow("preference %d%s", preference, exclusions ? ", exclusions" : "")
+                    << preference << exclusions;
+    }
+
+    void jobMeasuresTheGraphAsItWasAtTheStart()
+    {
+        QFETCH(int, preference);
+        QFETCH(bool, exclusions);
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TGalaxy& g = u.Galaxy();
+        g.SecurityPreference = TSecurityPreference(preference);
+        if (exclusions) {
+            u["East1"]->SetThreshold(BlockedThreshold);
+            u["Home2"]->SetThreshold(AvoidedThreshold);
+        }
+        TRegionCentralCalculator live(g.Router());
+        QVERIFY(live.Run());
+
+        const QString path = u.Dir.filePath(QStringLiteral("job/regionCentral.xml"));
+        TRegionCentralJob job(g.Router());
+        QSemaphore changed;
+        bool first = true, waited = false;
+        job.OnPairMeasured = [&](const TRecalcProgress&) {
+            if (std::exchange(first, false))
+                waited = changed.tryAcquire(1, 10000);
+        };
+        QSignalSpy finished(&job, &TRegionCentralJob::Finished);
+        QVERIFY(job.Start(path));
+        QVERIFY(job.Running());
+        QVERIFY(!job.Start(path)); // one run at a time
+        // Changed on this thread while the job waits at its first pair.
+        g.SecurityPreference = TSecurityPreference((preference + 1) % 4);
+        u["East1"]->SetThreshold(exclusions ? 1 : BlockedThreshold);
+        QCOMPARE(g.RouteLength(u["East2"], u["East3"]), exclusions ? 3 : -1);
+        changed.release();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(waited);
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        QCOMPARE(finished.first().at(1).toString(), QString());
+        QVERIFY(!job.Running());
+        QCOMPARE(job.Result()->FileText(), live.FileText());
+        QCOMPARE(ReadFileBytes(path), live.FileText());
+    }
+
+    void cancelledJobLeavesTheModel()
+    {
+        TAnalysisUniverse u;
+        QVERIFY(u.Ok);
+        TGalaxy& g = u.Galaxy();
+        // Figures in use: measured, written and read.
+        const QString data = u.Dir.filePath(QStringLiteral("data/regionCentral.xml"));
+        TRegionCentralCalculator measured(g.Router());
+        QVERIFY(measured.Run());
+        QVERIFY(measured.WriteFile(data, nullptr));
+        QSignalSpy reloaded(&g, &TGalaxy::RegionCentralReloaded);
+        QVERIFY(g.ReloadRegionCentral(data, nullptr, nullptr));
+        QCOMPARE(reloaded.size(), 1);
+        QCOMPARE(u["East2"]->RegionJumps1, (TRegionJumpArray{0, 1, 1}));
+        auto histograms = [&g] {
+            QStringList rows;
+            for (const auto& line : g.Systems)
+                rows << QStringLiteral("%1 %2 %3 %4")
+                            .arg(line.Object->Name, JoinJumpArray(line.Object->RegionJumps1),
+                                 JoinJumpArray(line.Object->RegionJumps2))
+                            .arg(line.Object->CentralJumps);
+            return rows;
+        };
+        const QStringList before = histograms();
+        const uint64_t costs = g.CostsVersion;
+
+        TRegionCentralJob job(g.Router());
+        job.OnPairMeasured = [&job](const TRecalcProgress&) { job.Cancel(); };
+        QSignalSpy finished(&job, &TRegionCentralJob::Finished);
+        const QString path = u.Dir.filePath(QStringLiteral("regionCentral.xml"));
+        QVERIFY(job.Start(path));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(job.Result()->Pairs, int64_t(0));
+        QCOMPARE(histograms(), before);
+        QCOMPARE(g.CostsVersion, costs);
+        QCOMPARE(reloaded.size(), 1);
+        // What was measured is written, closed properly; the data in use stays.
+        QVERIFY(ReadFileBytes(path).endsWith(RegionCentralComment().toLatin1() + "\r\n"));
+        QCOMPARE(ReadFileBytes(data), measured.FileText());
+
+        // Deleting a running job cancels it and waits.
+        auto running = std::make_unique<TRegionCentralJob>(g.Router());
+        QSemaphore held;
+        running->OnPairMeasured = [&](const TRecalcProgress&) { held.release(); };
+        QVERIFY(running->Start(path));
+        QVERIFY(held.tryAcquire(1, 10000));
+        running.reset();
+        QCOMPARE(histograms(), before);
     }
 };
 

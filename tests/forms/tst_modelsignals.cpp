@@ -1,0 +1,138 @@
+// An edit made in one window reaches the map and the other windows through
+// the model's signals: a region's colour, a system's note, a character
+// hidden.  The map is the galaxy's picture on a surface of its own.
+#include "fixtureuniverse.h"
+#include "recordinghost.h"
+
+#include "forms/SysProps.h"
+#include "forms/evePaths.h"
+#include "forms/region3D.h"
+#include "forms/search.h"
+#include "forms/showRegions.h"
+#include "library/colortypes.h"
+#include "map/scene3d.h"
+#include "map/uGalaxy.h"
+#include "tracking/charactertracker.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestModelSignals : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> Dir;
+    std::unique_ptr<TRecordedSession> Session;
+
+    TGalaxy& G() { return Session->Galaxy(); }
+    TSystem* Sys(const char* Name) { return G().FindSystemByName(Name); }
+
+    // The map's pixels in Color.
+    int PixelsOf(TColor Color)
+    {
+        const QImage& picture = Session->MapSurface().Buffer;
+        const QRgb rgb = ToQColor(Color).rgb();
+        int n = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                n += line[x] == rgb;
+        }
+        return n;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        // A program folder of its own for every test: they write custom.db.
+        Dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(MakeUniverseFolder(Dir->path(), "universe_map.sql", "universe_custom.sql"));
+        Session = std::make_unique<TRecordedSession>();
+        const TSessionOptions files{Dir->filePath("map.db"), Dir->filePath("custom.db"),
+                                    Dir->filePath("colors.cfg")};
+        QVERIFY2(Session->Open(files), qPrintable(Session->Error));
+        Session->MapSurface().CreateCanvas();
+        G().Options().Set(TMapOption::SystemColorMode, int(TSystemColorMode::ByRegion));
+        G().ResetView();
+    }
+
+    void cleanup()
+    {
+        Session.reset();
+        Dir.reset();
+    }
+
+    void regionColour()
+    {
+        TRegion* beta = G().RegionByID(10000002);
+        TShowRegionForm regions(&G());
+        regions.FillRegionList();
+        for (int i = 0; i < regions.regionList->count(); ++i)
+            if (regions.regionList->item(i)->text() == "Beta")
+                regions.regionList->setCurrentRow(i);
+        regions.PickColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
+        TRegion3dForm view3d;
+        view3d.SetOpenGLProbe([](const QSurfaceFormat&, QSurfaceFormat&) { return false; });
+        view3d.SetGalaxy(&G());
+        view3d.ShowRegion(beta, nullptr);
+        const int sphere = view3d.Scene()->SphereOf(Sys("Beta2"));
+        QVERIFY(sphere >= 0);
+        QCOMPARE(view3d.Scene()->Object(sphere).Color, TColor(255));
+        const TColor chosen = FromQColor(QColor(0x12, 0x34, 0x56));
+        QCOMPARE(PixelsOf(chosen), 0);
+
+        QSignalSpy changed(&G(), &TGalaxy::RegionChanged);
+        regions.BitBtn4Click();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).value<TRegion*>(), beta);
+        QVERIFY(PixelsOf(chosen) > 0);
+        QCOMPARE(view3d.Scene()->Object(sphere).Color, chosen);
+    }
+
+    void systemNote()
+    {
+        TSearchForm search;
+        search.SetGalaxy(&G());
+        search.edSystem->setText("Beta2");
+        QCOMPARE(search.SystemList->topLevelItemCount(), 1);
+        TSystemProps inspector;
+        inspector.SetGalaxy(&G());
+        inspector.ShowSystem(Sys("Beta2"));
+        QSignalSpy edited(&G(), &TGalaxy::SystemEdited);
+
+        inspector.notes->setPlainText("camp at the gate\nsecond line");
+        QVERIFY(!edited.isEmpty());
+        QCOMPARE(edited.last().at(0).value<TSystem*>(), Sys("Beta2"));
+        QCOMPARE(search.SystemList->topLevelItem(0)->text(4),
+                 QStringLiteral("camp at the gate second line"));
+    }
+
+    void hiddenCharacter()
+    {
+        TCharacterTracker tracker(&G().CharacterSink(), [](const QString&) {});
+        tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Beta2", false);
+        TEVEPathForm paths(&tracker, &G());
+        QCOMPARE(paths.lbIgnore->count(), 1);
+        QCOMPARE(paths.lbIgnore->item(0)->checkState(), Qt::Checked);
+        const TColor marker = G().MapColors.Character;
+        const int shown = PixelsOf(marker);
+        QVERIFY(shown > 0);
+
+        // The tracker hides a character on the hidden list at its next
+        // event: the map drops it and the open dialog unticks it.
+        QSignalSpy changed(&G(), &TGalaxy::CharactersChanged);
+        tracker.IgnoredCharacters = {"Ana"};
+        tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Beta2", false);
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(paths.lbIgnore->item(0)->checkState(), Qt::Unchecked);
+        QVERIFY(PixelsOf(marker) < shown);
+
+        // Ticked in the dialog: on the map again.
+        paths.lbIgnore->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!G().CharacterLocationByName("Ana")->Hidden);
+        QCOMPARE(PixelsOf(marker), shown);
+    }
+};
+
+QTEST_MAIN(TestModelSignals)
+#include "tst_modelsignals.moc"
