@@ -540,7 +540,7 @@ void PrintSummary()
             if (Has("engine/" + key)) {
                 const std::string engine =
                     std::string("a. engine search / Boost (") + PreferenceName(preference) + ")";
-                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 1.0,
+                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 0.8,
                                   true, true);
             }
         }
