@@ -166,8 +166,10 @@ void PrintSummary()
     }
     if (Has("recalc_kept")) {
         const bench::TFigure total = Get("recalc_total");
-        std::printf("b. recalculation of every region (%lld pairs): %.2f s wall, %.2f s cpu\n",
-                    static_cast<long long>(RecalculatedPairs), total.Wall, total.Cpu);
+        std::printf("b. recalculation of every region (%lld pairs): %.2f s wall, %.2f s cpu "
+                    "(goal <= 1.5 s on cpu: %s)\n",
+                    static_cast<long long>(RecalculatedPairs), total.Wall, total.Cpu,
+                    total.Cpu <= 1.5 ? "met" : "NOT met");
         if (Has("recalc_fresh")) {
             std::printf("b. fresh: %.0f us cpu per pair on a sample, extrapolated %.0f s for all; "
                         "sample %s\n",

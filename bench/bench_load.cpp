@@ -11,11 +11,11 @@
 
 namespace {
 
-// The statements the load runs, in its order.  The per-corporation faction
-// look-up is run once per corporation, as the model does.
+// The statements the load runs, in its order.
 const char* const MapStatements[] = {
     "select factionID, factionName from factions",
     "select corporationID, corporationName from corporations",
+    "select CorporationID, FactionID from factionCorporations order by rowid",
     "select DivisionID, DivisionName from divisions",
     "select serviceID, serviceName from stationServices",
     "select operationID, sum(serviceID) from stationOperationServices group by operationID",
@@ -32,8 +32,6 @@ const char* const MapStatements[] = {
     AgentsJoinSql,
     "select fromSolarSystemID, toSolarSystemID from jumps",
 };
-const char* const CorporationFaction =
-    "select FactionID from factionCorporations where CorporationID = ?";
 const char* const CustomStatements[] = {
     "select ID, name, description from groups order by id",
     "select ID, name, color from officeGroups order by id",
@@ -69,9 +67,8 @@ sqlite3_stmt* Prepare(sqlite3* Db, const char* Sql)
     return stmt;
 }
 
-// Steps through every row reading every column in its stored type; the
-// first column of each row goes to Ids when given.
-void StepAll(sqlite3_stmt* Stmt, TScan& Scan, std::vector<int64_t>* Ids = nullptr)
+// Steps through every row reading every column in its stored type.
+void StepAll(sqlite3_stmt* Stmt, TScan& Scan)
 {
     const int columns = sqlite3_column_count(Stmt);
     while (sqlite3_step(Stmt) == SQLITE_ROW) {
@@ -86,8 +83,6 @@ void StepAll(sqlite3_stmt* Stmt, TScan& Scan, std::vector<int64_t>* Ids = nullpt
             default: break;
             }
         }
-        if (Ids)
-            Ids->push_back(sqlite3_column_int64(Stmt, 0));
     }
 }
 
@@ -103,21 +98,10 @@ TScan RawScan(const QString& MapPath, const QString& CustomPath)
     sqlite3_close(custom);
 
     sqlite3* map = OpenReadOnly(MapPath);
-    std::vector<int64_t> corporations;
     for (const char* sql : MapStatements) {
         sqlite3_stmt* stmt = Prepare(map, sql);
-        const bool isCorporations = sql == MapStatements[1];
-        StepAll(stmt, scan, isCorporations ? &corporations : nullptr);
+        StepAll(stmt, scan);
         sqlite3_finalize(stmt);
-        if (isCorporations) {
-            sqlite3_stmt* faction = Prepare(map, CorporationFaction);
-            for (int64_t id : corporations) {
-                sqlite3_bind_int64(faction, 1, id);
-                StepAll(faction, scan);
-                sqlite3_reset(faction);
-            }
-            sqlite3_finalize(faction);
-        }
     }
     sqlite3_close(map);
     return scan;

@@ -32,7 +32,7 @@ int ReachableFrom(TSystem* Source)
     G->FindRoute(Source, Source);
     int n = 0;
     for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i)
-        n += std::isfinite(G->PathFinder->Vertices[i]->Distance) ? 1 : 0;
+        n += std::isfinite(G->PathFinder->DistanceOf(i)) ? 1 : 0;
     return n;
 }
 
@@ -153,7 +153,7 @@ void VerifyAgainstBoost(int Preference)
         G->FindRoute(source, source);
         reference.Search(uint32_t(source->VertexIndex));
         for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i) {
-            const float model = G->PathFinder->Vertices[i]->Distance;
+            const float model = G->PathFinder->DistanceOf(i);
             const int32_t boost = reference.Distance[i];
             const bool same = boost == std::numeric_limits<int32_t>::max() ? std::isinf(model)
                                                                            : model == float(boost);
@@ -255,7 +255,7 @@ void BM_EngineSearch(benchmark::State& state)
     const bench::TStopwatch watch;
     for (auto _ : state)
         for (TSystem* source : Sources)
-            G->PathFinder->Execute(source);
+            G->PathFinder->Search(uint32_t(source->VertexIndex));
     const std::string key = "engine/" + std::to_string(preference);
     bench::Record(key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
@@ -540,7 +540,7 @@ void PrintSummary()
             if (Has("engine/" + key)) {
                 const std::string engine =
                     std::string("a. engine search / Boost (") + PreferenceName(preference) + ")";
-                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 1.0,
+                bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 0.8,
                                   true, true);
             }
         }

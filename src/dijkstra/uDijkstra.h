@@ -6,6 +6,12 @@
 // opaque Data pointer, and the cost of entering a vertex is asked of the owner
 // through OnEdgeCost on that pointer. Path costs are kept as 32-bit floats.
 // No locks: build the graph while Busy is set, search from one thread only.
+//
+// The vertex objects are how the graph is built and how Execute reports. The
+// search itself runs on flat arrays made from them: the edges as compressed
+// rows (made again after any vertex or edge is added), one entry cost per vertex
+// (asked once per search by Execute, or once per change of costs by an owner
+// that calls PrepareCosts and Search), and the distances and predecessors.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +40,8 @@ public:
     TCustomVertex* Previous = nullptr; // predecessor on the cheapest path of the last search
     TVerticies Neighbours; // edge targets in insertion order; 8 slots at creation; not owned
     int32_t Index = -1;    // position in the owning engine, set by TDijkstra::AddVertex
-    QString Label;         // free text; never read by the search
+    class TDijkstra* Owner = nullptr; // the engine holding the vertex; told of every new edge
+    QString Label;                    // free text; never read by the search
 
     // Neighbours grows 8 -> 14 -> 26 -> 50 ...; the last slot is never filled.
     virtual void Grow();
@@ -115,19 +122,61 @@ public:
     // Index of the first vertex whose Data is data, -1 when there is none.
     int32_t IndexOfData(const void* data) const;
 
+    // Asks OnEdgeCost once for every enabled vertex and keeps the answers for Search;
+    // throws ECorvaneError when OnEdgeCost is unassigned. Valid until a vertex is added
+    // or the owner changes a cost or an Enabled flag.
+    void PrepareCosts();
+    // Whether PrepareCosts ran since the last vertex or edge was added.
+    bool HasPreparedCosts() const { return CostsPrepared; }
+    // Searches from the vertex at index source with the prepared costs (prepared first
+    // when none are); the results are read with DistanceOf and PreviousOf, the vertices'
+    // own Distance and Previous are left as they were. Throws EAssertionFailed when source
+    // is out of range. Does nothing while Busy.
+    void Search(uint32_t source);
+    // Cost of the cheapest path from the last search's source; +infinity when unreached.
+    float DistanceOf(uint32_t index) const { return Distance[index]; }
+    // Index of the predecessor on that path, -1 for the source and the unreached.
+    int32_t PreviousOf(uint32_t index) const { return Previous[index]; }
+    // Every vertex's predecessor as PreviousOf gives it.
+    const std::vector<int32_t>& Predecessors() const { return Previous; }
+
+    // A vertex or an edge was added: the flat graph is made again before the next search.
+    void GraphChanged()
+    {
+        FlatGraphValid = false;
+        CostsPrepared = false;
+    }
+
 private:
-    // Lowest Distance on top; same sift rules as THeap with the distance comparison inlined.
-    class TVertexHeap : public TBinaryHeap<TVertexHeap, TCustomVertex*> {
+    // Lowest distance on top. The sift rules are TBinaryHeap's, walked the same way
+    // over vertex indices, so that equal distances leave the heap in the same order.
+    class TIndexHeap {
     public:
-        static bool HasCompare() { return true; }
-        static int32_t CompareItems(const TCustomVertex* a, const TCustomVertex* b)
-        {
-            return a->Distance < b->Distance ? -1 : (a->Distance > b->Distance ? 1 : 0);
-        }
+        void Clear() { NextSlot = 1; }
+        bool IsEmpty() const { return NextSlot < 2; }
+        void Push(uint32_t item, const float* key);
+        uint32_t Pop(const float* key);
+
+    private:
+        std::vector<uint32_t> Items{0}; // slot 0 unused
+        uint32_t NextSlot = 1;
     };
 
-    void ResetVertices();
-    void Relax(TCustomVertex* u, TCustomVertex* v);
+    void MakeFlatGraph();
+    void Run(uint32_t source);
 
-    TVertexHeap Heap; // kept between searches so that a search allocates nothing once warm
+    // The edges of vertex i are Targets[RowStart[i]] .. Targets[RowStart[i + 1] - 1].
+    std::vector<uint32_t> RowStart;
+    std::vector<uint32_t> Targets;
+    bool FlatGraphValid = false;
+    // Entry cost per vertex; +infinity for a disabled vertex, which no candidate beats.
+    std::vector<double> EntryCosts;
+    std::vector<float> ShortCosts; // the same in single precision
+    // A vertex whose distance is at most this expands in single precision: every
+    // candidate it forms is exact there. Below 0 when no expansion may.
+    double ShortLimit = -1.0;
+    bool CostsPrepared = false;
+    std::vector<float> Distance;
+    std::vector<int32_t> Previous;
+    TIndexHeap Heap; // kept between searches so that a search allocates nothing once warm
 };

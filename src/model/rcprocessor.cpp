@@ -6,23 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-const QString CommentKey = QStringLiteral("comment");
-
-} // namespace
-
 TRCProcessor::TRCProcessor() = default;
 
-TRCProcessor::~TRCProcessor()
-{
-    ClearNodes();
-}
-
-void TRCProcessor::ClearNodes()
-{
-    FreeObjects(Nodes);
-}
+TRCProcessor::~TRCProcessor() = default;
 
 void TRCProcessor::Fail(qint64 Line, const QString& Message)
 {
@@ -61,187 +47,218 @@ bool TRCProcessor::LoadText(const QByteArray& Data, const QString& Name)
     Error.clear();
     Notes.clear();
     SystemsSet = 0;
-    Text = Data;
-    Parse();
+    Parse(Data);
     return Error.isEmpty();
 }
 
-void TRCProcessor::Parse()
+TRCProcessor::TPart& TRCProcessor::NewPart(TPartName Name, bool IsText, qint64 Line)
 {
-    ClearNodes();
-    Scanner.clear();
-    Scanner.addData(Text);
-    if (!ParseLevel(QString(), QString(), 0) || Scanner.hasError())
-        Fail(Scanner.lineNumber(),
-             Scanner.hasError() ? Scanner.errorString() : QStringLiteral("unexpected end tag"));
-    Apply();
+    if (PendingEnd == Pending.size())
+        Pending.emplace_back();
+    TPart& part = Pending[PendingEnd++];
+    part.Name = Name;
+    part.IsText = IsText;
+    part.Complete = !IsText;
+    part.Depth = 0;
+    part.Line = Line;
+    part.Path.resize(0);                 // keeps the buffer for the next part in this slot
+    part.Path.append(QStringView(Path)); // a copy: Path changes with the next element
+    part.Content.resize(0);
+    return part;
 }
 
-bool TRCProcessor::ParseLevel(const QString& Path, const QString& Element, int Depth)
+void TRCProcessor::ApplyReady()
 {
-    // Text of this level may be cut short when the document breaks off
-    // inside it: such text is dropped, never applied.
-    QList<int> textNodes;
-    TElementNode* text = nullptr; // the text being gathered (split tokens join)
-    auto closeText = [&] {
-        if (text)
-            text->Content = text->Content.trimmed();
-        text = nullptr;
+    while (PendingBegin < PendingEnd && Pending[PendingBegin].Complete)
+        Apply(Pending[PendingBegin++]);
+    if (PendingBegin == PendingEnd)
+        PendingBegin = PendingEnd = 0;
+}
+
+void TRCProcessor::Parse(const QByteArray& Data)
+{
+    Scanner.clear();
+    Scanner.addData(Data);
+    Path.resize(0);
+    PendingBegin = PendingEnd = 0;
+    Region = nullptr;
+    System = nullptr;
+    Stopped = false;
+
+    auto partName = [](QStringView name, TPartName& out) {
+        if (name == u"regionID")
+            out = TPartName::RegionID;
+        else if (name == u"systemID")
+            out = TPartName::SystemID;
+        else if (name == u"jumps1")
+            out = TPartName::Jumps1;
+        else if (name == u"jumps2")
+            out = TPartName::Jumps2;
+        else
+            return false;
+        return true;
     };
+    // The open elements: where each one's name starts in Path, and whether
+    // its text is a part.
+    struct TOpen {
+        qsizetype PathLength = 0;
+        bool HasPart = false;
+        TPartName Name = TPartName::RegionID;
+    };
+    std::vector<TOpen> open;
+    constexpr size_t NoText = ~size_t(0);
+    size_t text = NoText; // the slot of the text being gathered (split tokens join)
+    bool complete = false;
     while (!Scanner.atEnd()) {
         const QXmlStreamReader::TokenType token = Scanner.readNext();
         if (token == QXmlStreamReader::Characters) {
             if (Scanner.isWhitespace())
                 continue;
-            if (!text) {
-                text = new TElementNode;
-                text->Path = Path;
-                text->Name = Element;
-                text->Line = Scanner.lineNumber();
-                textNodes << Nodes.Add(Path, text);
+            if (text == NoText && !open.empty() && open.back().HasPart) {
+                NewPart(open.back().Name, true, Scanner.lineNumber()).Depth = int(open.size());
+                text = PendingEnd - 1;
             }
-            text->Content += Scanner.text();
+            if (text != NoText)
+                Pending[text].Content.append(Scanner.text());
             continue;
         }
-        closeText();
-        switch (token) {
-        case QXmlStreamReader::Comment: {
-            auto* node = new TElementNode;
-            node->Content = Scanner.text().trimmed().toString();
-            node->Path = Path;
-            node->Line = Scanner.lineNumber();
-            Nodes.Add(CommentKey, node);
-            break;
-        }
-        case QXmlStreamReader::StartElement: {
-            const QString name = Scanner.name().toString();
-            const QXmlStreamAttributes attributes = Scanner.attributes();
-            if (!attributes.isEmpty()) {
-                auto* node = new TElementNode;
-                node->Path = Path;
-                node->Name = name;
-                node->Line = Scanner.lineNumber();
-                for (const QXmlStreamAttribute& a : attributes)
-                    node->Attributes
-                        << a.qualifiedName().toString() + QLatin1Char('=') + a.value().toString();
-                Nodes.Add(Path, node);
+        text = NoText; // any other token ends the text
+        if (token == QXmlStreamReader::StartElement) {
+            const QStringView name = Scanner.name();
+            TOpen level;
+            level.HasPart = partName(name, level.Name);
+            if (level.HasPart && !Scanner.attributes().isEmpty()) {
+                NewPart(level.Name, false, Scanner.lineNumber());
+                ApplyReady();
             }
-            if (Depth >= MaxDepth)
+            if (open.size() >= size_t(MaxDepth)) {
                 Scanner.raiseError(
                     QStringLiteral("elements nested deeper than %1 levels").arg(MaxDepth));
-            if (Depth >= MaxDepth ||
-                !ParseLevel(Path + name + QLatin1Char('\\'), name, Depth + 1)) {
-                for (qsizetype i = textNodes.size() - 1; i >= 0; --i) {
-                    delete Nodes.Objects(textNodes[i]);
-                    Nodes.Delete(textNodes[i]);
-                }
-                return false;
+                break;
             }
-            break;
+            level.PathLength = Path.size();
+            Path.append(name);
+            Path.append(QLatin1Char('\\'));
+            open.push_back(level);
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (open.empty()) {
+                complete = true; // an end tag above the outermost element ends the reading
+                break;
+            }
+            if (open.back().HasPart) {
+                const int depth = int(open.size());
+                for (size_t i = PendingBegin; i < PendingEnd; ++i)
+                    if (Pending[i].IsText && Pending[i].Depth == depth)
+                        Pending[i].Complete = true;
+                ApplyReady();
+            }
+            Path.truncate(open.back().PathLength);
+            open.pop_back();
         }
-        case QXmlStreamReader::EndElement: return true;
-        default: break; // declarations, processing instructions, document type
-        }
+        // comments, declarations, processing instructions and the document
+        // type change nothing
     }
-    closeText();
-    if (Scanner.hasError() || !Path.isEmpty()) {
-        for (qsizetype i = textNodes.size() - 1; i >= 0; --i) {
-            delete Nodes.Objects(textNodes[i]);
-            Nodes.Delete(textNodes[i]);
-        }
-        return false;
-    }
-    return true;
+    if (!complete && (Scanner.hasError() || !open.empty()))
+        Fail(Scanner.lineNumber(),
+             Scanner.hasError() ? Scanner.errorString() : QStringLiteral("unexpected end tag"));
+    // Text inside an element the document broke off in is dropped; the
+    // parts after it (attributes, text of elements closed inside it) are
+    // applied.
+    for (size_t i = PendingBegin; i < PendingEnd; ++i)
+        if (Pending[i].Complete)
+            Apply(Pending[i]);
+    PendingBegin = PendingEnd = 0;
+    if (Stopped)
+        Fail(StopLine, StopMessage);
 }
 
-void TRCProcessor::Apply()
+void TRCProcessor::Apply(const TPart& Part)
 {
-    if (!Universe)
+    if (Stopped || !Universe)
         return;
-    const QString version = QStringLiteral("version");
-    const QString regionRoot = QStringLiteral("regionCentral\\");
-    const QString regionWord = QStringLiteral("region");
-    const QString systemWord = QStringLiteral("system");
-    const QString regionID = QStringLiteral("regionID");
-    const QString systemID = QStringLiteral("systemID");
-    const QString jumps1 = QStringLiteral("jumps1");
-    const QString jumps2 = QStringLiteral("jumps2");
-    const int32_t maxCount = Universe->SystemCount;
+    if (!Part.Path.contains(u"regionCentral\\") || !Part.Path.contains(u"region"))
+        return;
+    const QStringView content = QStringView(Part.Content).trimmed();
+    if (Part.Name == TPartName::RegionID) {
+        int32_t id = 0;
+        if (!ReadId(Part, content, id))
+            return;
+        Region = Universe->RegionByID(id);
+        System = nullptr; // lists before the next systemID belong to no system
+        if (!Region)
+            Note(Part.Line, QStringLiteral("unknown region %1; its systems skipped").arg(id));
+        return;
+    }
+    if (!Region || !Part.Path.contains(u"system"))
+        return;
+    if (Part.Name == TPartName::SystemID) {
+        int32_t id = 0;
+        if (!ReadId(Part, content, id))
+            return;
+        System = id >= FirstSystemID ? Universe->SystemByID(id) : nullptr;
+        if (!System)
+            Note(Part.Line, QStringLiteral("unknown system %1; skipped").arg(id));
+    } else if (System && Part.Name == TPartName::Jumps1) {
+        ReadList(Part, content, System->RegionJumps1);
+    } else if (System && Part.Name == TPartName::Jumps2) {
+        ReadList(Part, content, System->RegionJumps2);
+    }
+}
 
-    TRegion* region = nullptr;
-    TSystem* system = nullptr;
-    auto readId = [&](const TElementNode* node, int32_t& id) {
+// An id that is not a number stops the applying; the message waits for the
+// end of the document, so that a fault of the XML itself is named first.
+bool TRCProcessor::ReadId(const TPart& Part, QStringView Content, int32_t& Id)
+{
+    bool ok = false;
+    Id = Content.toInt(&ok);
+    if (!ok) {
+        Stopped = true;
+        StopLine = Part.Line;
+        StopMessage = QStringLiteral("'%1' is not a valid integer value").arg(Content);
+    }
+    return ok;
+}
+
+void TRCProcessor::ReadList(const TPart& Part, QStringView Content, QVector<int32_t>& Target)
+{
+    const QString name =
+        Part.Name == TPartName::Jumps1 ? QStringLiteral("jumps1") : QStringLiteral("jumps2");
+    // A list ending in "," has no item after it; an empty text is an empty list.
+    qsizetype n = Content.count(QLatin1Char(',')) + 1;
+    if (Content.isEmpty() || Content.endsWith(QLatin1Char(',')))
+        --n;
+    if (n > RegionJumpBuckets) {
+        Note(Part.Line, QStringLiteral("%1 of system %2 has %3 counts, more than %4; ignored")
+                            .arg(name)
+                            .arg(System->SystemID)
+                            .arg(n)
+                            .arg(RegionJumpBuckets));
+        Target.clear();
+        return;
+    }
+    const int32_t maxCount = Universe->SystemCount;
+    TRegionJumpArray counts;
+    counts.reserve(n);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        qsizetype comma = Content.indexOf(QLatin1Char(','), from);
+        if (comma < 0)
+            comma = Content.size();
+        const QStringView item = Content.mid(from, comma - from);
+        from = comma + 1;
         bool ok = false;
-        id = node->Content.toInt(&ok);
-        if (!ok)
-            Fail(node->Line,
-                 QStringLiteral("'%1' is not a valid integer value").arg(node->Content));
-        return ok;
-    };
-    auto readList = [&](const TElementNode* node, TRegionJumpArray& target) {
-        TRegionJumpArray counts;
-        const QList<QStringView> items = QStringView(node->Content).split(QLatin1Char(','));
-        // A list ending in "," has no item after it; an empty text is an empty list.
-        const qsizetype n = items.size() - (items.size() > 0 && items.last().isEmpty() ? 1 : 0);
-        if (n > RegionJumpBuckets) {
-            Note(node->Line, QStringLiteral("%1 of system %2 has %3 counts, more than %4; ignored")
-                                 .arg(node->Name)
-                                 .arg(system->SystemID)
-                                 .arg(n)
-                                 .arg(RegionJumpBuckets));
-            target.clear();
+        const int value = item.toInt(&ok);
+        if (!ok || value < 0 || value > maxCount) {
+            Note(Part.Line, QStringLiteral("%1 of system %2 holds the count '%3'; ignored")
+                                .arg(name)
+                                .arg(System->SystemID)
+                                .arg(item));
+            Target.clear();
             return;
         }
-        counts.reserve(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            bool ok = false;
-            const int value = items[i].toInt(&ok);
-            if (!ok || value < 0 || value > maxCount) {
-                Note(node->Line, QStringLiteral("%1 of system %2 holds the count '%3'; ignored")
-                                     .arg(node->Name)
-                                     .arg(system->SystemID)
-                                     .arg(items[i].toString()));
-                target.clear();
-                return;
-            }
-            counts.append(value);
-        }
-        target = std::move(counts);
-        if (node->Name == jumps1)
-            ++SystemsSet;
-    };
-
-    for (const auto& line : Nodes) {
-        const TElementNode* node = line.Object;
-        if (node->Name == version) {
-            (void)node->Content.toInt(); // read, and nothing is done with it
-            continue;
-        }
-        if (!node->Path.contains(regionRoot) || !node->Path.contains(regionWord))
-            continue;
-        if (node->Name == regionID) {
-            int32_t id = 0;
-            if (!readId(node, id))
-                return;
-            region = Universe->RegionByID(id);
-            system = nullptr; // lists before the next systemID belong to no system
-            if (!region)
-                Note(node->Line, QStringLiteral("unknown region %1; its systems skipped").arg(id));
-            continue;
-        }
-        if (!region || !node->Path.contains(systemWord))
-            continue;
-        if (node->Name == systemID) {
-            int32_t id = 0;
-            if (!readId(node, id))
-                return;
-            system = id >= FirstSystemID ? Universe->SystemByID(id) : nullptr;
-            if (!system)
-                Note(node->Line, QStringLiteral("unknown system %1; skipped").arg(id));
-        } else if (system && node->Name == jumps1) {
-            readList(node, system->RegionJumps1);
-        } else if (system && node->Name == jumps2) {
-            readList(node, system->RegionJumps2);
-        }
+        counts.append(value);
     }
+    Target = std::move(counts);
+    if (Part.Name == TPartName::Jumps1)
+        ++SystemsSet;
 }

@@ -134,7 +134,7 @@ int32_t TRouter::EntryCost(const TSystem* System) const
 void TRouter::PrepareCosts()
 {
     if (PreparedCostsVersion == FUniverse.CostsVersion &&
-        PreparedPreference == int(SecurityPreference))
+        PreparedPreference == int(SecurityPreference) && PathFinder->HasPreparedCosts())
         return;
     for (const auto& line : FUniverse.Systems) {
         TSystem* system = line.Object;
@@ -142,6 +142,7 @@ void TRouter::PrepareCosts()
         if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(system->VertexIndex)))
             v->Enabled = system->IsPassable();
     }
+    PathFinder->PrepareCosts();
     PreparedCostsVersion = FUniverse.CostsVersion;
     PreparedPreference = int(SecurityPreference);
 }
@@ -159,9 +160,7 @@ const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
             return &kept;
         }
     }
-    PrepareCosts();
-    PathFinder->Execute(From); // throws when no vertex stands for From
-    ++SearchesRun;
+    RunSearch(From);
 
     TKeptSearch* slot = nullptr;
     if (KeptSearches.size() < KeptSearchLimit) {
@@ -173,13 +172,17 @@ const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
     }
     slot->Source = From->VertexIndex;
     slot->LastUse = ++SearchClock;
-    const uint32_t n = PathFinder->VertexCount;
-    slot->Previous.resize(n);
-    for (uint32_t i = 0; i < n; ++i) {
-        const TCustomVertex* prev = PathFinder->Vertices[i]->Previous;
-        slot->Previous[i] = prev ? prev->Index : -1;
-    }
+    slot->Previous = PathFinder->Predecessors();
     return slot;
+}
+
+void TRouter::RunSearch(TSystem* From)
+{
+    PrepareCosts();
+    if (From->VertexIndex < 0)
+        throw EAssertionFailed("no vertex stands for " + From->Name.toStdString());
+    PathFinder->Search(uint32_t(From->VertexIndex)); // throws when out of the graph
+    ++SearchesRun;
 }
 
 bool TRouter::FindRoute(TSystem* From, TSystem* To)
@@ -201,19 +204,16 @@ bool TRouter::FindRoute(TSystem* From, TSystem* To)
                 RoutePath.Add(system->Name, system);
             }
         } else {
-            // The literal procedure: copy passability, search, walk back.
-            for (const auto& line : FUniverse.Systems)
-                if (TCustomVertex* v = PathFinder->GetVertex(uint32_t(line.Object->VertexIndex)))
-                    v->Enabled = line.Object->IsPassable();
-            PrepareCosts(); // entry costs as of the current preference and thresholds
-            PathFinder->Execute(From);
-            ++SearchesRun;
+            // A search of its own, walked back at once.  Passability and entry
+            // costs are prepared only when they changed (any change of a
+            // threshold or of the preference moves the costs version).
+            RunSearch(From);
             RoutePath.Clear();
-            for (TCustomVertex* v = PathFinder->GetVertex(uint32_t(To->VertexIndex)); v;
-                 v = v->Previous) {
-                auto* system = static_cast<TSystem*>(v->Data);
-                RoutePath.Add(system->Name, system);
-            }
+            if (To->VertexIndex >= 0 && uint32_t(To->VertexIndex) < PathFinder->VertexCount)
+                for (int32_t i = To->VertexIndex; i >= 0; i = PathFinder->PreviousOf(uint32_t(i))) {
+                    auto* system = static_cast<TSystem*>(PathFinder->Vertices[size_t(i)]->Data);
+                    RoutePath.Add(system->Name, system);
+                }
         }
     } catch (const std::exception&) {
         return false;

@@ -112,6 +112,8 @@ private:
         std::vector<int32_t> Previous; // vertex index of the predecessor, -1 none
     };
     const TKeptSearch* Search(TSystem* From);
+    // One search from From with the current costs; throws when no vertex stands for From.
+    void RunSearch(TSystem* From);
     void PrepareCosts();
     void NewEngine();
 

@@ -174,12 +174,21 @@ void TUniverse::LoadCorporations()
         if (!CorporationIndex.contains(line.Object->CorporationID))
             CorporationIndex.insert(line.Object->CorporationID, line.Object);
 
-    TQuery faction(*MapConnection, QString());
+    // Each corporation's faction is that of its first row (in row order), read
+    // in one pass instead of a statement per corporation.
+    QHash<int32_t, int32_t> factionOf;
+    factionOf.reserve(Corporations.Count());
+    TQuery faction(*MapConnection, QStringLiteral("select CorporationID, FactionID from "
+                                                  "factionCorporations order by rowid"));
+    faction.Open();
+    while (faction.Next()) {
+        const int32_t corporation = faction.Int(0);
+        if (!factionOf.contains(corporation))
+            factionOf.insert(corporation, faction.Int(1));
+    }
     for (const auto& line : Corporations) {
-        faction.SetSql(
-            QStringLiteral("select FactionID from factionCorporations where CorporationID = ?"));
-        faction.Bind(line.Object->CorporationID).Open();
-        line.Object->Faction = faction.Next() ? FactionByID(faction.Int(0)) : nullptr;
+        const auto found = factionOf.constFind(line.Object->CorporationID);
+        line.Object->Faction = found == factionOf.cend() ? nullptr : FactionByID(*found);
     }
 }
 

@@ -188,24 +188,65 @@ private Q_SLOTS:
             QVERIFY2(note.startsWith(QStringLiteral("regionCentral.xml: line ")), qPrintable(note));
     }
 
-    void nodesCarryTheirPaths()
+    // Parts are applied in document order, whether the document is read to
+    // its end or breaks off; text of an element still open when it breaks off
+    // is never applied.
+    void documentOrder_data()
     {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("home1");
+        QTest::addColumn<QString>("east2");
+        QTest::addColumn<QString>("east2m");
+        QTest::addColumn<QString>("error");
+
+        // The list's text comes before the id it holds: it belongs to East2.
+        const QByteArray holding = File(
+            Region(10000002, "<system><systemID>30000004</systemID><jumps1>0,1<systemID>30000001"
+                             "</systemID></jumps1><jumps2>0,4</jumps2></system>"));
+        QTest::newRow("a list holding an element") << holding << "-"
+                                                   << "0,1"
+                                                   << "-"
+                                                   << "";
+        QByteArray open = File(Region(10000002, "<system><systemID>30000004</systemID><jumps1>"
+                                                "0,1<jumps2>0,0,1</jumps2>"));
+        open.truncate(open.indexOf("</region>"));
+        QTest::newRow("breaks off in a list that holds a closed element")
+            << open << "-"
+            << "-"
+            << "0,0,1"
+            << "Premature end of document";
+        QByteArray both = File(Region(0, "") + Region(10000002, System(East2, "0,1", "0,1")))
+                              .replace("<regionID>0<", "<regionID>abc<");
+        both.truncate(both.indexOf("</jumps1>"));
+        QTest::newRow("an id not a number, then broken off: the XML fault is named")
+            << both << "-"
+            << "-"
+            << "-"
+            << "Premature end of document";
+        QTest::newRow("outside the region central element: nothing applied")
+            << QByteArray("<other><region><regionID>10000002</regionID>") +
+                   System(East2, "0,2,1", "0,0,1") + "</region></other>"
+            << "-"
+            << "-"
+            << "-"
+            << "";
+    }
+    void documentOrder()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, home1);
+        QFETCH(QString, east2);
+        QFETCH(QString, east2m);
+        QFETCH(QString, error);
         TAnalysisUniverse u;
         QVERIFY(u.Ok);
         TRCProcessor reader;
         reader.Universe = &u.Galaxy().Universe();
-        QVERIFY(reader.LoadText(File(Region(10000002, System(East2, "0,2,1", "0,0,1"))),
-                                QStringLiteral("f")));
-        QStringList nodes;
-        for (const auto& line : reader.Nodes)
-            nodes << line.Text + '|' + line.Object->Name + '|' + line.Object->Content;
-        QCOMPARE(nodes, (QStringList{
-                            "regionCentral\\region\\regionID\\|regionID|10000002",
-                            "regionCentral\\region\\system\\systemID\\|systemID|30000004",
-                            "regionCentral\\region\\system\\jumps1\\|jumps1|0,2,1",
-                            "regionCentral\\region\\system\\jumps2\\|jumps2|0,0,1",
-                            "comment||made by hand",
-                        }));
+        QCOMPARE(reader.LoadText(text, QStringLiteral("f")), error.isEmpty());
+        QVERIFY2(reader.Error.contains(error), qPrintable(reader.Error));
+        QCOMPARE(Text(u["Home1"]->RegionJumps1), home1);
+        QCOMPARE(Text(u["East2"]->RegionJumps1), east2);
+        QCOMPARE(Text(u["East2"]->RegionJumps2), east2m);
     }
 
     void loadFile()
@@ -217,7 +258,7 @@ private Q_SLOTS:
         // A missing file changes nothing and is no error here (the main
         // window says so).
         QVERIFY(reader.LoadFile(u.Dir.filePath("data/regionCentral.xml")));
-        QVERIFY(reader.Nodes.IsEmpty());
+        QCOMPARE(reader.SystemsSet, 0);
 
         // A file far larger than any universe needs is not read at all.
         const QString big = u.Dir.filePath("big.xml");
