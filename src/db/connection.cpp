@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -70,7 +71,65 @@ QStringList RequiredTables(TDbKind kind)
     return {QStringLiteral("groups"), QStringLiteral("systemblocks"), QStringLiteral("routes")};
 }
 
+// SQLite's primary result codes told apart below.
+enum : int {
+    SqlitePerm = 3,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteNotADb = 26
+};
+
+// A disk with less than this free counts as full when a write failed.
+constexpr qint64 NearlyFull = 1 << 20;
+
+qint64 FreeBytes(const QString& Folder)
+{
+    struct statvfs status {};
+    if (::statvfs(QFile::encodeName(Folder).constData(), &status) != 0)
+        return -1;
+    // The blocks kept for the administrator are free to root only.
+    const auto blocks = ::geteuid() == 0 ? status.f_bfree : status.f_bavail;
+    return qint64(blocks) * qint64(status.f_frsize);
+}
+
+bool CanWrite(const QString& Path)
+{
+    return ::access(QFile::encodeName(Path).constData(), W_OK) == 0;
+}
+
 } // namespace
+
+TDbTrouble ClassifyDbError(int Code, const QString& Path)
+{
+    const QFileInfo info(Path);
+    const QString folder = info.absolutePath();
+    switch (Code & 0xFF) {
+    case SqliteFull: return TDbTrouble::DiskFull;
+    case SqliteIoErr: {
+        const qint64 free = FreeBytes(folder);
+        return free >= 0 && free < NearlyFull ? TDbTrouble::DiskFull : TDbTrouble::DiskError;
+    }
+    case SqlitePerm:
+    case SqliteReadOnly: return TDbTrouble::ReadOnly;
+    case SqliteCantOpen:
+        // A file that cannot even be opened: a permission, or a folder that
+        // cannot take the files kept beside the database.
+        if (!CanWrite(folder) || (info.exists() && !CanWrite(Path)))
+            return TDbTrouble::ReadOnly;
+        return FreeBytes(folder) >= 0 && FreeBytes(folder) < NearlyFull ? TDbTrouble::DiskFull
+                                                                        : TDbTrouble::Other;
+    case SqliteBusy:
+    case SqliteLocked: return TDbTrouble::InUse;
+    case SqliteCorrupt:
+    case SqliteNotADb: return TDbTrouble::Damaged;
+    default: return TDbTrouble::Other;
+    }
+}
 
 TDbConnection::TDbConnection(QString path, TDbKind kind, QString name, bool readOnly,
                              bool unchangeable)
@@ -111,11 +170,14 @@ TDbConnection::~TDbConnection()
 }
 
 std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind Kind,
-                                                   QString* Error, bool ReadOnly)
+                                                   QString* Error, bool ReadOnly,
+                                                   TDbTrouble* Trouble)
 {
-    auto setError = [&](const QString& text) {
+    auto setError = [&](const QString& text, TDbTrouble kind = TDbTrouble::Other) {
         if (Error)
             *Error = text;
+        if (Trouble)
+            *Trouble = kind;
     };
     const QFileInfo info(Path);
     // An empty custom.db (left by an interrupted first start) is created
@@ -140,7 +202,8 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
     std::unique_ptr<TDbConnection> conn(
         new TDbConnection(Path, Kind, UniqueName(), ReadOnly, unchangeable));
     if (!conn->Db.open()) {
-        setError(conn->Db.lastError().text());
+        setError(conn->Db.lastError().text(),
+                 ClassifyDbError(PrimaryCode(conn->Db.lastError()), Path));
         return nullptr;
     }
     try {
@@ -158,10 +221,14 @@ std::unique_ptr<TDbConnection> TDbConnection::Open(const QString& Path, TDbKind 
             tables << q.Text(0);
         for (const QString& table : RequiredTables(Kind)) {
             if (!tables.contains(table)) {
-                setError(QStringLiteral("%1 has no table %2").arg(Path, table));
+                setError(QStringLiteral("%1 has no table %2").arg(Path, table),
+                         TDbTrouble::Damaged);
                 return nullptr;
             }
         }
+    } catch (const EDbError& e) {
+        setError(QString::fromStdString(e.what()), ClassifyDbError(e.Code, Path));
+        return nullptr;
     } catch (const ECorvaneError& e) {
         setError(QString::fromStdString(e.what()));
         return nullptr;
@@ -239,6 +306,7 @@ void TQuery::SetSql(const QString& Sql)
     Q.finish();
     Statement = Sql;
     Values.clear();
+    Prepared = false;
 }
 
 TQuery& TQuery::Bind(const QVariant& Value)
@@ -249,8 +317,9 @@ TQuery& TQuery::Bind(const QVariant& Value)
 
 void TQuery::Run()
 {
-    if (!Q.prepare(Statement))
+    if (!Prepared && !Q.prepare(Statement))
         Fail(QStringLiteral("prepare \"%1\"").arg(Statement), Q.lastError(), FilePath);
+    Prepared = true;
     for (int i = 0; i < Values.size(); ++i)
         Q.bindValue(i, Values[i]);
     if (!Q.exec())
@@ -266,6 +335,7 @@ void TQuery::Execute()
 {
     Run();
     Q.finish();
+    Values.clear();
 }
 
 bool TQuery::Next()

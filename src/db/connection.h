@@ -25,6 +25,23 @@ public:
     int Code;
 };
 
+// Why a database could not be opened or written, told apart because each
+// asks something else of the user: a full disk or a locked file is no damage,
+// and moving a sound custom.db aside would hide the user's notes.
+enum class TDbTrouble {
+    Other,
+    DiskFull,  // no space left on the disk holding the file
+    ReadOnly,  // the file or its folder cannot be written
+    InUse,     // another program holds the file locked
+    DiskError, // the disk failed a read or write, with space left
+    Damaged    // the file is not a database, or not one of ours
+};
+
+// The trouble behind SQLite's result code (primary or extended) for the
+// database at Path; the free space on its disk tells a full disk from an
+// input/output error.
+TDbTrouble ClassifyDbError(int Code, const QString& Path);
+
 enum class TDbKind {
     Map,   // map.db: must exist and hold the universe tables
     Custom // custom.db: created from its schema when the file does not exist
@@ -42,8 +59,10 @@ public:
     // lacks the expected tables.
     // ReadOnly connections never change the file (a missing custom.db is
     // then an error too).
+    // Trouble, when given, tells what kind of failure it was.
     static std::unique_ptr<TDbConnection> Open(const QString& Path, TDbKind Kind,
-                                               QString* Error = nullptr, bool ReadOnly = false);
+                                               QString* Error = nullptr, bool ReadOnly = false,
+                                               TDbTrouble* Trouble = nullptr);
 
     // Creates the file Path (which must not exist) and runs Script in it,
     // e.g. a schema followed by rows.  False with Error set on failure.
@@ -101,8 +120,10 @@ public:
     void SetSql(const QString& Sql);
     TQuery& Bind(const QVariant& Value);
 
-    void Open();    // a statement that returns rows
-    void Execute(); // a statement that changes data
+    void Open(); // a statement that returns rows
+    // A statement that changes data.  The bindings are dropped afterwards and
+    // the statement stays prepared: Bind and Execute again for the next row.
+    void Execute();
     // The next row; false after the last.  Throws EDbError when reading
     // stops on an error.
     bool Next();
@@ -122,6 +143,7 @@ private:
     QSqlQuery Q;
     QString Statement;
     QVariantList Values;
+    bool Prepared = false;
 };
 
 template <class F>

@@ -10,18 +10,8 @@ namespace {
 // The program writes every system note with this NoteType (and entityID 0).
 constexpr int SystemNoteType = 0;
 
-// SQLite's primary result codes that have a sentence of their own.
-enum : int {
-    SqlitePerm = 3,
-    SqliteBusy = 5,
-    SqliteLocked = 6,
-    SqliteReadOnly = 8,
-    SqliteIoErr = 10,
-    SqliteCorrupt = 11,
-    SqliteFull = 13,
-    SqliteCantOpen = 14,
-    SqliteNotADb = 26
-};
+// SQLite's primary result codes of a damaged file.
+enum : int { SqliteIoErr = 10, SqliteCorrupt = 11, SqliteNotADb = 26 };
 
 // User text as it is stored: double quotes become single ones, and never a
 // null text (which would be bound as NULL).
@@ -70,23 +60,19 @@ QString PlainDbError(const std::exception& Error)
         return QString::fromUtf8(Error.what());
     const QString file = QFileInfo(db->File).fileName();
     QString reason;
-    switch (db->Code) {
-    case SqliteBusy:
-    case SqliteLocked:
+    switch (ClassifyDbError(db->Code, db->File)) {
+    case TDbTrouble::InUse:
         reason = QStringLiteral("%1 is in use by another program; try again in a moment").arg(file);
         break;
-    case SqlitePerm:
-    case SqliteReadOnly:
-    case SqliteCantOpen:
+    case TDbTrouble::ReadOnly:
         reason = QStringLiteral("%1 cannot be written (a read-only file or folder)").arg(file);
         break;
-    case SqliteFull: reason = QStringLiteral("the disk is full"); break;
-    case SqliteIoErr:
+    case TDbTrouble::DiskFull: reason = QStringLiteral("the disk is full"); break;
+    case TDbTrouble::DiskError:
         reason = QStringLiteral("the disk reported an error while writing %1").arg(file);
         break;
-    case SqliteCorrupt:
-    case SqliteNotADb: reason = QStringLiteral("%1 is damaged").arg(file); break;
-    default: return QString::fromUtf8(Error.what());
+    case TDbTrouble::Damaged: reason = QStringLiteral("%1 is damaged").arg(file); break;
+    case TDbTrouble::Other: return QString::fromUtf8(Error.what());
     }
     return QStringLiteral("%1 (%2)").arg(reason, db->File);
 }
@@ -149,6 +135,16 @@ void TUserStore::Write(const QString& What, F&& Work)
         throw EUserStoreError(
             QStringLiteral("%1 was not saved: %2").arg(What, PlainDbError(e)).toStdString());
     }
+}
+
+QString TUserStore::Named(TSubject Kind, int32_t ID) const
+{
+    if (Names) {
+        if (QString name = Names(Kind, ID); !name.isEmpty())
+            return name;
+    }
+    static const char* const Kinds[] = {"system", "station", "agent", "region"};
+    return QStringLiteral("%1 %2").arg(QLatin1String(Kinds[int(Kind)])).arg(ID);
 }
 
 // ------------------------------------------------------------------ reads
@@ -295,7 +291,7 @@ void TUserStore::SaveSystem(int32_t SystemID, const std::optional<QString>& Note
 {
     if (!Note && !GroupIDs)
         return;
-    Write(QStringLiteral("the note and groups of system %1").arg(SystemID), [&] {
+    Write(QStringLiteral("the note and groups of %1").arg(Named(TSubject::System, SystemID)), [&] {
         if (Note) {
             const bool exists =
                 RowExists(Db, QStringLiteral("select count(1) from systemNotes where systemID = ?"),
@@ -326,7 +322,7 @@ void TUserStore::SaveSystem(int32_t SystemID, const std::optional<QString>& Note
 
 void TUserStore::SaveStationNote(int32_t StationID, const QString& Note)
 {
-    Write(QStringLiteral("the note of station %1").arg(StationID), [&] {
+    Write(QStringLiteral("the note of %1").arg(Named(TSubject::Station, StationID)), [&] {
         if (Note.isEmpty()) {
             Run(Db, QStringLiteral("delete from stationNotes where stationid=?"), {StationID});
         } else if (RowExists(Db,
@@ -344,7 +340,7 @@ void TUserStore::SaveStationNote(int32_t StationID, const QString& Note)
 
 void TUserStore::SaveStationOffices(int32_t StationID, const QList<int32_t>& GroupIDs)
 {
-    Write(QStringLiteral("the groups of station %1").arg(StationID), [&] {
+    Write(QStringLiteral("the groups of %1").arg(Named(TSubject::Station, StationID)), [&] {
         RewriteMembers(
             Db, QStringLiteral("delete from stationOffices where stationID = ?"),
             QStringLiteral("insert into stationOffices (stationID,officeGroupID) values (?, ?)"),
@@ -354,7 +350,7 @@ void TUserStore::SaveStationOffices(int32_t StationID, const QList<int32_t>& Gro
 
 void TUserStore::SaveAgent(int32_t AgentID, const QString& Note, bool MyAgent)
 {
-    Write(QStringLiteral("the note of agent %1").arg(AgentID), [&] {
+    Write(QStringLiteral("the note of %1").arg(Named(TSubject::Agent, AgentID)), [&] {
         const bool keep = !Note.isEmpty() || MyAgent;
         const bool exists = RowExists(
             Db, QStringLiteral("select count(1) from agentNotes where agentID = ?"), AgentID);
@@ -374,7 +370,7 @@ void TUserStore::SaveAgent(int32_t AgentID, const QString& Note, bool MyAgent)
 
 void TUserStore::StoreExclusion(int32_t SystemID, int32_t Threshold, const QString& Reason)
 {
-    Write(QStringLiteral("the exclusion of system %1").arg(SystemID), [&] {
+    Write(QStringLiteral("the exclusion of %1").arg(Named(TSubject::System, SystemID)), [&] {
         if (RowExists(Db, QStringLiteral("select count(1) from systemBlocks where systemID = ?"),
                       SystemID))
             Run(Db,
@@ -391,9 +387,11 @@ void TUserStore::StoreExclusion(int32_t SystemID, int32_t Threshold, const QStri
 
 void TUserStore::RemoveExclusion(int32_t SystemID)
 {
-    Write(QStringLiteral("the removal of the exclusion of system %1").arg(SystemID), [&] {
-        Run(Db, QStringLiteral("delete from systemBlocks where systemID = ?"), {SystemID});
-    });
+    Write(
+        QStringLiteral("the removal of the exclusion of %1").arg(Named(TSubject::System, SystemID)),
+        [&] {
+            Run(Db, QStringLiteral("delete from systemBlocks where systemID = ?"), {SystemID});
+        });
 }
 
 int32_t TUserStore::SaveRoute(const QString& Description, const std::vector<TUserRouteStop>& Stops)
@@ -551,11 +549,14 @@ void TUserStore::AddBridges(const std::vector<TUserBridge>& Rows)
 {
     Write(QStringLiteral("the jump bridges"), [&] {
         Run(Db, QString::fromLatin1(BridgeTableSql), {});
+        TQuery insert(Db, QStringLiteral("insert into jumpBridges (fromSystemID, toSystemID, "
+                                         "twoWay, name) values (?, ?, ?, ?)"));
         for (const TUserBridge& row : Rows)
-            Run(Db,
-                QStringLiteral("insert into jumpBridges (fromSystemID, toSystemID, twoWay, name) "
-                               "values (?, ?, ?, ?)"),
-                {row.FromID, row.ToID, row.TwoWay ? 1 : 0, Stored(row.Name)});
+            insert.Bind(row.FromID)
+                .Bind(row.ToID)
+                .Bind(row.TwoWay ? 1 : 0)
+                .Bind(Stored(row.Name))
+                .Execute();
     });
 }
 
@@ -604,7 +605,7 @@ std::vector<TUserRegionExclusion> TUserStore::RegionExclusions()
 
 void TUserStore::StoreRegionExclusion(int32_t RegionID, int32_t Threshold, const QString& Reason)
 {
-    Write(QStringLiteral("the exclusion of region %1").arg(RegionID), [&] {
+    Write(QStringLiteral("the exclusion of %1").arg(Named(TSubject::Region, RegionID)), [&] {
         Run(Db, QString::fromLatin1(RegionBlockTableSql), {});
         Run(Db, QStringLiteral("delete from regionBlocks where regionID = ?"), {RegionID});
         Run(Db,
@@ -616,8 +617,10 @@ void TUserStore::StoreRegionExclusion(int32_t RegionID, int32_t Threshold, const
 
 void TUserStore::RemoveRegionExclusion(int32_t RegionID)
 {
-    Write(QStringLiteral("the removal of the exclusion of region %1").arg(RegionID), [&] {
-        Run(Db, QString::fromLatin1(RegionBlockTableSql), {});
-        Run(Db, QStringLiteral("delete from regionBlocks where regionID = ?"), {RegionID});
-    });
+    Write(
+        QStringLiteral("the removal of the exclusion of %1").arg(Named(TSubject::Region, RegionID)),
+        [&] {
+            Run(Db, QString::fromLatin1(RegionBlockTableSql), {});
+            Run(Db, QStringLiteral("delete from regionBlocks where regionID = ?"), {RegionID});
+        });
 }

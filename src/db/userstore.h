@@ -26,6 +26,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -178,7 +179,15 @@ public:
     void UpdateOfficeGroup(int32_t GroupID, const QString& Name, TColor Color);
     void DeleteOfficeGroup(int32_t GroupID);
 
+    // What a message about a failed write calls the thing it is about:
+    // "Jita" rather than "system 30000142".  Without a namer, or when it
+    // answers an empty text, the kind and the id are given.
+    enum class TSubject { System, Station, Agent, Region };
+    using TNamer = std::function<QString(TSubject, int32_t)>;
+    void SetNamer(TNamer Namer) { Names = std::move(Namer); }
+
 private:
+    QString Named(TSubject Kind, int32_t ID) const;
     void CheckGroupName(bool Station, int32_t GroupID, const QString& Name);
     template <class F>
     auto Read(F&& Work);
@@ -189,6 +198,7 @@ private:
     std::unique_ptr<TDbConnection> Owned;
     TDbConnection& Db;
     std::shared_ptr<std::atomic<bool>> ReadFailure;
+    TNamer Names;
 };
 
 // The one piece of the user's data kept in map.db: the colour the user

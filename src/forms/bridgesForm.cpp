@@ -92,13 +92,24 @@ bool TBridgesForm::ImportText(const QString& Text)
 {
     const TBridgeText parsed = ParseBridgeText(Text, SystemNameLookup(*Universe), Listed);
     if (!parsed.Ok()) {
+        // The first few of each, so that a pasted page of anything still
+        // makes a message that fits the window.
+        auto some = [](const QStringList& Items, const QString& Separator) {
+            constexpr qsizetype Shown = 10;
+            QString text = Items.mid(0, Shown).join(Separator);
+            if (Items.size() > Shown)
+                text += QStringLiteral(" and %1 more").arg(Items.size() - Shown);
+            return text;
+        };
         QStringList why;
+        if (!parsed.Refused.isEmpty())
+            why << parsed.Refused;
         if (!parsed.UnknownNames.isEmpty())
             why << QStringLiteral("unknown systems: %1")
-                       .arg(parsed.UnknownNames.join(QStringLiteral(", ")));
+                       .arg(some(parsed.UnknownNames, QStringLiteral(", ")));
         if (!parsed.BadLines.isEmpty())
             why << QStringLiteral("lines not understood: %1")
-                       .arg(parsed.BadLines.join(QStringLiteral("; ")));
+                       .arg(some(parsed.BadLines, QStringLiteral("; ")));
         lbResult->setText(
             QStringLiteral("nothing imported; %1").arg(why.join(QStringLiteral("; "))));
         return false;

@@ -70,12 +70,14 @@ void TMainForm::FormCreate()
 
     // map.db first; without it custom.db is not even looked at (nor created).
     QString error;
-    map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error);
+    TDbTrouble trouble = TDbTrouble::Other;
+    map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error,
+                              false, &trouble);
     if (map)
         custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom,
-                                     &error);
+                                     &error, false, &trouble);
     if (!map || !custom) {
-        const QString message = FatalDatabaseMessage(!map, error);
+        const QString message = FatalDatabaseMessage(!map, error, trouble);
         map.reset();
         custom.reset();
         FolderLock.Release(true); // the folder is left as it was found
@@ -146,7 +148,7 @@ void TMainForm::CreateForms()
     CreateStationTools();
 }
 
-QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
+QString FatalDatabaseMessage(bool MapDatabase, const QString& Error, TDbTrouble Trouble)
 {
     const QString mapPath = QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("map.db")));
     if (MapDatabase && !QFileInfo::exists(ProgramFilePath(QStringLiteral("map.db"))))
@@ -155,17 +157,48 @@ QString FatalDatabaseMessage(bool MapDatabase, const QString& Error)
                               "Build it from the game's static data with scripts/setup.sh, "
                               "or set CORVANE_HOME to the folder that holds it.")
             .arg(mapPath);
+    const QString customPath =
+        QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db")));
+    const QString head =
+        MapDatabase
+            ? QStringLiteral("fatal: unable to open map database\n\n%1: %2\n").arg(mapPath, Error)
+            : QStringLiteral("fatal: unable to open custom database\n\n%1: %2\n")
+                  .arg(customPath, Error);
+    // Nothing is wrong with the file itself in the first three cases: the
+    // advice must not lead anyone to move it aside.
+    const QString unharmed =
+        MapDatabase ? QString()
+                    : QStringLiteral(" Your notes, groups, routes and exclusions are still in it.");
+    switch (Trouble) {
+    case TDbTrouble::DiskFull:
+        return head +
+               QStringLiteral("The disk that holds it is full. Free some space, then start "
+                              "Corvane again.") +
+               unharmed;
+    case TDbTrouble::ReadOnly:
+        return head +
+               QStringLiteral("The file or its folder cannot be written. Make both "
+                              "writable, then start Corvane again.") +
+               unharmed;
+    case TDbTrouble::InUse:
+        return head +
+               QStringLiteral("Another program holds the file locked. Close it (a "
+                              "database browser, a backup), then start Corvane again.") +
+               unharmed;
+    case TDbTrouble::DiskError:
+        return head + QStringLiteral("The disk reported an error. Check the disk, and copy the "
+                                     "file to a safe place before anything else.");
+    case TDbTrouble::Damaged:
+    case TDbTrouble::Other: break;
+    }
     if (MapDatabase)
-        return QStringLiteral("fatal: unable to open map database\n\n"
-                              "%1: %2\n"
-                              "Build it again with scripts/setup.sh (move the damaged file "
-                              "aside first).")
-            .arg(mapPath, Error);
-    return QStringLiteral("fatal: unable to open custom database\n\n"
-                          "%1: %2\n"
-                          "It holds your notes, groups, routes and exclusions. Restore it "
-                          "from a copy, or move it aside to start with an empty one.")
-        .arg(QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db"))), Error);
+        return head + QStringLiteral("Build it again with scripts/setup.sh (move the damaged file "
+                                     "aside first).");
+    if (Trouble == TDbTrouble::Other)
+        return head + QStringLiteral("It holds your notes, groups, routes and exclusions: keep a "
+                                     "copy of it before trying anything else.");
+    return head + QStringLiteral("It holds your notes, groups, routes and exclusions. Restore it "
+                                 "from a copy, or move it aside to start with an empty one.");
 }
 
 void TMainForm::ReportLogFailure(const QString& Error)
@@ -248,7 +281,7 @@ void TMainForm::LoadFinished()
 void TMainForm::ReportError(const QString& Text)
 {
     Log(Text);
-    InfoDialog(Text);
+    WarningDialog(Text);
 }
 
 void TMainForm::SelectSystem(TSystem* System)
@@ -309,6 +342,9 @@ void TMainForm::wheelEvent(QWheelEvent* Event)
 
 bool TMainForm::event(QEvent* Event)
 {
+    if (Event->type() == QEvent::Move || Event->type() == QEvent::Resize ||
+        Event->type() == QEvent::WindowStateChange)
+        SaveSettingsSoon();
     // Hints go to panel 2 instead of replacing the panels for a while.
     if (Event->type() == QEvent::StatusTip) {
         SetStatusText(2, static_cast<QStatusTipEvent*>(Event)->tip(), false);
@@ -330,5 +366,13 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
     if (Event->type() == QEvent::Show || Event->type() == QEvent::Hide ||
         Event->type() == QEvent::WindowStateChange)
         SyncWindowActions();
+    switch (Event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+    case QEvent::Move:
+    case QEvent::Resize: SaveSettingsSoon(); break;
+    default: break;
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -4,6 +4,7 @@
 // both database connections, the universe model and the application log, and
 // is the model's host (status text, log); it shows what the model's signals
 // report (load progress, errors, the system under the mouse, cursors).
+#include "db/connection.h"
 #include "forms/mapactions.h"
 #include "forms/settings.h"
 #include "forms/uPositioner.h"
@@ -23,6 +24,7 @@ class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QTimer;
 class QToolBar;
 class TCharacterTracker;
 class TDbConnection;
@@ -60,8 +62,10 @@ struct TDefaultLayout {
 TDefaultLayout ComputeDefaultLayout(const QRect& Area);
 
 // The message shown when map.db (MapDatabase) or custom.db cannot be opened:
-// the fatal line, then the file, the reason (Error) and what to do.
-QString FatalDatabaseMessage(bool MapDatabase, const QString& Error);
+// the fatal line, then the file, the reason (Error) and what to do about
+// that kind of Trouble.
+QString FatalDatabaseMessage(bool MapDatabase, const QString& Error,
+                             TDbTrouble Trouble = TDbTrouble::Damaged);
 
 // The message shown when another program holds the program folder Folder.
 QString AlreadyRunningMessage(const QString& Folder);
@@ -311,6 +315,15 @@ private:
 
     // Tells the user once, at start-up, when the program folder is read-only.
     void CheckFolderWritable();
+    // Settings, client folders and the window layout are written shortly
+    // after each change (changes in quick succession are written once), so
+    // that a crash loses none of them; and at shutdown.
+    void SaveSettingsSoon();
+    // Writes corvane.cfg, the client folder lists and layout.cfg, each on its
+    // own; the failures, one line each.
+    QStringList SaveSettingsFiles();
+    QTimer* SettingsSaveTimer = nullptr;
+    QString LastSettingsFailure; // logged once, not at every save
     // Tells the user, once, that Corvane.log cannot be written.
     void ReportLogFailure(const QString& Error);
     QStringList FSaveFailures;

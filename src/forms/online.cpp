@@ -86,13 +86,24 @@ void TOnlineServices::OnHTTPResult(int32_t RequestID, const QString& Result, con
         return;
     if (RequestID != UpdateManualRequest && RequestID != UpdateAutomaticRequest)
         return;
+    // A refused duplicate: the check still running answers.
+    if (Status == HTTPRefused)
+        return;
     const bool manual = RequestID == UpdateManualRequest;
     const TUpdateVerdict verdict =
         EvaluateUpdateAnswer(Status, Result, GetVersionInfo(QStringLiteral("FileVersion")));
     switch (verdict.Kind) {
     case TUpdateVerdict::Failed:
+        if (Status != HTTPFailed) {
+            // The server answered, but not with a version.
+            Log(QStringLiteral("[version update] %1").arg(verdict.Problem));
+            if (manual)
+                WarningDialog(
+                    QStringLiteral("the check for updates failed\n\n%1").arg(verdict.Problem));
+            return;
+        }
         Log(QStringLiteral("[version update] unable to connect"));
-        if (Status == HTTPFailed && !Error.isEmpty())
+        if (!Error.isEmpty())
             Log(QStringLiteral("[version update] %1").arg(Error));
         if (manual)
             InfoDialog(QStringLiteral("unable to connect to update URL"));

@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -51,18 +52,18 @@ qint64 VersionPart(const QString& Piece, const QString& WholeText)
     return value;
 }
 
-qint64 VersionValue(const QString& Text)
+// The four numeric fields of a dotted version; missing ones are 0.
+std::array<qint64, 4> VersionFields(const QString& Text)
 {
-    qint64 parts[4] = {0, 0, 0, 0};
+    std::array<qint64, 4> parts{0, 0, 0, 0};
     if (!Text.isEmpty()) {
         QStringList pieces = Text.split(u'.');
         if (pieces.size() > 1 && pieces.last().isEmpty())
             pieces.removeLast();
         for (qsizetype i = 0; i < pieces.size() && i < 4; ++i)
-            parts[i] = VersionPart(pieces.at(i), Text);
+            parts[size_t(i)] = VersionPart(pieces.at(i), Text);
     }
-    // 64 bits: a 32-bit sum would turn major versions from 129 on negative.
-    return parts[0] * 16711680 + parts[1] * 65280 + parts[2] * 255 + parts[3];
+    return parts;
 }
 
 } // namespace
@@ -102,8 +103,9 @@ QString QuoteForSql(const QString& Text)
 
 bool IsNewerVersion(const QString& A, const QString& B)
 {
-    const qint64 a = VersionValue(A);
-    const qint64 b = VersionValue(B);
+    // Field by field: a later minor version is newer whatever the builds say.
+    const std::array<qint64, 4> a = VersionFields(A);
+    const std::array<qint64, 4> b = VersionFields(B);
     return b < a;
 }
 

@@ -26,8 +26,8 @@ QString ReplaceText(const QString& Text, const QString& Find, const QString& Rep
 // Every double quote becomes a single quote.
 QString QuoteForSql(const QString& Text);
 
-// True when dotted version A is later than B. Up to four numeric parts, weighted
-// 255*65536, 255*256, 255, 1 (so 0.0.1.0 equals 0.0.0.255).
+// True when dotted version A is later than B. Up to four numeric parts,
+// compared field by field from the first (so 0.1.0 is later than 0.0.300).
 // Raises ECorvaneError "invalid version format: <text>" for a bad part.
 bool IsNewerVersion(const QString& A, const QString& B);
 

@@ -1,17 +1,24 @@
 #include "library/setaside.h"
 
+#include "library/safefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 QString SetAsideBinaryFile(const QString& Path)
 {
-    QFile file(Path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
     // The first megabyte tells; a settings file is far smaller.
-    const QByteArray bytes = file.read(1 << 20);
-    file.close();
+    QByteArray bytes;
+    QString error;
+    const TFileReadResult read = ReadRegularFileStart(Path, 1 << 20, bytes, &error);
+    if (read == TFileReadResult::Missing)
+        return {};
+    // A pipe or a device is never waited on nor moved: the name is the
+    // user's to sort out, and settings start from their defaults.
+    if (read == TFileReadResult::Unreadable)
+        return QStringLiteral("%1 not read (%2): settings start from their defaults")
+            .arg(QFileInfo(Path).fileName(), error);
     // Text has no NUL bytes and few control bytes; a settings file written by
     // hand may hold a stray one, so only a tenth counts as binary.
     qsizetype control = 0;

@@ -145,32 +145,11 @@ QString QuotedLine(const QByteArray& Line)
 TTextReadResult ReadTextLines(const QString& FileName, TTextLines& Out, QString* ErrorText)
 {
     Out = TTextLines();
-    auto unreadable = [ErrorText](const QString& Reason) {
-        if (ErrorText != nullptr)
-            *ErrorText = Reason;
-        return TTextReadResult::Unreadable;
-    };
-    // Not blocking: opening a FIFO for reading would wait for a writer.
-    const TDescriptor file(
-        ::open(QFile::encodeName(FileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Fd < 0) {
-        if (errno == ENOENT)
-            return TTextReadResult::Missing;
-        return unreadable(SystemError(errno));
-    }
-    struct stat status {};
-    if (::fstat(file.Fd, &status) != 0)
-        return unreadable(SystemError(errno));
-    if (!S_ISREG(status.st_mode))
-        return unreadable(QStringLiteral("not a regular file"));
-    const QString tooLarge = QStringLiteral("larger than %1 MB").arg(MaxTextFileSize >> 20);
-    if (status.st_size > MaxTextFileSize)
-        return unreadable(tooLarge);
     QByteArray content;
-    if (const int error = ReadAll(file.Fd, MaxTextFileSize, content); error != 0)
-        return unreadable(error == EFBIG ? tooLarge : SystemError(error));
-    Out = SplitTextLines(content);
-    return TTextReadResult::Read;
+    const TFileReadResult result = ReadRegularFile(FileName, MaxTextFileSize, content, ErrorText);
+    if (result == TFileReadResult::Read)
+        Out = SplitTextLines(content);
+    return result;
 }
 
 void ReplaceFileContent(const QString& FileName, const QByteArray& Data)

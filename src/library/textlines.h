@@ -8,6 +8,8 @@
 // Only regular files are read (a FIFO or a device is refused without waiting
 // on it), and only up to MaxTextFileSize bytes: these are configuration files
 // and the log, a few kilobytes each.
+#include "library/safefile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -24,7 +26,7 @@ inline constexpr qint64 MaxTextFileSize = 4 << 20;
 // Lines longer than this are not understood by any reader of these files.
 inline constexpr qsizetype MaxTextLineLength = 4096;
 
-enum class TTextReadResult { Read, Missing, Unreadable };
+using TTextReadResult = TFileReadResult;
 
 // A line as it may be quoted in a message: decoded as UTF-8 and cut after
 // the first hundred characters.

@@ -3,14 +3,15 @@
 
 #include "db/userstore.h"
 #include "dijkstra/uDijkstra.h"
+#include "library/functions.h"
 #include "model/router.h"
 #include "model/universe.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <memory>
+#include <utility>
 
 bool SameBridge(const TJumpBridge& A, const TJumpBridge& B)
 {
@@ -65,6 +66,14 @@ TBridgeText ParseBridgeText(const QString& Text,
                             const std::vector<TJumpBridge>& Known)
 {
     TBridgeText result;
+    // UTF-8 takes at least one byte a character and at most three for one
+    // UTF-16 unit: the exact count is needed only near the limit.
+    if (Text.size() > MaxBridgeTextBytes ||
+        (Text.size() * 3 > MaxBridgeTextBytes && Text.toUtf8().size() > MaxBridgeTextBytes)) {
+        result.Refused = QStringLiteral("the text is larger than %1 MB, the most that is read")
+                             .arg(MaxBridgeTextBytes >> 20);
+        return result;
+    }
     QSet<QString> unknown;
     auto find = [&](const QString& name) {
         TSystem* s = Lookup(name);
@@ -74,22 +83,36 @@ TBridgeText ParseBridgeText(const QString& Text,
         }
         return s;
     };
-    auto known = [&](const TJumpBridge& b) {
-        for (const TJumpBridge& k : Known)
-            if (SameBridge(k, b))
-                return true;
-        for (const TJumpBridge& k : result.Bridges)
-            if (SameBridge(k, b))
-                return true;
-        return false;
+    // A bridge both ways is kept under its ends in one order, so that the
+    // same pair given either way round meets the same key.
+    QSet<quint64> seen;
+    auto key = [](const TJumpBridge& b) {
+        auto from = quint64(quint32(b.From->SystemID));
+        auto to = quint64(quint32(b.To->SystemID));
+        if (b.TwoWay && to < from)
+            std::swap(from, to);
+        return from << 33 | to << 1 | quint64(b.TwoWay);
     };
-    for (const QString& raw : Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+    for (const TJumpBridge& k : Known)
+        seen.insert(key(k));
+    const QString quoted = QStringLiteral("%1... (%2 characters)");
+    const QStringView text(Text);
+    for (qsizetype start = 0; start < text.size();) {
+        // Lines end in LF, CR LF or CR; the empty line between CR and LF is skipped.
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        const QStringView line = text.sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.startsWith(u'#'))
             continue;
+        if (line.size() > MaxBridgeLineLength) {
+            result.BadLines << quoted.arg(line.left(100)).arg(line.size());
+            continue;
+        }
         TBridgeLine parts;
-        if (!SplitLine(line, parts)) {
-            result.BadLines << line;
+        if (!SplitLine(line.toString(), parts)) {
+            result.BadLines << line.toString();
             continue;
         }
         TSystem* from = find(parts.From);
@@ -97,14 +120,16 @@ TBridgeText ParseBridgeText(const QString& Text,
         if (!from || !to)
             continue;
         if (from == to) {
-            result.BadLines << line; // a bridge to where it starts leads nowhere
+            result.BadLines << line.toString(); // a bridge to where it starts leads nowhere
             continue;
         }
         const TJumpBridge bridge{from, to, parts.TwoWay, parts.Name};
-        if (known(bridge))
+        if (seen.contains(key(bridge))) {
             ++result.Duplicates;
-        else
+        } else {
+            seen.insert(key(bridge));
             result.Bridges.push_back(bridge);
+        }
     }
     return result;
 }
@@ -114,7 +139,15 @@ std::function<TSystem*(const QString&)> SystemNameLookup(const TUniverse& Univer
     auto byName = std::make_shared<QHash<QString, TSystem*>>();
     for (const auto& line : Universe.Systems)
         byName->insert(line.Object->Name.toLower(), line.Object);
-    return [byName](const QString& Name) { return byName->value(Name.toLower(), nullptr); };
+    const TUniverse* universe = &Universe;
+    return [byName, universe](const QString& Name) {
+        if (TSystem* named = byName->value(Name.toLower(), nullptr))
+            return named;
+        bool number = false;
+        const int32_t id = Name.toInt(&number);
+        return number && id >= FirstSystemID && IsDigitText(Name, 10) ? universe->SystemByID(id)
+                                                                      : nullptr;
+    };
 }
 
 QString BridgeLine(const TJumpBridge& Bridge)

@@ -22,26 +22,35 @@ struct TJumpBridge {
 // pair of systems both ways round.
 bool SameBridge(const TJumpBridge& A, const TJumpBridge& B);
 
+// Bounds on bridge text, pasted or read from a file: far above any real
+// list (a few thousand lines of some sixty bytes), far below what would
+// strain memory.  A longer line is a line not understood.
+inline constexpr qint64 MaxBridgeTextBytes = 8 << 20;
+inline constexpr qsizetype MaxBridgeLineLength = 1000;
+
 struct TBridgeText {
+    QString Refused;                  // why the text was not read at all; empty when it was
     std::vector<TJumpBridge> Bridges; // in text order, duplicates left out
     QStringList UnknownNames;         // names that no system carries, each once
     QStringList BadLines;             // lines in none of the forms, trimmed
     int Duplicates = 0;               // lines that repeat a bridge (or one of Known)
     // Nothing unknown and nothing garbled: the text may be taken whole.
-    bool Ok() const { return UnknownNames.isEmpty() && BadLines.isEmpty(); }
+    bool Ok() const { return Refused.isEmpty() && UnknownNames.isEmpty() && BadLines.isEmpty(); }
 };
 
 // Reads one bridge a line: "FROM --> TO" (one way), "FROM <-> TO" (both
 // ways) and the game's structure browser line "FROM » TO - NAME" (one way);
 // any form may end in " - NAME".  Blank lines and lines starting with '#'
 // are skipped.  Lookup finds a system by its name, nullptr when there is
-// none.  Bridges equal to one of Known count as duplicates.
+// none.  Bridges equal to one of Known count as duplicates.  A text of more
+// than MaxBridgeTextBytes (as UTF-8) is refused whole; lines are quoted back
+// cut to a hundred characters.
 TBridgeText ParseBridgeText(const QString& Text,
                             const std::function<TSystem*(const QString&)>& Lookup,
                             const std::vector<TJumpBridge>& Known = {});
 
 // A lookup by system name that ignores letter case, over Universe's systems
-// as they are now.
+// as they are now; a system's numeric id finds it too.
 std::function<TSystem*(const QString&)> SystemNameLookup(const TUniverse& Universe);
 
 // One line in the forms ParseBridgeText reads: "FROM <-> TO" or

@@ -3,8 +3,7 @@
 #include "model/regioncentral.h"
 #include "model/universe.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "library/safefile.h"
 
 TRCProcessor::TRCProcessor() = default;
 
@@ -24,21 +23,21 @@ void TRCProcessor::Note(qint64 Line, const QString& Message)
 
 bool TRCProcessor::LoadFile(const QString& Path)
 {
-    QFile file(Path);
-    if (!file.exists())
-        return true;
     FileName = Path;
     Error.clear();
     Notes.clear();
-    if (QFileInfo(Path).size() > MaxFileSize) {
-        Fail(0, QStringLiteral("file too large (%1 bytes), not read").arg(QFileInfo(Path).size()));
+    // Never more than the cap, whatever the file claims to be (a link to a
+    // device, a named pipe that would wait for a writer).
+    QByteArray data;
+    QString reason;
+    switch (ReadRegularFile(Path, MaxFileSize, data, &reason)) {
+    case TFileReadResult::Missing: return true;
+    case TFileReadResult::Unreadable:
+        Fail(0, QStringLiteral("not read: %1").arg(reason));
         return false;
+    case TFileReadResult::Read: break;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(0, QStringLiteral("cannot read: %1").arg(file.errorString()));
-        return false;
-    }
-    return LoadText(file.readAll(), Path);
+    return LoadText(data, Path);
 }
 
 bool TRCProcessor::LoadText(const QByteArray& Data, const QString& Name)

@@ -139,11 +139,21 @@ TUpdateVerdict EvaluateUpdateAnswer(int32_t Status, const QString& Result,
     const TUpdateAnswer answer = ParseUpdateAnswer(Result);
     verdict.LatestVersion = answer.LatestVersion;
     verdict.Location = answer.Location;
+    if (Status == HTTPRefused) {
+        verdict.Problem = QStringLiteral("a check for updates is already running");
+        return verdict;
+    }
+    if (answer.LatestVersion.isEmpty()) {
+        verdict.Problem = QStringLiteral("the answer of the update server holds no version");
+        return verdict;
+    }
     try {
         verdict.Kind = IsNewerVersion(answer.LatestVersion, OwnVersion) ? TUpdateVerdict::Newer
                                                                         : TUpdateVerdict::UpToDate;
     } catch (const std::exception&) {
-        verdict.Kind = TUpdateVerdict::Failed; // an unreadable version
+        verdict.Kind = TUpdateVerdict::Failed;
+        verdict.Problem = QStringLiteral("the update server sent an unreadable version: %1")
+                              .arg(answer.LatestVersion.left(100));
     }
     verdict.LocationAllowed =
         verdict.Kind == TUpdateVerdict::Newer && IsWebAddress(answer.Location);

@@ -77,13 +77,16 @@ struct TUpdateAnswer {
 TUpdateAnswer ParseUpdateAnswer(QStringView Text);
 
 // The outcome of one update request, given the worker's status and result
-// text and the program's own version.  Never raises.
+// text and the program's own version.  An answer without a version, or with
+// one that is not a dotted number, is a failed check.  Never raises.
 struct TUpdateVerdict {
     enum TKind { Failed, Newer, UpToDate } Kind = Failed;
     QString LatestVersion;
     QString Location; // trimmed
     // Newer only: Location is an http or https address that may be opened.
     bool LocationAllowed = false;
+    // Failed only, when the server answered: what was wrong with the answer.
+    QString Problem;
 };
 TUpdateVerdict EvaluateUpdateAnswer(int32_t Status, const QString& Result,
                                     const QString& OwnVersion);

@@ -44,6 +44,8 @@ void Exec(TDbConnection& Db, const QString& Sql)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TDbTrouble)
+
 class TestUserStore : public QObject {
     Q_OBJECT
 
@@ -287,6 +289,60 @@ private slots:
                                     "(a read-only file or folder) (%1)")
                          .arg(Path()));
         }
+    }
+
+    // A refused write names what it is about as the user knows it.
+    void refusedWritesNameTheirSubject_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("by the universe's names") << true << "the exclusion of Jita was not saved";
+        QTest::newRow("by id without names")
+            << false << "the exclusion of system 30000142 was not saved";
+    }
+
+    void refusedWritesNameTheirSubject()
+    {
+        QFETCH(bool, named);
+        QFETCH(QString, message);
+        if (named)
+            Store->SetNamer([](TUserStore::TSubject Kind, int32_t ID) {
+                return Kind == TUserStore::TSubject::System && ID == 30000142
+                           ? QStringLiteral("Jita")
+                           : QString();
+            });
+        Exec(*Db, "pragma query_only = 1");
+        try {
+            Store->StoreExclusion(30000142, 2, "gank");
+            QFAIL("the write went through");
+        } catch (const EUserStoreError& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(message), e.what());
+        }
+    }
+
+    // Each kind of failure has its own advice: a full disk or a locked file
+    // must never read as a damaged database.
+    void failuresToldApart_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<TDbTrouble>("trouble");
+        QTest::newRow("full") << 13 << TDbTrouble::DiskFull;
+        QTest::newRow("input/output error with space left") << 10 << TDbTrouble::DiskError;
+        QTest::newRow("short write, extended code") << (10 | (3 << 8)) << TDbTrouble::DiskError;
+        QTest::newRow("busy") << 5 << TDbTrouble::InUse;
+        QTest::newRow("locked, extended code") << (6 | (1 << 8)) << TDbTrouble::InUse;
+        QTest::newRow("read-only") << 8 << TDbTrouble::ReadOnly;
+        QTest::newRow("no permission") << 3 << TDbTrouble::ReadOnly;
+        QTest::newRow("damaged") << 11 << TDbTrouble::Damaged;
+        QTest::newRow("not a database") << 26 << TDbTrouble::Damaged;
+        QTest::newRow("anything else") << 1 << TDbTrouble::Other;
+    }
+
+    void failuresToldApart()
+    {
+        QFETCH(int, code);
+        QFETCH(TDbTrouble, trouble);
+        QCOMPARE(ClassifyDbError(code, Path()), trouble);
     }
 
     void damagedFileIsAnErrorAndNeverWrittenTo()

@@ -33,7 +33,7 @@ class TestOnline : public QObject {
 private slots:
     void UpdateCheck_data();
     void UpdateCheck();
-    void DuplicateManualCheckIsToldUpToDate();
+    void DuplicateManualCheckIsAnsweredOnce();
     void NoServerConfigured();
     void WebPages();
     void MainWindowStartUpCheck_data();
@@ -72,10 +72,11 @@ void TestOnline::UpdateCheck_data()
         << TLocalHTTPServer::Answer(200, "OK", "latestversion=" + own.toUtf8() + "\n") << false
         << false << QStringList() << "check for update: your version is up-to-date"
         << QStringList();
-    QTest::newRow("missing key is up to date")
+    QTest::newRow("an answer without a version fails the check")
         << TLocalHTTPServer::Answer(200, "OK", "<html>maintenance</html>") << true << false
-        << QStringList{"the latest available version is , your version of Corvane is up to date"}
-        << "check for update: your version is up-to-date" << QStringList();
+        << QStringList{"the check for updates failed\n\nthe answer of the update server holds "
+                       "no version"}
+        << "[version update] the answer of the update server holds no version" << QStringList();
     QTest::newRow("HTTP error, manual")
         << TLocalHTTPServer::Answer(500, "Internal Server Error", "") << true << false
         << QStringList{"unable to connect to update URL"}
@@ -85,8 +86,9 @@ void TestOnline::UpdateCheck_data()
         << "[version update] unable to connect" << QStringList();
     QTest::newRow("unreadable version")
         << TLocalHTTPServer::Answer(200, "OK", "latestversion=two\n") << true << false
-        << QStringList{"unable to connect to update URL"} << "[version update] unable to connect"
-        << QStringList();
+        << QStringList{"the check for updates failed\n\nthe update server sent an unreadable "
+                       "version: two"}
+        << "[version update] the update server sent an unreadable version: two" << QStringList();
     QTest::newRow("download address of another kind is refused")
         << TLocalHTTPServer::Answer(200, "OK", "latestversion=99.0\nlocation=file:///bin/sh\n")
         << true << true
@@ -129,10 +131,10 @@ void TestOnline::UpdateCheck()
     QVERIFY(!online.UpdateQuestionOpen);
 }
 
-void TestOnline::DuplicateManualCheckIsToldUpToDate()
+void TestOnline::DuplicateManualCheckIsAnsweredOnce()
 {
     // A second click while the first check still waits for its server: the
-    // refused duplicate reads as an answer without a version.
+    // refused duplicate says nothing, the check that runs answers.
     TLocalHTTPServer server;
     server.Answers[CheckPath] = TLocalHTTPServer::Answer(200, "OK", "latestversion=0.0.0.1\n");
     server.DelayMs[CheckPath] = 500;
@@ -143,11 +145,11 @@ void TestOnline::DuplicateManualCheckIsToldUpToDate()
     TDialogAnswers dialogs;
     online.CheckForUpdate(false);
     online.CheckForUpdate(false);
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.Texts.size(), 2, 10000);
-    QCOMPARE(dialogs.Texts[0],
-             "the latest available version is , your version of Corvane is up to date");
-    QCOMPARE(dialogs.Texts[1],
-             "the latest available version is 0.0.0.1, your version of Corvane is up to date");
+    QTRY_COMPARE_WITH_TIMEOUT(dialogs.Texts.size(), 1, 10000);
+    QTRY_COMPARE(online.Requests.Count(), 0);
+    QCOMPARE(dialogs.Texts,
+             QStringList{"the latest available version is 0.0.0.1, your version of Corvane is up "
+                         "to date"});
 }
 
 void TestOnline::NoServerConfigured()

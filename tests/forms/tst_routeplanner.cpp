@@ -372,6 +372,13 @@ private Q_SLOTS:
                      "nothing imported; unknown systems: Gamma9; lines not understood: rubbish"));
         QVERIFY(Session->UserStore().Bridges().empty());
         QCOMPARE(changed, 0);
+        // A pasted page of anything: the first lines, and how many more.
+        QString page;
+        for (int i = 0; i < 30; ++i)
+            page += QStringLiteral("line %1\n").arg(i);
+        QVERIFY(!bridges.ImportText(page));
+        QVERIFY2(bridges.lbResult->text().endsWith("line 9 and 20 more"),
+                 qPrintable(bridges.lbResult->text()));
 
         QVERIFY(bridges.ImportText("alpha1 \u00BB alpha3 - Shortcut\nAlpha1 --> Alpha3"));
         QCOMPARE(bridges.lbResult->text(), QStringLiteral("1 bridges imported, 1 already known"));

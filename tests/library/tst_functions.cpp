@@ -138,10 +138,14 @@ void TestFunctions::isNewerVersion_data()
                                 << "0.9.9.9" << true;
     QTest::newRow("empty is 0.0.0.0") << ""
                                       << "0.0.0.1" << false;
-    QTest::newRow("255 weights meet") << "0.0.1.0"
-                                      << "0.0.0.255" << false;
-    QTest::newRow("255 weights meet, reversed") << "0.0.0.255"
-                                                << "0.0.1.0" << false;
+    QTest::newRow("fields compared in turn") << "0.0.1.0"
+                                             << "0.0.0.255" << true;
+    QTest::newRow("fields compared in turn, reversed") << "0.0.0.255"
+                                                       << "0.0.1.0" << false;
+    QTest::newRow("large later field loses") << "0.0.300"
+                                             << "0.1.0" << false;
+    QTest::newRow("minor beats a large build") << "0.1.0"
+                                               << "0.0.300" << true;
     QTest::newRow("trailing dot") << "0.0.8."
                                   << "0.0.7.9" << true;
     QTest::newRow("parts after fourth ignored") << "0.0.6.0.9"

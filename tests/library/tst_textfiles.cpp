@@ -3,8 +3,11 @@
 // and nothing waits or reads without end.
 #include "library/applog.h"
 #include "library/inifile.h"
+#include "library/safefile.h"
+#include "library/setaside.h"
 #include "library/textlines.h"
 #include "model/colors.h"
+#include "model/rcprocessor.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -63,6 +66,9 @@ private slots:
     void specialFilesAreNotRead();
     void longLinesAreNotCopied();
     void listsHoldEachEntryOnce();
+    void readsStopAtTheBound_data();
+    void readsStopAtTheBound();
+    void standardInputStopsAtTheBound();
 };
 
 void TestTextFiles::failedWriteKeepsOldFile_data()
@@ -161,7 +167,12 @@ void TestTextFiles::specialFilesAreNotRead()
     QString iniError;
     QStringList list{"not read"};
     QString colorError;
+    QString setAsideNote;
+    bool centralRead = true;
     const bool ended = EndsInTime([&] {
+        setAsideNote = SetAsideBinaryFile(path);
+        TRCProcessor central;
+        centralRead = central.LoadFile(path);
         iniError = TIniFile(path).ReadError();
         list = ReadTextList(path, [](const QString& Entry) { return Entry; });
         TColorObj colors;
@@ -176,6 +187,12 @@ void TestTextFiles::specialFilesAreNotRead()
     QVERIFY(!iniError.isEmpty());
     QVERIFY2(!colorError.isEmpty(), qPrintable(colorError));
     QVERIFY(list.isEmpty());
+    QVERIFY(!centralRead);
+    // A settings file that is not one is left where it is, with a word in the log.
+    if (kind != "large") {
+        QVERIFY2(setAsideNote.contains("not a regular file"), qPrintable(setAsideNote));
+        QVERIFY(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
+    }
     // Nothing replaced what could not be read.
     if (kind == "zero")
         QCOMPARE(QFileInfo(path).symLinkTarget(), QStringLiteral("/dev/zero"));
@@ -215,6 +232,73 @@ void TestTextFiles::listsHoldEachEntryOnce()
         return Entry.endsWith('/') ? Entry.chopped(1) : Entry;
     };
     QCOMPARE(ReadTextList(path, folder), (QStringList{"/home/kaia/EVE", "/srv/eve"}));
+}
+
+void TestTextFiles::readsStopAtTheBound_data()
+{
+    QTest::addColumn<int>("size");      // of the file
+    QTest::addColumn<bool>("cut");      // ReadRegularFileStart rather than ReadRegularFile
+    QTest::addColumn<int>("readBytes"); // -1: refused
+    const int bound = 100000;           // not a multiple of the read buffer
+    QTest::newRow("below") << bound - 1 << false << bound - 1;
+    QTest::newRow("exactly the bound") << bound << false << bound;
+    QTest::newRow("one byte over") << bound + 1 << false << -1;
+    QTest::newRow("empty") << 0 << false << 0;
+    QTest::newRow("start of a longer file") << 3 * bound << true << bound;
+    QTest::newRow("start of a shorter file") << 10 << true << 10;
+}
+
+void TestTextFiles::readsStopAtTheBound()
+{
+    QFETCH(int, size);
+    QFETCH(bool, cut);
+    QFETCH(int, readBytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.txt");
+    QByteArray content(size, 'x');
+    for (int i = 0; i < size; i += 997)
+        content[i] = char('a' + i % 26);
+    QVERIFY(WriteFileBytes(path, content));
+    QByteArray read("old");
+    QString error;
+    const TFileReadResult result = cut ? ReadRegularFileStart(path, 100000, read, &error)
+                                       : ReadRegularFile(path, 100000, read, &error);
+    QCOMPARE(result, readBytes < 0 ? TFileReadResult::Unreadable : TFileReadResult::Read);
+    if (readBytes < 0) {
+        QCOMPARE(error, QStringLiteral("larger than 100000 bytes"));
+        QVERIFY(read.isEmpty());
+    } else {
+        QCOMPARE(read, content.left(readBytes));
+    }
+}
+
+void TestTextFiles::standardInputStopsAtTheBound()
+{
+    // A pipe that never ends (as /dev/urandom on standard input would):
+    // reading stops one byte past the bound.
+    std::signal(SIGPIPE, SIG_IGN); // the writer learns of the end by an error
+    int ends[2];
+    QCOMPARE(::pipe(ends), 0);
+    auto writer = std::async(std::launch::async, [&] {
+        const QByteArray chunk(4096, 'r');
+        while (::write(ends[1], chunk.constData(), size_t(chunk.size())) > 0) {}
+        ::close(ends[1]);
+    });
+    QByteArray read;
+    QString error;
+    QVERIFY(!ReadDescriptor(ends[0], 1 << 20, read, &error));
+    ::close(ends[0]); // the writer ends on the broken pipe
+    writer.wait();
+    QCOMPARE(error, QStringLiteral("larger than 1 MB"));
+    QVERIFY(read.isEmpty());
+
+    // A short one is read whole.
+    QCOMPARE(::pipe(ends), 0);
+    QCOMPARE(::write(ends[1], "a --> b\n", 8), 8);
+    ::close(ends[1]);
+    QVERIFY(ReadDescriptor(ends[0], 1 << 20, read, &error));
+    ::close(ends[0]);
+    QCOMPARE(read, QByteArray("a --> b\n"));
 }
 
 QTEST_GUILESS_MAIN(TestTextFiles)

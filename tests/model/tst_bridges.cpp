@@ -59,6 +59,35 @@ private Q_SLOTS:
             << QStringList() << QStringList()
             << QStringList{"S0 -> S1", "S0 S1", "--> S1", "S2 <->", "S3 --> S3", "\x01\u00BB\u00BB"}
             << 0;
+        QTest::newRow("old line ends, solar system ids")
+            << QStringLiteral("S0 --> S5\rS1 <-> 30000003\r30000004 --> S6")
+            << QStringList{"S0 --> S5", "S1 <-> S2", "S3 --> S6"} << QStringList() << QStringList()
+            << 0;
+        QTest::newRow("a line longer than any real one is quoted cut short")
+            << QStringLiteral("S0 --> S5\nS1 --> S2 - ") + QString(MaxBridgeLineLength, 'x')
+            << QStringList{"S0 --> S5"} << QStringList()
+            << QStringList{QStringLiteral("S1 --> S2 - ") + QString(88, 'x') +
+                           QStringLiteral("... (%1 characters)").arg(MaxBridgeLineLength + 12)}
+            << 0;
+    }
+
+    // Text beyond the bound is refused whole, before any line is looked at.
+    void parseRefusesHugeText()
+    {
+        TSmallGalaxy g;
+        MakeLine(g);
+        const QString line = QStringLiteral("S0 --> S5 - ") + QString(50, 'n') + '\n';
+        QString text;
+        while (text.size() * 1 <= MaxBridgeTextBytes)
+            text += line;
+        const TBridgeText parsed = ParseBridgeText(text, SystemNameLookup(g.Galaxy.Universe()));
+        QVERIFY(!parsed.Ok());
+        QVERIFY2(parsed.Refused.contains("8 MB"), qPrintable(parsed.Refused));
+        QVERIFY(parsed.Bridges.empty() && parsed.BadLines.isEmpty());
+        // Three-byte characters count as such.
+        const TBridgeText wide = ParseBridgeText(QString(MaxBridgeTextBytes / 3 + 1, QChar(0x20AC)),
+                                                 SystemNameLookup(g.Galaxy.Universe()));
+        QVERIFY(!wide.Refused.isEmpty());
     }
 
     void parse()
@@ -78,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(parsed.BadLines, bad);
         QCOMPARE(parsed.Duplicates, duplicates);
         QCOMPARE(parsed.Ok(), unknown.isEmpty() && bad.isEmpty());
+        QCOMPARE(parsed.Refused, QString());
         // What BridgeLine writes reads back the same.
         const TBridgeText again = ParseBridgeText(Lines(parsed.Bridges).join('\n'),
                                                   SystemNameLookup(g.Galaxy.Universe()));

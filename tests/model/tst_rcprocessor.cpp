@@ -268,7 +268,8 @@ private Q_SLOTS:
         QVERIFY(file.resize(TRCProcessor::MaxFileSize + 1));
         file.close();
         QVERIFY(!reader.LoadFile(big));
-        QVERIFY2(reader.Error.startsWith(big + ": file too large"), qPrintable(reader.Error));
+        QVERIFY2(reader.Error.startsWith(big + ": not read: larger than 32 MB"),
+                 qPrintable(reader.Error));
         QVERIFY(u["East2"]->RegionJumps1.isEmpty());
     }
 };

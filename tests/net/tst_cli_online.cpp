@@ -24,6 +24,8 @@ private slots:
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", QString()));
         Server.Answers["/home/vorel/files/version_map.php"] = TLocalHTTPServer::Answer(
             200, "OK", "latestversion=99.0\nlocation=https://downloads.example/x\n");
+        Server.Answers["/maintenance/home/vorel/files/version_map.php"] =
+            TLocalHTTPServer::Answer(200, "OK", "<html>down for maintenance</html>");
     }
     void Implants();
     void CheckUpdate_data();
@@ -65,6 +67,9 @@ void TestCliOnline::CheckUpdate_data()
     QTest::newRow("server from corvane.cfg") << QStringList() << base << 0 << "download: ";
     QTest::newRow("server error") << QStringList{"--server", base + "/missing"} << "" << 1
                                   << "unable to connect to update URL: 404 Not Found";
+    QTest::newRow("an answer without a version")
+        << QStringList{"--server", base + "/maintenance"} << "" << 1
+        << "the check for updates failed: the answer of the update server holds no version";
     QTest::newRow("no server") << QStringList() << "" << 2 << "no update server";
     QTest::newRow("not a web address") << QStringList{"--server", "ftp://h.example"} << "" << 2
                                        << "not an http or https address: ftp://h.example";

@@ -125,13 +125,14 @@ void TestWebLinks::UpdateAnswers_data()
         << newer << "1.0" << true;
     QTest::newRow("first of repeated keys")
         << 0 << "latestversion=1.0\nlatestversion=0.1" << newer << "1.0" << false;
-    QTest::newRow("missing key reads as empty")
-        << 0 << "location=https://d.example/" << current << "" << false;
-    QTest::newRow("empty answer") << 0 << "" << current << "" << false;
+    QTest::newRow("no version is a failed check")
+        << 0 << "location=https://d.example/" << failed << "" << false;
+    QTest::newRow("empty answer") << 0 << "" << failed << "" << false;
+    QTest::newRow("blank version") << 0 << "latestversion= \nlocation=x" << failed << "" << false;
     QTest::newRow("unreadable version") << 0 << "latestversion=1.x" << failed << "1.x" << false;
     QTest::newRow("negative part") << 0 << "latestversion=-1.0" << failed << "-1.0" << false;
     QTest::newRow("request failed") << 1315 << "latestversion=9.9" << failed << "" << false;
-    QTest::newRow("refused duplicate") << 405 << "create: not allowed" << current << "" << false;
+    QTest::newRow("refused duplicate") << 405 << "create: not allowed" << failed << "" << false;
     QTest::newRow("download address of another kind")
         << 0 << "latestversion=2.0\nlocation=file:///bin/sh" << newer << "2.0" << false;
     QTest::newRow("download address that runs script")
@@ -149,6 +150,9 @@ void TestWebLinks::UpdateAnswers()
     QCOMPARE(int(verdict.Kind), kind);
     QCOMPARE(verdict.LatestVersion, latest);
     QCOMPARE(verdict.LocationAllowed, locationAllowed);
+    // A failed check says why, unless the request itself failed (the worker
+    // gives that reason).
+    QCOMPARE(verdict.Problem.isEmpty(), kind != TUpdateVerdict::Failed || status == 1315);
     if (locationAllowed)
         QCOMPARE(verdict.Location, verdict.Location.trimmed());
 }

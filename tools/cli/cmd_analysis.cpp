@@ -119,7 +119,7 @@ int RunClosest(const QStringList& Args, TCliStreams io)
         return 2;
     }
     const QString sort = o.With.value(QStringLiteral("--sort"));
-    if (!sort.isEmpty() && !columns.contains(sort)) {
+    if (o.With.contains(QStringLiteral("--sort")) && !columns.contains(sort)) {
         io.Err << "unknown column: " << sort << "\n" << ClosestUsage;
         return 2;
     }

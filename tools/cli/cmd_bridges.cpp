@@ -3,16 +3,17 @@
 #include "cliuniverse.h"
 #include "db/connection.h"
 #include "db/userstore.h"
+#include "library/safefile.h"
 #include "map/uGalaxy.h"
 #include "model/bridges.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -51,19 +52,24 @@ std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io)
 
 bool ReadInput(const QString& Name, QString& Text, TCliStreams io)
 {
-    QFile file;
-    bool opened = false;
+    QByteArray bytes;
+    QString error;
+    bool read = false;
     if (Name == QLatin1String("-")) {
-        opened = file.open(stdin, QIODevice::ReadOnly);
+        read = ReadDescriptor(STDIN_FILENO, MaxBridgeTextBytes, bytes, &error);
     } else {
-        file.setFileName(Name);
-        opened = file.open(QIODevice::ReadOnly);
+        const TFileReadResult result = ReadRegularFile(Name, MaxBridgeTextBytes, bytes, &error);
+        read = result == TFileReadResult::Read;
+        if (result == TFileReadResult::Missing)
+            error = QStringLiteral("no such file");
     }
-    if (!opened) {
-        io.Err << "cannot read " << Name << ": " << file.errorString() << "\n";
+    if (!read) {
+        io.Err << "cannot read "
+               << (Name == QLatin1String("-") ? QStringLiteral("standard input") : Name) << ": "
+               << error << "\n";
         return false;
     }
-    Text = QString::fromUtf8(file.readAll());
+    Text = QString::fromUtf8(bytes);
     return true;
 }
 
@@ -71,6 +77,10 @@ bool ReadInput(const QString& Name, QString& Text, TCliStreams io)
 
 int RunBridges(const QStringList& Args, TCliStreams io)
 {
+    if (Args.contains(QStringLiteral("--help")) || Args.contains(QStringLiteral("-h"))) {
+        io.Out << BridgesUsage;
+        return 0;
+    }
     QStringList args = Args;
     bool ok = false;
     const QString home = TakeHomeOption(args, &ok);
@@ -126,6 +136,10 @@ int RunBridges(const QStringList& Args, TCliStreams io)
             return 0;
         }
         const TBridgeText parsed = ParseBridgeText(text, SystemNameLookup(u), known);
+        if (!parsed.Refused.isEmpty()) {
+            io.Err << "nothing imported: " << parsed.Refused << "\n";
+            return 2;
+        }
         if (!parsed.Ok()) {
             io.Err << "nothing imported\n";
             for (const QString& name : parsed.UnknownNames)

@@ -24,6 +24,11 @@ int RunInfo(const QStringList& Args, TCliStreams io)
     io.Out << "constellations: " << g.Constellations.Count() << "\n";
     io.Out << "stations: " << (g.Stations ? g.Stations->Count() : 0) << "\n";
     io.Out << "agents: " << (g.Agents ? g.Agents->Count() : 0) << "\n";
+    // Rows of map.db the load could not use (ids out of range, coordinates
+    // that are no numbers): a universe with holes answers other questions.
+    for (const QString& line : universe.Session.Host().LogLines)
+        if (line.contains(QLatin1String(" skipped: ")))
+            io.Out << "left out: " << line.trimmed() << "\n";
     io.Out << "load times:\n";
     static const QRegularExpression timed(QStringLiteral("took "));
     for (const QString& line : universe.Session.Host().LogLines)

@@ -160,7 +160,7 @@ int RunCheckUpdate(const QStringList& Args, TCliStreams io)
 
     const TUpdateVerdict verdict = EvaluateUpdateAnswer(status, result, ownVersion);
     if (verdict.Kind == TUpdateVerdict::Failed && error.isEmpty())
-        error = QStringLiteral("unreadable version: %1").arg(verdict.LatestVersion);
+        error = verdict.Problem;
     static const char* const Kinds[] = {"failed", "newer", "up-to-date"};
     if (json) {
         QJsonObject out{{"url", url},
@@ -174,7 +174,9 @@ int RunCheckUpdate(const QStringList& Args, TCliStreams io)
             out.insert("error", error);
         io.Out << QJsonDocument(out).toJson(QJsonDocument::Indented);
     } else if (verdict.Kind == TUpdateVerdict::Failed) {
-        io.Err << "unable to connect to update URL: " << error << "\n";
+        io.Err << (status == HTTPFailed ? "unable to connect to update URL: "
+                                        : "the check for updates failed: ")
+               << error << "\n";
     } else if (verdict.Kind == TUpdateVerdict::Newer) {
         io.Out << "a newer version is available: " << verdict.LatestVersion << " (this is "
                << ownVersion << ")\n";

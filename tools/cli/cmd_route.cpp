@@ -14,14 +14,18 @@
 
 namespace {
 
-const char* const RouteUsage =
-    "usage: corvane-cli route FROM TO [VIA ...] [OPTIONS] [--format text|links|json] [--json]\n"
-    "       corvane-cli length FROM TO [OPTIONS]\n"
-    "       corvane-cli optimise STOP STOP ... [--fixed I,J,...] [OPTIONS] [--json]\n"
+const char* const RouteUsageLine =
+    "usage: corvane-cli route FROM TO [VIA ...] [OPTIONS] [--format text|links|json] [--json]\n";
+const char* const LengthUsageLine = "usage: corvane-cli length FROM TO [OPTIONS]\n";
+const char* const OptimiseUsageLine =
+    "usage: corvane-cli optimise STOP STOP ... [--fixed I,J,...] [OPTIONS] [--json]\n";
+
+const char* const RouteUsageText =
     "\n"
     "A system is its exact name or its solar system id.  route goes from FROM\n"
-    "through the VIA systems, in their order, to TO.  optimise keeps the stops\n"
-    "at the 0-based positions given by --fixed in place and reorders the rest.\n"
+    "through the VIA systems, in their order, to TO.  length gives the number of\n"
+    "jumps from FROM to TO.  optimise keeps the stops at the 0-based positions\n"
+    "given by --fixed in place and reorders the rest.\n"
     "route --format text lists one system a line with its security, as the\n"
     "planner copies it; links gives the game's chat links; json is --json.\n"
     "\n"
@@ -101,13 +105,22 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
             r.Stops << a;
         }
     }
-    if (command == TCommand::Length && r.Stops.size() != 2)
+    if (command == TCommand::Length && r.Stops.size() != 2) {
+        Error = QStringLiteral("length needs two systems, FROM and TO");
         return false;
-    if (r.Stops.size() < 2)
+    }
+    if (r.Stops.size() < 2) {
+        Error = command == TCommand::Optimise ? QStringLiteral("optimise needs at least two stops")
+                                              : QStringLiteral("route needs FROM and TO");
         return false;
+    }
     for (int index : r.Fixed)
-        if (index >= r.Stops.size())
+        if (index >= r.Stops.size()) {
+            Error = QStringLiteral("bad stop position: %1 (there are %2 stops)")
+                        .arg(index)
+                        .arg(r.Stops.size());
             return false;
+        }
     return true;
 }
 
@@ -141,10 +154,17 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
 {
     TRequest r;
     QString error;
+    const char* const usage = command == TCommand::Route    ? RouteUsageLine
+                              : command == TCommand::Length ? LengthUsageLine
+                                                            : OptimiseUsageLine;
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        io.Out << usage << RouteUsageText;
+        return 0;
+    }
     if (!ParseRequest(command, args, r, error)) {
         if (!error.isEmpty())
             io.Err << error << "\n";
-        io.Err << RouteUsage;
+        io.Err << usage << RouteUsageText;
         return 2;
     }
     TCliUniverse universe;
@@ -185,7 +205,10 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     }
 
     if (command == TCommand::Length) {
-        io.Out << g.RouteLength(stops[0], stops[1]) << "\n";
+        const int32_t jumps = stops[0] == stops[1] ? 0 : g.RouteLength(stops[0], stops[1]);
+        if (jumps < 0)
+            return Unreachable(io);
+        io.Out << jumps << "\n";
         return 0;
     }
 
@@ -197,13 +220,21 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     for (int i = 0; i < stops.size(); ++i)
         plan.Insert(i, stops[i], r.Fixed.contains(i));
     TRoute path;
+    // Stops that are all one system make a route of that system alone.
+    auto buildPath = [&] {
+        if (!plan.BuildPath(g, path))
+            return false;
+        if (path.IsEmpty())
+            path.Add(stops.first()->Name, TRouteSystem{stops.first(), rkWaypoint, false});
+        return true;
+    };
     if (command == TCommand::Optimise) {
         plan.Optimise(g);
         QStringList order;
         for (int i = 0; i < plan.Count(); ++i)
             order << plan.System(i)->Name;
         if (r.Json) {
-            const bool found = plan.BuildPath(g, path);
+            const bool found = buildPath();
             io.Out << QJsonDocument(QJsonObject{{"stops", QJsonArray::fromStringList(order)},
                                                 {"jumps", found ? path.Count() - 1 : -1}})
                           .toJson(QJsonDocument::Indented);
@@ -212,7 +243,7 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         for (const QString& name : order)
             io.Out << name << "\n";
     }
-    if (!plan.BuildPath(g, path))
+    if (!buildPath())
         return Unreachable(io);
     if (command == TCommand::Optimise) {
         io.Out << "jumps: " << path.Count() - 1 << "\n";

@@ -108,6 +108,20 @@ public:
     QString Text;
 };
 
+// No agent or station name comes near this; longer text is a mistake (and
+// past some length the database refuses the pattern).
+constexpr qsizetype MaxNameLength = 1000;
+
+QString NameCriterion(const TArgs& r)
+{
+    const QString name = r.Values.value(QStringLiteral("--name"));
+    if (name.size() > MaxNameLength)
+        throw TBadValue{QStringLiteral("bad value for --name: %1 characters (at most %2)")
+                            .arg(name.size())
+                            .arg(MaxNameLength)};
+    return name;
+}
+
 // A comparison option ("=4", ">3", "<0.5"); Any when not given.
 TCompareOp Comparison(const TArgs& r, const QString& Option, double& Value)
 {
@@ -119,7 +133,8 @@ TCompareOp Comparison(const TArgs& r, const QString& Option, double& Value)
     bool ok = SplitComparison(text, op, number);
     if (ok)
         Value = QLocale::c().toDouble(number, &ok);
-    if (!ok)
+    // Not a number, nor one no criterion could mean ("nan", "inf", 1e20).
+    if (!ok || !std::isfinite(Value) || std::abs(Value) > 1e9)
         throw TBadValue{
             QStringLiteral("bad value for %1: %2 (write =4, >3 or <0.5)").arg(Option, text)};
     return op;
@@ -286,9 +301,9 @@ int RunAgents(const QStringList& args, TCliStreams io)
     TGalaxy& g = universe.Session.Galaxy();
 
     TAgentCriteria c;
-    c.Name = r.Values.value("--name");
     c.Or = r.Or;
     try {
+        c.Name = NameCriterion(r);
         c.FactionID = Named(r, "--faction", g.Factions, &TFaction::FactionID);
         c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
         c.DivisionID = Named(r, "--division", g.Divisions, &TDivision::DivisionID);
@@ -311,8 +326,10 @@ int RunAgents(const QStringList& args, TCliStreams io)
                     QStringLiteral("bad value for --standing: %1 (write =4, >3 or <0.5)")
                         .arg(r.Values["--standing"])};
             const std::optional<double> standing = ParseStanding(number);
-            if (!standing)
-                throw TBadValue{QStringLiteral("invalid numerical value: %1").arg(number)};
+            if (!standing || std::abs(*standing) > 1e9)
+                throw TBadValue{
+                    QStringLiteral("bad value for --standing: %1 (write =4, >3 or <0.5)")
+                        .arg(r.Values["--standing"])};
             c.Standing = *standing;
         }
     } catch (const TBadValue& bad) {
@@ -324,7 +341,13 @@ int RunAgents(const QStringList& args, TCliStreams io)
         io.Err << "no search criteria selected\n";
         return 2;
     }
-    std::vector<TAgentRow> rows = SearchAgents(g.Universe(), g.Router(), *statement, near);
+    std::vector<TAgentRow> rows;
+    try {
+        rows = SearchAgents(g.Universe(), g.Router(), *statement, near);
+    } catch (const std::exception& e) {
+        io.Err << "the search failed: " << e.what() << "\n";
+        return 1;
+    }
     if (!sort.isEmpty())
         SortRows(rows, sort, r.Desc, &CompareAgentRows);
     Print(rows, AgentColumns, AgentKeys, &AgentCell, QStringLiteral("agents"), r.Json, io);
@@ -348,9 +371,9 @@ int RunStations(const QStringList& args, TCliStreams io)
     TGalaxy& g = universe.Session.Galaxy();
 
     TStationCriteria c;
-    c.Name = r.Values.value("--name");
     c.Or = r.Or;
     try {
+        c.Name = NameCriterion(r);
         c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
         c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
         c.ConstellationID =
@@ -371,8 +394,13 @@ int RunStations(const QStringList& args, TCliStreams io)
         io.Err << "no search criteria selected\n";
         return 2;
     }
-    std::vector<TStationRow> rows =
-        SearchStations(g.Universe(), g.Router(), *statement, c.ServiceIDs, near);
+    std::vector<TStationRow> rows;
+    try {
+        rows = SearchStations(g.Universe(), g.Router(), *statement, c.ServiceIDs, near);
+    } catch (const std::exception& e) {
+        io.Err << "the search failed: " << e.what() << "\n";
+        return 1;
+    }
     if (!sort.isEmpty())
         SortRows(rows, sort, r.Desc, &CompareStationRows);
     Print(rows, StationColumns, StationKeys, &StationCell, QStringLiteral("stations"), r.Json, io);

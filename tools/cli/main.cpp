@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -80,7 +81,14 @@ int main(int argc, char* argv[])
         err << "unknown command: " << name << "\n" << Usage;
         return 2;
     }
-    const int status = command->second(args, io);
+    // A failure no command foresaw (a database error, say) is reported as
+    // such, never left to end the program abnormally.
+    int status = 1;
+    try {
+        status = command->second(args, io);
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << "\n";
+    }
     out.flush();
     err.flush();
     return status;
