@@ -141,6 +141,10 @@ private slots:
     void unknownSource();
     void busyKeepsResults();
     void missingEdgeCost();
+    void changesBetweenSearches_data();
+    void changesBetweenSearches();
+    void preparedSearch();
+    void edgeOutsideTheGraph();
     void vertexGrowth_data();
     void vertexGrowth();
     void neighbourGrowth_data();
@@ -233,6 +237,91 @@ void TestDijkstra::missingEdgeCost()
     Diamond(g, {1, 1, 1, 1});
     g.Engine.OnEdgeCost = {};
     QVERIFY_THROWS_EXCEPTION(ECorvaneError, g.Run(A));
+}
+
+// What changes between two searches is seen by the second: the engine keeps
+// its own copy of the edges and of the costs between searches.
+enum TChange { AddEdge, AddVertex, ChangeCost, Disable };
+
+void TestDijkstra::changesBetweenSearches_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QList<float>>("distances");
+    QTest::addColumn<QList<int>>("previous");
+    QTest::newRow("edge A->D added")
+        << int(AddEdge) << QList<float>{0, 1, 5, 1} << QList<int>{-1, A, A, A};
+    QTest::newRow("vertex after D added")
+        << int(AddVertex) << QList<float>{0, 1, 5, 2, 3} << QList<int>{-1, A, A, B, D};
+    QTest::newRow("cost of B raised")
+        << int(ChangeCost) << QList<float>{0, 9, 5, 6} << QList<int>{-1, A, A, C};
+    QTest::newRow("B disabled") << int(Disable) << QList<float>{0, Inf, 5, 6}
+                                << QList<int>{-1, -1, A, C};
+}
+
+void TestDijkstra::changesBetweenSearches()
+{
+    QFETCH(int, change);
+    QFETCH(QList<float>, distances);
+    QFETCH(QList<int>, previous);
+    TGraph g(4);
+    Diamond(g, {1, 1, 5, 1});
+    g.Run(A);
+    QCOMPARE(g.Distances(), (QList<float>{0, 1, 5, 2}));
+    switch (change) {
+    case AddEdge: g.Edge(A, D); break;
+    case AddVertex: {
+        g.Nodes.emplace_back();
+        auto* vertex = new TCountedVertex;
+        vertex->Data = &g.Nodes.back();
+        g.Engine.AddVertex(vertex);
+        g.Edge(D, 4);
+        break;
+    }
+    case ChangeCost: g.Nodes[B].Cost = 9; break;
+    case Disable: g.V(B)->Enabled = false; break;
+    }
+    g.Run(A);
+    QCOMPARE(g.Distances(), distances);
+    QCOMPARE(g.Previous(), previous);
+}
+
+// An owner that prepares the costs once searches by index and reads the
+// results from the engine; the vertices keep what Execute last wrote.
+void TestDijkstra::preparedSearch()
+{
+    TGraph g(4);
+    Diamond(g, {1, 1, 5, 1});
+    g.Run(D);
+    const QList<float> written = g.Distances();
+    g.Engine.PrepareCosts();
+    QVERIFY(g.Engine.HasPreparedCosts());
+    g.Engine.Search(A);
+    QCOMPARE(g.Distances(), written);
+    QCOMPARE(g.Engine.DistanceOf(D), 2.0f);
+    QCOMPARE(g.Engine.PreviousOf(D), int(B));
+    QCOMPARE(g.Engine.PreviousOf(A), -1);
+    // A new edge drops the prepared costs; the next search prepares them again.
+    g.Edge(A, D);
+    QVERIFY(!g.Engine.HasPreparedCosts());
+    g.Engine.Search(A);
+    QCOMPARE(g.Engine.DistanceOf(D), 1.0f);
+    QCOMPARE(g.Engine.Predecessors(), (std::vector<int32_t>{-1, A, A, A}));
+    QVERIFY_THROWS_EXCEPTION(EAssertionFailed, g.Engine.Search(4));
+}
+
+void TestDijkstra::edgeOutsideTheGraph()
+{
+    TGraph g(2);
+    TNode node;
+    TWeightedVertex stranger; // in no engine
+    stranger.Data = &node;
+    g.V(0)->AddNeighbour(&stranger);
+    QVERIFY_THROWS_EXCEPTION(ECorvaneError, g.Run(0));
+    // Once the edge leads into the graph the engine searches again.
+    g.V(0)->NeighbourCount = 0;
+    g.Edge(0, 1);
+    g.Run(0);
+    QCOMPARE(g.Distances(), (QList<float>{0, 1}));
 }
 
 void TestDijkstra::vertexGrowth_data()
