@@ -1,8 +1,9 @@
 #include "map/session.h"
 
 #include "db/connection.h"
-#include "map/uGalaxy.h"
 #include "db/userstore.h"
+#include "map/uGalaxy.h"
+#include "model/storenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,6 +82,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
         QFile::remove(ScratchColors);
     Model->MapConnection = MapDb.get();
     Model->UserStore = Store.get();
+    Store->SetNamer(UniverseNamer(Model->Universe()));
 
     QElapsedTimer timer;
     timer.start();
