@@ -26,7 +26,7 @@ cmake --build "$BUILD" -j 2
 mkdir -p "$BUILD/findings"
 # The targets write each input to a scratch file: memory is quicker than a disk.
 [[ -z "${TMPDIR:-}" && -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
-for target in gamelog inifile colors lists updateanswer regioncentral bridgetext; do
+for target in gamelog inifile colors lists updateanswer regioncentral bridgetext criteria; do
   # New inputs go to a scratch corpus; the seeds in the repository stay as they are.
   corpus="$BUILD/corpus/$target"
   mkdir -p "$corpus"

@@ -245,6 +245,7 @@ void TSystemProps::SetGalaxy(TGalaxy* Galaxy)
         return;
     // Records of another model must not be saved through this one.
     CurrentSystem = nullptr;
+    HeldSystem = nullptr;
     Unsaved.clear();
     Clear();
     GalaxyModel = Galaxy;
@@ -254,8 +255,16 @@ void TSystemProps::SetGalaxy(TGalaxy* Galaxy)
 
 void TSystemProps::ShowSystem(TSystem* System)
 {
-    if (CurrentSystem && CurrentSystem != System)
-        SaveReporting(CurrentSystem);
+    if (CurrentSystem && CurrentSystem != System) {
+        // Text that could not be saved stays in the window once, beside the
+        // warning, instead of making way for the next system at once: the
+        // user sees it was kept (in memory, shown again with its system, and
+        // saved again on the next change of system and at exit).
+        if (!SaveReporting(CurrentSystem) && System && !Closing && HeldSystem != CurrentSystem) {
+            HeldSystem = CurrentSystem;
+            return;
+        }
+    }
     if (Closing)
         return;
     Clear();
@@ -439,6 +448,13 @@ void TSystemProps::closeEvent(QCloseEvent* Event)
 {
     FormClose();
     QWidget::closeEvent(Event);
+}
+
+void TSystemProps::hideEvent(QHideEvent* Event)
+{
+    if (CurrentSystem && Unsaved.contains(CurrentSystem))
+        SaveReporting(CurrentSystem);
+    QWidget::hideEvent(Event);
 }
 
 // ------------------------------------------------------------ rows selected

@@ -2,7 +2,7 @@
 // The "System Inspector": one solar system's properties, the user's note on
 // it, its system groups, jumps, stations and agents.  Note and groups are
 // edited in memory and written to custom.db when another system is shown,
-// when the inspector closes, and at shutdown (ShutDown) -- only what the
+// when the inspector closes or is hidden, and at shutdown (ShutDown) -- only what the
 // user edited: a system merely looked at writes nothing, so a second copy
 // of the program on the same folder never overwrites what this one stored.
 // Main thread only.
@@ -147,6 +147,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    // Hidden (a minimised frame, another window style): edits are saved now,
+    // not when the next system is shown.
+    void hideEvent(QHideEvent* Event) override;
 
 private:
     void CreateControls();
@@ -167,13 +170,17 @@ private:
     void ZoomTo(TSystem* System);
     TAgent* SelectedAgent() const;
 
-    void SaveReporting(TSystem* System);
+    // Saves System's edits; false, after telling the user, when that failed.
+    bool SaveReporting(TSystem* System);
 
     struct TEdits {
         bool Note = false;
         bool Groups = false;
     };
     QHash<TSystem*, TEdits> Unsaved;
+    // The system kept in the window once because its edits could not be
+    // saved when another one was asked for.
+    TSystem* HeldSystem = nullptr;
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     bool Filling = false; // rows are added or reordered by the window

@@ -40,10 +40,11 @@ void TSystemProps::SaveSystem(TSystem* System)
     Unsaved.remove(System);
 }
 
-void TSystemProps::SaveReporting(TSystem* System)
+bool TSystemProps::SaveReporting(TSystem* System)
 {
     try {
         SaveSystem(System);
+        return true;
     } catch (const std::exception& e) {
         const QString text = QStringLiteral("unable to save system %1: %2")
                                  .arg(System->Name, QString::fromUtf8(e.what()));
@@ -52,6 +53,7 @@ void TSystemProps::SaveReporting(TSystem* System)
         else
             qWarning("%s", qPrintable(text));
     }
+    return false;
 }
 
 void TSystemProps::SaveNote(TSystem* System, const QString& Text)

@@ -24,6 +24,7 @@
 #include "map/uGalaxy.h"
 #include "model/colors.h"
 #include "tracking/charactertracker.h"
+#include "model/storenames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +34,10 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
+
+#include <cerrno>
+#include <unistd.h>
 
 void TMainForm::StartUp()
 {
@@ -54,6 +59,7 @@ void TMainForm::StartUp()
         std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
     Galaxy->MapConnection = map.get();
     UserStore = std::make_unique<TUserStore>(*custom);
+    UserStore->SetNamer(UniverseNamer(Galaxy->Universe()));
     Galaxy->UserStore = UserStore.get();
     Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
     Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
@@ -171,6 +177,10 @@ void TMainForm::StartUp()
         SplashForm->close();
     Characters->StartMonitors();
     Starting = false;
+    // Any command may change a setting, a tool bar or a window's place.
+    for (QAction* action : findChildren<QAction*>())
+        connect(action, &QAction::triggered, this, &TMainForm::SaveSettingsSoon);
+    connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::SaveSettingsSoon);
     Log(QStringLiteral("start-up took %1").arg(FormatDuration(startUp.elapsed())));
 }
 
@@ -187,6 +197,17 @@ void TMainForm::CheckFolderWritable()
     if (FFolderWritable) {
         if (!FLogFailure.isEmpty())
             ReportLogFailure(FLogFailure);
+        // The folder takes files but custom.db itself refuses writes: told
+        // now, not at the first note that fails to be saved.
+        const QString customPath = ProgramFilePath(QStringLiteral("custom.db"));
+        if (::access(QFile::encodeName(customPath).constData(), W_OK) != 0 && errno != ENOENT) {
+            Log(QStringLiteral("%1 is read-only").arg(customPath));
+            WarningDialog(QStringLiteral("%1 cannot be written.\n\nNotes, groups, routes and "
+                                         "exclusions can be looked at, but changes to them cannot "
+                                         "be saved in this session. Make the file writable and "
+                                         "start Corvane again.")
+                              .arg(QDir::toNativeSeparators(customPath)));
+        }
         return;
     }
     const QString folder = QDir::toNativeSeparators(ProgramFolder());
@@ -213,27 +234,12 @@ void TMainForm::FormClose()
     ShutDownStationTools();
     Galaxy->Closing = true;
     Closing = true;
-    // Each file on its own: one that cannot be written does not keep the
-    // others from being saved.
-    auto save = [this](const QString& What, const std::function<void()>& Work) {
-        try {
-            Work();
-        } catch (const std::exception& e) {
-            const QString line =
-                QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what()));
-            Log(line);
-            FSaveFailures << line;
-        }
-    };
-    if (Characters) {
-        save(QStringLiteral("client folders"), [this] { Characters->SaveFiles(ProgramFolder()); });
-        Characters.reset(); // the monitors end before the model goes
-    }
-    save(QStringLiteral("layout.cfg"), [this] {
-        SaveWindowStyle();
-        Positioner.SaveLayout(LayoutPath);
-    });
-    save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+    if (SettingsSaveTimer)
+        SettingsSaveTimer->stop();
+    FSaveFailures = SaveSettingsFiles();
+    for (const QString& line : std::as_const(FSaveFailures))
+        Log(line);
+    Characters.reset(); // the monitors end before the model goes
 
     // Nothing the user changed is dropped without a word; a read-only
     // folder was reported at start-up already.
@@ -258,6 +264,48 @@ void TMainForm::FormClose()
     delete RouteForm;
     RouteForm = nullptr;
     Galaxy.reset(); // waits for the background loaders
+}
+
+QStringList TMainForm::SaveSettingsFiles()
+{
+    // Each file on its own: one that cannot be written does not keep the
+    // others from being saved.
+    QStringList failures;
+    auto save = [&failures](const QString& What, const std::function<void()>& Work) {
+        try {
+            Work();
+        } catch (const std::exception& e) {
+            failures << QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what()));
+        }
+    };
+    if (Characters)
+        save(QStringLiteral("client folders"), [this] { Characters->SaveFiles(ProgramFolder()); });
+    save(QStringLiteral("layout.cfg"), [this] {
+        SaveWindowStyle();
+        Positioner.SaveLayout(LayoutPath);
+    });
+    save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+    return failures;
+}
+
+void TMainForm::SaveSettingsSoon()
+{
+    if (Starting || ShutDown || !Galaxy)
+        return;
+    if (!SettingsSaveTimer) {
+        SettingsSaveTimer = new QTimer(this);
+        SettingsSaveTimer->setSingleShot(true);
+        SettingsSaveTimer->setInterval(1500);
+        connect(SettingsSaveTimer, &QTimer::timeout, this, [this] {
+            if (ShutDown || !FFolderWritable)
+                return; // a read-only folder was reported at start-up
+            const QString failure = SaveSettingsFiles().join(QLatin1Char('\n'));
+            if (failure != LastSettingsFailure && !failure.isEmpty())
+                Log(failure);
+            LastSettingsFailure = failure;
+        });
+    }
+    SettingsSaveTimer->start();
 }
 
 QAction* TMainForm::SettingsAction(const QString& Name) const

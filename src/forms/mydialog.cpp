@@ -164,8 +164,10 @@ void SetDialogRunner(TDialogRunner NewRunner)
     Runner() = std::move(NewRunner);
 }
 
-TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link,
-                                bool StayOnTop, const QString& LinkCaption)
+namespace {
+
+TDialogResult ShowDialog(const QString& Text, int Buttons, const QString& Link, bool StayOnTop,
+                         const QString& LinkCaption, bool Warning)
 {
     // A splash window stays on top of everything: a message shown while it
     // is up (an error at start-up) would sit behind it, out of reach.
@@ -176,10 +178,25 @@ TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString&
     }
     TDialogForm form(QApplication::activeWindow());
     form.Prepare(Text, Buttons, Link, StayOnTop, LinkCaption);
+    if (Warning)
+        form.SetWarning();
     if (Runner())
         return Runner()(form);
     form.exec();
     return form.Result();
+}
+
+} // namespace
+
+TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link,
+                                bool StayOnTop, const QString& LinkCaption)
+{
+    return ShowDialog(Text, Buttons, Link, StayOnTop, LinkCaption, false);
+}
+
+TDialogResult WarningDialog(const QString& Text)
+{
+    return ShowDialog(Text, dbOK, QString(), false, QString(), true);
 }
 
 TDialogResult MessageDialog(const QString& Text, int Buttons, const QString& Link,
@@ -196,4 +213,10 @@ TDialogResult AskDialog(const QString& Text, int Buttons)
 TDialogResult InfoDialog(const QString& Text)
 {
     return MessageDialog(Text, dbOK);
+}
+
+void TDialogForm::SetWarning()
+{
+    Warning = true;
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
 }

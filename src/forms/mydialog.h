@@ -29,6 +29,11 @@ public:
     void Prepare(const QString& Text, int Buttons, const QString& Link, bool StayOnTop,
                  const QString& LinkCaption);
 
+    // Shows the warning sign instead of the information sign: for a failure
+    // the user has to act on (something not saved).
+    void SetWarning();
+    bool IsWarning() const { return Warning; }
+
     // The button pressed so far (Cancel until one is).
     TDialogResult Result() const { return Pressed; }
     // The kept link address.
@@ -57,6 +62,7 @@ private:
     void FitText();
     QString Link;
     TDialogResult Pressed = TDialogResult::Cancel;
+    bool Warning = false;
 };
 
 // Runs a prepared dialog and returns the button pressed.  The default
@@ -72,3 +78,5 @@ TDialogResult MessageDialog(const QString& Text, int Buttons, const QString& Lin
                             const QString& LinkCaption = QString());
 TDialogResult AskDialog(const QString& Text, int Buttons = dbYes | dbNo);
 TDialogResult InfoDialog(const QString& Text);
+// An OK dialog with the warning sign: something failed and was not done.
+TDialogResult WarningDialog(const QString& Text);

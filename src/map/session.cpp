@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/userstore.h"
 #include "map/uGalaxy.h"
+#include "model/storenames.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -48,6 +49,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
         QFile::remove(ScratchColors);
     Model->MapConnection = MapDb.get();
     Model->UserStore = Store.get();
+    Store->SetNamer(UniverseNamer(Model->Universe()));
 
     QElapsedTimer timer;
     timer.start();

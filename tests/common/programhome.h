@@ -11,10 +11,12 @@
 
 struct TMessages {
     QStringList Texts;
+    QList<bool> Warnings; // for each text: shown with the warning sign
     TMessages()
     {
         SetDialogRunner([this](TDialogForm& Form) {
             Texts << Form.hdrlabel->text();
+            Warnings << Form.IsWarning();
             return TDialogResult::OK;
         });
     }

@@ -47,6 +47,8 @@ QStringList Files(const QString& Dir)
 
 } // namespace
 
+Q_DECLARE_METATYPE(TDbTrouble)
+
 class TestMainForm : public QObject {
     Q_OBJECT
 private slots:
@@ -60,6 +62,11 @@ private slots:
     void FailedSaveIsReported();
     void FullDiskIsToldAndNothingIsDamaged();
     void ReadOnlyFileSystemIsToldOnce();
+    void FullDiskAtStartIsNoDamage();
+    void DatabaseTroubleHasItsAdvice_data();
+    void DatabaseTroubleHasItsAdvice();
+    void SettingsAreWrittenSoonAfterAChange();
+    void FailuresCarryTheWarningSign();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void Region3DOpensWhereThePlayerLooks();
@@ -527,6 +534,108 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
     }
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("cannot be written"));
+}
+
+void TestMainForm::FullDiskAtStartIsNoDamage()
+{
+    // custom.db with its write-ahead log set up by a first run; then the
+    // disk fills, and the log's files cannot be made at the next start.
+    const TSmallDisk disk;
+    if (!disk.Mounted)
+        QSKIP("no small file system can be mounted here (that needs root)");
+    const QString home = disk.Path();
+    QVERIFY(MakeUniverseFolder(home, QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", home.toUtf8());
+    {
+        TMessages first;
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+    }
+    FillUp(home);
+    TMessages messages;
+    {
+        TMainForm form;
+        if (form.DatabasesOpen()) {
+            form.show();
+            form.StartUp();
+            form.close();
+        }
+    }
+    // One message, and it does not tell the user to move custom.db aside.
+    QCOMPARE(messages.Texts.size(), 1);
+    const QString& message = messages.Texts.first();
+    QVERIFY2(message.startsWith("fatal: unable to open custom database") &&
+                 message.contains("The disk that holds it is full") &&
+                 !message.contains("move it aside"),
+             qPrintable(message));
+}
+
+void TestMainForm::DatabaseTroubleHasItsAdvice_data()
+{
+    QTest::addColumn<bool>("map");
+    QTest::addColumn<TDbTrouble>("trouble");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("full disk") << false << TDbTrouble::DiskFull
+                               << "The disk that holds it is full. Free some space";
+    QTest::newRow("read-only") << false << TDbTrouble::ReadOnly
+                               << "The file or its folder cannot be written";
+    QTest::newRow("locked") << false << TDbTrouble::InUse
+                            << "Another program holds the file locked";
+    QTest::newRow("disk error") << false << TDbTrouble::DiskError
+                                << "copy the file to a safe place";
+    QTest::newRow("damaged") << false << TDbTrouble::Damaged
+                             << "Restore it from a copy, or move it aside";
+    QTest::newRow("something else") << false << TDbTrouble::Other << "keep a copy of it";
+    QTest::newRow("map.db damaged") << true << TDbTrouble::Damaged << "Build it again";
+    QTest::newRow("map.db on a full disk") << true << TDbTrouble::DiskFull << "Free some space";
+}
+
+void TestMainForm::DatabaseTroubleHasItsAdvice()
+{
+    QFETCH(bool, map);
+    QFETCH(TDbTrouble, trouble);
+    QFETCH(QString, advice);
+    QTemporaryDir dir;
+    QVERIFY(WriteFileBytes(dir.filePath("map.db"), "x"));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    const QString message = FatalDatabaseMessage(map, "disk I/O error", trouble);
+    QVERIFY2(message.contains(advice), qPrintable(message));
+    QVERIFY(message.contains("disk I/O error"));
+    // Only a damaged file is worth moving aside.
+    QCOMPARE(message.contains("move"), trouble == TDbTrouble::Damaged);
+}
+
+void TestMainForm::SettingsAreWrittenSoonAfterAChange()
+{
+    // Written while the program runs, not only at a clean exit: a crash
+    // keeps what was set.
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    form.show();
+    form.StartUp();
+    QAction* jumps = form.OptionAction("acDrawJumps");
+    const bool drawn = jumps->isChecked();
+    const QByteArray after = QByteArray("DrawJumps=") + (drawn ? "0" : "1");
+    jumps->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFileBytes(home.FilePath("corvane.cfg")).contains(after), 20000);
+    QVERIFY(QFile::exists(home.FilePath("layout.cfg")));
+    form.close();
+    QVERIFY(messages.Texts.isEmpty());
+}
+
+void TestMainForm::FailuresCarryTheWarningSign()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    form.ReportError("the exclusion of Alpha1 was not saved: the disk is full");
+    InfoDialog("the latest available version is 1.0");
+    QCOMPARE(messages.Warnings, (QList<bool>{true, false}));
 }
 
 void TestMainForm::Keyboard()

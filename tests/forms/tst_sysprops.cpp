@@ -265,11 +265,14 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ECorvaneError, Form->SaveGroups(Sys("Alpha1")));
         QCOMPARE(StoredGroups(Sys("Alpha1")), (QList<int>{0, 1, 77}));
 
-        // Leaving the edited system reports the failure and shows the next
-        // one; the edit is kept and stored by the next save.
+        // Leaving the edited system reports the failure and keeps it in the
+        // window once; asked again, the next one is shown. The edit is kept
+        // and stored by the next save.
         Form->ShowSystem(Sys("Alpha1"));
         Form->cbGroups->item(0)->setCheckState(Qt::Unchecked);
         Form->cbGroups->item(0)->setCheckState(Qt::Checked);
+        Form->ShowSystem(Sys("Beta2"));
+        QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
         QVERIFY(Session->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
@@ -301,6 +304,40 @@ private Q_SLOTS:
         Form->ShowSystem(nullptr);
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"mine"});
         QCOMPARE(StoredGroups(Sys("Beta2")), QList<int>{1});
+    }
+
+    // Hidden (the main window minimises a closed frame instead of closing
+    // it), the inspector saves at once: a crash right after loses nothing.
+    void hidingSavesTheNote()
+    {
+        Form->show();
+        Form->ShowSystem(Sys("Beta2"));
+        Form->notes->setPlainText("written before the kill");
+        Form->hide();
+        QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"written before the kill"});
+        QVERIFY(!Form->HasUnsavedEdits());
+    }
+
+    // A note that cannot be saved stays in the window once, with its
+    // system, beside the warning; the next system asked for is shown, and
+    // the text is still kept for its system.
+    void unsavedNoteStaysInTheWindow()
+    {
+        Form->ShowSystem(Sys("Beta2"));
+        Exec("pragma query_only = 1");
+        Form->notes->setPlainText("typed, not saved");
+        Form->ShowSystem(Sys("Alpha1"));
+        QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
+        QCOMPARE(Form->notes->toPlainText(), QStringLiteral("typed, not saved"));
+        Form->ShowSystem(Sys("Alpha1"));
+        QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
+        QVERIFY(Form->HasUnsavedEdits());
+        Form->ShowSystem(Sys("Beta2"));
+        QCOMPARE(Form->notes->toPlainText(), QStringLiteral("typed, not saved"));
+        // Once the file takes writes again, the kept text is saved.
+        Exec("pragma query_only = 0");
+        Form->ShowSystem(Sys("Alpha1"));
+        QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"typed, not saved"});
     }
 
     void shutDownSavesAndStopsShowing()

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("route from a system to itself")
             << &RunRoute << QStringList{"Alpha1", "Alpha1"} << 0 << "Alpha1\t1.0\njumps: 0\n";
         QTest::newRow("length from a system to itself")
-            << &RunLength << QStringList{"Alpha1", "30000001"} << 0 << "0\n";
+            << &RunLength << QStringList{"Alpha1", "30000001"} << 0 << "1\n";
         QTest::newRow("length to where no jump leads")
             << &RunLength << QStringList{"Alpha1", "Beta1", "--block", "Alpha3", "--block", "Beta2"}
             << 3 << "DESTINATION UNREACHABLE";

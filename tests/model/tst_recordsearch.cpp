@@ -506,7 +506,8 @@ void TestRecordSearch::CliBadInput_data()
     QTest::newRow("level not whole")
         << false << QStringList{"--level", ">3.5"} << "bad value for --level: >3.5";
     QTest::newRow("standing not a number")
-        << false << QStringList{"--standing", "<abc"} << "invalid numerical value: abc";
+        << false << QStringList{"--standing", "<abc"}
+        << "bad value for --standing: <abc (write =4, >3 or <0.5)";
     QTest::newRow("unknown system")
         << false << QStringList{"--name", "a", "--near", "Nowhere"} << "unknown system: Nowhere";
     QTest::newRow("unknown column") << false << QStringList{"--name", "a", "--sort", "colour"}

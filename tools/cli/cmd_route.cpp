@@ -205,10 +205,11 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     }
 
     if (command == TCommand::Length) {
-        const int32_t jumps = stops[0] == stops[1] ? 0 : g.RouteLength(stops[0], stops[1]);
-        if (jumps < 0)
+        // The systems on the route, both ends included: one from a system to itself.
+        const int32_t length = stops[0] == stops[1] ? 1 : g.RouteLength(stops[0], stops[1]);
+        if (length < 0)
             return Unreachable(io);
-        io.Out << jumps << "\n";
+        io.Out << length << "\n";
         return 0;
     }
 

@@ -3,14 +3,13 @@
 #include "cliuniverse.h"
 #include "map/uGalaxy.h"
 #include "model/recordsearch.h"
+#include "searchcriteria.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -66,7 +65,7 @@ T* FindNamed(const TObjectList<T>& List, const QString& Text)
 }
 
 struct TArgs {
-    QMap<QString, QString> Values; // option -> value (the last one given)
+    TOptionValues Values;
     QStringList Services;
     bool Or = false, Json = false, Desc = false;
     QString Home;
@@ -103,43 +102,6 @@ bool Parse(QStringList args, const QStringList& Options, bool Stations, TArgs& r
     return true;
 }
 
-class TBadValue {
-public:
-    QString Text;
-};
-
-// No agent or station name comes near this; longer text is a mistake (and
-// past some length the database refuses the pattern).
-constexpr qsizetype MaxNameLength = 1000;
-
-QString NameCriterion(const TArgs& r)
-{
-    const QString name = r.Values.value(QStringLiteral("--name"));
-    if (name.size() > MaxNameLength)
-        throw TBadValue{QStringLiteral("bad value for --name: %1 characters (at most %2)")
-                            .arg(name.size())
-                            .arg(MaxNameLength)};
-    return name;
-}
-
-// A comparison option ("=4", ">3", "<0.5"); Any when not given.
-TCompareOp Comparison(const TArgs& r, const QString& Option, double& Value)
-{
-    if (!r.Values.contains(Option))
-        return TCompareOp::Any;
-    const QString text = r.Values[Option];
-    TCompareOp op = TCompareOp::Any;
-    QString number;
-    bool ok = SplitComparison(text, op, number);
-    if (ok)
-        Value = QLocale::c().toDouble(number, &ok);
-    // Not a number, nor one no criterion could mean ("nan", "inf", 1e20).
-    if (!ok || !std::isfinite(Value) || std::abs(Value) > 1e9)
-        throw TBadValue{
-            QStringLiteral("bad value for %1: %2 (write =4, >3 or <0.5)").arg(Option, text)};
-    return op;
-}
-
 template <class T>
 std::optional<int32_t> Named(const TArgs& r, const QString& Option, const TObjectList<T>& List,
                              int32_t T::*ID)
@@ -149,14 +111,6 @@ std::optional<int32_t> Named(const TArgs& r, const QString& Option, const TObjec
     if (T* found = FindNamed(List, r.Values[Option]))
         return found->*ID;
     throw TBadValue{QStringLiteral("unknown %1: %2").arg(Option.mid(2), r.Values[Option])};
-}
-
-int32_t WholeNumber(double Value, const QString& Option, const TArgs& r)
-{
-    if (Value != std::floor(Value) || std::abs(Value) > 1e9)
-        throw TBadValue{
-            QStringLiteral("bad value for %1: %2 (a whole number)").arg(Option, r.Values[Option])};
-    return int32_t(Value);
 }
 
 // The column a --sort value names: a JSON key or the window's caption.
@@ -303,7 +257,7 @@ int RunAgents(const QStringList& args, TCliStreams io)
     TAgentCriteria c;
     c.Or = r.Or;
     try {
-        c.Name = NameCriterion(r);
+        ParseAgentValues(r.Values, c);
         c.FactionID = Named(r, "--faction", g.Factions, &TFaction::FactionID);
         c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
         c.DivisionID = Named(r, "--division", g.Divisions, &TDivision::DivisionID);
@@ -311,27 +265,6 @@ int RunAgents(const QStringList& args, TCliStreams io)
         c.ConstellationID =
             Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
         c.ImplantID = Named(r, "--implant", g.ImplantTypes, &TImplantType::ImplantID);
-        double value = 0;
-        c.LevelOp = Comparison(r, "--level", value);
-        if (c.LevelOp != TCompareOp::Any)
-            c.Level = WholeNumber(value, "--level", r);
-        c.QualityOp = Comparison(r, "--quality", value);
-        if (c.QualityOp != TCompareOp::Any)
-            c.Quality = WholeNumber(value, "--quality", r);
-        c.SecurityOp = Comparison(r, "--security", c.Security);
-        if (r.Values.contains("--standing")) {
-            QString number;
-            if (!SplitComparison(r.Values["--standing"], c.StandingOp, number))
-                throw TBadValue{
-                    QStringLiteral("bad value for --standing: %1 (write =4, >3 or <0.5)")
-                        .arg(r.Values["--standing"])};
-            const std::optional<double> standing = ParseStanding(number);
-            if (!standing || std::abs(*standing) > 1e9)
-                throw TBadValue{
-                    QStringLiteral("bad value for --standing: %1 (write =4, >3 or <0.5)")
-                        .arg(r.Values["--standing"])};
-            c.Standing = *standing;
-        }
     } catch (const TBadValue& bad) {
         io.Err << bad.Text << "\n";
         return 2;
@@ -373,12 +306,11 @@ int RunStations(const QStringList& args, TCliStreams io)
     TStationCriteria c;
     c.Or = r.Or;
     try {
-        c.Name = NameCriterion(r);
+        ParseStationValues(r.Values, c);
         c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
         c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
         c.ConstellationID =
             Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
-        c.SecurityOp = Comparison(r, "--security", c.Security);
         for (const QString& name : r.Services) {
             const TFacility* service = FindNamed(g.Facilities, name);
             if (!service)
