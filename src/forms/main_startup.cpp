@@ -54,8 +54,6 @@ void TMainForm::StartUp()
     Galaxy->MapConnection = map.get();
     UserStore = std::make_unique<TUserStore>(*custom);
     Galaxy->UserStore = UserStore.get();
-    Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
-    Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
     TGalaxy* galaxy = Galaxy.get();
     connect(galaxy, &TGalaxy::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
@@ -128,8 +126,15 @@ void TMainForm::StartUp()
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
     StartStationTools();
-    if (loaded) // a failed load has been reported once already
+    if (loaded) { // a failed load has been reported once already
         RouteForm->ReloadExclusions();
+        // The plan of the last run comes back; its route once the jump
+        // graph is built.
+        Galaxy->Planner().Restore(PlanFromText(
+            TIniFile(ConfigPath)
+                .ReadString(QStringLiteral("route"), QStringLiteral("Plan"), QString()),
+            Galaxy->Universe()));
+    }
     ApplyWindowStyle();
     // The main window comes first and takes its final size; the tool windows
     // then get their default places in it, which a stored place replaces
@@ -157,7 +162,6 @@ void TMainForm::StartUp()
     SyncWindowActions();
 
     ApplySettingsToMap();
-    connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::MapOptionChanged);
     MapForm->InitSurface();
     Galaxy->Redraw();
     if (Settings.CheckForUpdateStartup)
@@ -231,6 +235,12 @@ void TMainForm::FormClose()
         Positioner.SaveLayout(LayoutPath);
     });
     save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+    save(QStringLiteral("route plan"), [this] {
+        TIniFile ini(ConfigPath);
+        ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
+                        PlanToText(Galaxy->Plan()));
+        ini.UpdateFile();
+    });
 
     // Nothing the user changed is dropped without a word; a read-only
     // folder was reported at start-up already.

@@ -9,6 +9,8 @@
 #include "map/maprenderer.h"
 #include "map/mapview.h"
 #include "model/galaxyhost.h"
+#include "model/routeplan.h"
+#include "model/routeplanner.h"
 #include "model/router.h"
 #include "model/universe.h"
 
@@ -35,6 +37,10 @@ public:
     TMapInput& Input() const { return *InputModel; }
     TMapRenderer& Renderer() const { return *RendererModel; }
     TMapOptions& Options() const { return *OptionsModel; }
+    // The route plan and its planner: the windows and the command-line tool
+    // plan through them; the maps follow the planner's route.
+    TRoutePlan& Plan() const { return *PlanModel; }
+    TRoutePlanner& Planner() const { return *PlannerModel; }
 
 private:
     // Declared first: constructed before, and destroyed after, the
@@ -45,6 +51,8 @@ private:
     std::unique_ptr<TMapView> ViewModel;
     std::unique_ptr<TMapInput> InputModel;
     std::unique_ptr<TMapRenderer> RendererModel;
+    std::unique_ptr<TRoutePlan> PlanModel;
+    std::unique_ptr<TRoutePlanner> PlannerModel; // ends an optimiser run before the router goes
 
 public:
     // --- the universe's connections, records and load state ---
@@ -157,7 +165,6 @@ public:
     TObjectList<TSystem>& RoutePath = RouterModel->RoutePath;
     bool& Unreachable = RouterModel->Unreachable;
     std::function<void(int32_t)>& OnOptimizeProgress = RouterModel->OnOptimizeProgress;
-    std::function<void()>& ProcessMessages = RouterModel->ProcessMessages;
     bool& KeepSearches = RouterModel->KeepSearches;
     int64_t& SearchesRun = RouterModel->SearchesRun;
     int32_t EntryCost(const TSystem* System) const { return RouterModel->EntryCost(System); }
@@ -306,6 +313,9 @@ Q_SIGNALS:
 private:
     void FinishLoad();
     void OptionChanged(TMapOption Option);
+    // The planner's route is new: frame it (Zoom, with "Zoom to Route" on)
+    // or redraw.
+    void FollowRoute(bool Zoom);
 
     TGalaxyHost* HostWindow;
 };
