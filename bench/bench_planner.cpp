@@ -86,6 +86,7 @@ QStringList OrderAfterOptimising(bool Keep)
     DropKept();
     Planner->SetPlan(Plan(OptimiserStops, 14, true));
     Planner->OptimiseWaypoints();
+    G->Planner().WaitForOptimise();
     QStringList order;
     for (const auto& e : Planner->PlanAsRoute().Entries)
         order << e.Stop.System->Name;

@@ -179,7 +179,7 @@ void BM_FindRouteFresh(benchmark::State& state)
     for (auto _ : state)
         for (size_t k = 0; k < Sources.size(); ++k) {
             G->FindRoute(Sources[k], Sources[(k + 1) % Sources.size()]);
-            hops += G->RoutePath.Count();
+            hops += G->Router().FoundPath.Count();
         }
     benchmark::DoNotOptimize(hops);
     const std::string key = "find/" + std::to_string(preference);
@@ -226,7 +226,7 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
             TSystem* target = Sources[(k + 1) % Sources.size()];
             const bench::TStopwatch modelWatch;
             G->FindRoute(Sources[k], target);
-            hops += G->RoutePath.Count();
+            hops += G->Router().FoundPath.Count();
             model.Add(modelWatch);
             const bench::TStopwatch boostWatch;
             const auto source = uint32_t(Sources[k]->VertexIndex);

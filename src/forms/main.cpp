@@ -318,11 +318,6 @@ void TMainForm::FocusMap()
         MapForm->setFocus(Qt::MouseFocusReason);
 }
 
-void TMainForm::ShowOptimizeProgress(int Best)
-{
-    SetStatusText(1, QStringLiteral("optimizing, current best: %1").arg(Best), true);
-}
-
 void TMainForm::closeEvent(QCloseEvent* Event)
 {
     FormClose();

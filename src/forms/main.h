@@ -116,7 +116,6 @@ public:
     // the inspector's, a character's, or the one nearest the 2D map's middle.
     TSystem* Region3DStartSystem() const;
 
-    void ShowOptimizeProgress(int Best);
     // Hands the option actions' checked states to the galaxy's options.
     void ApplySettingsToMap();
     void LoadSettings();
@@ -224,7 +223,6 @@ public:
     void acRegion3DExecute();
     // A map option changed (from any window): the route preference
     // recomputes the planner's route.
-    void MapOptionChanged(TMapOption Option);
     void acWindowDefaultLayoutExecute();
     void acWindowFloatExecute();
     void acWindowMDIExecute();

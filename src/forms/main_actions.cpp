@@ -108,9 +108,8 @@ void TMainForm::CreateActions()
     acWindowSystem =
         NewAction("acWindowSystem", "System Inspector", window, "show/hide the system inspector",
                   &TMainForm::acWindowSystemExecute, true);
-    acWindowRoute =
-        NewAction("acWindowRoute", "Route Inspector", window, "show/hide the route planner",
-                  &TMainForm::acWindowRouteExecute, true);
+    acWindowRoute = NewAction("acWindowRoute", "Route", window, "show/hide the route planner",
+                              &TMainForm::acWindowRouteExecute, true);
     acWindowMap2D = NewAction("acWindowMap2D", "2D Map", window, "show/hide map window",
                               &TMainForm::acWindowMap2DExecute, true, true);
     acWindowMap2D->setShortcut(Qt::Key_F10);
@@ -254,12 +253,6 @@ void TMainForm::ApplySettingsToMap()
 {
     if (Galaxy)
         OptionActions->Bind(&Galaxy->Options());
-}
-
-void TMainForm::MapOptionChanged(TMapOption Option)
-{
-    if (Option == TMapOption::SecurityPreference && RouteForm)
-        RouteForm->Recalculate(true);
 }
 
 // --- view ---

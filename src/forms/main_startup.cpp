@@ -61,8 +61,6 @@ void TMainForm::StartUp()
     UserStore = std::make_unique<TUserStore>(*custom);
     UserStore->SetNamer(UniverseNamer(Galaxy->Universe()));
     Galaxy->UserStore = UserStore.get();
-    Galaxy->OnOptimizeProgress = [this](int32_t Best) { ShowOptimizeProgress(Best); };
-    Galaxy->ProcessMessages = [] { QApplication::processEvents(); };
     TGalaxy* galaxy = Galaxy.get();
     connect(galaxy, &TGalaxy::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
@@ -135,8 +133,15 @@ void TMainForm::StartUp()
     SearchForm->SetGalaxy(Galaxy.get());
     SearchForm->SetSystemProps(SystemProps);
     StartStationTools();
-    if (loaded) // a failed load has been reported once already
+    if (loaded) { // a failed load has been reported once already
         RouteForm->ReloadExclusions();
+        // The plan of the last run comes back; its route once the jump
+        // graph is built.
+        Galaxy->Planner().Restore(PlanFromText(
+            TIniFile(ConfigPath)
+                .ReadString(QStringLiteral("route"), QStringLiteral("Plan"), QString()),
+            Galaxy->Universe()));
+    }
     ApplyWindowStyle();
     // The main window comes first and takes its final size; the tool windows
     // then get their default places in it, which a stored place replaces
@@ -164,7 +169,6 @@ void TMainForm::StartUp()
     SyncWindowActions();
 
     ApplySettingsToMap();
-    connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::MapOptionChanged);
     MapForm->InitSurface();
     if (Settings.CheckForUpdateStartup)
         Online->StartUpCheck();
@@ -181,6 +185,9 @@ void TMainForm::StartUp()
     for (QAction* action : findChildren<QAction*>())
         connect(action, &QAction::triggered, this, &TMainForm::SaveSettingsSoon);
     connect(&Galaxy->Options(), &TMapOptions::Changed, this, &TMainForm::SaveSettingsSoon);
+    // The plan is kept with the settings: a crash does not lose the trip.
+    connect(&Galaxy->Plan(), &TRoutePlan::Changed, this, &TMainForm::SaveSettingsSoon);
+    connect(&Galaxy->Plan(), &TRoutePlan::FixedChanged, this, [this] { SaveSettingsSoon(); });
     Log(QStringLiteral("start-up took %1").arg(FormatDuration(startUp.elapsed())));
 }
 
@@ -285,6 +292,11 @@ QStringList TMainForm::SaveSettingsFiles()
         Positioner.SaveLayout(LayoutPath);
     });
     save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
+    save(QStringLiteral("route plan"), [this] {
+        TIniFile ini(ConfigPath);
+        ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"), PlanToText(Galaxy->Plan()));
+        ini.UpdateFile();
+    });
     return failures;
 }
 

@@ -9,6 +9,7 @@
 #include "model/routeinfo.h"
 
 #include <QClipboard>
+#include <QCompleter>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -17,8 +18,10 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QStringListModel>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -152,9 +155,14 @@ TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store,
                                   QLineEdit::Normal, QString(), &ok);
         return ok;
     };
-    Plan = new TRoutePlan(this);
+    Plan = &Galaxy->Plan();
+    Planner = &Galaxy->Planner();
     BuildControls();
     ConnectPlan();
+    FillPlanList(); // the model's plan may hold stops already
+    ShowRouteRows();
+    FillSystemNames();
+    connect(Galaxy, &TGalaxy::LoadCompleted, this, &TRouteForm::FillSystemNames);
     LoadRouteForm = new TLoadRouteForm(Galaxy, Store, this);
 }
 
@@ -207,8 +215,47 @@ QWidget* TRouteForm::BuildPlannerPage()
     connect(btnCalculate, &QToolButton::clicked, this, &TRouteForm::btnCalculateClick);
     connect(btnClearPlanner, &QToolButton::clicked, this, &TRouteForm::btnClearPlannerClick);
 
+    // A system typed by name: Enter makes it the next stop, the buttons put
+    // it where they say.
+    edSystem = new QLineEdit(page);
+    edSystem->setObjectName(QStringLiteral("edSystem"));
+    edSystem->setPlaceholderText(QStringLiteral("system name"));
+    edSystem->setToolTip(
+        QStringLiteral("type a system's name; Enter adds it as the next stop of the plan"));
+    edSystem->setClearButtonEnabled(true);
+    auto* completer = new QCompleter(new QStringListModel(edSystem), edSystem);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    edSystem->setCompleter(completer);
+    connect(edSystem, &QLineEdit::returnPressed, this, [this] { AddTypedSystem(std::nullopt); });
+    const struct {
+        QToolButton** Button;
+        const char* Name;
+        QStyle::StandardPixmap Icon;
+        const char* Hint;
+        TRouteKind Kind;
+    } typedButtons[] = {
+        {&btnTypedStart, "btnTypedStart", QStyle::SP_MediaSeekBackward,
+         "set the typed system as start", rkStart},
+        {&btnTypedWaypoint, "btnTypedWaypoint", QStyle::SP_FileDialogNewFolder,
+         "add the typed system as waypoint", rkWaypoint},
+        {&btnTypedFinish, "btnTypedFinish", QStyle::SP_MediaSeekForward,
+         "set the typed system as finish", rkFinish},
+    };
+    for (const auto& b : typedButtons) {
+        *b.Button = NewToolButton(page, b.Name, b.Icon, QString::fromLatin1(b.Hint));
+        connect(*b.Button, &QToolButton::clicked, this,
+                [this, kind = b.Kind] { AddTypedSystem(kind); });
+    }
+
+    planHeader = new QLabel(QStringLiteral("stops (\u2611 keeps its place when optimizing)"), page);
+    planHeader->setObjectName(QStringLiteral("planHeader"));
+    planHeader->setToolTip(FixedHint);
+    planHeader->setWordWrap(true);
+
     planList = new TPlanList(page);
     planList->setObjectName(QStringLiteral("planList"));
+    planList->setToolTip(FixedHint);
     planList->OnStartDrag = [this] { planListStartDrag(); };
     planList->OnDrop = [this](int Row) { planListDragDrop(Row); };
     planList->OnDeleteKey = [this] { planDeleteClick(); };
@@ -258,6 +305,14 @@ QWidget* TRouteForm::BuildPlannerPage()
     routeSummary->setWordWrap(true);
     routeSummary->setToolTip(
         QStringLiteral("security of the systems the route enters, and the lowest on it"));
+    routeSafer = new QLabel(page);
+    routeSafer->setObjectName(QStringLiteral("routeSafer"));
+    routeSafer->setWordWrap(true);
+    routeSafer->setTextFormat(Qt::RichText);
+    routeSafer->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    routeSafer->setToolTip(QStringLiteral("switch to the Safest route preference"));
+    routeSafer->hide();
+    connect(routeSafer, &QLabel::linkActivated, this, &TRouteForm::UseSaferRoute);
 
     auto* planTools = new QHBoxLayout;
     planTools->setSpacing(0);
@@ -272,16 +327,25 @@ QWidget* TRouteForm::BuildPlannerPage()
     for (QToolButton* b : {btnZoomToRoute, btnCalculate, btnClearPlanner})
         routeTools->addWidget(b);
 
+    auto* typed = new QHBoxLayout;
+    typed->setSpacing(0);
+    typed->addWidget(edSystem, 1);
+    for (QToolButton* b : {btnTypedStart, btnTypedWaypoint, btnTypedFinish})
+        typed->addWidget(b);
+
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
     layout->addLayout(planTools);
+    layout->addLayout(typed);
+    layout->addWidget(planHeader);
     // The route list gets most of the height: a 20-jump route fits whole in
     // the default layout from 1280x800 up.
     layout->addWidget(planList, 1);
     layout->addLayout(routeTools);
     layout->addWidget(routelist, 4);
     layout->addWidget(routeSummary);
+    layout->addWidget(routeSafer);
     return page;
 }
 
@@ -365,12 +429,52 @@ void TRouteForm::ReportError(const QString& Text)
         qWarning("%s", qPrintable(Text));
 }
 
-void TRouteForm::Redraw()
+// --- commands ---
+
+bool TRouteForm::AddTypedSystem(std::optional<TRouteKind> Kind)
 {
-    Galaxy->Redraw();
+    const QString name = edSystem->text().trimmed();
+    if (name.isEmpty())
+        return false;
+    // The exact name first, then one that differs only in case.
+    TSystem* system = Galaxy->FindSystemByName(name);
+    for (const auto& line : Galaxy->Systems) {
+        if (system)
+            break;
+        if (line.Object->Name.compare(name, Qt::CaseInsensitive) == 0)
+            system = line.Object;
+    }
+    if (!system) {
+        Status(QStringLiteral("no system named %1").arg(name));
+        edSystem->selectAll();
+        return false;
+    }
+    const TRouteKind kind =
+        Kind ? *Kind : (PlanCount() == 0 ? rkStart : (PlanCount() == 1 ? rkFinish : rkWaypoint));
+    switch (kind) {
+    case rkStart: SetStart(system); break;
+    case rkFinish: SetFinish(system); break;
+    default: AddWaypoint(system); break;
+    }
+    edSystem->clear();
+    return true;
 }
 
-// --- commands ---
+QStringList TRouteForm::SystemNames() const
+{
+    QStringList names;
+    for (const auto& line : Galaxy->Systems)
+        names << line.Object->Name;
+    return names;
+}
+
+void TRouteForm::FillSystemNames()
+{
+    auto* model = static_cast<QStringListModel*>(edSystem->completer()->model());
+    QStringList names = SystemNames();
+    names.sort(Qt::CaseInsensitive);
+    model->setStringList(names);
+}
 
 void TRouteForm::btnCalculateClick()
 {
@@ -395,9 +499,7 @@ void TRouteForm::btnClearWaypointsClick()
 
 void TRouteForm::btnClearPlannerClick()
 {
-    ShowRouteRows(TRoute());
-    Galaxy->ClearRoute();
-    Redraw();
+    Planner->ClearRoute();
 }
 
 void TRouteForm::btnSaveRouteClick()
@@ -413,6 +515,7 @@ void TRouteForm::btnSaveRouteClick()
     route.Description = description;
     try {
         LoadRouteForm->SaveRoute(route);
+        Status(QStringLiteral("route saved: %1").arg(description));
     } catch (const std::exception& e) {
         ReportError(QString::fromUtf8(e.what())); // the plan stays as it is
     }

@@ -4,21 +4,23 @@
 // from routes on the "exclude" page; saved routes through the "Load route"
 // dialog and the waypoint order optimiser.
 //
-// The plan itself is a TRoutePlan that the window owns and shows: the plan
-// list follows its signals, and every change of it recomputes the route.
-// The window draws nothing itself: it fills the model's RoutePath, the
-// jumps' OnRoute flags and Unreachable, and has the map redrawn.
+// The plan is the model's (TGalaxy::Plan), and so is its controller
+// (TRoutePlanner), which computes the route and has the maps follow it: the
+// window lists the plan's lines and the route's rows, and sends commands.
 // Main thread only.
 #include "forms/map.h"
-#include "map/routeplan.h"
 #include "model/route.h"
+#include "model/routeplan.h"
+#include "model/routeplanner.h"
 
 #include <QListWidget>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolButton;
@@ -77,8 +79,9 @@ public:
     // Asks for a saved route's description; false when cancelled.
     std::function<bool(QString& Description)> AskDescription;
 
-    // The plan shown in planList; owned by the window.
+    // The model's plan, shown in planList, and its planner.
     TRoutePlan* Plan;
+    TRoutePlanner* Planner;
 
     // --- TRoutePlannerPort: changes of the plan, queued while the
     // optimiser runs (see TRoutePlan) ---
@@ -98,12 +101,10 @@ public:
     // main window calls it once at start-up, after the universe is loaded.
     // A file that cannot be read is reported and changes nothing.
     void ReloadExclusions();
-    // Recomputes and shows the route; Zoom lets the map zoom to the route
-    // when "Zoom to Route" is on.  A plan of fewer than two lines has no
-    // route: what was shown goes.
+    // Has the planner recompute the route; Zoom lets the map zoom to the
+    // route when "Zoom to Route" is on.  A plan of fewer than two lines has
+    // no route: what was shown goes.
     void Recalculate(bool Zoom);
-    // Rebuilds the route list, RoutePath, OnRoute and Unreachable from the plan.
-    void ComputeRoute();
 
     // The plan as stops: line 0 start, the last line finish, checked = Fixed.
     TRoute PlanAsRoute() const;
@@ -115,9 +116,21 @@ public:
     // 2147483647 blocks it.  Reloads the exclusions.  False, after telling
     // the user, when custom.db refuses it.
     bool StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
-    // Reorders the free stops of the plan between its checked ones.
+    // Starts reordering the free stops of the plan between its checked
+    // ones (a job: the result lands in the plan when it ends); while a run
+    // goes on, cancels it.
     void OptimiseWaypoints();
-    bool Optimising() const { return Plan->Optimising(); }
+    bool Optimising() const { return Planner->Optimising(); }
+    // Switches the security preference to Safest (the summary's offer).
+    void UseSaferRoute();
+    // The system typed in edSystem becomes the start, a waypoint or the
+    // finish; Enter makes it the next stop (start, then finish, then a
+    // waypoint before the finish).  False, with a status message, when no
+    // system has that name.
+    bool AddTypedSystem(std::optional<TRouteKind> Kind);
+    // Fills edSystem's completion with the universe's system names; the
+    // main window calls it once the universe is loaded.
+    void FillSystemNames();
 
     // The system of a plan line, a route row or an exclude row.
     TSystem* PlanSystem(int Row) const;
@@ -135,7 +148,13 @@ public:
     QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
     QMenu* planMenu;
     QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
+    // What a check mark on a plan line means: its tool tip and the header.
+    static const QString FixedHint;
+    QLabel* planHeader;  // over the plan: what the check marks mean
+    QLineEdit* edSystem; // a system typed by name, with completion
+    QToolButton *btnTypedStart, *btnTypedWaypoint, *btnTypedFinish;
     QLabel* routeSummary; // the security classes the route enters
+    QLabel* routeSafer;   // a link to a route that stays in high security
     QMenu* routeMenu;
     QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
     TLoadRouteForm* LoadRouteForm;
@@ -176,13 +195,10 @@ private:
     // planList follows the plan.
     void ConnectPlan();
     void FillPlanList();
-    void PlanChanged();
     void planListItemChanged(QListWidgetItem* Item);
-    // Zooms to the route (Zoom and "Zoom to Route" on) or redraws the map.
-    void ShowRoute(bool Zoom);
-    void Redraw();
-    // The route list's rows and the summary under it.
-    void ShowRouteRows(const TRoute& Path);
+    // The route list's rows and the summary under it, from the planner.
+    void ShowRouteRows();
+    void OptimiseFinished(bool Taken, qint64 Milliseconds);
     void Status(const QString& Text);
     // A save that custom.db refused, told to the user; the window goes on.
     void ReportError(const QString& Text);
@@ -196,11 +212,11 @@ private:
     // nothing), reloads the exclusions and, with Recompute, the route.
     bool WriteExclusions(const std::function<void()>& Write, bool Recompute);
     TSystem* SelectedPlanSystem() const;
+    QStringList SystemNames() const;
     TSystem* SelectedRowSystem(const QTreeWidget* List) const;
 
     TGalaxy* Galaxy;
     TUserStore* Store;
     std::function<void(const QString&)> ShowStatus;
     bool FollowingPlan = false; // planList is being changed to follow the plan
-    bool ZoomOnChange = false;  // the next recompute may zoom to the route
 };

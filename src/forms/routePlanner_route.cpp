@@ -1,5 +1,5 @@
-// The plan and the route through it: stops added by other windows, the
-// route computation, and the waypoint order optimiser.
+// The plan and the route through it as the window shows them: the plan's
+// lines, the route's rows and summary, and the optimiser's commands.
 #include "forms/routePlanner.h"
 
 #include "forms/mydialog.h"
@@ -36,15 +36,10 @@ QIcon SecuritySwatch(const QColor& Colour)
     return *it;
 }
 
-// The hourglass for the lifetime of the object.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
-
 } // namespace
+
+const QString TRouteForm::FixedHint =
+    QStringLiteral("checked: keep this stop's place when optimizing");
 
 void TRouteForm::InsertPlanLine(int Row, TSystem* System, bool Checked)
 {
@@ -53,6 +48,7 @@ void TRouteForm::InsertPlanLine(int Row, TSystem* System, bool Checked)
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                    Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
     item->setCheckState(Checked ? Qt::Checked : Qt::Unchecked);
+    item->setToolTip(FixedHint);
     planList->insertItem(Row, item);
 }
 
@@ -79,8 +75,12 @@ void TRouteForm::ConnectPlan()
         });
     });
     connect(Plan, &TRoutePlan::Reset, this, [this, follow] { follow([&] { FillPlanList(); }); });
-    connect(Plan, &TRoutePlan::Changed, this, &TRouteForm::PlanChanged);
     connect(planList, &QListWidget::itemChanged, this, &TRouteForm::planListItemChanged);
+    connect(Planner, &TRoutePlanner::RouteChanged, this, [this] { ShowRouteRows(); });
+    connect(Planner, &TRoutePlanner::OptimiseProgress, this, [this](int Jumps) {
+        Status(QStringLiteral("optimizing, current best: %1").arg(Jumps));
+    });
+    connect(Planner, &TRoutePlanner::OptimiseFinished, this, &TRouteForm::OptimiseFinished);
 }
 
 void TRouteForm::FillPlanList()
@@ -103,11 +103,6 @@ void TRouteForm::planListItemChanged(QListWidgetItem* Item)
     }
 }
 
-void TRouteForm::PlanChanged()
-{
-    Recalculate(ZoomOnChange);
-}
-
 void TRouteForm::SetStart(TSystem* System)
 {
     Plan->SetStart(System);
@@ -125,40 +120,12 @@ void TRouteForm::AddWaypoint(TSystem* System)
 
 void TRouteForm::Recalculate(bool Zoom)
 {
-    ComputeRoute();
-    ShowRoute(Zoom);
+    Planner->Recalculate(Zoom);
 }
 
-void TRouteForm::ShowRoute(bool Zoom)
+void TRouteForm::ShowRouteRows()
 {
-    if (Zoom && Galaxy->ZoomToRoute) {
-        const TIntRect r = Galaxy->RouteRect();
-        // A route along one map axis has no area to zoom to: the view stays
-        // and the map is only redrawn.
-        if (r.Right > r.Left && r.Bottom > r.Top) {
-            Galaxy->ZoomToRect(r, 0.05);
-            return;
-        }
-    }
-    Redraw();
-}
-
-void TRouteForm::ComputeRoute()
-{
-    TRoute path;
-    bool unreachable = false; // no route asked for, none shown
-    if (PlanCount() >= 2) {
-        TWaitCursor wait;
-        unreachable = !Plan->BuildPath(*Galaxy, path);
-    }
-    // Without a route the legs before the failing one stay listed and
-    // drawn, under the map's "DESTINATION UNREACHABLE".
-    ShowRouteRows(path);
-    Galaxy->ShowRoute(path, unreachable);
-}
-
-void TRouteForm::ShowRouteRows(const TRoute& Path)
-{
+    const TRoute& Path = Planner->Route();
     routelist->setUpdatesEnabled(false);
     routelist->clear();
     QList<QTreeWidgetItem*> rows;
@@ -183,6 +150,17 @@ void TRouteForm::ShowRouteRows(const TRoute& Path)
     routelist->addTopLevelItems(rows);
     routelist->setUpdatesEnabled(true);
     routeSummary->setText(RouteSecurityText(RouteSecurity(Path)));
+    const QString safer = SaferAlternativeText(Planner->SaferAlternative());
+    // A link: one click switches to the Safest preference.
+    routeSafer->setText(
+        safer.isEmpty() ? QString()
+                        : QStringLiteral("<a href=\"safest\">%1</a>").arg(safer.toHtmlEscaped()));
+    routeSafer->setVisible(!safer.isEmpty());
+}
+
+void TRouteForm::UseSaferRoute()
+{
+    Galaxy->Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::Safest));
 }
 
 TRoute TRouteForm::PlanAsRoute() const
@@ -197,60 +175,44 @@ void TRouteForm::SetPlan(const TRoute& Route)
 
 void TRouteForm::LoadIntoPlanner(const TRoute& Route)
 {
-    const bool was = std::exchange(ZoomOnChange, true);
-    Plan->Load(Route);
-    ZoomOnChange = was;
+    Planner->Load(Route);
 }
 
 void TRouteForm::SetCommandsEnabled(bool Enabled)
 {
-    for (QToolButton* b : {btnClearWaypoints, btnSaveRoute, btnLoadRoute, btnOptimize, btnCalculate,
-                           btnClearPlanner})
+    for (QToolButton* b :
+         {btnClearWaypoints, btnSaveRoute, btnLoadRoute, btnCalculate, btnClearPlanner})
         b->setEnabled(Enabled);
     planList->setEnabled(Enabled);
+    // While the optimiser runs, its button cancels the run.
+    const QString hint = Enabled ? QStringLiteral("optimize route waypoint order")
+                                 : QStringLiteral("cancel the optimization");
+    btnOptimize->setToolTip(hint);
+    btnOptimize->setStatusTip(hint);
 }
 
 void TRouteForm::OptimiseWaypoints()
 {
-    if (Plan->Optimising())
+    if (Planner->Optimising()) {
+        Planner->CancelOptimise();
         return;
+    }
     if (PlanCount() < 2) {
         InfoDialog(QStringLiteral("please specify at least a start and finish system"));
         return;
     }
-    Status(QStringLiteral("optimizing.."));
-    QElapsedTimer clock;
-    clock.start();
-
     // The plan's own commands are off meanwhile; stops that other windows
     // add are queued by the plan and land in the result.  The window and
-    // the map stay live, as pending events are let through between
-    // candidates.
+    // the map stay live: the run is a job on another thread.
+    if (!Planner->StartOptimise())
+        return;
+    Status(QStringLiteral("optimizing.."));
     SetCommandsEnabled(false);
-    const auto oldProgress = Galaxy->OnOptimizeProgress;
-    const auto oldProcess = Galaxy->ProcessMessages;
-    Galaxy->OnOptimizeProgress = [this](int32_t Jumps) {
-        Status(QStringLiteral("optimizing, current best: %1").arg(Jumps));
-    };
-    if (!Galaxy->ProcessMessages)
-        Galaxy->ProcessMessages = [] { QCoreApplication::processEvents(); };
-    struct TRestore {
-        TRouteForm* Form;
-        TGalaxy* Galaxy;
-        std::function<void(int32_t)> Progress;
-        std::function<void()> Process;
-        bool Zoom;
-        ~TRestore()
-        {
-            Galaxy->OnOptimizeProgress = Progress;
-            Galaxy->ProcessMessages = Process;
-            Form->ZoomOnChange = Zoom;
-            Form->SetCommandsEnabled(true);
-        }
-    } restore{this, Galaxy, oldProgress, oldProcess, ZoomOnChange};
+}
 
-    TWaitCursor wait;
-    ZoomOnChange = true; // the result loads as a loaded route does
-    Plan->Optimise(*Galaxy);
-    Status(QStringLiteral("route optimization took %1").arg(FormatDuration(clock.elapsed())));
+void TRouteForm::OptimiseFinished(bool Taken, qint64 Milliseconds)
+{
+    SetCommandsEnabled(true);
+    Status(Taken ? QStringLiteral("route optimization took %1").arg(FormatDuration(Milliseconds))
+                 : QStringLiteral("route optimization cancelled"));
 }

@@ -13,7 +13,9 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
       InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionsModel->Values())),
       RendererModel(std::make_unique<TMapRenderer>(*UniverseModel, *RouterModel, *ViewModel,
                                                    *InputModel, OptionsModel->Values())),
-      CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)), HostWindow(Host)
+      CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)),
+      PlanModel(std::make_unique<TRoutePlan>()),
+      PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)), HostWindow(Host)
 {
     TUniverse* universe = UniverseModel.get();
     universe->PathGraphBuilder = [this](const std::function<bool()>& Stop) {
@@ -33,6 +35,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
+    connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, this, &TGalaxy::FollowRoute);
+    connect(PlannerModel.get(), &TRoutePlanner::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
 
@@ -55,6 +59,20 @@ TGalaxy::~TGalaxy()
     // The jump loader may be building the router's graph: it ends first.
     UniverseModel->Closing = true;
     UniverseModel->WaitForLoaders();
+}
+
+void TGalaxy::FollowRoute(bool Zoom)
+{
+    if (Zoom && ZoomToRoute) {
+        const TIntRect r = RouteRect();
+        // A route along one map axis has no area to zoom to: the view stays
+        // and the map is only redrawn.
+        if (r.Right > r.Left && r.Bottom > r.Top) {
+            ZoomToRect(r, 0.05);
+            return;
+        }
+    }
+    Redraw();
 }
 
 void TGalaxy::Clear()
@@ -91,9 +109,11 @@ void TGalaxy::OptionChanged(TMapOption Option)
 {
     // The router and the view keep their own copies: headless users set
     // them directly.
-    if (Option == TMapOption::SecurityPreference)
+    if (Option == TMapOption::SecurityPreference) {
         RouterModel->SecurityPreference = OptionValues.SecurityPreference;
-    else if (Option == TMapOption::KeepAspect)
+        if (PlanModel->Count() >= 2)
+            PlannerModel->Recalculate(true);
+    } else if (Option == TMapOption::KeepAspect)
         ViewModel->KeepAspect = OptionValues.KeepAspect;
     if (MapOptionInfo(Option).Redraws)
         Redraw();
@@ -102,6 +122,9 @@ void TGalaxy::OptionChanged(TMapOption Option)
 void TGalaxy::FinishLoad()
 {
     RouterModel->SetReady();
+    // A plan set while the graph was being built gets its route now.
+    if (PlanModel->Count() >= 2)
+        PlannerModel->Recalculate();
     Redraw();
     Q_EMIT LoadCompleted();
 }

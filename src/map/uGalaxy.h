@@ -10,6 +10,8 @@
 #include "map/mapview.h"
 #include "model/charactersink.h"
 #include "model/galaxyhost.h"
+#include "model/routeplan.h"
+#include "model/routeplanner.h"
 #include "model/router.h"
 #include "model/universe.h"
 
@@ -38,6 +40,10 @@ public:
     TMapOptions& Options() const { return *OptionsModel; }
     // Where the character tracker puts what it finds.
     TCharacterSink& CharacterSink() const { return *CharacterSinkModel; }
+    // The route plan and its planner: the windows and the command-line tool
+    // plan through them; the maps follow the planner's route.
+    TRoutePlan& Plan() const { return *PlanModel; }
+    TRoutePlanner& Planner() const { return *PlannerModel; }
 
 private:
     // Declared first: constructed before, and destroyed after, the
@@ -49,6 +55,8 @@ private:
     std::unique_ptr<TMapInput> InputModel;
     std::unique_ptr<TMapRenderer> RendererModel;
     std::unique_ptr<TUniverseCharacterSink> CharacterSinkModel;
+    std::unique_ptr<TRoutePlan> PlanModel;
+    std::unique_ptr<TRoutePlanner> PlannerModel; // ends an optimiser run before the router goes
 
 public:
     // --- the universe's connections, records and load state ---
@@ -164,7 +172,6 @@ public:
     TObjectList<TSystem>& RoutePath = RouterModel->RoutePath;
     bool& Unreachable = RouterModel->Unreachable;
     std::function<void(int32_t)>& OnOptimizeProgress = RouterModel->OnOptimizeProgress;
-    std::function<void()>& ProcessMessages = RouterModel->ProcessMessages;
     bool& KeepSearches = RouterModel->KeepSearches;
     int64_t& SearchesRun = RouterModel->SearchesRun;
     int32_t EntryCost(const TSystem* System) const { return RouterModel->EntryCost(System); }
@@ -359,6 +366,9 @@ Q_SIGNALS:
 private:
     void FinishLoad();
     void OptionChanged(TMapOption Option);
+    // The planner's route is new: frame it (Zoom, with "Zoom to Route" on)
+    // or redraw.
+    void FollowRoute(bool Zoom);
 
     TGalaxyHost* HostWindow;
 };

@@ -44,12 +44,46 @@ QString RouteSecurityText(const TRouteSecurity& Summary)
         .arg(FormatSecurity(Summary.Lowest));
 }
 
+bool ReachedByBridge(const TRoute& Path, int Index)
+{
+    return Index > 0 && !Path.Stop(Index - 1).System->FindJump(Path.Stop(Index).System);
+}
+
+QList<TSystem*> LowOrNullEntered(const TRoute& Path)
+{
+    QList<TSystem*> systems;
+    for (int i = 1; i < Path.Count(); ++i) {
+        TSystem* s = Path.Stop(i).System;
+        if (SecurityClass(s->Security) != TSecurityClass::High && !systems.contains(s))
+            systems << s;
+    }
+    return systems;
+}
+
+QString SaferAlternativeText(const TSaferAlternative& Alternative)
+{
+    if (!Alternative.Offered())
+        return {};
+    constexpr int Named = 3;
+    QStringList names;
+    for (const TSystem* s : Alternative.Entered.mid(0, Named))
+        names << QStringLiteral("%1 (%2)").arg(s->Name, FormatSecurity(s->Security));
+    QString avoided = names.join(QStringLiteral(", "));
+    if (Alternative.Entered.size() > Named)
+        avoided += QStringLiteral(" and %1 more").arg(Alternative.Entered.size() - Named);
+    return QStringLiteral("avoid %1: Safest is %2 jumps").arg(avoided).arg(Alternative.Jumps);
+}
+
 QString RouteAsText(const TRoute& Path)
 {
     QString text;
-    for (const TRoute::TEntry& e : Path.Entries)
-        text += QStringLiteral("%1 (%2)\n")
-                    .arg(e.Stop.System->Name, FormatSecurity(e.Stop.System->Security));
+    for (int i = 0; i < Path.Count(); ++i) {
+        const TSystem* s = Path.Stop(i).System;
+        text += QStringLiteral("%1 (%2)").arg(s->Name, FormatSecurity(s->Security));
+        if (ReachedByBridge(Path, i))
+            text += QStringLiteral(" by jump bridge");
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 

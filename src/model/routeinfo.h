@@ -23,7 +23,26 @@ TRouteSecurity RouteSecurity(const TRoute& Path);
 // "enters 40 high, 2 low, 0 null sec; lowest 0.4"; empty without a route.
 QString RouteSecurityText(const TRouteSecurity& Summary);
 
-// One system a line with its security: "Jita (0.9)", lines ending in "\n".
+// Entry Index of a built route was reached by a jump bridge: no gate leads
+// to it from the system before.
+bool ReachedByBridge(const TRoute& Path, int Index);
+
+// The low and null security systems the route enters, in route order, each
+// once.
+QList<TSystem*> LowOrNullEntered(const TRoute& Path);
+
+// A route that stays in high security where the planned one does not.
+struct TSaferAlternative {
+    QList<TSystem*> Entered; // low and null systems the planned route enters
+    int32_t Jumps = -1;      // the Safest route's jumps; -1 when none is offered
+    bool Offered() const { return Jumps >= 0; }
+};
+// "avoid Ahbazon (0.4): Safest is 45 jumps" (three systems named at most,
+// then "and N more"); empty when nothing is offered.
+QString SaferAlternativeText(const TSaferAlternative& Alternative);
+
+// One system a line with its security: "Jita (0.9)", lines ending in "\n";
+// a system reached by a jump bridge says so: "Amarr (1.0) by jump bridge".
 QString RouteAsText(const TRoute& Path);
 // The game's chat links for solar systems,
 // "<url=showinfo:5//30000142>Jita</url>", separated by single spaces.

@@ -51,7 +51,9 @@ void TRouter::Reset()
 {
     // The graph's vertices point at systems about to be freed; the jump
     // loader builds a new one.
+    Q_EMIT AboutToReset();
     RoutePath.Clear();
+    FoundPath.Clear();
     Bridges.clear();
     NewEngine();
 }
@@ -71,7 +73,11 @@ bool TRouter::BuildPathGraph(const std::function<bool()>& Stop)
         vertex->OnCost = &UnitCost;
         vertex->Data = line.Object;
         vertex->SetLabel(line.Object->Name);
-        line.Object->VertexIndex = graph.AddVertex(vertex);
+        // Rebuilt with the same systems (bridges applied), the indices stay:
+        // unchanged, they are not written, as a job's copy may read them.
+        const int32_t index = graph.AddVertex(vertex);
+        if (line.Object->VertexIndex != index)
+            line.Object->VertexIndex = index;
     }
     for (const auto& line : FUniverse.Systems) {
         if (Stop())
@@ -147,15 +153,57 @@ void TRouter::PrepareCosts()
     PreparedPreference = int(SecurityPreference);
 }
 
+int32_t TRouter::FrozenEntryCost(void* Router, void* System)
+{
+    return static_cast<const TRouter*>(Router)
+        ->FrozenCosts[size_t(static_cast<const TSystem*>(System)->VertexIndex)];
+}
+
+std::unique_ptr<TRouter> TRouter::CopyForJob()
+{
+    if (!PathFinder || PathFinder->Busy)
+        return nullptr;
+    PrepareCosts();
+    auto copy = std::make_unique<TRouter>(FUniverse);
+    copy->Copy = true;
+    copy->SecurityPreference = SecurityPreference;
+    copy->KeepSearches = KeepSearches;
+    copy->Bridges = Bridges;
+    TDijkstra& from = *PathFinder;
+    TDijkstra& to = *copy->PathFinder;
+    copy->FrozenCosts.resize(from.VertexCount);
+    for (uint32_t i = 0; i < from.VertexCount; ++i) {
+        const TCustomVertex* v = from.Vertices[i];
+        auto* vertex = new TWeightedVertex;
+        vertex->OnCost = &UnitCost;
+        vertex->Data = v->Data;
+        vertex->Label = v->Label;
+        vertex->Enabled = v->Enabled;
+        to.AddVertex(vertex);
+        copy->FrozenCosts[i] = static_cast<const TSystem*>(v->Data)->CachedEntryCost;
+    }
+    // Edges in the same order: ties between equal routes fall the same way.
+    for (uint32_t i = 0; i < from.VertexCount; ++i) {
+        TCustomVertex* v = from.Vertices[i];
+        for (uint32_t k = 0; k < v->NeighbourCount; ++k)
+            to.Vertices[i]->AddWeightedNeighbour(to.Vertices[uint32_t(v->Neighbours[k]->Index)],
+                                                 v->GetWeight(int32_t(k)));
+    }
+    to.OnEdgeCost = TEdgeCost{&FrozenEntryCost, copy.get()};
+    to.Busy = false;
+    return copy;
+}
+
 const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
 {
-    if (KeptCostsVersion != FUniverse.CostsVersion || KeptPreference != int(SecurityPreference)) {
+    // A copy's costs never change.
+    if (!Copy && KeptCostsVersion != FUniverse.CostsVersion) {
         KeptSearches.clear();
         KeptCostsVersion = FUniverse.CostsVersion;
-        KeptPreference = int(SecurityPreference);
     }
+    const int preference = int(SecurityPreference);
     for (TKeptSearch& kept : KeptSearches) {
-        if (kept.Source == From->VertexIndex) {
+        if (kept.Source == From->VertexIndex && kept.Preference == preference) {
             kept.LastUse = ++SearchClock;
             return &kept;
         }
@@ -171,6 +219,7 @@ const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
             [](const TKeptSearch& a, const TKeptSearch& b) { return a.LastUse < b.LastUse; });
     }
     slot->Source = From->VertexIndex;
+    slot->Preference = preference;
     slot->LastUse = ++SearchClock;
     slot->Previous = PathFinder->Predecessors();
     return slot;
@@ -178,7 +227,10 @@ const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
 
 void TRouter::RunSearch(TSystem* From)
 {
-    PrepareCosts();
+    // A copy's costs were frozen when it was made: the engine asks them of
+    // FrozenEntryCost, and nothing of the shared systems is written.
+    if (!Copy)
+        PrepareCosts();
     if (From->VertexIndex < 0)
         throw EAssertionFailed("no vertex stands for " + From->Name.toStdString());
     PathFinder->Search(uint32_t(From->VertexIndex)); // throws when out of the graph
@@ -190,44 +242,43 @@ bool TRouter::FindRoute(TSystem* From, TSystem* To)
     if (PathFinder->Busy) {
         // The graph is still being built on the loader's thread: no route
         // yet, and nothing of the graph is touched.
-        RoutePath.Clear();
-        RoutePath.Add(To->Name, To);
-        Unreachable = true;
+        FoundPath.Clear();
+        FoundPath.Add(To->Name, To);
         return false;
     }
     try {
         if (KeepSearches && From->VertexIndex >= 0) {
             const TKeptSearch* kept = Search(From);
-            RoutePath.Clear();
+            FoundPath.Clear();
             for (int32_t i = To->VertexIndex; i >= 0; i = kept->Previous[size_t(i)]) {
                 auto* system = static_cast<TSystem*>(PathFinder->Vertices[size_t(i)]->Data);
-                RoutePath.Add(system->Name, system);
+                FoundPath.Add(system->Name, system);
             }
         } else {
             // A search of its own, walked back at once.  Passability and entry
             // costs are prepared only when they changed (any change of a
-            // threshold or of the preference moves the costs version).
+            // threshold or of the preference moves the costs version); a
+            // copy's were fixed when it was made.
             RunSearch(From);
-            RoutePath.Clear();
+            FoundPath.Clear();
             if (To->VertexIndex >= 0 && uint32_t(To->VertexIndex) < PathFinder->VertexCount)
                 for (int32_t i = To->VertexIndex; i >= 0; i = PathFinder->PreviousOf(uint32_t(i))) {
                     auto* system = static_cast<TSystem*>(PathFinder->Vertices[size_t(i)]->Data);
-                    RoutePath.Add(system->Name, system);
+                    FoundPath.Add(system->Name, system);
                 }
         }
     } catch (const std::exception&) {
         return false;
     }
-    Unreachable = RoutePath.Count() < 2;
-    return RoutePath.Count() > 1;
+    return FoundPath.Count() > 1;
 }
 
 int32_t TRouter::RouteLength(TSystem* From, TSystem* To)
 {
     if (!FindRoute(From, To))
         return -1;
-    const int32_t n = RoutePath.Count();
-    RoutePath.Clear();
+    const int32_t n = FoundPath.Count();
+    FoundPath.Clear();
     return n;
 }
 
@@ -238,8 +289,8 @@ bool TRouter::BuildRoute(const TRoute& Stops, TRoute& Path)
     for (int k = 0; k + 1 < Stops.Count(); ++k) {
         if (!FindRoute(Stops.Stop(k).System, Stops.Stop(k + 1).System))
             return false;
-        for (int i = RoutePath.Count() - 1; i >= 0; --i) {
-            TSystem* s = RoutePath.Objects(i);
+        for (int i = FoundPath.Count() - 1; i >= 0; --i) {
+            TSystem* s = FoundPath.Objects(i);
             if (s == prev)
                 continue;
             Path.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
@@ -271,8 +322,10 @@ bool TRouter::OptimiseSegment(TRoute& Segment)
             while (improved) {
                 improved = false;
                 while (permuter.Next(candidate)) {
-                    if (ProcessMessages)
-                        ProcessMessages();
+                    if (OptimiseCancelled && OptimiseCancelled()) {
+                        Segment.Assign(original);
+                        return true;
+                    }
                     if (start)
                         candidate.Entries.prepend(*start);
                     if (end)

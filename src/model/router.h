@@ -3,11 +3,17 @@
 // each system, the cheapest route between two systems, routes through stops,
 // and the waypoint order optimiser.
 //
-// A search's result (the predecessor of every vertex) is kept per source for
-// the current costs: the security preference and every system's threshold
-// (which also decides passability).  Any change of those drops what was
-// kept; the answers are those of a fresh search.  Main thread only, except
-// BuildPathGraph (the jump loader's thread, while the engine is Busy).
+// A search's result (the predecessor of every vertex) is kept per source and
+// security preference for the current thresholds (which also decide
+// passability).  A change of thresholds drops what was kept; the answers are
+// those of a fresh search.  Main thread only, except BuildPathGraph (the jump
+// loader's thread, while the engine is Busy) and a copy made by CopyForJob,
+// which belongs to the thread that runs the job.
+//
+// Two paths are kept apart: FoundPath, the scratch of every search, and
+// RoutePath with Unreachable, the route the map shows, which only ShowRoute
+// and ClearRoute change.  A search made for a distance column never touches
+// what the map shows.
 #include "model/bridges.h"
 #include "model/route.h"
 #include "model/stringlist.h"
@@ -35,15 +41,20 @@ public:
 
     std::unique_ptr<TDijkstra> PathFinder;
     TSecurityPreference SecurityPreference = TSecurityPreference::Shortest;
-    TObjectList<TSystem> RoutePath; // destination first, source last
-    bool Unreachable = false;
+    // The route shown on the maps: finish first, start last (ShowRoute).
+    TObjectList<TSystem> RoutePath;
+    bool Unreachable = false; // the shown route stops short of its finish
+    // The last path FindRoute found: destination first, source last; only
+    // the destination when it failed (nothing when no vertex stands for it).
+    TObjectList<TSystem> FoundPath;
     // The jump bridges in the graph (ApplyBridges puts them there); the map
     // draws them.  Emptied with the graph when the universe is reloaded.
     std::vector<TJumpBridge> Bridges;
     // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
-    // Lets pending window messages through between optimiser candidates.
-    std::function<void()> ProcessMessages;
+    // Asked between optimiser candidates: true ends the run, the order as
+    // it was.
+    std::function<bool()> OptimiseCancelled;
     // Kept searches: each search's predecessors are kept per source for the
     // current costs, so a repeated query reads them instead of searching.
     // Off only for measuring against fresh searches.
@@ -65,7 +76,7 @@ public:
     static constexpr int32_t SaferHighCost = 1;
     static constexpr int32_t SaferLowCost = 2009;
     static constexpr int32_t SaferNullCost = 2 * SaferLowCost;
-    // The cheapest route into RoutePath; false (Unreachable) when none.
+    // The cheapest route into FoundPath; false when none.
     bool FindRoute(TSystem* From, TSystem* To);
     // Systems on the cheapest route, both ends included; -1 when none.
     int32_t RouteLength(TSystem* From, TSystem* To);
@@ -73,7 +84,7 @@ public:
     // when a leg has no route (Path keeps the legs before it).
     bool BuildRoute(const TRoute& Stops, TRoute& Path);
     // Reorders the free stops of Segment (see uPermute); false when it has
-    // fewer than two stops.
+    // fewer than two stops.  Cancelled (OptimiseCancelled), Segment stays.
     bool OptimiseSegment(TRoute& Segment);
     // The plan with its free stops reordered segment by segment between
     // fixed stops.
@@ -90,6 +101,14 @@ public:
     // No route: RoutePath empty, no jump OnRoute, no banner.
     void ClearRoute() { ShowRoute(TRoute(), false); }
 
+    // A router of its own for a job on another thread: the same graph
+    // (bridges included), preference and entry costs as of now, frozen, so
+    // that the job reads nothing the main thread changes meanwhile.  Null
+    // while the graph is being built.  The universe must keep its systems
+    // until the copy is gone (see AboutToReset).
+    std::unique_ptr<TRouter> CopyForJob();
+    bool IsCopy() const { return Copy; }
+
     // One vertex per system and one edge per jump, in list order; false
     // when Stop said so first.  Run while the path engine is busy.
     bool BuildPathGraph(const std::function<bool()>& Stop);
@@ -100,6 +119,8 @@ public:
     void SetReady();
 
 Q_SIGNALS:
+    // Reset is about to drop the graph: jobs on a copy must end first.
+    void AboutToReset();
     // The optimiser failed; Text says why (the user should see it).
     void ErrorReported(const QString& Text);
     // ShowRoute or ClearRoute changed the shown route.
@@ -108,6 +129,7 @@ Q_SIGNALS:
 private:
     struct TKeptSearch {
         int32_t Source = -1;
+        int Preference = -1;
         uint64_t LastUse = 0;
         std::vector<int32_t> Previous; // vertex index of the predecessor, -1 none
     };
@@ -118,9 +140,12 @@ private:
     void NewEngine();
 
     TUniverse& FUniverse;
+    static int32_t FrozenEntryCost(void* Router, void* System);
     std::vector<TKeptSearch> KeptSearches;
     uint64_t KeptCostsVersion = ~uint64_t(0);
-    int KeptPreference = -1;
+    // A copy's entry cost per vertex, fixed when it was made.
+    std::vector<int32_t> FrozenCosts;
+    bool Copy = false;
     uint64_t SearchClock = 0;
     uint64_t PreparedCostsVersion = ~uint64_t(0);
     int PreparedPreference = -1;

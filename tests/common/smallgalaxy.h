@@ -48,7 +48,7 @@ struct TSmallGalaxy {
     QStringList Path() const
     {
         QStringList names;
-        for (const auto& line : Galaxy.RoutePath)
+        for (const auto& line : Galaxy.Router().FoundPath)
             names << line.Object->Name;
         return names;
     }

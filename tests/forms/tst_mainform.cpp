@@ -57,6 +57,7 @@ private slots:
     void StartUpLoadsTheUniverseAndShutdownSaves();
     void CustomDbLackingColumnsIsReportedOnce();
     void WindowStylesMoveTheMap();
+    void ThePlanComesBackAfterARestart();
     void BinarySettingsFileIsReplaced();
     void ReadOnlyFolderIsToldOnce();
     void FailedSaveIsReported();
@@ -256,6 +257,50 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
     QVERIFY(layout.contains("[MainForm]"));
     QVERIFY(layout.contains("[MapForm]"));
     QVERIFY(QFile::exists(dir.filePath("Corvane.log")));
+}
+
+// The plan, its stops and their fixed marks, survives a restart; the route
+// through it is shown again once the jump graph is built.
+void TestMainForm::ThePlanComesBackAfterARestart()
+{
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMessages messages;
+    auto plan = [](const TMainForm& form) {
+        QStringList lines;
+        const TRoutePlan& p = form.Galaxy->Plan();
+        for (int i = 0; i < p.Count(); ++i)
+            lines << (p.Fixed(i) ? "*" : "") + p.System(i)->Name;
+        return lines;
+    };
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        TRoute route;
+        for (const char* name : {"Alpha1", "Beta1", "Alpha3"}) {
+            TSystem* s = form.Galaxy->FindSystemByName(QString::fromLatin1(name));
+            route.Add(s->Name, TRouteSystem{s, rkWaypoint, s->Name != "Beta1"});
+        }
+        form.RouteForm->LoadIntoPlanner(route);
+        QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
+        form.close();
+    }
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QCOMPARE(form.RouteForm->planList->count(), 3);
+        QVERIFY(form.RouteForm->routelist->topLevelItemCount() >= 3);
+        QVERIFY(!form.Galaxy->Unreachable);
+        QVERIFY(form.Galaxy->RoutePath.Count() >= 3);
+        form.close();
+    }
+    QVERIFY(messages.Texts.isEmpty());
 }
 
 void TestMainForm::WindowStylesMoveTheMap()

@@ -16,6 +16,7 @@
 #include "shots.h"
 #include <QClipboard>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -134,6 +135,13 @@ private:
         return Answer([&] { Form->ExcludeSystem(system); }, ok, type, reason);
     }
 
+    // Runs the optimiser to its end, its progress delivered.
+    void Optimise()
+    {
+        Form->OptimiseWaypoints();
+        G().Planner().WaitForOptimise();
+    }
+
     int JumpsOnRoute()
     {
         int n = 0;
@@ -184,6 +192,112 @@ private Q_SLOTS:
         QCOMPARE(Form->routelist->headerItem()->text(1), QStringLiteral("sec."));
         QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("optimize route waypoint order"));
         QCOMPARE(Form->excludeList->topLevelItemCount(), 0);
+        // The check marks explain themselves.
+        const QString fixedHint = QStringLiteral("checked: keep this stop's place when optimizing");
+        QCOMPARE(Form->planList->toolTip(), fixedHint);
+        QVERIFY(Form->planHeader->text().contains("keeps its place when optimizing"));
+        Form->SetStart(Sys("Alpha1"));
+        QCOMPARE(Form->planList->item(0)->toolTip(), fixedHint);
+    }
+
+    // A system typed by name, any case, completed from the universe's
+    // names: Enter makes it the next stop, the buttons put it in place.
+    void typedSystems_data()
+    {
+        QTest::addColumn<QStringList>("typed"); // "name" for Enter, "name>start|waypoint|finish"
+        QTest::addColumn<QStringList>("plan");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("Enter: start, finish, then waypoints")
+            << QStringList{"Alpha1", "beta2", "ALPHA3"} << Names("Alpha1 Alpha3 Beta2") << "";
+        QTest::newRow("buttons") << QStringList{"Alpha3>finish", "Alpha1>start", "Beta1>waypoint",
+                                                "Alpha2>start"}
+                                 << Names("Alpha2 Alpha1 Beta1 Alpha3") << "";
+        QTest::newRow("unknown name: named, nothing added")
+            << QStringList{"Alpha1", "Gamma9"} << Names("Alpha1") << "no system named Gamma9";
+        QTest::newRow("blank: nothing") << QStringList{"  "} << QStringList() << "";
+    }
+    void typedSystems()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, plan);
+        QFETCH(QString, status);
+        auto* names = Form->edSystem->completer()->model();
+        QCOMPARE(names->rowCount(), G().Systems.Count());
+        for (const QString& t : typed) {
+            const QStringList parts = t.split('>');
+            Form->edSystem->setText(parts[0]);
+            if (parts.size() == 1)
+                QTest::keyClick(Form->edSystem, Qt::Key_Return);
+            else if (parts[1] == "start")
+                Form->btnTypedStart->click();
+            else if (parts[1] == "finish")
+                Form->btnTypedFinish->click();
+            else
+                Form->btnTypedWaypoint->click();
+        }
+        QCOMPARE(PlanNames(*Form), plan);
+        if (!status.isEmpty()) {
+            QCOMPARE(StatusTexts.last(), status);
+            QCOMPARE(Form->edSystem->text(), QStringLiteral("Gamma9")); // kept, to be corrected
+        } else if (!plan.isEmpty()) {
+            QVERIFY(Form->edSystem->text().isEmpty());
+        }
+    }
+
+    // With "Zoom to Route" on, a route that appears where none was shown
+    // is framed; a later change of its waypoints keeps the view.
+    void zoomToANewRoute()
+    {
+        Session->MapSurface().CreateCanvas();
+        G().Options().Set(TMapOption::ZoomToRoute, 1);
+        G().ResetView();
+        const TIntRect whole = G().ViewRect;
+        Form->SetStart(Sys("Alpha1"));
+        QCOMPARE(G().ViewRect, whole); // no route yet
+        Form->SetFinish(Sys("Alpha3"));
+        const TIntRect framed = G().ViewRect;
+        QVERIFY(!(framed == whole));
+        const TIntRect route = G().RouteRect();
+        QVERIFY(framed.Left <= route.Left && framed.Right >= route.Right);
+        QVERIFY(framed.Top <= route.Top && framed.Bottom >= route.Bottom);
+        Form->AddWaypoint(Sys("Beta2"));
+        QCOMPARE(G().ViewRect, framed);
+        Form->planList->setCurrentRow(1);
+        Form->planDeleteClick();
+        QCOMPARE(G().ViewRect, framed);
+        // Off: the view stays whatever comes.
+        Form->btnClearWaypointsClick();
+        G().Options().Set(TMapOption::ZoomToRoute, 0);
+        G().ResetView();
+        Form->SetStart(Sys("Alpha1"));
+        Form->SetFinish(Sys("Alpha3"));
+        QCOMPARE(G().ViewRect, whole);
+    }
+
+    // "Prefer High Security" through low security: the summary names the
+    // systems and offers the Safest route, one click away.
+    void saferRouteOffered()
+    {
+        // Round Alpha1 (avoided, costing 20) stays in high security; under
+        // "Prefer High Security" the way through Alpha3 and Beta1 is cheaper.
+        Sys("Alpha1")->SetThreshold(20);
+        G().Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
+        Plan({"*Alpha2", "*Beta2"});
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha3 Beta1 Beta2"));
+        QVERIFY(!Form->routeSafer->isHidden());
+        const QString offer = Form->routeSafer->text();
+        QVERIFY2(offer.contains("avoid Alpha3 (0.3), Beta1 (-0.3): Safest is 2 jumps"),
+                 qPrintable(offer));
+        Q_EMIT Form->routeSafer->linkActivated(QStringLiteral("safest"));
+        QCOMPARE(G().SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha1 Beta2"));
+        QVERIFY(Form->routeSafer->isHidden());
+        // Staying in high security, nothing is offered.
+        G().Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
+        Sys("Alpha1")->SetThreshold(1);
+        Form->Recalculate(false);
+        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha1 Beta2"));
+        QVERIFY(Form->routeSafer->isHidden());
     }
 
     void planOperations()
@@ -391,7 +505,7 @@ private Q_SLOTS:
         QCOMPARE(JumpsOnRoute(), 0);
         Form->routeCopyClick();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 QStringLiteral("Alpha1 (1.0)\nAlpha3 (0.3)\n"));
+                 QStringLiteral("Alpha1 (1.0)\nAlpha3 (0.3) by jump bridge\n"));
 
         bridges.bridgeList->topLevelItem(0)->setSelected(true);
         bridges.btnDeleteClick();
@@ -627,6 +741,7 @@ private Q_SLOTS:
         Form->btnSaveRouteClick();
         QCOMPARE(Rows("select ID, entityID, description from routes"),
                  QList<QVariantList>({{1, 0, "first"}}));
+        QCOMPARE(StatusTexts.last(), QStringLiteral("route saved: first"));
         QCOMPARE(Rows("select routeID, systemID, idx, RouteType from routeSystems order by idx"),
                  QList<QVariantList>({{1, 30000001, 0, 0},
                                       {1, 30000002, 1, 2},
@@ -775,34 +890,53 @@ private Q_SLOTS:
         QFETCH(QString, checks);
         Plan(plan);
         StatusTexts.clear();
-        Form->OptimiseWaypoints();
+        Optimise();
         QCOMPARE(PlanNames(*Form), expected);
         QCOMPARE(PlanChecks(*Form), checks);
         QCOMPARE(StatusTexts.first(), QStringLiteral("optimizing.."));
         QVERIFY(StatusTexts.last().startsWith("route optimization took "));
         QVERIFY(!Form->Optimising());
         QVERIFY(Form->btnOptimize->isEnabled());
-        QVERIFY(!G().OnOptimizeProgress); // the hook is handed back
+        QVERIFY(Form->planList->isEnabled());
         QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
     }
 
     void optimiserReportsProgress()
     {
         Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"}); // 6 jumps; the best order has 4
-        // Events get through while it runs; the plan's commands are off meanwhile.
-        bool ranDuring = false, commandsOff = false;
-        QTimer::singleShot(0, this, [&] {
-            ranDuring = Form->Optimising();
-            commandsOff = !Form->btnOptimize->isEnabled() && !Form->planList->isEnabled();
-            Form->OptimiseWaypoints(); // a second run is refused, not nested
-        });
+        // The window stays live while it runs; the plan's commands are off
+        // meanwhile, and the optimiser's button cancels.
+        QSignalSpy finished(&G().Planner(), &TRoutePlanner::OptimiseFinished);
         Form->OptimiseWaypoints();
-        QVERIFY(ranDuring);
-        QVERIFY(commandsOff);
+        QVERIFY(Form->Optimising());
+        QVERIFY(!Form->planList->isEnabled() && !Form->btnLoadRoute->isEnabled());
+        QVERIFY(Form->btnOptimize->isEnabled());
+        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("cancel the optimization"));
+        QVERIFY(finished.wait(20000));
+        QVERIFY(Form->planList->isEnabled());
+        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("optimize route waypoint order"));
         const QStringList progress = StatusTexts.filter("optimizing, current best: ");
         QVERIFY(progress.size() >= 2); // the first order, then an improvement
         QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1")
                                       .arg(Form->routelist->topLevelItemCount() - 1));
+    }
+
+    // The optimiser's button, pressed during a run, cancels it: the plan
+    // and the route stay as they were.
+    void optimiserCancelled()
+    {
+        Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"});
+        const QStringList plan = PlanNames(*Form);
+        const QStringList route = Column(Form->routelist, 0);
+        StatusTexts.clear();
+        QSignalSpy finished(&G().Planner(), &TRoutePlanner::OptimiseFinished);
+        Form->OptimiseWaypoints();
+        Form->btnOptimize->click();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(PlanNames(*Form), plan);
+        QCOMPARE(Column(Form->routelist, 0), route);
+        QCOMPARE(StatusTexts.last(), QStringLiteral("route optimization cancelled"));
+        QVERIFY(Form->planList->isEnabled());
     }
 
     // Each change reaches the route list and the map at once, whatever the
@@ -873,15 +1007,15 @@ private Q_SLOTS:
         Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"});
         // What the other windows hold of the planner.
         TRoutePlannerPort* port = Form.get();
-        QTimer::singleShot(0, this, [&] {
-            if (call == "start")
-                port->SetStart(Sys("Beta2"));
-            else if (call == "waypoint")
-                port->AddWaypoint(Sys("Beta2"));
-            else
-                port->SetFinish(Sys("Beta2"));
-        });
         Form->OptimiseWaypoints();
+        QVERIFY(Form->Optimising());
+        if (call == "start")
+            port->SetStart(Sys("Beta2"));
+        else if (call == "waypoint")
+            port->AddWaypoint(Sys("Beta2"));
+        else
+            port->SetFinish(Sys("Beta2"));
+        G().Planner().WaitForOptimise();
         QCOMPARE(PlanNames(*Form), expected);
         // The route shown is the route of that plan.
         QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
@@ -903,7 +1037,7 @@ private Q_SLOTS:
         Form->btnLoadRouteClick();
         QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha3 Alpha1"));
         StatusTexts.clear();
-        Form->OptimiseWaypoints();
+        Optimise();
         QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha3 Alpha1"));
         QCOMPARE(StatusTexts.filter("current best: -").size(), 0);
         QCOMPARE(StatusTexts.filter("optimizing, current best: ").last(),

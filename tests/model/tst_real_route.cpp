@@ -134,15 +134,15 @@ private Q_SLOTS:
                     continue;
                 // From the source (last) to the destination (first).
                 double cost = 0;
-                for (int i = G().RoutePath.Count() - 1; i > 0; --i) {
-                    TSystem* a = G().RoutePath.Objects(i);
-                    TSystem* b = G().RoutePath.Objects(i - 1);
+                for (int i = G().Router().FoundPath.Count() - 1; i > 0; --i) {
+                    TSystem* a = G().Router().FoundPath.Objects(i);
+                    TSystem* b = G().Router().FoundPath.Objects(i - 1);
                     QVERIFY2(a->FindJump(b), "the route uses a jump that does not exist");
                     QVERIFY2(b->IsPassable(), "the route enters a blocked system");
                     cost += IndependentCost(b, preference);
                 }
-                QCOMPARE(G().RoutePath.Objects(0), to);
-                QCOMPARE(G().RoutePath.Last(), from);
+                QCOMPARE(G().Router().FoundPath.Objects(0), to);
+                QCOMPARE(G().Router().FoundPath.Last(), from);
                 // The same sum in another order: equal up to rounding.
                 QVERIFY2(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to),
                          qPrintable(QStringLiteral("%1 -> %2: %3 instead of %4")
@@ -174,13 +174,13 @@ private Q_SLOTS:
             const int32_t kept = G().RouteLength(from, to);
             const bool keptFound = G().FindRoute(from, to);
             QStringList keptPath;
-            for (const auto& line : G().RoutePath)
+            for (const auto& line : G().Router().FoundPath)
                 keptPath << line.Text;
             G().KeepSearches = false;
             QCOMPARE(G().RouteLength(from, to), kept);
             QCOMPARE(G().FindRoute(from, to), keptFound);
             QStringList freshPath;
-            for (const auto& line : G().RoutePath)
+            for (const auto& line : G().Router().FoundPath)
                 freshPath << line.Text;
             QCOMPARE(keptPath, freshPath);
         }
@@ -224,19 +224,19 @@ private Q_SLOTS:
                     continue;
                 QStringList keptPath;
                 double cost = 0;
-                for (int i = G().RoutePath.Count() - 1; i > 0; --i) {
-                    TSystem* a = G().RoutePath.Objects(i);
-                    TSystem* b = G().RoutePath.Objects(i - 1);
+                for (int i = G().Router().FoundPath.Count() - 1; i > 0; --i) {
+                    TSystem* a = G().Router().FoundPath.Objects(i);
+                    TSystem* b = G().Router().FoundPath.Objects(i - 1);
                     QVERIFY2(a->FindJump(b) || bridged(a, b), "a hop by neither gate nor bridge");
                     cost += IndependentCost(b, preference);
                 }
                 QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
-                for (const auto& line : G().RoutePath)
+                for (const auto& line : G().Router().FoundPath)
                     keptPath << line.Text;
                 G().KeepSearches = false;
                 QVERIFY(G().FindRoute(from, to));
                 QStringList freshPath;
-                for (const auto& line : G().RoutePath)
+                for (const auto& line : G().Router().FoundPath)
                     freshPath << line.Text;
                 G().KeepSearches = true;
                 QCOMPARE(keptPath, freshPath);
@@ -300,6 +300,10 @@ private Q_SLOTS:
         QCOMPARE(hops.size(), 2);
         QCOMPARE(hops[0]["bridge"].toBool(), false);
         QCOMPARE(hops[1]["bridge"].toBool(), true);
+        // Text to paste into a chat says which hop is a bridge.
+        std::tie(out, err) =
+            cli({"route", "Jita", "Amarr", "--bridges", "--format", "text"}, exitCode);
+        QCOMPARE(out, QStringLiteral("Jita (0.9)\nAmarr (1.0) by jump bridge\n"));
         std::tie(out, err) = cli({"route", "Jita", "Amarr"}, exitCode);
         QVERIFY(!out.endsWith("jumps: 1\n"));
         std::tie(out, err) = cli({"bridges", "clear"}, exitCode);
@@ -323,7 +327,6 @@ private Q_SLOTS:
         G().LoadThresholds();
         QVERIFY(!amarr->IsPassable());
         QVERIFY(!G().FindRoute(jita, amarr));
-        QVERIFY(G().Unreachable);
         for (int preference = 0; preference < 4; ++preference) {
             G().SecurityPreference = TSecurityPreference(preference);
             G().UserStore->StoreRegionExclusion(
@@ -339,8 +342,8 @@ private Q_SLOTS:
                 if (!found)
                     continue;
                 double cost = 0;
-                for (int i = G().RoutePath.Count() - 1; i > 0; --i)
-                    cost += IndependentCost(G().RoutePath.Objects(i - 1), preference);
+                for (int i = G().Router().FoundPath.Count() - 1; i > 0; --i)
+                    cost += IndependentCost(G().Router().FoundPath.Objects(i - 1), preference);
                 QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
             }
         }
@@ -364,7 +367,7 @@ private Q_SLOTS:
             QStringList names;
             double lowest = 1.0;
             if (G().FindRoute(jita, amarr))
-                for (const auto& line : G().RoutePath) {
+                for (const auto& line : G().Router().FoundPath) {
                     names.prepend(line.Text);
                     lowest = std::min(lowest, line.Object->Security);
                 }
@@ -409,6 +412,15 @@ private Q_SLOTS:
         QCOMPARE(answer.value("entered").toObject().value("high").toInt(), 45);
         QCOMPARE(answer.value("entered").toObject().value("low").toInt(), 0);
         QVERIFY(answer.value("entered").toObject().value("lowest").toDouble() >= 0.45);
+        QVERIFY(answer.contains("safer_alternative"));
+        QVERIFY(answer.value("safer_alternative").isNull()); // it is the safe route
+        // "Prefer High Security" goes through Ahbazon: the safe route is offered.
+        const auto [high45, highErr] =
+            cli({"Jita", "Amarr", "--prefer", "high", "--json"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        const QJsonObject highAnswer = QJsonDocument::fromJson(high45).object();
+        QVERIFY(highAnswer.value("entered").toObject().value("low").toInt() > 0);
+        QCOMPARE(highAnswer.value("safer_alternative").toObject().value("jumps").toInt(), 45);
         const auto [links, linksErr] =
             cli({"Jita", "Amarr", "--prefer", "safest", "--format", "links"}, exitCode);
         QCOMPARE(exitCode, 0);

@@ -108,11 +108,10 @@ private Q_SLOTS:
         g.Finish();
         QVERIFY(g.Galaxy.FindRoute(a, b));
         QCOMPARE(g.Path(), (QStringList{"B", "A"}));
-        QVERIFY(!g.Galaxy.Unreachable);
         QCOMPARE(g.Galaxy.RouteLength(a, b), 2);
-        QCOMPARE(g.Galaxy.RoutePath.Count(), 0);
+        QCOMPARE(g.Galaxy.Router().FoundPath.Count(), 0);
         QVERIFY(!g.Galaxy.FindRoute(a, a));
-        QVERIFY(g.Galaxy.Unreachable);
+        QCOMPARE(g.Path(), QStringList{"A"});
         QCOMPARE(g.Galaxy.RouteLength(a, a), -1);
     }
 
@@ -161,7 +160,7 @@ private Q_SLOTS:
         l->SetThreshold(lThreshold);
         QVERIFY(g.Galaxy.FindRoute(a, b));
         QCOMPARE(g.Path().contains("L"), viaL);
-        QCOMPARE(g.Galaxy.RoutePath.Count(), viaL ? 3 : detour + 2);
+        QCOMPARE(g.Galaxy.Router().FoundPath.Count(), viaL ? 3 : detour + 2);
     }
 
     void blockedDestinationAndStart()
@@ -176,7 +175,6 @@ private Q_SLOTS:
         c->SetThreshold(BlockedThreshold);
         QVERIFY(!g.Galaxy.FindRoute(a, c));
         QCOMPARE(g.Path(), QStringList{"C"});
-        QVERIFY(g.Galaxy.Unreachable);
         // A blocked start is still left from.
         c->SetThreshold(1);
         a->SetThreshold(BlockedThreshold);
@@ -192,13 +190,49 @@ private Q_SLOTS:
         g.Link(a, b);
         QVERIFY(!g.Galaxy.FindRoute(a, b)); // still busy: no graph yet
         QCOMPARE(g.Path(), QStringList{"B"});
-        QVERIFY(g.Galaxy.Unreachable);
         TSystem outsider(&g.Galaxy.Universe()); // no vertex stands for it
         g.Finish();
-        g.Galaxy.RoutePath.Clear();
-        g.Galaxy.Unreachable = false;
         QVERIFY(!g.Galaxy.FindRoute(&outsider, b));
-        QVERIFY(!g.Galaxy.Unreachable); // an error leaves the flag alone
+        QCOMPARE(g.Path(), QStringList{"B"}); // an error leaves the path alone
+    }
+
+    // The route the maps show changes only when a route is shown: the
+    // searches of distance columns and tools, failing or not, leave it and
+    // its banner alone.
+    void searchesLeaveTheShownRouteAlone_data()
+    {
+        QTest::addColumn<bool>("unreachable"); // the shown route stops short
+        QTest::newRow("route shown") << false;
+        QTest::newRow("legs before a failing one") << true;
+    }
+    void searchesLeaveTheShownRouteAlone()
+    {
+        QFETCH(bool, unreachable);
+        TSmallGalaxy g;
+        TSystem* a = g.Add("A");
+        TSystem* b = g.Add("B");
+        TSystem* c = g.Add("C");
+        TSystem* d = g.Add("D");
+        g.Link(a, b);
+        g.Link(b, c);
+        g.Finish();
+        TRoute shown;
+        for (TSystem* s : {a, b, c})
+            shown.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
+        g.Galaxy.ShowRoute(shown, unreachable);
+        QSignalSpy routeChanged(&g.Galaxy, &TGalaxy::RouteChanged);
+        QCOMPARE(g.Galaxy.RouteLength(c, a), 3);  // found, then cleared
+        QCOMPARE(g.Galaxy.RouteLength(a, d), -1); // no way to D
+        QVERIFY(!g.Galaxy.FindRoute(b, b));       // one-system path
+        QVERIFY(g.Galaxy.FindRoute(b, a));
+        TRoute path;
+        QVERIFY(g.Galaxy.BuildRoute(shown, path));
+        QStringList names;
+        for (const auto& line : g.Galaxy.RoutePath)
+            names << line.Object->Name;
+        QCOMPARE(names, (QStringList{"C", "B", "A"}));
+        QCOMPARE(g.Galaxy.Unreachable, unreachable);
+        QCOMPARE(routeChanged.count(), 0);
     }
 
     void buildRoute()

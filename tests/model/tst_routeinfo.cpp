@@ -41,6 +41,9 @@ private Q_SLOTS:
             TSystem* s = g[name] ? g[name] : g.Add(QString::fromLatin1(name), security);
             path.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
         }
+        // Gates all the way but for the last hop, a jump bridge.
+        for (int i = 1; i + 1 < path.Count(); ++i)
+            g.Link(path.Stop(i - 1).System, path.Stop(i).System);
         const TRouteSecurity summary = RouteSecurity(path);
         // The first system is left, not entered; the last one comes back.
         QCOMPARE(summary.High, 2);
@@ -55,7 +58,7 @@ private Q_SLOTS:
                                                    "Niyabainen (0.5)\n"
                                                    "Ahbazon (0.3)\n"
                                                    "HED-GP (0.0)\n"
-                                                   "Jita (0.9)\n"));
+                                                   "Jita (0.9) by jump bridge\n"));
         QCOMPARE(RouteAsLinks(path), QStringLiteral("<url=showinfo:5//30000001>Jita</url> "
                                                     "<url=showinfo:5//30000002>Niyabainen</url> "
                                                     "<url=showinfo:5//30000003>Ahbazon</url> "

@@ -2,7 +2,7 @@
 // through it, and changes that arrive while the optimiser runs.
 #include "smallgalaxy.h"
 
-#include "map/routeplan.h"
+#include "model/routeplan.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -233,7 +233,7 @@ private Q_SLOTS:
         TRoutePlan p;
         g.Load(p, plan);
         TRoute route;
-        QCOMPARE(p.BuildPath(g.Galaxy, route), found);
+        QCOMPARE(p.BuildPath(g.Galaxy.Router(), route), found);
         QCOMPARE(Names(route).join(QLatin1Char(' ')), path);
     }
 

@@ -3,10 +3,11 @@
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
 #include "db/userstore.h"
-#include "map/routeplan.h"
 #include "map/uGalaxy.h"
 #include "model/bridges.h"
 #include "model/routeinfo.h"
+
+#include <algorithm>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,13 +125,6 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
     return true;
 }
 
-// Entry i was reached by a jump bridge: no gate leads to it from the
-// system before.
-bool ByBridge(const TRoute& route, int i)
-{
-    return i > 0 && !route.Stop(i - 1).System->FindJump(route.Stop(i).System);
-}
-
 QJsonArray SystemsJson(const TRoute& route)
 {
     QJsonArray systems;
@@ -139,7 +133,7 @@ QJsonArray SystemsJson(const TRoute& route)
         systems.append(QJsonObject{{"id", s->SystemID},
                                    {"name", s->Name},
                                    {"security", s->Security},
-                                   {"bridge", ByBridge(route, i)}});
+                                   {"bridge", ReachedByBridge(route, i)}});
     }
     return systems;
 }
@@ -217,20 +211,29 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         // FROM, the VIA systems, then TO.
         stops.move(1, stops.size() - 1);
     }
-    TRoutePlan plan;
+    // The planner of the desktop program, without its windows.
+    TRoutePlan& plan = g.Plan();
+    TRoutePlanner& planner = g.Planner();
+    TRoute stopsRoute;
     for (int i = 0; i < stops.size(); ++i)
-        plan.Insert(i, stops[i], r.Fixed.contains(i));
-    TRoute path;
+        stopsRoute.Add(stops[i]->Name, TRouteSystem{stops[i], rkWaypoint, r.Fixed.contains(i)});
+    plan.Load(stopsRoute); // the planner computes the route
     // Stops that are all one system make a route of that system alone.
+    const bool oneSystem = std::all_of(stops.begin(), stops.end(),
+                                       [&](const TSystem* s) { return s == stops.first(); });
+    TRoute path;
     auto buildPath = [&] {
-        if (!plan.BuildPath(g, path))
-            return false;
-        if (path.IsEmpty())
+        if (oneSystem) {
+            path.Clear();
             path.Add(stops.first()->Name, TRouteSystem{stops.first(), rkWaypoint, false});
-        return true;
+            return true;
+        }
+        path.Assign(planner.Route());
+        return !planner.Unreachable();
     };
     if (command == TCommand::Optimise) {
-        plan.Optimise(g);
+        planner.StartOptimise();
+        planner.WaitForOptimise();
         QStringList order;
         for (int i = 0; i < plan.Count(); ++i)
             order << plan.System(i)->Name;
@@ -254,9 +257,14 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
                                   {"low", security.Low},
                                   {"null", security.Null},
                                   {"lowest", security.Lowest}};
-        io.Out << QJsonDocument(QJsonObject{{"systems", SystemsJson(path)},
-                                            {"jumps", path.Count() - 1},
-                                            {"entered", entered}})
+        const TSaferAlternative& safer = planner.SaferAlternative();
+        io.Out << QJsonDocument(
+                      QJsonObject{{"systems", SystemsJson(path)},
+                                  {"jumps", path.Count() - 1},
+                                  {"entered", entered},
+                                  {"safer_alternative",
+                                   safer.Offered() ? QJsonValue(QJsonObject{{"jumps", safer.Jumps}})
+                                                   : QJsonValue(QJsonValue::Null)}})
                       .toJson(QJsonDocument::Indented);
     } else if (r.Format == TRequest::Text) {
         io.Out << RouteAsText(path);
@@ -266,7 +274,7 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         for (int i = 0; i < path.Count(); ++i) {
             const TSystem* s = path.Stop(i).System;
             io.Out << s->Name << "\t" << FormatSecurity(s->Security);
-            if (ByBridge(path, i))
+            if (ReachedByBridge(path, i))
                 io.Out << "\tby jump bridge";
             io.Out << "\n";
         }

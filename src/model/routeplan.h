@@ -1,16 +1,15 @@
 #pragma once
 // The route plan: the ordered stops the user wants to visit (start,
-// waypoints, finish), each with its fixed mark, and the route through them.
-// The route window shows it, other windows add stops to it, the
-// command-line tool plans with it.  Main thread only.
+// waypoints, finish), each with its fixed mark.  The route planner
+// (TRoutePlanner) computes the route through it; the route window shows it,
+// other windows add stops to it, the command-line tool plans with it.  Main
+// thread only.
 //
-// While the waypoint optimiser runs on the plan, window messages are let
-// through, so stops may arrive from the map, the inspector or the search in
-// the middle of a run.  Stops added by system (SetStart, SetFinish,
-// AddWaypoint) are then queued and applied, in order, to the optimised
-// plan; changes made by position (Insert, Move, Remove, SetFixed, Clear,
-// Load) are refused, since the run is reordering the positions they name.
-// No stop is ever lost to the run's result.
+// While the waypoint optimiser runs on the plan (a job on another thread),
+// stops may arrive from the map, the inspector or the search.  Stops added by system (SetStart,
+// SetFinish, AddWaypoint) are then queued and applied, in order, to the optimised plan; changes
+// made by position (Insert, Move, Remove, SetFixed, Clear, Load) are refused, since the run is
+// reordering the positions they name. No stop is ever lost to the run's result.
 #include "model/route.h"
 
 #include <QList>
@@ -18,7 +17,8 @@
 
 #include <functional>
 
-class TGalaxy;
+class TRouter;
+class TUniverse;
 
 class TRoutePlan : public QObject {
     Q_OBJECT
@@ -62,7 +62,7 @@ public:
     // start to the finish.  A stop repeated back to back adds no leg.  False
     // when a leg has no route; Path then holds the legs before it.  Fewer
     // than two stops give an empty path and true.
-    bool BuildPath(TGalaxy& Galaxy, TRoute& Path) const;
+    bool BuildPath(TRouter& Router, TRoute& Path) const;
 
     // Runs Optimiser on the plan and takes its result, which must hold the
     // same stops in some order; a result that does not is ignored.  Stops
@@ -72,8 +72,16 @@ public:
     // goes on to the caller.
     bool Optimise(const std::function<TRoute(const TRoute&)>& Optimiser);
     // The router's waypoint order optimiser.
-    bool Optimise(TGalaxy& Galaxy);
+    bool Optimise(TRouter& Router);
     bool Optimising() const { return Running; }
+
+    // The two halves of Optimise for a run elsewhere: BeginRun hands out
+    // the plan as a route (false when a run is going on already); EndRun
+    // takes the run's result, or none (Result null: cancelled, failed), and
+    // applies the queued stops.  A result that does not hold the plan's
+    // stops is ignored; true when the result was taken.
+    bool BeginRun(TRoute& Before);
+    bool EndRun(const TRoute* Result);
     // Stops waiting for the optimiser to finish.
     int QueuedCount() const { return int(Queue.size()); }
 
@@ -107,3 +115,11 @@ private:
     QList<TQueued> Queue;
     bool Running = false;
 };
+
+// The plan as one line of a settings file, kept from one run to the next:
+// the stops' system ids in order, a fixed stop's followed by "*", as in
+// "30000142*,30000144,30002187*".
+QString PlanToText(const TRoutePlan& Plan);
+// The stops of such a line (Fixed as marked); ids the universe does not
+// know, and words that are no ids, are left out.
+TRoute PlanFromText(const QString& Text, const TUniverse& Universe);

@@ -1,6 +1,9 @@
-#include "map/routeplan.h"
+#include "model/routeplan.h"
 
-#include "map/uGalaxy.h"
+#include "model/router.h"
+#include "model/universe.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -131,7 +134,7 @@ TRoute TRoutePlan::AsRoute() const
     return route;
 }
 
-bool TRoutePlan::BuildPath(TGalaxy& Galaxy, TRoute& Path) const
+bool TRoutePlan::BuildPath(TRouter& Router, TRoute& Path) const
 {
     TRoute legs;
     for (const TRouteSystem& stop : Stops)
@@ -141,7 +144,7 @@ bool TRoutePlan::BuildPath(TGalaxy& Galaxy, TRoute& Path) const
         Path.Clear();
         return true;
     }
-    return Galaxy.BuildRoute(legs, Path);
+    return Router.BuildRoute(legs, Path);
 }
 
 bool TRoutePlan::ApplyQueue()
@@ -167,37 +170,76 @@ QList<TSystem*> SortedSystems(const TRoute& Route)
 
 } // namespace
 
-bool TRoutePlan::Optimise(const std::function<TRoute(const TRoute&)>& Optimiser)
+bool TRoutePlan::BeginRun(TRoute& Before)
 {
     if (Running)
         return false;
     Running = true;
-    // Whatever happens to the run, the queued stops land in the plan.
-    struct TFinish {
-        TRoutePlan* Plan;
-        bool Replaced = false;
-        ~TFinish()
-        {
-            Plan->Running = false;
-            if (Plan->ApplyQueue() || Replaced) {
-                Q_EMIT Plan->Reset();
-                Q_EMIT Plan->Changed();
-            }
-        }
-    } finish{this};
-
-    const TRoute before = AsRoute();
-    const TRoute result = Optimiser(before);
-    if (SortedSystems(result) != SortedSystems(before))
-        return false;
-    Stops.clear();
-    for (const TRoute::TEntry& e : result.Entries)
-        Stops.append(TRouteSystem{e.Stop.System, rkWaypoint, e.Stop.Fixed});
-    finish.Replaced = true;
+    Before = AsRoute();
     return true;
 }
 
-bool TRoutePlan::Optimise(TGalaxy& Galaxy)
+bool TRoutePlan::EndRun(const TRoute* Result)
 {
-    return Optimise([&Galaxy](const TRoute& Plan) { return Galaxy.OptimiseStops(Plan); });
+    if (!Running)
+        return false;
+    bool replaced = false;
+    if (Result && SortedSystems(*Result) == SortedSystems(AsRoute())) {
+        Stops.clear();
+        for (const TRoute::TEntry& e : Result->Entries)
+            Stops.append(TRouteSystem{e.Stop.System, rkWaypoint, e.Stop.Fixed});
+        replaced = true;
+    }
+    Running = false;
+    if (ApplyQueue() || replaced) {
+        Q_EMIT Reset();
+        Q_EMIT Changed();
+    }
+    return replaced;
+}
+
+bool TRoutePlan::Optimise(const std::function<TRoute(const TRoute&)>& Optimiser)
+{
+    TRoute before;
+    if (!BeginRun(before))
+        return false;
+    TRoute result;
+    try {
+        result = Optimiser(before);
+    } catch (...) {
+        // Whatever happens to the run, the queued stops land in the plan.
+        EndRun(nullptr);
+        throw;
+    }
+    return EndRun(&result);
+}
+
+bool TRoutePlan::Optimise(TRouter& Router)
+{
+    return Optimise([&Router](const TRoute& Plan) { return Router.OptimiseStops(Plan); });
+}
+
+QString PlanToText(const TRoutePlan& Plan)
+{
+    QStringList ids;
+    for (int i = 0; i < Plan.Count(); ++i)
+        ids << QString::number(Plan.System(i)->SystemID) +
+                   (Plan.Fixed(i) ? QStringLiteral("*") : QString());
+    return ids.join(QLatin1Char(','));
+}
+
+TRoute PlanFromText(const QString& Text, const TUniverse& Universe)
+{
+    TRoute route;
+    for (QString word : Text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        word = word.trimmed();
+        const bool fixed = word.endsWith(QLatin1Char('*'));
+        if (fixed)
+            word.chop(1);
+        bool ok = false;
+        const int32_t id = word.toInt(&ok);
+        if (TSystem* s = ok && id >= FirstSystemID ? Universe.SystemByID(id) : nullptr)
+            route.Add(s->Name, TRouteSystem{s, rkWaypoint, fixed});
+    }
+    return route;
 }
