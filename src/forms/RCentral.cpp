@@ -467,7 +467,8 @@ void TRegionCentralForm::btnRecalculateClick()
 {
     if (Running) {
         Cancelled = true;
-        InfoDialog(QStringLiteral("Action cancelled, results will be ignored"));
+        CancelNoticeDue = true;
+        btnRecalculate->setEnabled(false); // until the run has stopped
         return;
     }
     if (!Galaxy)
@@ -501,6 +502,7 @@ void TRegionCentralForm::RunRecalculation()
 {
     Running = true;
     Cancelled = false;
+    CancelNoticeDue = false;
     Clock.start();
     LastShown.invalidate();
     btnRecalculate->setText(QStringLiteral("Cancel"));
@@ -544,8 +546,13 @@ void TRegionCentralForm::RunRecalculation()
                        static_cast<QWidget*>(lblRegion), static_cast<QWidget*>(lblCalculated)})
         w->hide();
     btnRecalculate->setText(QStringLiteral("Recalculate"));
+    btnRecalculate->setEnabled(true);
     Running = false;
 
+    if (CancelNoticeDue) {
+        CancelNoticeDue = false;
+        InfoDialog(QStringLiteral("Action cancelled, results will be ignored"));
+    }
     if (!written)
         InfoDialog(QStringLiteral("regionCentral.xml not written: %1").arg(error));
     else if (complete && !DataPath.isEmpty() && AskUseNewData && AskUseNewData(OutputPath))

@@ -111,5 +111,9 @@ private:
 
     TGalaxy* Galaxy = nullptr;
     bool Running = false;
+    // The cancel button was pressed: the notice follows once the run has
+    // ended, not from inside it (a message opened while the run is paused
+    // in the middle of a step is never painted).
+    bool CancelNoticeDue = false;
     QElapsedTimer Clock, LastShown;
 };
