@@ -235,12 +235,18 @@ QRect TMainForm::OpenPlace(const QWidget* Frame, const QRect& Wanted) const
             if (other != sub && other->isVisible() && !other->isMinimized())
                 others << other->geometry();
     } else {
+        // Over the MDI area, not the menus and the tool bar, in MDI style;
+        // anywhere but on the strip in floating style.
         area = WorkArea();
+        if (MDIStyle && MdiArea->isVisible())
+            area =
+                QRect(MdiArea->viewport()->mapToGlobal(QPoint(0, 0)), MdiArea->viewport()->size());
         const QWidgetList windows = QApplication::topLevelWidgets();
         for (const QWidget* other : windows)
-            if (other != Frame && other != this && other->isVisible() && !other->isMinimized() &&
-                other->windowType() != Qt::Popup && other->windowType() != Qt::ToolTip)
-                others << other->geometry();
+            if (other != Frame && (other != this || !MDIStyle) && other->isVisible() &&
+                !other->isMinimized() && other->windowType() != Qt::Popup &&
+                other->windowType() != Qt::ToolTip)
+                others << other->frameGeometry();
     }
     return TPositioner::FreePlace(Wanted, others, area);
 }
