@@ -106,7 +106,18 @@ void TCIRSform::FillStartList()
             cbCharacter->addItem(line.Text.section(QLatin1Char('='), 0, 0));
         }
     }
-    cbCharacter->setCurrentIndex(-1);
+    // "selected system" until the user picks another start.
+    cbCharacter->setCurrentIndex(0);
+}
+
+TSystem* TCIRSform::EntrySystem(const TStartEntry& Entry) const
+{
+    switch (Entry.Kind) {
+    case TStartEntry::SelectedSystem: return CurrentSystem ? CurrentSystem() : nullptr;
+    case TStartEntry::Character: return Entry.CharacterValue->System;
+    case TStartEntry::System: return Entry.SystemValue;
+    }
+    return nullptr;
 }
 
 const TCIRSform::TStartEntry* TCIRSform::SelectedEntry() const
@@ -122,17 +133,10 @@ void TCIRSform::btnSearchClick()
         InfoDialog(QStringLiteral("no start system selected"));
         return;
     }
-    TSystem* start = nullptr;
-    switch (entry->Kind) {
-    case TStartEntry::SelectedSystem:
-        start = CurrentSystem ? CurrentSystem() : nullptr;
-        if (!start) {
-            InfoDialog(QStringLiteral("there is no current system selected"));
-            return;
-        }
-        break;
-    case TStartEntry::Character: start = entry->CharacterValue->System; break;
-    case TStartEntry::System: start = entry->SystemValue; break;
+    TSystem* start = EntrySystem(*entry);
+    if (!start && entry->Kind == TStartEntry::SelectedSystem) {
+        InfoDialog(QStringLiteral("there is no current system selected"));
+        return;
     }
     if (!start) {
         InfoDialog(QStringLiteral("no start system selected"));
@@ -230,13 +234,12 @@ void TCIRSform::btnPlanRouteClick()
 void TCIRSform::PlanRound()
 {
     const TStartEntry* entry = SelectedEntry();
-    if (!entry || (entry->Kind == TStartEntry::SelectedSystem && !entry->SystemValue) ||
-        (entry->Kind == TStartEntry::System && !entry->SystemValue)) {
+    // The start is the one the search used: "selected system" as it is now.
+    TSystem* start = entry ? EntrySystem(*entry) : nullptr;
+    if (!entry || (entry->Kind != TStartEntry::Character && !start)) {
         InfoDialog(QStringLiteral("no start system selected"));
         return;
     }
-    TSystem* start =
-        entry->Kind == TStartEntry::Character ? entry->CharacterValue->System : entry->SystemValue;
     if (!start) {
         InfoDialog(QStringLiteral("character has no system!?"));
         return;

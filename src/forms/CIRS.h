@@ -28,7 +28,8 @@ public:
     void SetGalaxy(TGalaxy* Model) { Galaxy = Model; }
 
     // --- hooks the main window sets (each may stay empty) ---
-    std::function<TSystem*()> CurrentSystem;        // the system inspector's system
+    // The system selected on the map, else the system inspector's.
+    std::function<TSystem*()> CurrentSystem;
     std::function<void(TStation*)> OnShowStation;   // the station inspector shows it
     std::function<void(const TRoute&)> OnPlanRound; // the plan goes into the planner
 
@@ -60,14 +61,15 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
-    // A start entry: the inspector's system as it was when the window was
-    // shown, a character (resolved when used), or a system.
+    // A start entry: the selected system, a character (both resolved when
+    // used), or a system.
     struct TStartEntry {
         enum TKind { SelectedSystem, Character, System } Kind;
         TSystem* SystemValue = nullptr;
         TCharacterLocation* CharacterValue = nullptr;
     };
     const TStartEntry* SelectedEntry() const;
+    TSystem* EntrySystem(const TStartEntry& Entry) const;
     void ApplySort();
     TGalaxy* Galaxy = nullptr;
     QList<TStartEntry> Entries;

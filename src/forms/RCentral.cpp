@@ -465,8 +465,10 @@ void TRegionCentralForm::jumpAddToRouteClick()
 void TRegionCentralForm::btnRecalculateClick()
 {
     if (Recalculating()) {
+        // The notice follows once the run has stopped, not before.
         Job->Cancel();
-        InfoDialog(QStringLiteral("Action cancelled, results will be ignored"));
+        CancelNoticeDue = true;
+        btnRecalculate->setEnabled(false); // until the run has stopped
         return;
     }
     if (!Galaxy)
@@ -511,6 +513,7 @@ void TRegionCentralForm::ShowRunning(bool Running)
 
 void TRegionCentralForm::RunRecalculation()
 {
+    CancelNoticeDue = false;
     Clock.start();
     {
         const QSignalBlocker quiet(regionList);
@@ -533,8 +536,12 @@ void TRegionCentralForm::RecalculationFinished(bool Complete, const QString& Err
 {
     ShowElapsed();
     ShowRunning(false);
-    const bool written = Error.isEmpty();
-    if (!written)
+    btnRecalculate->setEnabled(true);
+    const bool cancelled = CancelNoticeDue;
+    CancelNoticeDue = false;
+    if (cancelled)
+        InfoDialog(QStringLiteral("Action cancelled, results will be ignored"));
+    else if (!Error.isEmpty())
         InfoDialog(QStringLiteral("regionCentral.xml not written: %1").arg(Error));
     else if (Complete && !DataPath.isEmpty() && AskUseNewData && AskUseNewData(OutputPath))
         UseNewData(Job->Result()->FileText());

@@ -120,4 +120,7 @@ private:
     TGalaxy* Galaxy = nullptr;
     std::unique_ptr<TRegionCentralJob> Job;
     QElapsedTimer Clock;
+    // The cancel button was pressed: the notice follows once the run has
+    // stopped.
+    bool CancelNoticeDue = false;
 };

@@ -64,6 +64,8 @@ void TSearchAgentForm::CreateControls()
     rbAND = bar.And;
     rbOR = bar.Or;
     cbCloseTo = bar.CloseTo;
+    lbCloseTo = bar.CloseToName;
+    connect(cbCloseTo, &QComboBox::currentIndexChanged, this, [this] { ShowReferenceName(); });
     QPushButton* search = bar.Search;
     QPushButton* reset = bar.Reset;
     QToolButton* regionHere = bar.RegionHere;
@@ -298,6 +300,7 @@ void TSearchAgentForm::showEvent(QShowEvent* Event)
 {
     FillCloseTo(cbCloseTo, Galaxy);
     FillMyAgents();
+    ShowReferenceName();
     QWidget::showEvent(Event);
 }
 
@@ -306,9 +309,14 @@ TSystem* TSearchAgentForm::ReferenceSystem() const
     return CloseToSystem(cbCloseTo, SelectedSystem);
 }
 
+void TSearchAgentForm::ShowReferenceName()
+{
+    ShowCloseToName(lbCloseTo, cbCloseTo, SelectedSystem);
+}
+
 void TSearchAgentForm::ChooseReferencePlace(bool Region)
 {
-    const TSystem* s = ReferenceSystem();
+    const TSystem* s = PlaceSystem(cbCloseTo, SelectedSystem);
     if (!s)
         return;
     if (Region)

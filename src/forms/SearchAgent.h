@@ -38,7 +38,8 @@ public:
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
     // What the window asks of others; empty ones do nothing.
-    std::function<TSystem*()> SelectedSystem; // the system inspector's system
+    // The system selected on the map ("selected system").
+    std::function<TSystem*()> SelectedSystem;
     std::function<void(TAgent*)> OnShowAgent; // the agent inspector
     std::function<void(TCorporation*)> OnCorporationPage;
     std::function<void(TFaction*)> OnFactionPage;
@@ -52,6 +53,10 @@ public:
     bool SearchAgents();
     void FillMyAgents();
     TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+    QLabel* lbCloseTo;
     // The criteria the controls hold; none (after the message) when the
     // required standing is not a number.
     std::optional<TAgentCriteria> Criteria();

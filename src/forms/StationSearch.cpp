@@ -33,6 +33,8 @@ void TStationSearchForm::CreateControls()
     rbAND = bar.And;
     rbOR = bar.Or;
     cbCloseTo = bar.CloseTo;
+    lbCloseTo = bar.CloseToName;
+    connect(cbCloseTo, &QComboBox::currentIndexChanged, this, [this] { ShowReferenceName(); });
     QPushButton* search = bar.Search;
     QPushButton* reset = bar.Reset;
     QToolButton* regionHere = bar.RegionHere;
@@ -210,6 +212,7 @@ void TStationSearchForm::showEvent(QShowEvent* Event)
     FillCloseTo(cbCloseTo, Galaxy);
     if (PageControl->currentWidget() == MyList)
         FillMyStations();
+    ShowReferenceName();
     QWidget::showEvent(Event);
 }
 
@@ -218,9 +221,14 @@ TSystem* TStationSearchForm::ReferenceSystem() const
     return CloseToSystem(cbCloseTo, SelectedSystem);
 }
 
+void TStationSearchForm::ShowReferenceName()
+{
+    ShowCloseToName(lbCloseTo, cbCloseTo, SelectedSystem);
+}
+
 void TStationSearchForm::ChooseReferencePlace(bool Region)
 {
-    const TSystem* s = ReferenceSystem();
+    const TSystem* s = PlaceSystem(cbCloseTo, SelectedSystem);
     if (!s)
         return;
     if (Region)

@@ -29,7 +29,8 @@ public:
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<TSystem*()> SelectedSystem;     // the system inspector's system
+    // The system selected on the map ("selected system").
+    std::function<TSystem*()> SelectedSystem;
     std::function<void(TStation*)> OnShowStation; // the station inspector
 
     void FillStationCriteria();
@@ -38,6 +39,10 @@ public:
     // "My Stations"; a custom.db that cannot be read is reported.
     void FillMyStations();
     TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+    QLabel* lbCloseTo;
     TStationCriteria Criteria() const;
 
     QLineEdit* edName;

@@ -97,6 +97,7 @@ void TMainForm::FormCreate()
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setBackground(QColor(157, 157, 157));
     setCentralWidget(MdiArea);
+    MdiArea->installEventFilter(this); // minimised children kept in sight
 
     if (lock == TProgramLock::TResult::Unlockable)
         Log(QStringLiteral("program folder not locked against a second copy: %1")
@@ -369,5 +370,11 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::Resize: SaveSettingsSoon(); break;
     default: break;
     }
+    // Once the area has placed its minimised children (after a resize or a
+    // minimise), none may lie outside it, beyond reach.
+    if ((Watched == MdiArea && Event->type() == QEvent::Resize) ||
+        (qobject_cast<QMdiSubWindow*>(Watched) && Event->type() == QEvent::WindowStateChange))
+        QMetaObject::invokeMethod(
+            this, [this] { TPositioner::KeepMinimisedInside(MdiArea); }, Qt::QueuedConnection);
     return QMainWindow::eventFilter(Watched, Event);
 }

@@ -163,6 +163,10 @@ public:
     bool Starting = false;
     bool Closing = false;
     bool LoadDone = false;
+    // The system last selected on the map (a click, "select on map"): the
+    // "selected system" of the search and analysis windows.  Null after a
+    // reload.
+    TSystem* MapSelection = nullptr;
 
     // --- windows (owned through Qt parents) ---
     TSplashForm* SplashForm = nullptr;
@@ -264,6 +268,8 @@ public:
     void acWindowStationExecute();
     // Shows an inspector, in its default place the first time.
     void ShowInspector(QWidget* Inspector);
+    // Tells the search windows the map's selection changed.
+    void MapSelectionChanged();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -297,6 +303,10 @@ private:
     bool ToolWindowShown(QWidget* Window) const;
     // The windows that live in the MDI area or float beside the main window.
     QList<QWidget*> ToolWindows() const;
+    // Where Frame (an MDI child's frame or a floating window) opens when it
+    // would open at Wanted: a place that covers no other shown window if
+    // there is one (see TPositioner::FreePlace).
+    QRect OpenPlace(const QWidget* Frame, const QRect& Wanted) const;
     void MakeChild(QWidget* Window);
     void MakeFloating(QWidget* Window);
     void SyncWindowActions();

@@ -61,6 +61,8 @@ QAction* TMainForm::NewAction(const char* Name, const QString& Caption, const QS
         a->setStatusTip(Hint);
     }
     a->setIcon(ActionIcon(a->objectName()));
+    // A menu shows an icon in place of the check mark: a switch shows its mark.
+    a->setIconVisibleInMenu(!a->isCheckable());
     if (Group)
         Group->addAction(a);
     // triggered, not toggled: loading the settings changes checked states

@@ -58,7 +58,9 @@ void TMainForm::StartAnalysisTools()
 {
     TGalaxy* g = Galaxy.get();
     CIRSform->SetGalaxy(g);
-    CIRSform->CurrentSystem = [this] { return SystemProps ? SystemProps->CurrentSystem : nullptr; };
+    CIRSform->CurrentSystem = [this] {
+        return MapSelection ? MapSelection : SystemProps ? SystemProps->CurrentSystem : nullptr;
+    };
     CIRSform->OnPlanRound = [this](const TRoute& Plan) {
         if (!RouteForm)
             return;

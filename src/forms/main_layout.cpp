@@ -222,12 +222,42 @@ void TMainForm::PlaceToolWindows()
     SyncWindowActions();
 }
 
+QRect TMainForm::OpenPlace(const QWidget* Frame, const QRect& Wanted) const
+{
+    QList<QRect> others;
+    QRect area;
+    if (auto* sub = qobject_cast<const QMdiSubWindow*>(Frame); sub && sub->mdiArea()) {
+        area = sub->mdiArea()->viewport()->rect();
+        const QList<QMdiSubWindow*> subs = sub->mdiArea()->subWindowList();
+        for (const QMdiSubWindow* other : subs)
+            if (other != sub && other->isVisible() && !other->isMinimized())
+                others << other->geometry();
+    } else {
+        // Over the MDI area, not the menus and the tool bar, in MDI style;
+        // anywhere but on the strip in floating style.
+        area = WorkArea();
+        if (MDIStyle && MdiArea->isVisible())
+            area =
+                QRect(MdiArea->viewport()->mapToGlobal(QPoint(0, 0)), MdiArea->viewport()->size());
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QWidget* other : windows)
+            if (other != Frame && (other != this || !MDIStyle) && other->isVisible() &&
+                !other->isMinimized() && other->windowType() != Qt::Popup &&
+                other->windowType() != Qt::ToolTip)
+                others << other->frameGeometry();
+    }
+    return TPositioner::FreePlace(Wanted, others, area);
+}
+
 void TMainForm::ShowOnScreen(QWidget* Window)
 {
     // The first time, over the middle of the main window rather than at the
-    // screen's corner, unless a stored layout placed it.
+    // screen's corner, unless a stored layout placed it; where it covers no
+    // other window if there is room.
     if (!Window->property("placed").toBool() && !Window->testAttribute(Qt::WA_Moved))
         Window->move(geometry().center() - Window->rect().center());
+    if (!Window->isVisible())
+        Window->setGeometry(OpenPlace(Window, Window->geometry()));
     Window->setProperty("placed", true);
     // Its title bar on the screen, whatever the stored place.
     const QRect work = WorkArea();

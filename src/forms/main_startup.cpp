@@ -71,6 +71,14 @@ void TMainForm::StartUp()
         SetStartingCursor(false);
     });
     connect(galaxy, &TGalaxy::SystemSelected, this, &TMainForm::SelectSystem);
+    connect(galaxy, &TGalaxy::SystemSelected, this, [this](TSystem* System) {
+        MapSelection = System;
+        MapSelectionChanged();
+    });
+    connect(galaxy, &TGalaxy::LoadStarted, this, [this] {
+        MapSelection = nullptr;
+        MapSelectionChanged();
+    });
     connect(galaxy, &TGalaxy::RegionClicked, this,
             [this](TRegion* Region) { ShowRegion3D(Region, nullptr); });
     connect(galaxy, &TGalaxy::MouseOverSystem, this, &TMainForm::ShowMouseOverSystem);
@@ -170,6 +178,9 @@ void TMainForm::StartUp()
 
     ApplySettingsToMap();
     MapForm->InitSurface();
+    // The map as it was at the last exit; the whole universe otherwise.
+    if (loaded && Settings.HasMapView)
+        Galaxy->View().SetViewRect(Settings.MapView);
     if (Settings.CheckForUpdateStartup)
         Online->StartUpCheck();
 
@@ -343,6 +354,10 @@ void TMainForm::SaveSettings()
         Settings.ScanLimitDays = Characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
+    if (Galaxy && Galaxy->LoadComplete && IsUsableMapView(Galaxy->ViewRect)) {
+        Settings.MapView = Galaxy->ViewRect;
+        Settings.HasMapView = true;
+    }
     ::SaveSettings(
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
 }

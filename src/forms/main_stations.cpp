@@ -141,7 +141,7 @@ void TMainForm::acGroupsOfficeExecute()
 void TMainForm::StartStationTools()
 {
     TGalaxy* g = Galaxy.get();
-    auto selected = [this] { return SystemProps ? SystemProps->CurrentSystem : nullptr; };
+    auto selected = [this] { return MapSelection; };
     auto showSystem = [this](TSystem* System) {
         if (SystemProps)
             SystemProps->ShowSystem(System);
@@ -198,18 +198,28 @@ void TMainForm::StartStationTools()
     SystemProps->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, false); };
 }
 
+void TMainForm::MapSelectionChanged()
+{
+    if (SearchAgentForm)
+        SearchAgentForm->ShowReferenceName();
+    if (StationSearchForm)
+        StationSearchForm->ShowReferenceName();
+}
+
 void TMainForm::ShowInspector(QWidget* Inspector)
 {
     if (ToolWindowShown(Inspector))
         return;
+    QWidget* frame = TPositioner::FrameOf(Inspector);
     if (!Inspector->property("placed").toBool()) {
         const QRect area = MDIStyle ? MdiArea->viewport()->rect() : WorkArea();
         const TDefaultLayout l = ComputeDefaultLayout(area);
-        TPositioner::FrameOf(Inspector)->setGeometry(
-            Inspector == AgentPropsForm ? l.AgentInspector : l.StationInspector);
+        frame->setGeometry(Inspector == AgentPropsForm ? l.AgentInspector : l.StationInspector);
     }
     Inspector->setProperty("placed", true);
     ShowToolWindow(Inspector, true);
+    // Never over the other inspector (or another window) where there is room.
+    frame->setGeometry(OpenPlace(frame, frame->geometry()));
     SyncWindowActions();
 }
 

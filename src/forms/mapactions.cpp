@@ -44,6 +44,8 @@ TMapOptionActions::TMapOptionActions(QObject* Owner) : QObject(Owner)
             a->setStatusTip(QString::fromUtf8(row.Hint));
         }
         a->setIcon(ActionIcon(a->objectName()));
+        // A menu shows an icon in place of the check mark: the mark wins.
+        a->setIconVisibleInMenu(false);
         if (row.Group) {
             QActionGroup*& group = groups[QString::fromLatin1(row.Group)];
             if (!group) {

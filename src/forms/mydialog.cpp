@@ -176,8 +176,17 @@ TDialogResult ShowDialog(const QString& Text, int Buttons, const QString& Link, 
         if (window->isVisible() && window->windowType() == Qt::SplashScreen)
             window->hide();
     }
-    TDialogForm form(QApplication::activeWindow());
-    form.Prepare(Text, Buttons, Link, StayOnTop, LinkCaption);
+    // In front of every window: a stay-on-top tool window (the floating
+    // windows, the analysis windows) would otherwise cover the message and
+    // leave the program waiting for an answer no one can see.
+    bool onTop = StayOnTop;
+    for (QWidget* window : windows)
+        onTop = onTop || (window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    TDialogForm form(parent);
+    form.Prepare(Text, Buttons, Link, onTop, LinkCaption);
     if (Warning)
         form.SetWarning();
     if (Runner())

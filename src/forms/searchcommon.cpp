@@ -113,6 +113,26 @@ TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Se
     return location ? location->System : nullptr;
 }
 
+TSystem* PlaceSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected)
+{
+    if (Box->currentIndex() <= 0)
+        return Selected ? Selected() : nullptr;
+    return CloseToSystem(Box, Selected);
+}
+
+void ShowCloseToName(QLabel* Label, const QComboBox* Box, const std::function<TSystem*()>& Selected)
+{
+    const int index = Box->currentIndex();
+    QString text;
+    if (const TSystem* s = CloseToSystem(Box, Selected))
+        text = s->Name;
+    else if (index == 1)
+        text = QStringLiteral("(no system selected on the map)");
+    else if (index > 1)
+        text = QStringLiteral("(location unknown)");
+    Label->setText(text);
+}
+
 TSearchGuard::TSearchGuard(QTreeWidget* List, std::function<void()> Done)
     : List(List), Done(std::move(Done))
 {
@@ -140,6 +160,9 @@ TSearchBar NewSearchBar(QWidget* Parent)
     bar.CloseTo = new QComboBox(Parent);
     bar.CloseTo->setObjectName(QStringLiteral("cbCloseTo"));
     bar.CloseTo->setMinimumWidth(160);
+    bar.CloseToName = new QLabel(Parent);
+    bar.CloseToName->setObjectName(QStringLiteral("lbCloseTo"));
+    bar.CloseToName->setTextFormat(Qt::PlainText);
     bar.Search = new QPushButton(QStringLiteral("Search"), Parent);
     bar.Search->setObjectName(QStringLiteral("btnSearch"));
     bar.Search->setDefault(true);
@@ -151,6 +174,7 @@ TSearchBar NewSearchBar(QWidget* Parent)
     bar.Layout->addSpacing(16);
     bar.Layout->addWidget(new QLabel(QStringLiteral("relative to"), Parent));
     bar.Layout->addWidget(bar.CloseTo);
+    bar.Layout->addWidget(bar.CloseToName);
     bar.Layout->addStretch(1);
     bar.Layout->addWidget(bar.Search);
     bar.Layout->addWidget(bar.Reset);
@@ -158,7 +182,10 @@ TSearchBar NewSearchBar(QWidget* Parent)
         auto* button = new QToolButton(Parent);
         button->setObjectName(QStringLiteral("btn") + Place + QStringLiteral("Here"));
         button->setText(QStringLiteral("<"));
-        button->setToolTip(QStringLiteral("the %1 of the \"relative to\" system").arg(Place));
+        button->setToolTip(
+            QStringLiteral("the %1 of the \"relative to\" system (of the selected system "
+                           "while that is n/a)")
+                .arg(Place));
         return button;
     };
     bar.RegionHere = arrow(QStringLiteral("region"));

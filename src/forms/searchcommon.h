@@ -46,6 +46,13 @@ void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy);
 // The reference system of the box: none for "n/a", Selected() for
 // "selected system", the character's system (none while unknown).
 TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected);
+// The system the "<" buttons take their region or constellation from: the
+// "relative to" system, or the selected system while that is "n/a".
+TSystem* PlaceSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected);
+// Beside "relative to": the name of the system it stands for, or why there
+// is none.
+void ShowCloseToName(QLabel* Label, const QComboBox* Box,
+                     const std::function<TSystem*()>& Selected);
 
 // Keeps a search window's lists in step with New's universe: Drop runs when
 // a load starts (the records the lists point at are about to be freed),
@@ -73,6 +80,7 @@ struct TSearchBar {
     QRadioButton* And;
     QRadioButton* Or;
     QComboBox* CloseTo;
+    QLabel* CloseToName; // the system "relative to" stands for
     QPushButton* Search;
     QPushButton* Reset;
     QToolButton* RegionHere;

@@ -5,12 +5,16 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFileInfo>
 
 #include <climits>
 
 namespace {
 
 const QString Buttons = QStringLiteral("buttons");
+const QString MapSection = QStringLiteral("map");
+const QString ViewKeys[4] = {QStringLiteral("ViewLeft"), QStringLiteral("ViewTop"),
+                             QStringLiteral("ViewRight"), QStringLiteral("ViewBottom")};
 
 // Reads an integer, noting a value that is there but is not a number.
 int ReadNumber(const TIniFile& Ini, const QString& Section, const QString& Key, int Default,
@@ -80,9 +84,22 @@ QString AntiAliasingText(TAntiAliasing Mode)
     return QStringLiteral("default");
 }
 
+bool IsUsableMapView(const TIntRect& Rect)
+{
+    // The map spans 0 .. 1,000,000 units; zooming out ends at 4.4 times that.
+    constexpr qint64 Widest = 4400000;
+    const qint64 w = qint64(Rect.Right) - Rect.Left;
+    const qint64 h = qint64(Rect.Bottom) - Rect.Top;
+    const qint64 cx = (qint64(Rect.Left) + Rect.Right) / 2;
+    const qint64 cy = (qint64(Rect.Top) + Rect.Bottom) / 2;
+    return w > 0 && h > 0 && w <= Widest && h <= Widest && cx >= -1000000 && cx <= 2000000 &&
+           cy >= -1000000 && cy <= 2000000;
+}
+
 QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings& Settings)
 {
     QStringList notes;
+    const bool firstStart = !QFileInfo::exists(Path);
     const TIniFile ini(Path);
     if (!ini.ReadError().isEmpty())
         notes << QStringLiteral("corvane.cfg not read, defaults used: %1").arg(ini.ReadError());
@@ -94,7 +111,12 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
     for (const TMapOptionAction& row : MapOptionActions()) {
         if (!row.Key)
             continue;
-        const bool checked = ReadNumber(ini, Buttons, Key(row), row.KeyDefault ? 1 : 0, notes) != 0;
+        // A file without the key keeps the stored convention; a first start
+        // begins with what the map does by default.
+        const int initial = MapOptionInfo(row.Option).Default;
+        const bool byDefault =
+            firstStart ? (row.Group ? initial == row.Value : initial != 0) : row.KeyDefault;
+        const bool checked = ReadNumber(ini, Buttons, Key(row), byDefault ? 1 : 0, notes) != 0;
         if (QAction* action = A(QString::fromLatin1(row.Action)))
             action->setChecked(checked);
     }
@@ -110,6 +132,25 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
     Settings.Web = ReadWebSettings(ini);
     Settings.AntiAliasing = ParseAntiAliasing(ini.ReadString(
         QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
+
+    Settings.HasMapView = false;
+    if (ini.ValueExists(MapSection, ViewKeys[0])) {
+        int32_t v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = ReadNumber(ini, MapSection, ViewKeys[i], 0, notes);
+        const TIntRect view{v[0], v[1], v[2], v[3]};
+        if (IsUsableMapView(view)) {
+            Settings.MapView = view;
+            Settings.HasMapView = true;
+        } else {
+            notes << QStringLiteral("corvane.cfg: [map] view %1,%2,%3,%4 is not a usable view, "
+                                    "the whole map shown")
+                         .arg(v[0])
+                         .arg(v[1])
+                         .arg(v[2])
+                         .arg(v[3]);
+        }
+    }
     return notes;
 }
 
@@ -128,5 +169,11 @@ void SaveSettings(const QString& Path, const TActionLookup& A, const TSettings& 
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
     WriteWebSettings(ini, Settings.Web);
+    if (Settings.HasMapView) {
+        const int32_t v[4] = {Settings.MapView.Left, Settings.MapView.Top, Settings.MapView.Right,
+                              Settings.MapView.Bottom};
+        for (int i = 0; i < 4; ++i)
+            ini.WriteInteger(MapSection, ViewKeys[i], v[i]);
+    }
     ini.UpdateFile();
 }

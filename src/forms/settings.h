@@ -2,6 +2,7 @@
 // The user's preferences in corvane.cfg: the checked states of the map and
 // route actions plus a few values of the main window.  Read once at start-up,
 // written once at shutdown; lines this unit does not know stay in the file.
+#include "model/universe.h"
 #include "net/weblinks.h"
 
 #include <QString>
@@ -31,10 +32,20 @@ struct TSettings {
     TAntiAliasing AntiAliasing = TAntiAliasing::Samples2;
     // [application] UpdateServer and the [web] pages.
     TWebSettings Web;
+    // The 2D map's view rectangle at the last exit ([map] ViewLeft ..
+    // ViewBottom, map units); HasMapView false when none was stored or the
+    // stored one is not a usable view.
+    bool HasMapView = false;
+    TIntRect MapView;
 };
 
-// Reads Path into Actions and Settings; a missing file or key, or a value
-// that is not a number, gives the default.  A radio group left with nothing
+// Whether Rect is a view the map can show: positive width and height, at
+// most the widest zoom-out of the universe, and its middle near the map.
+bool IsUsableMapView(const TIntRect& Rect);
+
+// Reads Path into Actions and Settings; a missing key, or a value that is
+// not a number, gives the default.  Without the file (a first start) every
+// map option action starts as the option's default (jumps drawn).  A radio group left with nothing
 // checked gets its first action that has no key checked (the first action
 // when all have one).  Setting a checked state runs no
 // action handler (QAction::setChecked emits toggled, not triggered).

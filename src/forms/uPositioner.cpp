@@ -12,6 +12,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QString KeyLeft = QStringLiteral("left");
@@ -20,6 +22,7 @@ const QString KeyWidth = QStringLiteral("width");
 const QString KeyHeight = QStringLiteral("height");
 const QString KeyMaximize = QStringLiteral("maximize");
 const QString KeyVisible = QStringLiteral("visible");
+const QString KeyStack = QStringLiteral("stack");
 
 // A window at least this much of which is on a screen counts as reachable.
 constexpr int VisibleMargin = 40;
@@ -158,6 +161,56 @@ QRect TPositioner::PlacementBounds(const QWidget* Frame, const QRect& Rect)
     return best ? best->availableGeometry() : QRect();
 }
 
+QRect TPositioner::FreePlace(const QRect& Wanted, const QList<QRect>& Others, const QRect& Area)
+{
+    const auto covered = [&](const QRect& r) {
+        qint64 sum = 0;
+        for (const QRect& other : Others) {
+            const QRect common = other.intersected(r);
+            if (!common.isEmpty())
+                sum += qint64(common.width()) * common.height();
+        }
+        return sum;
+    };
+    QRect best = Wanted;
+    qint64 bestCovered = covered(Wanted);
+    if (bestCovered == 0 || Area.isEmpty())
+        return best;
+    qint64 bestDistance = 0;
+    // Places on a grid through Wanted's corner over the area, the window
+    // kept whole inside it.
+    constexpr int Step = 8;
+    const int w = qMin(Wanted.width(), Area.width()), h = qMin(Wanted.height(), Area.height());
+    const int left = Area.left() + ((Wanted.left() - Area.left()) % Step + Step) % Step;
+    const int top = Area.top() + ((Wanted.top() - Area.top()) % Step + Step) % Step;
+    for (int y = top; y <= Area.bottom() - h + Step; y += Step) {
+        for (int x = left; x <= Area.right() - w + Step; x += Step) {
+            const QRect place = FitInto(QRect(QPoint(x, y), Wanted.size()), Area);
+            const qint64 c = covered(place);
+            const QPoint d = place.topLeft() - Wanted.topLeft();
+            const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (c < bestCovered || (c == bestCovered && distance < bestDistance)) {
+                best = place;
+                bestCovered = c;
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void TPositioner::KeepMinimisedInside(QWidget* Widget)
+{
+    auto* area = qobject_cast<QMdiArea*>(Widget);
+    if (!area)
+        return;
+    const QRect inside = area->viewport()->rect();
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    for (QMdiSubWindow* sub : subs)
+        if (sub->isVisible() && sub->isMinimized() && !inside.contains(sub->geometry()))
+            sub->move(FitInto(sub->geometry(), inside).topLeft());
+}
+
 void TPositioner::ForEachWindow(const std::function<void(QWidget*, QWidget*, int)>& Visit) const
 {
     for (const QPointer<QWidget>& window : FWindows) {
@@ -179,8 +232,11 @@ bool TPositioner::LoadLayout(const QString& Path)
     if (ini.Sections().isEmpty())
         return false; // missing (or holding nothing readable)
 
+    QList<QPair<int, QWidget*>> stacked;
     ForEachWindow([&](QWidget* window, QWidget* frame, int tag) {
         const QString section = window->objectName();
+        if (qobject_cast<QMdiSubWindow*>(frame) && ini.ValueExists(section, KeyStack))
+            stacked.append({ini.ReadInteger(section, KeyStack, 0), frame});
         if (tag == 1 || tag == -1) {
             const QRect current = frame->geometry();
             const QRect stored(ini.ReadInteger(section, KeyLeft, current.left()),
@@ -241,6 +297,18 @@ bool TPositioner::LoadLayout(const QString& Path)
         for (QWidget* control : controls)
             LoadControl(ini, window, control);
     });
+    // The MDI children in the order they were stacked, the top one active.
+    std::stable_sort(stacked.begin(), stacked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // (The area raises the window it activates: each in turn is activated.)
+    for (const auto& [place, frame] : std::as_const(stacked)) {
+        auto* sub = static_cast<QMdiSubWindow*>(frame);
+        QMdiArea* area = sub->mdiArea();
+        if (area && sub->isVisible() && !sub->isMinimized())
+            area->setActiveSubWindow(sub);
+        else
+            sub->raise();
+    }
     return true;
 }
 
@@ -252,6 +320,10 @@ void TPositioner::SaveLayout(const QString& Path)
         if (tag == 1 || tag == -1) {
             const bool maximized = frame->isMaximized();
             ini.WriteBool(section, KeyMaximize, maximized);
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+                ini.WriteInteger(
+                    section, KeyStack,
+                    int(sub->mdiArea()->subWindowList(QMdiArea::StackingOrder).indexOf(sub)));
             ini.WriteBool(section, KeyVisible, tag == 1 && frame->isVisible());
             if (!maximized) {
                 // A minimised child keeps the place it had before.

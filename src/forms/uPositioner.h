@@ -3,6 +3,8 @@
 // maximised state of every window whose tag says so, plus column widths of
 // list views, panel sizes and active pages of controls tagged 1.
 //
+// MDI children also keep their stacking order ("stack", 0 the bottom one).
+//
 // The tag is a dynamic Qt property "tag" on each window and control:
 //   1  position, size and visibility are saved and restored;
 //  -1  position and size are saved and restored, visibility is not;
@@ -66,6 +68,15 @@ public:
     // The widget that is positioned: the QMdiSubWindow of an MDI child, else
     // the window itself.
     static QWidget* FrameOf(QWidget* Window);
+    // Where a window of Wanted's size opens so that it covers as little of
+    // Others as it can: Wanted itself when nothing covers more, else the
+    // nearest place within Area that covers least (a place over two
+    // windows counts both).
+    static QRect FreePlace(const QRect& Wanted, const QList<QRect>& Others, const QRect& Area);
+    // Minimised MDI children outside their area's viewport are brought
+    // back into it (the area shrank, or they were minimised before the area
+    // had its size).
+    static void KeepMinimisedInside(QWidget* Area);
 
 private:
     // Visit(window, frame, tag) for every window still alive, in order.

@@ -79,8 +79,9 @@ void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
             Q_EMIT CursorRequested(TMapCursor::SizeAll);
             // The map point under the mouse stays under it.
             Dragging = true;
-            View.Pan(View.ViewRect.Left - View.WorldX(X - LastDragPos.x()),
-                     View.ViewRect.Top - View.WorldY(Y - LastDragPos.y()));
+            // (A distance in pixels, measured from the view's own corner.)
+            View.Pan(View.ViewRect.Left - View.WorldX(X - LastDragPos.x() + View.OffsetX()),
+                     View.ViewRect.Top - View.WorldY(Y - LastDragPos.y() + View.OffsetY()));
             Dragging = false;
             LastDragPos = QPoint(X, Y);
         }

@@ -136,12 +136,69 @@ struct TMapRenderer::TDrawState {
 
     std::vector<QLine> Lines; // consecutive lines of the applied pen, not yet drawn
 
+    // The texts' boxes taken in this redraw, found through a grid of cells.
+    // Hard boxes (the legend, the characters' names) no name may cover.
+    static constexpr int Cell = 32;
+    int GridColumns = 0, GridRows = 0;
+    std::vector<std::vector<int>> Grid; // box indices by cell
+    std::vector<QRect> Boxes;
+    std::vector<uint8_t> HardBox;
+    std::vector<QRect> RouteNameBox; // by system list index; null: no name
+    std::vector<uint8_t> OnRoute;    // by system list index
+
     TDrawState()
     {
         // Tahoma where installed, else a common sans-serif face.
         Family = QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
                                                                     : QStringLiteral("DejaVu Sans");
         Lines.reserve(512);
+    }
+
+    void ClearBoxes()
+    {
+        GridColumns = ImageW / Cell + 1;
+        GridRows = ImageH / Cell + 1;
+        Grid.resize(size_t(GridColumns) * size_t(GridRows));
+        for (auto& cell : Grid)
+            cell.clear();
+        Boxes.clear();
+        HardBox.clear();
+    }
+
+    template <typename F>
+    bool ForCells(const QRect& Box, F Visit) const
+    {
+        const int c1 = std::max(0, Box.left() / Cell),
+                  c2 = std::min(GridColumns - 1, Box.right() / Cell);
+        const int r1 = std::max(0, Box.top() / Cell),
+                  r2 = std::min(GridRows - 1, Box.bottom() / Cell);
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                if (!Visit(size_t(r) * size_t(GridColumns) + size_t(c)))
+                    return false;
+        return true;
+    }
+
+    // True when Box meets no box taken (no hard one, with HardOnly).
+    bool Free(const QRect& Box, bool HardOnly) const
+    {
+        return ForCells(Box, [&](size_t Cell) {
+            for (int i : Grid[Cell])
+                if ((!HardOnly || HardBox[size_t(i)]) && Boxes[size_t(i)].intersects(Box))
+                    return false;
+            return true;
+        });
+    }
+
+    void Take(const QRect& Box, bool Hard)
+    {
+        const int index = int(Boxes.size());
+        Boxes.push_back(Box);
+        HardBox.push_back(Hard);
+        ForCells(Box, [&](size_t Cell) {
+            Grid[Cell].push_back(index);
+            return true;
+        });
     }
 
     bool Begin(QImage* Image, int Width, int Height)
@@ -261,10 +318,8 @@ struct TMapRenderer::TDrawState {
     // jump lines and markers as well as on the black background.  System
     // names come back at every redraw: each is laid out once per font and
     // kept, and its shadow draws the same layout again.
-    void ShadowText(int X, int Y, const QString& Text, TColor Color)
+    const QStaticText& LaidOut(const QString& Text) const
     {
-        if (X >= ImageW || Y >= ImageH || Y + CurrentFont->Height < 0)
-            return;
         auto& laidOut = CurrentFont->Laid;
         auto it = laidOut.find(Text);
         if (it == laidOut.end()) {
@@ -276,14 +331,29 @@ struct TMapRenderer::TDrawState {
             text.prepare(QTransform(), CurrentFont->Font);
             it = laidOut.insert(Text, text);
         }
+        return *it;
+    }
+
+    // The pixels a ShadowText of Text at (X, Y) covers, its shadow included.
+    QRect ShadowTextBox(int X, int Y, const QString& Text) const
+    {
+        const int w = int(std::ceil(LaidOut(Text).size().width()));
+        return QRect(X, Y, w + 1, CurrentFont->Height + 1);
+    }
+
+    void ShadowText(int X, int Y, const QString& Text, TColor Color)
+    {
+        if (X >= ImageW || Y >= ImageH || Y + CurrentFont->Height < 0)
+            return;
+        const QStaticText& text = LaidOut(Text);
         FlushLines();
         const QPointF top(X, Y + CurrentFont->Ascent - CurrentFont->ExactAscent);
         SetPen(TColor(0));
         Sync(false);
-        Painter.drawStaticText(top + QPointF(1, 1), *it);
+        Painter.drawStaticText(top + QPointF(1, 1), text);
         SetPen(Color);
         Sync(false);
-        Painter.drawStaticText(top, *it);
+        Painter.drawStaticText(top, text);
     }
 
     void Pixel(int X, int Y, TColor Color)
@@ -415,17 +485,19 @@ void TMapRenderer::Redraw()
     const double factorX = extentX == 0 ? 1.0 : double(View.ScaleX()) / double(extentX);
     const double factorY = extentY == 0 ? 1.0 : double(View.ScaleY()) / double(extentY);
     const bool nearestEven = std::fegetround() == FE_TONEAREST;
+    const int offsetX = View.OffsetX(), offsetY = View.OffsetY();
     d.OnScreenCount = 0;
     for (int i = 0; i < count; ++i) {
         const TSystem* s = Universe.Systems.Objects(i);
-        const QPoint p(ProjectPixel(qint64(s->MapX) - view.Left, factorX, nearestEven),
-                       ProjectPixel(qint64(s->MapY) - view.Top, factorY, nearestEven));
+        const QPoint p(ProjectPixel(qint64(s->MapX) - view.Left, factorX, nearestEven) + offsetX,
+                       ProjectPixel(qint64(s->MapY) - view.Top, factorY, nearestEven) + offsetY);
         d.Pos[size_t(i)] = p;
         d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H &&
                                 s->Region && s->Region->Visible;
         d.OnScreenCount += d.OnScreen[size_t(i)];
     }
 
+    PlanLabels();
     for (const TLayer& layer : Layers())
         (this->*layer.Paint)();
 
@@ -597,14 +669,103 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
         }
         d.SetBrush(Universe.MapColors.Galaxy);
     }
-    // Smart names: once the markers are large enough, or once few enough
-    // systems are in view that their names do not cover each other (about a
-    // region filling the view).
-    if (ShowName ||
-        (Options.SmartNames && (diameter / 2.0 > 1.5 || d.OnScreenCount <= SmartNamesInView))) {
+    // A route system's name was placed before the other names; the other
+    // names of route systems are left to the route.
+    QRect box;
+    if (RouteSystem)
+        box = d.RouteNameBox[index];
+    else if (!d.OnRoute[index] && (ShowName || SmartName()))
+        box = PlaceName(System, System->Name, ShowName);
+    if (!box.isNull()) {
         d.ClearBrush();
         d.SetFont(std::max(RouteSystem ? RouteNamePoints : NamePoints, 2 * e), RouteSystem);
-        d.ShadowText(x + e, y + e, System->Name, Text);
+        d.ShadowText(box.left(), box.top(), System->Name, Text);
+        PlacedLabels.push_back(
+            {RouteSystem ? TLabelKind::RouteName : TLabelKind::SystemName, System->Name, box});
+    }
+}
+
+// Smart names: once the markers are large enough, or once few enough systems
+// are in view that their names can stand beside each other (about a region
+// filling the view).
+bool TMapRenderer::SmartName() const
+{
+    return Options.SmartNames &&
+           (View.SystemDiameter / 2.0 > 1.5 || (Draw && Draw->OnScreenCount <= SmartNamesInView));
+}
+
+int TMapRenderer::MarkerHalf() const
+{
+    return View.SystemDiameter <= 1 ? 1 : HalfRound(View.SystemDiameter) + 1;
+}
+
+QRect TMapRenderer::PlaceName(const TSystem* System, const QString& Name, bool Must)
+{
+    TDrawState& d = *Draw;
+    const bool route = d.OnRoute[size_t(System->ListIndex)] != 0;
+    const int e = MarkerHalf();
+    d.SetFont(std::max(route ? RouteNamePoints : NamePoints, 2 * e), route);
+    const QPoint p = d.Pos[size_t(System->ListIndex)];
+    const QRect box = d.ShadowTextBox(p.x() + e, p.y() + e, Name);
+    // Bottom right of the marker first, then the other corners; a place
+    // counts when the whole name is on the surface.
+    const int w = box.width(), h = box.height();
+    const QRect places[] = {box, box.translated(0, -2 * e - h), box.translated(-2 * e - w, 0),
+                            box.translated(-2 * e - w, -2 * e - h)};
+    const QRect surface(0, 0, d.ImageW, d.ImageH);
+    if (std::none_of(std::begin(places), std::end(places),
+                     [&](const QRect& r) { return r.intersects(surface); }))
+        return QRect(); // nothing of it would be seen
+    const QRect* chosen = nullptr;
+    for (bool hardOnly : {false, true}) {
+        if (hardOnly && !Must)
+            break;
+        for (const QRect& place : places)
+            if (!chosen && surface.contains(place) && d.Free(place, hardOnly))
+                chosen = &place;
+    }
+    if (!chosen && Must)
+        chosen = &places[0];
+    if (!chosen)
+        return QRect();
+    d.Take(*chosen, false);
+    return *chosen;
+}
+
+void TMapRenderer::PlanLabels()
+{
+    TDrawState& d = *Draw;
+    PlacedLabels.clear();
+    d.ClearBoxes();
+    View.NoteSystemDrawn();
+    const size_t count = d.Pos.size();
+    d.OnRoute.assign(count, 0);
+    d.RouteNameBox.assign(count, QRect());
+    const int n = Router.RoutePath.Count();
+    for (int i = 0; i < n; ++i)
+        d.OnRoute[size_t(Router.RoutePath.Objects(i)->ListIndex)] = 1;
+
+    PlanLegend();
+    if (!LegendPlace.isNull())
+        d.Take(LegendPlace.adjusted(-3, -3, 3, 3), true);
+    if (Options.ShowCharacters) {
+        QHash<const TSystem*, int> atSystem;
+        for (const auto& line : Universe.CharacterLocations) {
+            const TCharacterLocation* c = line.Object;
+            if (c && c->System && !c->Hidden)
+                d.Take(CharacterLabel(c->System, c->Name, ++atSystem[c->System]), true);
+        }
+    }
+    // The route's names, start first, before any other name takes a place.
+    const bool smart = SmartName();
+    for (int i = n - 1; i >= 0; --i) {
+        const TSystem* s = Router.RoutePath.Objects(i);
+        const size_t index = size_t(s->ListIndex);
+        TColor halo;
+        const bool drawn =
+            d.OnScreen[index] || (Options.ShowMyStations && s->OfficeGroupColor(halo));
+        if (drawn && d.RouteNameBox[index].isNull() && (Options.ShowRouteNames || smart))
+            d.RouteNameBox[index] = PlaceName(s, s->Name, Options.ShowRouteNames);
     }
 }
 
@@ -670,16 +831,8 @@ void TMapRenderer::DrawRoute()
     if (!Draw || !Draw->Painter.isActive())
         return;
     const int n = Router.RoutePath.Count();
-    double least = 0, greatest = 0, sum = 0;
     for (int i = n - 1; i >= 0; --i) {
         const TSystem* s = Router.RoutePath.Objects(i);
-        if (i == n - 1) {
-            least = greatest = s->Security;
-        } else {
-            least = std::min(least, s->Security);
-            greatest = std::max(greatest, s->Security);
-        }
-        sum += s->Security;
         if (i >= 1) {
             const TSystem* next = Router.RoutePath.Objects(i - 1);
             const TColor color = Options.JumpColorMode == TJumpColorMode::ByType
@@ -692,23 +845,23 @@ void TMapRenderer::DrawRoute()
         DrawSystem(s, Universe.MapColors.Route, Universe.MapColors.RouteName, inner,
                    Options.ShowRouteNames, true);
     }
-
-    RouteLeast = least;
-    RouteGreatest = greatest;
-    RouteSum = sum;
 }
 
-void TMapRenderer::DrawLegend()
+void TMapRenderer::PlanLegend()
 {
-    if (!Draw || !Draw->Painter.isActive())
-        return;
     TDrawState& d = *Draw;
     const int n = Router.RoutePath.Count();
-    const double least = RouteLeast, greatest = RouteGreatest, sum = RouteSum;
-    d.ClearBrush();
+    double least = 0, greatest = 0, sum = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const double security = Router.RoutePath.Objects(i)->Security;
+        least = i == n - 1 ? security : std::min(least, security);
+        greatest = i == n - 1 ? security : std::max(greatest, security);
+        sum += security;
+    }
     d.SetFont(8);
     const int h = d.TextHeight();
-    QList<std::pair<QString, QString>> rows;
+    QList<std::pair<QString, QString>>& rows = LegendRows;
+    rows.clear();
     if (n > 0)
         rows = {{QStringLiteral("jumps:"), QString::number(n - 1)},
                 {QStringLiteral("high sec:"), QString::number(greatest, 'f', 1)},
@@ -737,16 +890,26 @@ void TMapRenderer::DrawLegend()
                 return true;
         return false;
     };
-    QRect place = corners[0];
+    LegendPlace = corners[0];
     for (const QRect& corner : corners)
         if (!covers(corner)) {
-            place = corner;
+            LegendPlace = corner;
             break;
         }
-    for (qsizetype k = 0; k < rows.size(); ++k) {
-        const int y = place.top() + int(k) * h;
-        d.Text(place.left(), y, rows[k].first, Universe.MapColors.Legend1);
-        d.Text(place.left() + 55, y, rows[k].second, Universe.MapColors.Legend2);
+}
+
+void TMapRenderer::DrawLegend()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return;
+    TDrawState& d = *Draw;
+    d.ClearBrush();
+    d.SetFont(8);
+    const int h = d.TextHeight();
+    for (qsizetype k = 0; k < LegendRows.size(); ++k) {
+        const int y = LegendPlace.top() + int(k) * h;
+        d.Text(LegendPlace.left(), y, LegendRows[k].first, Universe.MapColors.Legend1);
+        d.Text(LegendPlace.left() + 55, y, LegendRows[k].second, Universe.MapColors.Legend2);
     }
 }
 
@@ -792,10 +955,20 @@ void TMapRenderer::DrawCharacter(const TSystem* System, const QString& Name, int
     d.FlushLines();
     d.SetPen(Universe.MapColors.Character);
 
+    const QRect box = CharacterLabel(System, Name, N);
+    d.Text(box.left(), box.top(), Name, Universe.MapColors.CharacterText);
+    PlacedLabels.push_back({TLabelKind::CharacterName, Name, box});
+}
+
+QRect TMapRenderer::CharacterLabel(const TSystem* System, const QString& Name, int N)
+{
+    TDrawState& d = *Draw;
+    const QPoint p = d.Pos[size_t(System->ListIndex)];
+    const int e = HalfRound(View.SystemDiameter) + 1;
     d.SetFont(std::max(10, 2 * e));
     const int tw = d.TextWidth(Name);
     const int th = d.TextHeight();
-    d.Text(x - tw, y - th - e - 6 + th * (N - 1), Name, Universe.MapColors.CharacterText);
+    return QRect(p.x() - tw, p.y() - th - e - 6 + th * (N - 1), tw, th);
 }
 
 void TMapRenderer::DrawBanner()

@@ -53,6 +53,20 @@ public:
     void DrawCharacter(const TSystem* System, const QString& Name, int N);
     void DrawBanner();
 
+    // A text the last redraw wrote on the map, with the surface pixels it
+    // covers.  Names step aside from the legend, the characters' names and
+    // each other: a system name tries the four corners around its marker,
+    // and a smart name that finds none free is left out.
+    enum class TLabelKind { SystemName, RouteName, CharacterName };
+    struct TLabel {
+        TLabelKind Kind;
+        QString Text;
+        QRect Box;
+    };
+    const std::vector<TLabel>& Labels() const { return PlacedLabels; }
+    // Where the last redraw put the legend (the route's figures and the zoom).
+    QRect LegendBox() const { return LegendPlace; }
+
 Q_SIGNALS:
     // The back buffer holds a new picture: show it.
     void Redrawn();
@@ -67,6 +81,18 @@ private:
     // and screen positions it reuses from one redraw to the next.
     struct TDrawState;
     std::unique_ptr<TDrawState> Draw;
-    // The route's security figures, gathered by DrawRoute for DrawLegend.
-    double RouteLeast = 0, RouteGreatest = 0, RouteSum = 0;
+    // Before the layers: the legend's place, then the characters' names and
+    // the route's names, which the other names make way for.
+    void PlanLabels();
+    void PlanLegend();
+    QRect CharacterLabel(const TSystem* System, const QString& Name, int N);
+    // The marker's half size (e) of every system at the current zoom.
+    int MarkerHalf() const;
+    bool SmartName() const;
+    // Where a name of System goes, or a null rectangle when it is left out
+    // (Must: it is written even where every place is taken).
+    QRect PlaceName(const TSystem* System, const QString& Name, bool Must);
+    std::vector<TLabel> PlacedLabels;
+    QRect LegendPlace;
+    QList<std::pair<QString, QString>> LegendRows;
 };

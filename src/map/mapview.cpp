@@ -42,12 +42,24 @@ int32_t TMapView::ScaleY() const
     return KeepAspect ? std::min(w, h) : h;
 }
 
+int32_t TMapView::OffsetX() const
+{
+    const int w = Surface ? Surface->ClientWidth() : 0;
+    return KeepAspect ? (w - ScaleX()) / 2 : 0;
+}
+
+int32_t TMapView::OffsetY() const
+{
+    const int h = Surface ? Surface->ClientHeight() : 0;
+    return KeepAspect ? (h - ScaleY()) / 2 : 0;
+}
+
 int32_t TMapView::ScreenX(int32_t MapX) const
 {
     const qint64 extent = qint64(ViewRect.Right) - ViewRect.Left;
     const double factor = extent == 0 ? 1.0 : double(ScaleX()) / double(extent);
     return ClampPixel(
-        RoundHalfEven(static_cast<long double>(qint64(MapX) - ViewRect.Left) * factor));
+        RoundHalfEven(static_cast<long double>(qint64(MapX) - ViewRect.Left) * factor) + OffsetX());
 }
 
 int32_t TMapView::ScreenY(int32_t MapY) const
@@ -55,21 +67,21 @@ int32_t TMapView::ScreenY(int32_t MapY) const
     const qint64 extent = qint64(ViewRect.Bottom) - ViewRect.Top;
     const double factor = extent == 0 ? 1.0 : double(ScaleY()) / double(extent);
     return ClampPixel(
-        RoundHalfEven(static_cast<long double>(qint64(MapY) - ViewRect.Top) * factor));
+        RoundHalfEven(static_cast<long double>(qint64(MapY) - ViewRect.Top) * factor) + OffsetY());
 }
 
 int32_t TMapView::WorldX(int32_t sx) const
 {
     const int32_t s = std::max(ScaleX(), 1);
     const double perPixel = double(qint64(ViewRect.Right) - ViewRect.Left) / double(s);
-    return Round32(static_cast<long double>(sx) * perPixel + ViewRect.Left);
+    return Round32(static_cast<long double>(qint64(sx) - OffsetX()) * perPixel + ViewRect.Left);
 }
 
 int32_t TMapView::WorldY(int32_t sy) const
 {
     const int32_t s = std::max(ScaleY(), 1);
     const double perPixel = double(qint64(ViewRect.Bottom) - ViewRect.Top) / double(s);
-    return Round32(static_cast<long double>(sy) * perPixel + ViewRect.Top);
+    return Round32(static_cast<long double>(qint64(sy) - OffsetY()) * perPixel + ViewRect.Top);
 }
 
 void TMapView::UpdateZoomPercent()
@@ -133,12 +145,28 @@ void TMapView::Pan(int32_t dx, int32_t dy)
     Q_EMIT Changed();
 }
 
+void TMapView::SetViewRect(const TIntRect& Rect)
+{
+    ViewRect = Rect;
+    Q_EMIT Changed();
+}
+
 void TMapView::ZoomAt(int32_t px, int32_t py, double Factor)
 {
     // A factor that is not a positive number would turn the view inside out.
     if (!(Factor > 0) || !std::isfinite(Factor))
         return;
     const TIntRect v = ViewRect;
+    // Zooming out ends at MaxZoomOutPercent: further out the universe is a
+    // speck in the window.
+    if (Factor < 1 && Universe.MapExtent.Right > 0) {
+        const long double widest =
+            static_cast<long double>(Universe.MapExtent.Right) * MaxZoomOutPercent / 100.0L;
+        const long double width = qint64(v.Right) - v.Left;
+        if (width >= widest)
+            return;
+        Factor = std::max(Factor, double(width / widest));
+    }
     const long double fx =
         static_cast<long double>(qint64(px) - v.Left) / (qint64(v.Right) - v.Left);
     const long double fy =
@@ -162,12 +190,12 @@ void TMapView::ZoomAt(int32_t px, int32_t py, double Factor)
 
 int32_t TMapView::CentreX() const
 {
-    return WorldX(int32_t(RoundHalfEven(ScaleX() / 2.0L)));
+    return WorldX(int32_t(RoundHalfEven(ScaleX() / 2.0L)) + OffsetX());
 }
 
 int32_t TMapView::CentreY() const
 {
-    return WorldY(int32_t(RoundHalfEven(ScaleY() / 2.0L)));
+    return WorldY(int32_t(RoundHalfEven(ScaleY() / 2.0L)) + OffsetY());
 }
 
 void TMapView::ZoomAboutCentre(double Factor)
@@ -190,7 +218,21 @@ void TMapView::CenterOn(const TSystem* System)
 
 void TMapView::ZoomToSystem(const TSystem* System)
 {
-    ViewRect = TIntRect{1, 1, 26000, 26000};
+    if (!System)
+        return;
+    // Wide enough for the systems one jump away, with a margin, so that the
+    // system is seen among its neighbours rather than alone.
+    qint64 half = MinSystemZoomWidth / 2;
+    for (const auto& jump : System->Jumps) {
+        const TSystem* to = jump->ToSystem;
+        if (!to)
+            continue;
+        const qint64 reach = std::max(std::abs(qint64(to->MapX) - System->MapX),
+                                      std::abs(qint64(to->MapY) - System->MapY));
+        half = std::max(half, reach * 5 / 4);
+    }
+    half = std::min<qint64>(half, MaxSystemZoomWidth / 2);
+    ViewRect = TIntRect{1, 1, int32_t(1 + 2 * half), int32_t(1 + 2 * half)};
     CenterOn(System);
 }
 

@@ -42,21 +42,33 @@ public:
     // while KeepAspect).
     int32_t ScaleX() const;
     int32_t ScaleY() const;
+    // Where the view's square starts on the surface while KeepAspect: the
+    // square of ScaleX() pixels stands in the middle of the surface, the map
+    // going on beyond the view on both sides.  0 without KeepAspect.
+    int32_t OffsetX() const;
+    int32_t OffsetY() const;
     int32_t ScreenX(int32_t MapX) const;
     int32_t ScreenY(int32_t MapY) const;
     int32_t WorldX(int32_t ScreenX) const;
     int32_t WorldY(int32_t ScreenY) const;
     void ZoomToRect(TIntRect Rect, double Margin);
     void Pan(int32_t dx, int32_t dy);
+    // Shows exactly Rect (a view stored at the last exit, say).
+    void SetViewRect(const TIntRect& Rect);
     void ZoomAt(int32_t px, int32_t py, double Factor);
-    // The map point in the middle of what the view shows: the centre of the
-    // surface, or while KeepAspect the centre of the square of min(W, H)
-    // pixels at its top left that the view rectangle fills.  Zooming about
-    // it keeps the middle of the shown map in place on any window shape.
+    // The map point in the middle of the surface, which is the middle of the
+    // view rectangle on any window shape.  Zooming about it keeps the middle
+    // of the shown map in place.
     int32_t CentreX() const;
     int32_t CentreY() const;
     void ZoomAboutCentre(double Factor);
+    // Centres System with the systems it has jumps to in view (at least
+    // MinSystemZoomWidth, at most MaxSystemZoomWidth map units across).
     void ZoomToSystem(const TSystem* System);
+    static constexpr int32_t MinSystemZoomWidth = 40000;
+    static constexpr int32_t MaxSystemZoomWidth = 200000;
+    // Zooming out stops at this ZoomPercent (the legend's 25%).
+    static constexpr int32_t MaxZoomOutPercent = 440;
     void ZoomToRegion(const TRegion* Region);
     void CenterOn(const TSystem* System);
     void ResetView();

@@ -6,14 +6,13 @@
 #include <QQuaternion>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr float CameraLift = 2000;     // the camera stands this much above its target
-constexpr float ShowDistance = 200000; // behind the nearest sphere, on showing a region
-constexpr float ResetDistance = 100000;
-constexpr float EyeStep = 100; // eye-space units per pixel of a right-button drag
+constexpr float CameraLift = 2000; // the camera stands this much above its target
+constexpr float EyeStep = 100;     // eye-space units per pixel of a right-button drag
 
 TJump* ReverseJump(const TSystem* From, const TJump* Jump)
 {
@@ -168,14 +167,19 @@ bool TRegionScene::ShowRegion(TRegion* Region, TSystem* System)
                     std::numeric_limits<float>::max());
     QVector3D greatest(std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest(),
                        std::numeric_limits<float>::lowest());
-    for (TSystem* s : std::as_const(Region->Systems)) {
-        AddSystemToScene(s);
-        const QVector3D p = Object(SphereOf(s)).Position;
+    for (const TSystem* s : std::as_const(Region->Systems)) {
+        const QVector3D p = SystemPosition(s);
         for (int axis = 0; axis < 3; ++axis) {
             least[axis] = std::min(least[axis], p[axis]);
             greatest[axis] = std::max(greatest[axis], p[axis]);
         }
     }
+    const float span = Region->Systems.isEmpty()
+                           ? 0
+                           : std::max(greatest.x() - least.x(), greatest.y() - least.y());
+    LabelScale = std::max(SphereScale, span / LabelsPerSpan);
+    for (TSystem* s : std::as_const(Region->Systems))
+        AddSystemToScene(s);
     MakeMarkers();
     if (!Region->Systems.isEmpty()) {
         RegionCentre =
@@ -183,10 +187,12 @@ bool TRegionScene::ShowRegion(TRegion* Region, TSystem* System)
                       RoundedHalf(least.z(), greatest.z()));
     }
 
-    if (System && SphereOf(System) >= 0)
-        Aim(Object(SphereOf(System)).Position, TTarget::TargetMarker, ShowDistance);
-    else
-        Aim(RegionCentre, TTarget::RegionCentre, ShowDistance);
+    if (System && SphereOf(System) >= 0) {
+        const QVector3D target = Object(SphereOf(System)).Position;
+        Aim(target, TTarget::TargetMarker, FramingDistance(target));
+    } else {
+        Aim(RegionCentre, TTarget::RegionCentre, FramingDistance(RegionCentre));
+    }
     return true;
 }
 
@@ -196,6 +202,26 @@ void TRegionScene::ColourSphere(int Sphere, const TSystem* System)
     const TColor color = System->Region ? System->Region->Color & 0xFFFFFF : 0;
     if (Items[size_t(Sphere)].Color != color)
         Change(Sphere).Color = color;
+}
+
+float TRegionScene::FramingDistance(QVector3D Target) const
+{
+    // The camera looks along z from in front of the nearest sphere: far
+    // enough that every system of the region, as far from the target
+    // across the view as the farthest one, is inside the field of view.
+    // A system nearer the camera than the target needs more room: it is
+    // seen from closer.
+    const float halfView = float(std::tan(qDegreesToRadians(Camera.FieldOfView()) / 2));
+    float distance = 0; // from the camera to the target, along z
+    if (CurrentRegion)
+        for (const TSystem* s : std::as_const(CurrentRegion->Systems)) {
+            const QVector3D p = SystemPosition(s);
+            const float reach =
+                std::max(std::abs(p.x() - Target.x()), std::abs(p.y() - Target.y()));
+            distance = std::max(distance, reach * FrameMargin / halfView - (p.z() - Target.z()));
+        }
+    const float nearest = float(Target.z() - ZMin);
+    return std::max(distance - nearest, 4 * SphereScale);
 }
 
 void TRegionScene::AddSystemToScene(TSystem* System)
@@ -221,8 +247,9 @@ void TRegionScene::AddSystemToScene(TSystem* System)
     if (made) {
         TObject3D o;
         o.Kind = TObject3DKind::Label;
-        o.Position = QVector3D(at.x() - LabelOffset, at.y() + LabelOffset, at.z());
-        o.Scale = QVector3D(-SphereScale, SphereScale, SphereScale);
+        const float offset = LabelOffset * LabelScale / SphereScale;
+        o.Position = QVector3D(at.x() - offset, at.y() + offset, at.z());
+        o.Scale = QVector3D(-LabelScale, LabelScale, LabelScale);
         o.Color = LabelColor;
         o.System = System;
         LabelIds.insert(System, NewObject(o));
@@ -337,7 +364,7 @@ void TRegionScene::Wheel(int Delta)
 
 void TRegionScene::ResetCamera()
 {
-    Aim(RegionCentre, TTarget::TargetMarker, ResetDistance);
+    Aim(RegionCentre, TTarget::TargetMarker, FramingDistance(RegionCentre));
 }
 
 // --- the camera ---

@@ -61,6 +61,12 @@ public:
     static constexpr float LabelOffset = 1000;
     static constexpr float RouteWidth = 3;
     static constexpr TColor LabelColor = 0xFFFFFF;
+    // Names grow with the region: a name is at least this fraction of the
+    // region's width or height, whichever is larger, so that it reads at the
+    // same size in the framed view of a small and of a large region.
+    static constexpr float LabelsPerSpan = 36;
+    // The framed view leaves this much room around the region.
+    static constexpr float FrameMargin = 1.1f;
 
     explicit TRegionScene(const TGalaxy& Galaxy);
 
@@ -79,6 +85,8 @@ public:
     long double ZMax = std::numeric_limits<long double>::lowest();
     // Two invisible markers: the camera aims at one of them.
     QVector3D TargetMarker, RegionCentre;
+    // The scale of the names made for the region being shown.
+    float LabelScale = SphereScale;
     bool MarkersMade = false;
     enum class TTarget : uint8_t {
         TargetMarker,
@@ -113,7 +121,7 @@ public:
     bool MouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers, QPoint At);
     // The wheel by Delta eighths of a degree (120 a notch).
     void Wheel(int Delta);
-    void ResetCamera(); // btnReset
+    void ResetCamera(); // btnReset: the region framed about its centre
 
     // --- camera ---
     QVector3D TargetPosition() const;
@@ -162,6 +170,9 @@ private:
     bool OnShownRoute(const TSystem* From, const TJump* Jump) const;
     void MakeMarkers();
     void Aim(QVector3D Target, TTarget Which, float Back);
+    // How far in front of the nearest sphere the camera stands so that the
+    // region fits the view about Target.
+    float FramingDistance(QVector3D Target) const;
 
     const TGalaxy& Galaxy;
     std::vector<TObject3D> Items;

@@ -70,6 +70,13 @@ struct TMapGalaxy {
         Galaxy.ViewRect = TIntRect{0, 0, 1000000, 1000000};
         Galaxy.Redraw();
     }
+    // A close view of s, 25999 map units across: markers are discs of
+    // e = 10 pixels.
+    void CloseUp(const TSystem* s)
+    {
+        Galaxy.View().SetViewRect(
+            TIntRect{s->MapX - 12999, s->MapY - 12999, s->MapX + 13000, s->MapY + 13000});
+    }
     QPoint At(const TSystem* s) const { return {Galaxy.ScreenX(s->MapX), Galaxy.ScreenY(s->MapY)}; }
     const QImage& Image() const { return Surface.Buffer; }
     TColor Pixel(int x, int y) const { return FromQColor(Surface.Buffer.pixelColor(x, y)); }

@@ -28,11 +28,13 @@ namespace {
 // Every message shown; questions are answered by Answer.
 struct TMessages {
     QStringList Texts;
+    QList<bool> OnTop; // whether each message stays in front of every window
     std::function<TDialogResult(const QString&)> Answer;
     TMessages()
     {
         SetDialogRunner([this](TDialogForm& Form) {
             Texts << Form.hdrlabel->text();
+            OnTop << Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             return Answer ? Answer(Form.hdrlabel->text()) : TDialogResult::OK;
         });
     }
@@ -89,11 +91,9 @@ private Q_SLOTS:
         form.show();
         QCOMPARE(form.cbCharacter->count(), 2);
         QCOMPARE(form.cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));
-        QCOMPARE(form.cbCharacter->currentIndex(), -1);
+        // It starts on "selected system", ready for a first search.
+        QCOMPARE(form.cbCharacter->currentIndex(), 0);
 
-        form.btnSearch->click();
-        QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
-        form.cbCharacter->setCurrentIndex(0);
         form.btnSearch->click();
         QCOMPARE(messages.Last(), QStringLiteral("there is no current system selected"));
         form.cbCharacter->setCurrentIndex(1);
@@ -102,19 +102,22 @@ private Q_SLOTS:
         form.btnPlanRoute->click();
         QCOMPARE(messages.Last(), QStringLiteral("please select at least one station"));
 
-        // "selected system" searches from the inspector's system of now, but
-        // plans from the one it held when the window was shown.
+        // "selected system" is the selected system of now, for the search
+        // and for the plan alike.
         current = u["Home1"];
         form.cbCharacter->setCurrentIndex(0);
         form.btnSearch->click();
         QCOMPARE(form.stationList->topLevelItemCount(), 2);
         SelectRows(form.stationList, {0});
+        TRoute planned;
+        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
         form.PlanRound();
-        QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
+        QCOMPARE(planned.Count(), 3);
+        QCOMPARE(planned.Stop(0).System, u["Home1"]);
         form.cbCharacter->setCurrentIndex(1);
         form.PlanRound();
         QCOMPARE(messages.Last(), QStringLiteral("character has no system!?"));
-        QCOMPARE(messages.Texts.size(), 6);
+        QCOMPARE(messages.Texts.size(), 5);
     }
 
     void closestSearchSortAndPlan()
@@ -275,8 +278,14 @@ private Q_SLOTS:
         TAnalysisUniverse u;
         QVERIFY(u.Ok);
         TMessages messages;
-        messages.Answer = [](const QString&) { return TDialogResult::Yes; };
         TRegionCentralForm form;
+        // The notice comes once the run has stopped, never from inside it.
+        bool noticeWhileRunning = true;
+        messages.Answer = [&](const QString& Text) {
+            if (Text.startsWith("Action cancelled"))
+                noticeWhileRunning = form.Recalculating();
+            return TDialogResult::Yes;
+        };
         InFolder(form, u);
         form.show();
         // The job waits at its first pair until the button was clicked again.
@@ -296,6 +305,10 @@ private Q_SLOTS:
         QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
         QCOMPARE(messages.Texts.size(), 2); // the question, then the cancel notice
         QCOMPARE(messages.Last(), QStringLiteral("Action cancelled, results will be ignored"));
+        QVERIFY(!noticeWhileRunning);
+        // The window stays on top of the others: so do its messages.
+        QCOMPARE(messages.OnTop, (QList<bool>{true, true}));
+        QVERIFY(form.btnRecalculate->isEnabled());
         const QByteArray expected = "  <regionCentral>\r\n  <region>\r\n"
                                     "  <regionID>10000001</regionID>\r\n  <system>\r\n"
                                     "    <systemID>30000001</systemID>\r\n"

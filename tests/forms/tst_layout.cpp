@@ -57,6 +57,10 @@ private slots:
     void DamagedValuesBringWindowsBack_data();
     void DamagedValuesBringWindowsBack();
     void ChildWindowStaysInsideTheArea();
+    void NewWindowCoversNoOther_data();
+    void NewWindowCoversNoOther();
+    void StackingOrderComesBack();
+    void MinimisedChildStaysInSight();
     void MainWindowIsNeverHidden();
     void DefaultLayoutOnAWideScreen_data();
     void DefaultLayoutOnAWideScreen();
@@ -199,6 +203,95 @@ void TestLayout::ChildWindowStaysInsideTheArea()
     positioner.LoadLayout(path);
     QCOMPARE(sub->geometry(), QRect(20, 30, 250, 150));
     QCOMPARE(positioner.Notes.size(), 1);
+}
+
+void TestLayout::NewWindowCoversNoOther_data()
+{
+    QTest::addColumn<QRect>("wanted");
+    QTest::addColumn<QList<QRect>>("others");
+    QTest::addColumn<QRect>("onTop"); // the window it must not cover; null: none
+    const QRect map(0, 0, 600, 350), inspector(0, 350, 600, 150), planner(600, 0, 200, 500);
+    QTest::newRow("free") << QRect(100, 100, 200, 100) << QList<QRect>{QRect(400, 0, 100, 100)}
+                          << QRect();
+    QTest::newRow("on another, room beside it")
+        << QRect(0, 0, 300, 200) << QList<QRect>{QRect(0, 0, 300, 200)} << QRect(0, 0, 300, 200);
+    // The area is tiled: a place that covers one window, not two.
+    QTest::newRow("tiled, over the other inspector")
+        << QRect(0, 350, 300, 150) << QList<QRect>{map, inspector, planner, QRect(0, 350, 300, 150)}
+        << QRect(0, 350, 300, 150);
+    QTest::newRow("tiled, nothing on top")
+        << QRect(0, 350, 300, 150) << QList<QRect>{map, inspector, planner} << QRect();
+}
+
+void TestLayout::NewWindowCoversNoOther()
+{
+    QFETCH(QRect, wanted);
+    QFETCH(QList<QRect>, others);
+    QFETCH(QRect, onTop);
+    const QRect area(0, 0, 800, 500);
+    const QRect place = TPositioner::FreePlace(wanted, others, area);
+    QCOMPARE(place.size(), wanted.size());
+    QVERIFY(area.contains(place));
+    if (onTop.isNull())
+        QCOMPARE(place, wanted); // a place that covers no more than needed is kept
+    else
+        QVERIFY(!place.intersects(onTop));
+}
+
+// The MDI children come back stacked as they were, the top one active.
+void TestLayout::StackingOrderComesBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("layout.cfg");
+    const QStringList names{"MapForm", "SystemProps", "RouteForm"};
+    auto open = [&](QMdiArea& Area, TPositioner& Positioner) {
+        for (const QString& name : names) {
+            auto* w = new QWidget;
+            w->setObjectName(name);
+            SetWindowTag(w, 1);
+            Area.addSubWindow(w)->setGeometry(20, 20, 300, 200);
+            Positioner.AddWindow(w);
+        }
+        Area.resize(800, 500);
+        Area.show();
+    };
+    auto stacking = [](QMdiArea& Area) {
+        QStringList order;
+        for (QMdiSubWindow* sub : Area.subWindowList(QMdiArea::StackingOrder))
+            order << sub->widget()->objectName();
+        return order;
+    };
+    {
+        QMdiArea area;
+        TPositioner positioner;
+        open(area, positioner);
+        area.setActiveSubWindow(area.subWindowList().at(1)); // SystemProps on top
+        area.subWindowList().at(0)->raise();                 // then the map
+        QCOMPARE(stacking(area), (QStringList{"RouteForm", "SystemProps", "MapForm"}));
+        positioner.SaveLayout(path);
+    }
+    QMdiArea area;
+    TPositioner positioner;
+    open(area, positioner); // as made: the route planner on top
+    QCOMPARE(stacking(area).last(), QStringLiteral("RouteForm"));
+    QVERIFY(positioner.LoadLayout(path));
+    QCOMPARE(stacking(area), (QStringList{"RouteForm", "SystemProps", "MapForm"}));
+    QCOMPARE(area.activeSubWindow()->widget()->objectName(), QStringLiteral("MapForm"));
+}
+
+// A minimised child never ends outside the area, where nothing reaches it.
+void TestLayout::MinimisedChildStaysInSight()
+{
+    QMdiArea area;
+    area.resize(800, 500);
+    auto* w = new QWidget;
+    QMdiSubWindow* sub = area.addSubWindow(w);
+    area.show();
+    sub->showMinimized();
+    sub->move(300, 900); // below the area's bottom
+    TPositioner::KeepMinimisedInside(&area);
+    QVERIFY(area.viewport()->rect().contains(sub->geometry()));
+    QVERIFY(sub->isMinimized());
 }
 
 void TestLayout::DefaultLayoutOnAWideScreen_data()

@@ -5,6 +5,7 @@
 #include "forms/map.h"
 #include "forms/mydialog.h"
 #include "library/functions.h"
+#include "library/inifile.h"
 #include "map/uGalaxy.h"
 
 #include "programhome.h"
@@ -37,6 +38,7 @@
 
 #include "../library/testfiles.h"
 #include <QToolBar>
+#include <functional>
 
 namespace {
 
@@ -58,6 +60,7 @@ private slots:
     void CustomDbLackingColumnsIsReportedOnce();
     void WindowStylesMoveTheMap();
     void ThePlanComesBackAfterARestart();
+    void FirstStartAndTheMapAcrossARestart();
     void BinarySettingsFileIsReplaced();
     void ReadOnlyFolderIsToldOnce();
     void FailedSaveIsReported();
@@ -368,12 +371,74 @@ void TestMainForm::WindowStylesMoveTheMap()
     QVERIFY(messages.Texts.isEmpty());
 }
 
+void TestMainForm::FirstStartAndTheMapAcrossARestart()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    QVERIFY(!QFile::exists(home.FilePath("corvane.cfg")));
+    TMessages messages;
+    const auto start = [](TMainForm& Form) {
+        Form.show();
+        Form.StartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->LoadComplete, 20000);
+    };
+    TIntRect shown;
+    {
+        TMainForm form;
+        start(form);
+        // A first start draws the jumps.
+        QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
+        QVERIFY(form.Galaxy->ShowJumps);
+        // Every switch in the menus shows its check mark (an icon would
+        // take its place).
+        std::function<void(QMenu*)> walk = [&](QMenu* Menu) {
+            for (QAction* a : Menu->actions()) {
+                if (a->menu())
+                    walk(a->menu());
+                else if (a->isCheckable())
+                    QVERIFY2(!a->isIconVisibleInMenu(), qPrintable(a->objectName()));
+            }
+        };
+        for (QAction* a : form.menuBar()->actions())
+            if (a->menu())
+                walk(a->menu());
+        // Somewhere else than the whole map.
+        TSystem* system = form.Galaxy->FindSystemByName("Alpha1");
+        QVERIFY(system);
+        form.Galaxy->ZoomToSystem(system);
+        form.Galaxy->Pan(123, -45);
+        shown = form.Galaxy->ViewRect;
+        form.close();
+    }
+    QVERIFY(ReadFileBytes(home.FilePath("corvane.cfg")).contains("DrawJumps=1\r\n"));
+    {
+        TMainForm form;
+        start(form);
+        QCOMPARE(form.Galaxy->ViewRect, shown);
+        form.close();
+    }
+    // A stored view that cannot be shown gives the whole map, with a note.
+    TIniFile ini(home.FilePath("corvane.cfg"));
+    ini.WriteInteger("map", "ViewRight", shown.Left - 5);
+    ini.UpdateFile();
+    {
+        TMainForm form;
+        start(form);
+        const TIntRect restored = form.Galaxy->ViewRect;
+        form.Galaxy->ResetView();
+        QCOMPARE(restored, form.Galaxy->ViewRect);
+        QVERIFY(form.AppLog.Lines().join('\n').contains("is not a usable view"));
+        form.close();
+    }
+    QVERIFY(messages.Texts.isEmpty());
+}
+
 void TestMainForm::BinarySettingsFileIsReplaced()
 {
     TProgramHome home;
     QVERIFY(home.Ready);
     const QByteArray garbage("\x7f"
-                             "ELF\x02\x01\x01\x00\x00\x00[buttons]\r\nDrawJumps=1\x00\xff\xfe",
+                             "ELF\x02\x01\x01\x00\x00\x00[buttons]\r\nDrawJumps=0\x00\xff\xfe",
                              29);
     QVERIFY(WriteFileBytes(home.FilePath("corvane.cfg"), garbage));
     TMessages messages;
@@ -382,8 +447,8 @@ void TestMainForm::BinarySettingsFileIsReplaced()
         TMainForm form;
         form.show();
         form.StartUp();
-        QVERIFY(!form.OptionAction("acDrawJumps")
-                     ->isChecked()); // the defaults, nothing read from the garbage
+        // A first start's defaults, nothing read from the garbage.
+        QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
         log = form.AppLog.Lines();
         form.close();
     }

@@ -6,20 +6,38 @@
 #include "db/connection.h"
 #include "forms/SearchAgent.h"
 #include "forms/StationProps.h"
+#include "forms/StationSearch.h"
 #include "forms/SysProps.h"
 #include "forms/main.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+
+namespace {
+
+// Starts the program and waits for the background loaders.
+void Start(TMainForm& Form)
+{
+    Form.show();
+    Form.StartUp();
+    QTRY_VERIFY_WITH_TIMEOUT(Form.acSearchAgent->isEnabled(), 20000);
+}
+
+} // namespace
 
 class TestMainStations : public QObject {
     Q_OBJECT
 private slots:
     void InspectorsFollowAndNotesSurviveClosing();
+    void SelectedSystemIsTheOneSelectedOnTheMap();
+    void InspectorsOpenBesideEachOther();
 };
 
 void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
@@ -64,6 +82,73 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
     QVERIFY(q.Next());
     QCOMPARE(q.Int(0), 3001);
     QCOMPARE(q.Text(1), "ask for 'storyline'");
+}
+
+// "relative to: selected system" and the "<" buttons use the system the user
+// selected on the map, whatever the inspectors show meanwhile, and the
+// window names it.
+void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    Start(form);
+    TGalaxy& g = *form.Galaxy;
+    TSystem* picked = g.FindSystemByName("Beta2");
+    g.SelectSystem(picked);
+    // Opening an agent elsewhere moves the system inspector, not the choice.
+    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
+    QCOMPARE(form.SystemProps->CurrentSystem, g.FindSystemByName("Alpha1"));
+
+    form.acSearchStation->trigger();
+    TStationSearchForm& stations = *form.StationSearchForm;
+    // Before "relative to" is set, "<" takes the selected system's region.
+    stations.findChild<QToolButton*>("btnregionHere")->click();
+    QCOMPARE(stations.cbRegion->currentText(), QStringLiteral("Beta"));
+    stations.cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(stations.ReferenceSystem(), picked);
+    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Beta2"));
+    g.SelectSystem(g.FindSystemByName("Alpha2"));
+    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Alpha2"));
+
+    form.acSearchAgent->trigger();
+    form.SearchAgentForm->cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
+    QCOMPARE(form.SearchAgentForm->lbCloseTo->text(), QStringLiteral("Alpha2"));
+    form.close();
+    QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
+}
+
+// The agent and station inspectors, never shown before a restart, open one
+// beside the other and not one over the other.
+void TestMainStations::InspectorsOpenBesideEachOther()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    {
+        TMainForm form;
+        Start(form);
+        form.close(); // layout.cfg now holds both, closed
+    }
+    TMainForm form;
+    Start(form);
+    TGalaxy& g = *form.Galaxy;
+    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
+    QWidget* agent = form.AgentPropsForm->parentWidget();
+    QWidget* station = form.StationPropsForm->parentWidget();
+    QVERIFY(agent->isVisible() && station->isVisible());
+    QVERIFY2(!agent->geometry().intersects(station->geometry()),
+             qPrintable(QStringLiteral("%1,%2 and %3,%4")
+                            .arg(agent->x())
+                            .arg(agent->y())
+                            .arg(station->x())
+                            .arg(station->y())));
+    form.close();
+    QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
 }
 
 QTEST_MAIN(TestMainStations)

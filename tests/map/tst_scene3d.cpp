@@ -148,8 +148,19 @@ void TestScene3D::sphereAndLabel()
     QVERIFY(sphere.Visible);
     const TObject3D& label = Scene->Object(Scene->LabelOf(Sys("Beta1")));
     QCOMPARE(label.Kind, TObject3DKind::Label);
-    QCOMPARE(label.Position, QVector3D(-101000, -99000, 166667));
-    QCOMPARE(label.Scale, QVector3D(-2000, 2000, 2000)); // mirrored to read from the camera
+    // Names grow with the region, mirrored to read from the camera, set off
+    // from the sphere in proportion.
+    const float scale = Scene->LabelScale;
+    QVERIFY(scale >= TRegionScene::SphereScale);
+    QCOMPARE(label.Scale, QVector3D(-scale, scale, scale));
+    // In the view the region opens in, on a 1280x800 screen's 3D window, a
+    // name's em is at least 12 pixels high: readable.
+    const QSize view(900, 560);
+    const double em = Scene->Project(label.Position, view).y() -
+                      Scene->Project(label.Position + QVector3D(0, scale, 0), view).y();
+    QVERIFY2(em >= 12, qPrintable(QString::number(em)));
+    const float offset = TRegionScene::LabelOffset * scale / TRegionScene::SphereScale;
+    QCOMPARE(label.Position, QVector3D(-100000 - offset, -100000 + offset, 166667));
     QCOMPARE(label.Color, TColor(0xFFFFFF));
     QVERIFY(label.Visible);
     // Systems of other regions get no objects.
@@ -162,15 +173,18 @@ void TestScene3D::regionCentreAndCamera_data()
     QTest::addColumn<bool>("reset");
     QTest::addColumn<QVector3D>("target");
     QTest::addColumn<QVector3D>("camera");
-    // Alpha: x and y 100000..500000, z -166667..166667; ZMin -166667.
+    // Alpha: x and y 100000..500000, z -166667..166667; ZMin -166667.  The
+    // camera stands where the whole region fits the view about the target:
+    // 2.2 times a system's reach across in front of it (the field of view's
+    // half height is half the distance), for the system that needs most.
     QTest::newRow("region only") << "" << false << QVector3D(300000, 300000, 0)
-                                 << QVector3D(300000, 302000, -366667);
+                                 << QVector3D(300000, 302000, -606667);
     QTest::newRow("with a system") << "Alpha2" << false << QVector3D(300000, 300000, 166667)
-                                   << QVector3D(300000, 302000, -366667);
+                                   << QVector3D(300000, 302000, -606667);
     QTest::newRow("with a corner system")
-        << "Alpha1" << false << QVector3D(500000, 500000, 0) << QVector3D(500000, 502000, -366667);
+        << "Alpha1" << false << QVector3D(500000, 500000, 0) << QVector3D(500000, 502000, -1046667);
     QTest::newRow("reset") << "Alpha1" << true << QVector3D(300000, 300000, 0)
-                           << QVector3D(300000, 302000, -266667);
+                           << QVector3D(300000, 302000, -606667);
 }
 
 void TestScene3D::regionCentreAndCamera()
@@ -192,8 +206,14 @@ void TestScene3D::regionCentreAndCamera()
     QCOMPARE(double(Scene->ZMin), -166667.0);
     QCOMPARE(double(Scene->ZMax), 166667.0);
     QCOMPARE(Text(Scene->TargetPosition()), Text(target));
-    QCOMPARE(Text(Scene->Camera.Position), Text(camera));
+    QVERIFY2((Scene->Camera.Position - camera).length() < 1,
+             qPrintable(Text(Scene->Camera.Position)));
     QCOMPARE(Scene->Camera.Up, QVector3D(0, 1, 0));
+    // Every system of the region is in the view the camera frames.
+    for (const TSystem* s : std::as_const(Region("Alpha")->Systems)) {
+        const QPointF p = Scene->Project(Scene->SystemPosition(s), QSize(800, 600));
+        QVERIFY2(QRectF(0, 0, 800, 600).contains(p), qPrintable(s->Name));
+    }
 }
 
 void TestScene3D::linesByKindAndButtons()

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -68,7 +69,7 @@ private Q_SLOTS:
             m.Surface.Buffer = QImage(500, 500, QImage::Format_RGB888);
         m.Galaxy.Options().Set(TMapOption::SystemColorMode, mode);
         if (zoomed)
-            m.Galaxy.ZoomToSystem(m.B);
+            m.CloseUp(m.B);
         else
             m.Galaxy.Redraw();
         const TColor want = mode == 0 ? TMapGalaxy::R1Color : m.B->SecurityColorValue;
@@ -187,7 +188,7 @@ private Q_SLOTS:
         m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
         m.Galaxy.HotSystem = m.A;
         if (zoomed)
-            m.Galaxy.ZoomToSystem(m.A);
+            m.CloseUp(m.A);
         else
             m.Galaxy.Redraw();
         const QPoint a = m.At(m.A);
@@ -216,7 +217,7 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         TMapGalaxy m;
         m.A->SetThreshold(threshold);
-        m.Galaxy.ZoomToSystem(m.A); // e = 10
+        m.CloseUp(m.A); // e = 10
         const TColor mark = blocked ? m.Galaxy.MapColors.Block : m.Galaxy.MapColors.Avoid;
         const QPoint a = m.At(m.A);
         QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark); // ring
@@ -253,10 +254,10 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), QRect(60, 400, 60, 60), Hue(c.Legend2)));
 
         // Zoomed in: the start has a lime centre, the finish a red one.
-        m.Galaxy.ZoomToSystem(m.A);
+        m.CloseUp(m.A);
         QCOMPARE(m.Pixel(m.At(m.A)), TColor(0x00FF00));
         QCOMPARE(m.Pixel(m.At(m.A) + QPoint(-10, 0)), c.Route);
-        m.Galaxy.ZoomToSystem(m.C);
+        m.CloseUp(m.C);
         QCOMPARE(m.Pixel(m.At(m.C)), TColor(0x0000FF));
     }
 
@@ -283,6 +284,65 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), QRect(0, 0, 130, 120), Hue(c.Legend1)));
     }
 
+    // The legend, the characters' names and the system names never cover
+    // each other: a name that would steps to another corner of its marker,
+    // or is left out.  Route names come before the others.
+    void namesStepAsideFromTheLegendCharactersAndEachOther_data()
+    {
+        QTest::addColumn<bool>("route");
+        QTest::newRow("no route") << false;
+        QTest::newRow("route through the crowd") << true;
+    }
+    void namesStepAsideFromTheLegendCharactersAndEachOther()
+    {
+        QFETCH(bool, route);
+        TMapGalaxy m;
+        m.D->MapX = 20000;
+        m.D->MapY = 940000; // pixel (10, 470): its name would stand on the legend
+        // A crowd about B: four systems a pixel or two apart.
+        TSystem* crowd[] = {m.System(6, "Fa", 0.5, 20000001, 10000001, 404, 102),
+                            m.System(7, "Gb", 0.5, 20000001, 10000001, 398, 104),
+                            m.System(8, "Hc", 0.5, 20000001, 10000001, 402, 96)};
+        // H up and left of C: its name would run under C's character.
+        TSystem* h = m.System(9, "Hotel", 0.5, 20000002, 10000001, 320, 340);
+        auto* pilot = new TCharacterLocation;
+        pilot->Name = "Pilotname";
+        pilot->System = m.C;
+        m.Galaxy.CharacterLocations.Add("Pilotname=C", pilot);
+        if (route)
+            m.SetRoute({m.A, m.B, crowd[0], m.C});
+        m.Galaxy.Redraw();
+
+        const auto& labels = m.Galaxy.Renderer().Labels();
+        const QRect legend = m.Galaxy.Renderer().LegendBox();
+        QVERIFY(!legend.isNull());
+        QStringList names;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            names << labels[i].Text;
+            QVERIFY2(!labels[i].Box.intersects(legend), qPrintable(labels[i].Text));
+            for (size_t j = i + 1; j < labels.size(); ++j)
+                QVERIFY2(!labels[i].Box.intersects(labels[j].Box),
+                         qPrintable(labels[i].Text + " / " + labels[j].Text));
+        }
+        // Those with room keep their names: Hotel stepped aside from the
+        // character, E from the surface's corner, and D from the legend
+        // while it is one line high (the route's figures leave D no room).
+        QList<const TSystem*> named{h, m.E};
+        if (!route)
+            named << m.D;
+        for (const TSystem* s : named)
+            QVERIFY2(names.contains(s->Name), qPrintable(s->Name));
+        QVERIFY(names.contains("Pilotname"));
+        if (route) // every route system is named, in the route's own kind
+            for (const TSystem* s : {m.A, m.B, crowd[0], m.C})
+                QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const auto& l) {
+                    return l.Text == s->Name && l.Kind == TMapRenderer::TLabelKind::RouteName;
+                }));
+        // The names seen are those written: D's name is not on the legend.
+        QVERIFY(AnyPixel(m.Image(), legend, Hue(m.Galaxy.MapColors.Legend1)));
+        FreeObjects(m.Galaxy.CharacterLocations);
+    }
+
     void namesReadWhenARegionFillsTheView_data()
     {
         QTest::addColumn<int>("nameMode");
@@ -307,7 +367,7 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         m.SetRoute({m.B});
-        m.Galaxy.ZoomToSystem(m.B);
+        m.CloseUp(m.B);
         QCOMPARE(m.Pixel(m.At(m.B)), TColor(0x0000FF));
         QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)), m.Galaxy.MapColors.Route);
     }
@@ -373,7 +433,7 @@ private Q_SLOTS:
             m.Galaxy.CharacterLocations.Add(QString("%1=%2").arg(name, s->Name), c);
         };
         add("Ghost", m.A, true);
-        m.Galaxy.ZoomToSystem(m.A);
+        m.CloseUp(m.A);
         const QPoint a = m.At(m.A);
         const TColor ring = m.Galaxy.MapColors.Character;
         QVERIFY(!AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring));

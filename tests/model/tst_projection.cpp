@@ -124,13 +124,19 @@ private Q_SLOTS:
 
     void keepAspectUsesTheSmallerSide()
     {
-        TGrid g; // 800 x 600
+        TGrid g; // 800 x 600: the view's 600-pixel square stands in the middle
         g.Galaxy.ViewRect = TIntRect{0, 0, 1000000, 1000000};
-        QCOMPARE(g.Galaxy.ScreenX(1000000), 600);
+        QCOMPARE(g.Galaxy.ScreenX(0), 100);
+        QCOMPARE(g.Galaxy.ScreenX(1000000), 700);
         QCOMPARE(g.Galaxy.ScreenY(1000000), 600);
-        TSystem* beyond = g.Add(1, 1300, 500); // x = 780 on the surface
-        QCOMPARE(g.Galaxy.ScreenX(beyond->MapX), 780);
+        // Hit tests and the map under the mouse go through the same offset.
+        QCOMPARE(g.Galaxy.WorldX(100), 0);
+        QCOMPARE(g.Galaxy.WorldX(700), 1000000);
+        TSystem* beyond = g.Add(1, 1150, 500); // x = 790 on the surface
+        QCOMPARE(g.Galaxy.ScreenX(beyond->MapX), 790);
         QVERIFY(g.Galaxy.IsSystemVisible(beyond));
+        g.Galaxy.SystemDiameter = 4;
+        QCOMPARE(g.Galaxy.SystemAt(790, 300), beyond);
         g.Galaxy.Options().Set(TMapOption::KeepAspect, false);
         QCOMPARE(g.Galaxy.ScreenX(1000000), 800);
         QCOMPARE(g.Galaxy.WorldX(800), 1000000);
@@ -139,9 +145,33 @@ private Q_SLOTS:
         QVERIFY(!g.Galaxy.IsSystemVisible(beyond));
     }
 
-    // "+", "-" and the drag zoom without a selected system zoom about the
-    // middle of what is shown: with the aspect kept that is the middle of the
-    // square the view fills at the surface's top left, whatever the shape.
+    // Dragging the map moves it with the mouse, offset or not.
+    void panFollowsTheMouse()
+    {
+        TGrid g;                                            // 800 x 600
+        g.Galaxy.ViewRect = TIntRect{0, 0, 600000, 600000}; // 1000 units a pixel
+        g.Galaxy.MapMouseDown(Qt::LeftButton, Qt::NoModifier, 400, 300);
+        const int32_t under = g.Galaxy.WorldX(400);
+        g.Galaxy.MapMouseMove(Qt::LeftButton, Qt::NoModifier, 430, 280);
+        QCOMPARE(g.Galaxy.WorldX(430), under);
+        QCOMPARE(g.Galaxy.ViewRect, (TIntRect{-30000, 20000, 570000, 620000}));
+    }
+
+    // "-" and the wheel stop at the legend's 25%, however often they are used.
+    void zoomOutIsBounded()
+    {
+        TGrid g;
+        g.Galaxy.MapExtent = TIntRect{0, 0, 1000000, 1000000};
+        g.Galaxy.ResetView();
+        for (int i = 0; i < 20; ++i)
+            g.Galaxy.ZoomAboutCentre(0.66);
+        QCOMPARE(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left, 4400000);
+        g.Galaxy.UpdateZoomPercent();
+        QCOMPARE(g.Galaxy.ZoomPercent, TMapView::MaxZoomOutPercent);
+        g.Galaxy.ZoomAboutCentre(1.5); // and zooming in still works from there
+        QVERIFY(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left < 4400000);
+    }
+
     void zoomAboutTheMiddleOfTheShownMap_data()
     {
         QTest::addColumn<int>("w");
@@ -149,10 +179,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("keepAspect");
         QTest::addColumn<bool>("dragZoom");
         QTest::addColumn<QPoint>("middle");
-        QTest::newRow("wide") << 1000 << 600 << true << false << QPoint(300, 300);
-        QTest::newRow("wide, drag zoom") << 1000 << 600 << true << true << QPoint(300, 300);
-        QTest::newRow("tall") << 600 << 1000 << true << false << QPoint(300, 300);
-        QTest::newRow("tall, drag zoom") << 600 << 1000 << true << true << QPoint(300, 300);
+        QTest::newRow("wide") << 1000 << 600 << true << false << QPoint(500, 300);
+        QTest::newRow("wide, drag zoom") << 1000 << 600 << true << true << QPoint(500, 300);
+        QTest::newRow("tall") << 600 << 1000 << true << false << QPoint(300, 500);
+        QTest::newRow("tall, drag zoom") << 600 << 1000 << true << true << QPoint(300, 500);
         QTest::newRow("square") << 600 << 600 << true << false << QPoint(300, 300);
         QTest::newRow("wide, aspect not kept") << 1000 << 600 << false << true << QPoint(500, 300);
     }
@@ -238,13 +268,40 @@ private Q_SLOTS:
         TGrid g;
         TSystem* s = g.Add(1, 500, 250);
         g.Galaxy.ZoomToSystem(s);
-        // 25999 units, give or take the rounding of the two halves.
-        QVERIFY(qAbs(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left - 25999) <= 1);
+        // Alone: the narrowest view, the system in its middle.
+        QCOMPARE(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left, TMapView::MinSystemZoomWidth);
         QCOMPARE((g.Galaxy.ViewRect.Left + g.Galaxy.ViewRect.Right) / 2, 500000);
         const TIntRect before = g.Galaxy.ViewRect;
         g.Galaxy.Pan(10, -20);
         QCOMPARE(g.Galaxy.ViewRect, (TIntRect{before.Left + 10, before.Top - 20, before.Right + 10,
                                               before.Bottom - 20}));
+    }
+
+    // Zooming to a system shows the systems it has jumps to, not the system
+    // alone; a far jump does not zoom the view out to the whole map.
+    void zoomToSystemShowsItsNeighbours_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dz");
+        QTest::addColumn<bool>("neighbourShown");
+        QTest::newRow("near") << 10 << 5 << true;
+        QTest::newRow("farther, up") << 0 << -40 << true;
+        QTest::newRow("across the map") << 400 << 0 << false;
+    }
+    void zoomToSystemShowsItsNeighbours()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dz);
+        QFETCH(bool, neighbourShown);
+        TGrid g;
+        TSystem* s = g.Add(1, 500, 500);
+        TSystem* n = g.Add(2, 500 + dx, 500 + dz);
+        s->Jumps.push_back(std::make_unique<TJump>(n));
+        g.Galaxy.ZoomToSystem(s);
+        QVERIFY(g.Galaxy.ViewRect.Right - g.Galaxy.ViewRect.Left <= TMapView::MaxSystemZoomWidth);
+        QCOMPARE(g.Galaxy.IsSystemVisible(n), neighbourShown);
+        QCOMPARE(g.Galaxy.ScreenX(s->MapX), 400); // the middle of the 800 x 600 surface
+        QCOMPARE(g.Galaxy.ScreenY(s->MapY), 300);
     }
 };
 
