@@ -21,6 +21,13 @@ bool SameBridge(const TJumpBridge& A, const TJumpBridge& B)
     return A.TwoWay && A.From == B.To && A.To == B.From;
 }
 
+bool CoversBridge(const TJumpBridge& A, const TJumpBridge& B)
+{
+    if (SameBridge(A, B))
+        return true;
+    return A.TwoWay && ((A.From == B.From && A.To == B.To) || (A.From == B.To && A.To == B.From));
+}
+
 namespace {
 
 struct TBridgeLine {
@@ -74,14 +81,33 @@ TBridgeText ParseBridgeText(const QString& Text,
         }
         return s;
     };
-    auto known = [&](const TJumpBridge& b) {
-        for (const TJumpBridge& k : Known)
-            if (SameBridge(k, b))
-                return true;
-        for (const TJumpBridge& k : result.Bridges)
-            if (SameBridge(k, b))
-                return true;
-        return false;
+    // The bridges as they stand after the lines read so far: Known with
+    // its updates, then the new ones.
+    std::vector<TJumpBridge> known = Known;
+    std::vector<bool> changed(Known.size(), false);
+    auto take = [&](const TJumpBridge& b) {
+        for (size_t i = 0; i < known.size(); ++i) {
+            TJumpBridge& k = known[i];
+            const bool covered = CoversBridge(k, b);
+            if (!covered && !CoversBridge(b, k))
+                continue;
+            // Either covers the other: one bridge, never a second row or arc.
+            // It keeps its ends; the name of the line wins unless the line
+            // is only one way of a bridge that has a name.
+            TJumpBridge merged = k;
+            merged.TwoWay = k.TwoWay || b.TwoWay;
+            if (!b.Name.isEmpty() && (SameBridge(k, b) || !covered || k.Name.isEmpty()))
+                merged.Name = b.Name;
+            if (covered)
+                ++result.Duplicates;
+            if (merged.TwoWay == k.TwoWay && merged.Name == k.Name)
+                return;
+            k = merged;
+            if (i < changed.size())
+                changed[i] = true;
+            return;
+        }
+        known.push_back(b);
     };
     for (const QString& raw : Text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const QString line = raw.trimmed();
@@ -100,12 +126,12 @@ TBridgeText ParseBridgeText(const QString& Text,
             result.BadLines << line; // a bridge to where it starts leads nowhere
             continue;
         }
-        const TJumpBridge bridge{from, to, parts.TwoWay, parts.Name};
-        if (known(bridge))
-            ++result.Duplicates;
-        else
-            result.Bridges.push_back(bridge);
+        take(TJumpBridge{from, to, parts.TwoWay, parts.Name});
     }
+    for (size_t i = 0; i < Known.size(); ++i)
+        if (changed[i])
+            result.Updated.emplace_back(Known[i], known[i]);
+    result.Bridges.assign(known.begin() + qsizetype(Known.size()), known.end());
     return result;
 }
 
@@ -181,4 +207,22 @@ std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges)
     for (const TJumpBridge& b : Bridges)
         rows.push_back({b.From->SystemID, b.To->SystemID, b.TwoWay, b.Name});
     return rows;
+}
+
+std::vector<std::pair<TUserBridge, TUserBridge>> StoredUpdates(const TBridgeText& Parsed)
+{
+    std::vector<std::pair<TUserBridge, TUserBridge>> rows;
+    for (const auto& [was, now] : Parsed.Updated)
+        rows.emplace_back(StoredBridges({was}).front(), StoredBridges({now}).front());
+    return rows;
+}
+
+QString ImportSummary(const TBridgeText& Parsed)
+{
+    QString text = QStringLiteral("%1 bridges imported, %2 already known")
+                       .arg(Parsed.Bridges.size())
+                       .arg(Parsed.Duplicates);
+    if (!Parsed.Updated.empty())
+        text += QStringLiteral(", %1 updated").arg(Parsed.Updated.size());
+    return text;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TSystem;
@@ -22,11 +23,19 @@ struct TJumpBridge {
 // pair of systems both ways round.
 bool SameBridge(const TJumpBridge& A, const TJumpBridge& B);
 
+// Whether A already gives what B gives: the same bridge, or A goes both
+// ways between B's ends.
+bool CoversBridge(const TJumpBridge& A, const TJumpBridge& B);
+
 struct TBridgeText {
     std::vector<TJumpBridge> Bridges; // in text order, duplicates left out
-    QStringList UnknownNames;         // names that no system carries, each once
-    QStringList BadLines;             // lines in none of the forms, trimmed
-    int Duplicates = 0;               // lines that repeat a bridge (or one of Known)
+    // Bridges of Known the text changes: a new name for the same bridge (a
+    // line without a name keeps the old one), or one way made both ways.
+    // First the bridge as known, then as it becomes.
+    std::vector<std::pair<TJumpBridge, TJumpBridge>> Updated;
+    QStringList UnknownNames; // names that no system carries, each once
+    QStringList BadLines;     // lines in none of the forms, trimmed
+    int Duplicates = 0;       // lines that repeat a bridge (or one of Known)
     // Nothing unknown and nothing garbled: the text may be taken whole.
     bool Ok() const { return UnknownNames.isEmpty() && BadLines.isEmpty(); }
 };
@@ -35,7 +44,9 @@ struct TBridgeText {
 // ways) and the game's structure browser line "FROM » TO - NAME" (one way);
 // any form may end in " - NAME".  Blank lines and lines starting with '#'
 // are skipped.  Lookup finds a system by its name, nullptr when there is
-// none.  Bridges equal to one of Known count as duplicates.
+// none.  A bridge that one of Known (or an earlier line) covers counts as a
+// duplicate, and gives that bridge its name when the line names it; a bridge
+// both ways over a known one-way bridge turns that one into it (Updated).
 TBridgeText ParseBridgeText(const QString& Text,
                             const std::function<TSystem*(const QString&)>& Lookup,
                             const std::vector<TJumpBridge>& Known = {});
@@ -57,6 +68,12 @@ std::vector<TJumpBridge> ResolveBridges(const std::vector<TUserBridge>& Rows,
                                         const TUniverse& Universe);
 // Bridges as rows of custom.db.
 std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges);
+// The updates of Parsed as rows of custom.db: each row as stored, then as
+// it becomes.
+std::vector<std::pair<TUserBridge, TUserBridge>> StoredUpdates(const TBridgeText& Parsed);
+// What an import did: "N bridges imported, M already known", and how many
+// known ones changed when any did.
+QString ImportSummary(const TBridgeText& Parsed);
 
 // Puts Bridges into Router's graph: the graph is built anew from the
 // universe's jumps, then every bridge adds an edge (two for one that goes
