@@ -34,7 +34,7 @@ namespace {
 
 const char* const RecalculateQuestion =
     "Please note: this is very time-consuming. Recalculating is only required when the main map "
-    "data has changed, of you have updated the system exlusions. do you want to continue?";
+    "data has changed, or you have updated the system exclusions. Do you want to continue?";
 
 // How often a running recalculation lets window messages through.
 constexpr qint64 ProgressIntervalMs = 25;

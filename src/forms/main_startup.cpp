@@ -270,8 +270,19 @@ void TMainForm::LoadSettings()
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
+    SetTheme(Settings.Theme);
     for (const QString& note : notes)
         Log(note);
+}
+
+void TMainForm::SetTheme(TTheme Theme)
+{
+    Settings.Theme = Theme;
+    ApplyTheme(Theme);
+    QAction* chosen = Theme == TTheme::Dark    ? acThemeDark
+                      : Theme == TTheme::Light ? acThemeLight
+                                               : acThemeSystem;
+    chosen->setChecked(true);
 }
 
 void TMainForm::SaveSettings()

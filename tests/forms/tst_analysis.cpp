@@ -131,11 +131,12 @@ private Q_SLOTS:
         form.show();
         form.cbCharacter->setCurrentIndex(0);
         form.cbMarket->setChecked(false);
+        u["West1"]->Security = -0.04; // shown as 0.0, never as "-0.0"
         form.btnSearch->click();
         QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
         QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East1", "West1"}));
         QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"1", "1"}));
-        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.7"}));
+        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.0"}));
         QCOMPARE(ColumnTexts(form.stationList, 4), (QStringList{"East1 Plant", "West1 Market"}));
 
         u["West1"]->SetThreshold(BlockedThreshold);
