@@ -87,9 +87,11 @@ void TMainForm::FormCreate()
 
     // Grey around the windows, or the dark theme's own colours.
     FollowPalette(this, [](QWidget* W) {
-        QPalette p = W->palette();
-        p.setColor(QPalette::Window, DarkPalette() ? QApplication::palette().color(QPalette::Window)
-                                                   : QColor(157, 157, 157));
+        // Only the window colour is our own: every other role follows the
+        // application's palette.
+        QPalette p;
+        if (!DarkPalette())
+            p.setColor(QPalette::Window, QColor(157, 157, 157));
         W->setPalette(p);
     });
     resize(886, 719);

@@ -82,7 +82,7 @@ TSystemColorForm::TSystemColorForm(TGalaxy* GalaxyModel, QWidget* Parent)
 {
     setObjectName("SystemColorForm");
     setWindowTitle("System colors");
-    setFixedSize(300, 400);
+    setFixedSize(340, 400);
 
     ColorList = new QTreeWidget(this);
     ColorList->setObjectName("ColorList");

@@ -38,11 +38,12 @@ void SetApplicationLook(const QString& Style, const QPalette& Palette)
     if (QApplication::style()->name().compare(Style, Qt::CaseInsensitive) != 0)
         QApplication::setStyle(Style);
     QApplication::setPalette(Palette);
-    // Every window takes the new palette now (also before the event loop
-    // runs), then the widgets with colours of their own paint them anew.
+    // Every widget takes the new palette now (also before the event loop
+    // runs, and those Qt tells only through their window), then the widgets
+    // with colours of their own paint them anew.
     QEvent change(QEvent::ApplicationPaletteChange);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        QCoreApplication::sendEvent(window, &change);
+    for (QWidget* widget : QApplication::allWidgets())
+        QCoreApplication::sendEvent(widget, &change);
     for (QWidget* widget : QApplication::allWidgets())
         for (QObject* child : widget->children())
             if (auto* follower = dynamic_cast<TPaletteFollower*>(child))
