@@ -1,6 +1,7 @@
 #include "forms/RCentral.h"
 
 #include "forms/mydialog.h"
+#include "forms/theme.h"
 #include "library/compare.h"
 #include "map/uGalaxy.h"
 #include "model/rcprocessor.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTime>
@@ -135,6 +137,10 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     chart->setDropShadowEnabled(false);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    FollowPalette(this, [this](QWidget*) {
+        chart->setTheme(DarkPalette() ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        chart->setBackgroundRoundness(0);
+    });
     chartView = new QChartView(chart, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing, false);
@@ -177,6 +183,7 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false); // the list keeps room for every column
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
@@ -275,6 +282,14 @@ void TRegionCentralForm::ShowCentralSystems()
         regionList->addTopLevelItems(rows);
         if (!RegionSort.SortColumn.isEmpty())
             SortRegions();
+        // Every column whole, with no scroll bar hiding the last one.
+        int width = 0;
+        for (int c = 0; c < regionList->columnCount(); ++c) {
+            regionList->resizeColumnToContents(c);
+            width += regionList->columnWidth(c);
+        }
+        regionList->setMinimumWidth(width + regionList->verticalScrollBar()->sizeHint().width() +
+                                    2 * regionList->frameWidth());
     }
     regionList->setUpdatesEnabled(true);
 }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QtTest>
 
@@ -192,6 +193,16 @@ private Q_SLOTS:
         QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
         QCOMPARE(ColumnTexts(form.regionList, 2), (QStringList{"0.0", "1.0", "1.0"}));
         QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "3", "2"}));
+        // However narrow the splitter makes the list, every column stays in
+        // view: no scroll bar hides "Total".
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (QSplitter* splitter : form.findChildren<QSplitter*>())
+            if (splitter->indexOf(form.regionList) >= 0)
+                splitter->setSizes({1, 10000});
+        QTRY_VERIFY(form.regionList->width() < 600);
+        QVERIFY(form.regionList->header()->sectionViewportPosition(3) +
+                    form.regionList->header()->sectionSizeHint(3) <=
+                form.regionList->viewport()->width());
         form.cbMarketsOnly->click();
         QCOMPARE(ColumnTexts(form.regionList, 1),
                  (QStringList{"Home1", "East1", "West1", "Solo1"}));
