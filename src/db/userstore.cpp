@@ -418,12 +418,11 @@ void TUserStore::DeleteRoute(int32_t RouteID)
     });
 }
 
-void TUserStore::CheckGroupName(bool Station, int32_t GroupID, const QString& Name)
+QString TUserStore::GroupNameProblem(bool Station, int32_t GroupID, const QString& Name)
 {
     const QString kind = Station ? QStringLiteral("station group") : QStringLiteral("system group");
     if (Name.trimmed().isEmpty())
-        throw EUserStoreError(
-            QStringLiteral("A %1 needs a name: the name was left empty.").arg(kind).toStdString());
+        return QStringLiteral("A %1 needs a name: the name was left empty.").arg(kind);
     // Compared as stored: a double quote is kept as a single quote.
     const QString stored = Stored(Name).trimmed();
     auto taken = [&](int32_t ID, const QString& Other) {
@@ -438,10 +437,15 @@ void TUserStore::CheckGroupName(bool Station, int32_t GroupID, const QString& Na
             duplicate = duplicate || taken(g.ID, g.Name);
     }
     if (duplicate)
-        throw EUserStoreError(
-            QStringLiteral("There is already a %1 named \"%2\": choose another name.")
-                .arg(kind, Name)
-                .toStdString());
+        return QStringLiteral("There is already a %1 named \"%2\": choose another name.")
+            .arg(kind, Name);
+    return QString();
+}
+
+void TUserStore::CheckGroupName(bool Station, int32_t GroupID, const QString& Name)
+{
+    if (const QString problem = GroupNameProblem(Station, GroupID, Name); !problem.isEmpty())
+        throw EUserStoreError(problem.toStdString());
 }
 
 int32_t TUserStore::AddGroup(const QString& Name)
@@ -545,10 +549,18 @@ std::vector<TUserBridge> TUserStore::Bridges()
     });
 }
 
-void TUserStore::AddBridges(const std::vector<TUserBridge>& Rows)
+void TUserStore::AddBridges(const std::vector<TUserBridge>& Rows,
+                            const std::vector<std::pair<TUserBridge, TUserBridge>>& Changed)
 {
     Write(QStringLiteral("the jump bridges"), [&] {
         Run(Db, QString::fromLatin1(BridgeTableSql), {});
+        for (const auto& [was, now] : Changed)
+            Run(Db,
+                QStringLiteral("update jumpBridges set fromSystemID = ?, toSystemID = ?, "
+                               "twoWay = ?, name = ? "
+                               "where fromSystemID = ? and toSystemID = ? and twoWay = ?"),
+                {now.FromID, now.ToID, now.TwoWay ? 1 : 0, Stored(now.Name), was.FromID, was.ToID,
+                 was.TwoWay ? 1 : 0});
         TQuery insert(Db, QStringLiteral("insert into jumpBridges (fromSystemID, toSystemID, "
                                          "twoWay, name) values (?, ?, ?, ?)"));
         for (const TUserBridge& row : Rows)

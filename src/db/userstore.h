@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class TDbConnection;
@@ -154,10 +155,12 @@ public:
     void DeleteRoute(int32_t RouteID);
 
     // Jump bridges (table jumpBridges, made by the first write of one):
-    // none while the table does not exist.  Adding stores the rows in one
+    // none while the table does not exist.  Adding stores the rows, and
+    // rewrites each stored row Changed names first as the second, in one
     // transaction; clearing deletes every one.
     std::vector<TUserBridge> Bridges(); // in the order they were added
-    void AddBridges(const std::vector<TUserBridge>& Rows);
+    void AddBridges(const std::vector<TUserBridge>& Rows,
+                    const std::vector<std::pair<TUserBridge, TUserBridge>>& Changed = {});
     void DeleteBridge(const TUserBridge& Row); // the rows with its ends and direction
     void ClearBridges();
 
@@ -178,6 +181,10 @@ public:
     int32_t AddOfficeGroup(const QString& Name, TColor Color);
     void UpdateOfficeGroup(int32_t GroupID, const QString& Name, TColor Color);
     void DeleteOfficeGroup(int32_t GroupID);
+    // Why Name cannot be the name of the group GroupID (-1 for a new one)
+    // of that kind: the message the calls above would raise, empty when it
+    // can.  Throws EUserStoreError when the groups cannot be read.
+    QString GroupNameProblem(bool Station, int32_t GroupID, const QString& Name);
 
     // What a message about a failed write calls the thing it is about:
     // "Jita" rather than "system 30000142".  Without a namer, or when it

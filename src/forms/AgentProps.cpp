@@ -2,15 +2,19 @@
 #include "forms/StationProps.h"
 
 #include "db/userstore.h"
+#include "forms/clipboard.h"
+#include "forms/notesbox.h"
 #include "forms/reportlist.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,6 +34,7 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
     PageControl->setObjectName(QStringLiteral("PageControl"));
     notes = new QPlainTextEdit(this);
     notes->setObjectName(QStringLiteral("notes"));
+    MakeNotesBox(notes);
     notes->setPlaceholderText(QStringLiteral("notes for this agent"));
     notes->setToolTip(QStringLiteral("notes for this agent"));
     distList = new QTreeWidget(this);
@@ -42,9 +47,20 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
     PageControl->addTab(notes, QStringLiteral("Notes"));
     PageControl->addTab(distList, QStringLiteral("Distance"));
 
+    btnMyAgent = new QPushButton(QStringLiteral("Add to My Agents"), this);
+    btnMyAgent->setObjectName(QStringLiteral("btnMyAgent"));
+    btnMyAgent->setToolTip(
+        QStringLiteral("list this agent under \"My Agents\" in the agent search"));
+    btnMyAgent->setEnabled(false);
+    connect(btnMyAgent, &QPushButton::clicked, this, &TAgentPropsForm::addMyAgentsClick);
+    auto* mark = new QHBoxLayout;
+    mark->addStretch(1);
+    mark->addWidget(btnMyAgent);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(Props, 3);
+    layout->addLayout(mark);
     layout->addWidget(PageControl, 2);
 
     PopupMenu1 = new QMenu(this);
@@ -52,7 +68,7 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
         PopupMenu1->addAction(QStringLiteral("Copy value to clipboard"), this, [this] {
             const QList<QTreeWidgetItem*> rows = Props->selectedItems();
             if (!rows.isEmpty())
-                QApplication::clipboard()->setText(rows.first()->text(1));
+                CopyToClipboard(rows.first()->text(1), Galaxy);
         });
     addMyAgents = PopupMenu1->addAction(QStringLiteral("Add to My Agents"), this,
                                         &TAgentPropsForm::addMyAgentsClick);
@@ -67,7 +83,7 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
             OnFactionPage(CurrentAgent->GetFaction());
     });
     connect(Props, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        addMyAgents->setEnabled(CurrentAgent && !CurrentAgent->MyAgent);
+        ShowMark();
         PopupMenu1->popup(Props->viewport()->mapToGlobal(At));
     });
     connect(notes, &QPlainTextEdit::textChanged, this, &TAgentPropsForm::notesChange);
@@ -82,6 +98,7 @@ void TAgentPropsForm::SetGalaxy(TGalaxy* Model)
         notes->clear();
         Updating = false;
         CurrentAgent = nullptr;
+        ShowMark();
     }
     Galaxy = Model;
 }
@@ -94,6 +111,7 @@ void TAgentPropsForm::ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation
     if (CurrentAgent)
         SaveReporting(CurrentAgent);
     CurrentAgent = Agent;
+    ShowMark();
     if (!Agent) {
         distList->clear();
         Updating = true;
@@ -133,13 +151,28 @@ void TAgentPropsForm::notesChange()
 
 void TAgentPropsForm::addMyAgentsClick()
 {
-    if (!CurrentAgent)
+    AddToMyAgents(CurrentAgent);
+}
+
+void TAgentPropsForm::AddToMyAgents(TAgent* Agent)
+{
+    if (!Agent || Agent->MyAgent)
         return;
-    Unsaved[CurrentAgent] = true;
-    Galaxy->SetAgentMine(CurrentAgent, true);
-    SaveReporting(CurrentAgent);
+    Unsaved[Agent] = true;
+    Galaxy->SetAgentMine(Agent, true);
+    SaveReporting(Agent);
+    ShowMark();
     if (OnMyAgentsChanged)
         OnMyAgentsChanged();
+}
+
+void TAgentPropsForm::ShowMark()
+{
+    const bool open = CurrentAgent && !CurrentAgent->MyAgent;
+    addMyAgents->setEnabled(open);
+    btnMyAgent->setEnabled(open);
+    btnMyAgent->setText(CurrentAgent && CurrentAgent->MyAgent ? QStringLiteral("in My Agents")
+                                                              : QStringLiteral("Add to My Agents"));
 }
 
 void TAgentPropsForm::SaveAgent(TAgent* Agent)

@@ -161,7 +161,7 @@ void TCIRSform::SearchFrom(TSystem* Start)
     for (const TClosestStation& c : found) {
         auto* row = new QTreeWidgetItem(
             QStringList{c.Region->Name, c.System->Name, QString::number(c.Jumps),
-                        QString::number(c.System->Security, 'f', 1), c.Station->Name});
+                        FormatSecurity(c.System->Security), c.Station->Name});
         row->setTextAlignment(colJumps, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(colSec, Qt::AlignRight | Qt::AlignVCenter);
         SetRowObject(row, c.Station);

@@ -1,6 +1,7 @@
 #include "forms/RCentral.h"
 
 #include "forms/mydialog.h"
+#include "forms/theme.h"
 #include "library/compare.h"
 #include "map/uGalaxy.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QTime>
@@ -33,7 +35,7 @@ namespace {
 
 const char* const RecalculateQuestion =
     "Please note: this is very time-consuming. Recalculating is only required when the main map "
-    "data has changed, of you have updated the system exlusions. do you want to continue?";
+    "data has changed, or you have updated the system exclusions. Do you want to continue?";
 
 QString Elapsed(qint64 Ms)
 {
@@ -131,6 +133,10 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     chart->setDropShadowEnabled(false);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setMargins(QMargins(4, 4, 4, 4));
+    FollowPalette(this, [this](QWidget*) {
+        chart->setTheme(DarkPalette() ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+        chart->setBackgroundRoundness(0);
+    });
     chartView = new QChartView(chart, this);
     chartView->setObjectName(QStringLiteral("chartView"));
     chartView->setRenderHint(QPainter::Antialiasing, false);
@@ -173,6 +179,7 @@ TRegionCentralForm::TRegionCentralForm(QWidget* Parent)
     split->addWidget(right);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
+    split->setChildrenCollapsible(false); // the list keeps room for every column
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(options);
@@ -274,6 +281,14 @@ void TRegionCentralForm::ShowCentralSystems()
         regionList->addTopLevelItems(rows);
         if (!RegionSort.SortColumn.isEmpty())
             SortRegions();
+        // Every column whole, with no scroll bar hiding the last one.
+        int width = 0;
+        for (int c = 0; c < regionList->columnCount(); ++c) {
+            regionList->resizeColumnToContents(c);
+            width += regionList->columnWidth(c);
+        }
+        regionList->setMinimumWidth(width + regionList->verticalScrollBar()->sizeHint().width() +
+                                    2 * regionList->frameWidth());
     }
     regionList->setUpdatesEnabled(true);
 }

@@ -31,6 +31,10 @@ const QStringList MyColumns = {
     QStringLiteral("Lvl"),  QStringLiteral("Q."),          QStringLiteral("System"),
     QStringLiteral("Sec"),  QStringLiteral("Req St"),      QStringLiteral("Notes")};
 
+// The columns a search widens to show whole names.
+const QStringList WholeColumns = {QStringLiteral("Name"), QStringLiteral("Corporation"),
+                                  QStringLiteral("System")};
+
 QTreeWidget* NewList(QWidget* Parent, const char* Name, const QStringList& Captions,
                      const QList<int>& Widths)
 {
@@ -228,6 +232,16 @@ QMenu* TSearchAgentForm::CreateMenu(QTreeWidget* List, QList<QAction*>& Items)
         if (TAgent* agent = SelectedAgent(List); agent && OnFactionPage)
             OnFactionPage(agent->GetFaction());
     });
+    menu->addSeparator();
+    QAction* mine = menu->addAction(QStringLiteral("Add to My Agents"), this, [this, List] {
+        if (TAgent* agent = SelectedAgent(List); agent && OnAddMyAgent)
+            OnAddMyAgent(agent);
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this, List, mine] {
+        const TAgent* agent = SelectedAgent(List);
+        mine->setEnabled(agent && !agent->MyAgent && OnAddMyAgent);
+    });
+    Items << mine;
     return menu;
 }
 
@@ -385,8 +399,9 @@ bool TSearchAgentForm::SearchAgents()
     int added = 0;
     bool invalid = false;
     TSearchGuard guard(AgentList, [&] {
-        resultPanel->setText(invalid ? QStringLiteral("invalid numerical value")
-                                     : QStringLiteral("search returned %1 agents").arg(added));
+        resultPanel->setText(
+            invalid ? QStringLiteral("invalid numerical value")
+                    : SearchReturned(added, QStringLiteral("agent"), QStringLiteral("agents")));
     });
     if (!Galaxy)
         return false;
@@ -412,6 +427,7 @@ bool TSearchAgentForm::SearchAgents()
     for (const TAgentRow& row : rows)
         items << NewRow(row, AgentColumns);
     AgentList->addTopLevelItems(items);
+    FitColumns(AgentList, WholeColumns);
     added = int(items.size());
     AgentList->header()->setSortIndicatorShown(false);
     AgentSort = {};
@@ -428,9 +444,11 @@ void TSearchAgentForm::FillMyAgents()
     for (TAgent* agent : MyAgents(Galaxy->Universe()))
         items << NewRow({agent, NoReference}, MyColumns);
     MyList->addTopLevelItems(items);
+    FitColumns(MyList, WholeColumns);
     MyList->header()->setSortIndicatorShown(false);
     MySort = {};
-    resultPanel->setText(QStringLiteral("search returned %1 agents").arg(items.size()));
+    resultPanel->setText(
+        SearchReturned(items.size(), QStringLiteral("agent"), QStringLiteral("agents")));
 }
 
 void TSearchAgentForm::ListColumnClick(QTreeWidget* List, int Column)

@@ -43,7 +43,8 @@ public:
     std::function<void(TAgent*)> OnShowAgent; // the agent inspector
     std::function<void(TCorporation*)> OnCorporationPage;
     std::function<void(TFaction*)> OnFactionPage;
-    std::function<void()> OnImplantInfo; // the implant window, modal
+    std::function<void(TAgent*)> OnAddMyAgent; // marks and stores the agent
+    std::function<void()> OnImplantInfo;       // the implant window, modal
 
     // Fills the drop-downs from the model's lists, then Reset.
     void FillAgentCriteria();

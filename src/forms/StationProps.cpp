@@ -1,6 +1,8 @@
 #include "forms/StationProps.h"
 
 #include "db/userstore.h"
+#include "forms/clipboard.h"
+#include "forms/notesbox.h"
 #include "forms/reportlist.h"
 #include "library/compare.h"
 #include "map/uGalaxy.h"
@@ -37,11 +39,11 @@ void AddProperty(QTreeWidget* List, const QString& Name, const QString& Value)
     new QTreeWidgetItem(List, QStringList{Name, Value});
 }
 
-void CopySelectedValue(const QTreeWidget* List)
+void CopySelectedValue(const QTreeWidget* List, TGalaxy* Galaxy)
 {
     const QList<QTreeWidgetItem*> rows = List->selectedItems();
     if (!rows.isEmpty())
-        QApplication::clipboard()->setText(rows.first()->text(1));
+        CopyToClipboard(rows.first()->text(1), Galaxy);
 }
 
 } // namespace
@@ -93,6 +95,7 @@ TStationPropsForm::TStationPropsForm(QWidget* Parent) : QWidget(Parent)
     cbOfficeGroup->setObjectName(QStringLiteral("cbOfficeGroup"));
     memoOfficeComment = new QPlainTextEdit(this);
     memoOfficeComment->setObjectName(QStringLiteral("memoOfficeComment"));
+    MakeNotesBox(memoOfficeComment);
     memoOfficeComment->setPlaceholderText(QStringLiteral("comment on this station"));
     auto* groups = new QWidget(this);
     auto* groupsLayout = new QVBoxLayout(groups);
@@ -281,7 +284,7 @@ void TStationPropsForm::agentListSelectItem()
 
 void TStationPropsForm::CopyValuetoClipboard1Click()
 {
-    CopySelectedValue(props);
+    CopySelectedValue(props, Galaxy);
 }
 
 void TStationPropsForm::closeEvent(QCloseEvent* Event)

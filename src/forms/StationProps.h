@@ -17,6 +17,7 @@ class QAction;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QTreeWidget;
 class TAgent;
@@ -117,9 +118,13 @@ public:
 
     void notesChange();
     void addMyAgentsClick();
+    // Marks Agent as one of "My Agents" and stores it at once, with its note.
+    void AddToMyAgents(TAgent* Agent);
+    QPushButton* btnMyAgent; // "Add to My Agents" for the agent shown
 
 private:
     void SaveReporting(TAgent* Agent);
+    void ShowMark();
     TGalaxy* Galaxy = nullptr;
     QHash<TAgent*, bool> Unsaved;
 };

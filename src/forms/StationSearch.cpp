@@ -263,7 +263,8 @@ bool TStationSearchForm::SearchStations()
 {
     int added = 0;
     TSearchGuard guard(StationList, [&] {
-        resultPanel->setText(QStringLiteral("search returned %1 stations").arg(added));
+        resultPanel->setText(
+            SearchReturned(added, QStringLiteral("station"), QStringLiteral("stations")));
     });
     if (!Galaxy)
         return false;
@@ -293,6 +294,8 @@ bool TStationSearchForm::SearchStations()
         items << item;
     }
     StationList->addTopLevelItems(items);
+    FitColumns(StationList, {QStringLiteral("Name"), QStringLiteral("Region"),
+                             QStringLiteral("System"), QStringLiteral("Corporation")});
     added = int(items.size());
     StationList->header()->setSortIndicatorShown(false);
     Sort = {};
@@ -321,7 +324,8 @@ void TStationSearchForm::FillMyStations()
         items << item;
     }
     MyList->addTopLevelItems(items);
-    resultPanel->setText(QStringLiteral("search returned %1 stations").arg(items.size()));
+    resultPanel->setText(
+        SearchReturned(items.size(), QStringLiteral("station"), QStringLiteral("stations")));
 }
 
 void TStationSearchForm::StationListColumnClick(int Column)

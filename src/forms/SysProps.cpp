@@ -1,6 +1,8 @@
 #include "forms/SysProps.h"
 
+#include "forms/clipboard.h"
 #include "forms/map.h"
+#include "forms/notesbox.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
@@ -105,6 +107,7 @@ void TSystemProps::CreateControls()
     auto* notesLabel = new QLabel(QStringLiteral("notes"), notesPanel);
     notes = new QPlainTextEdit(notesPanel);
     notes->setObjectName(QStringLiteral("notes"));
+    MakeNotesBox(notes);
     notes->setPlaceholderText(QStringLiteral("notes for this system"));
     notes->setToolTip(QStringLiteral("notes for this system"));
     auto* notesLayout = new QVBoxLayout(notesPanel);
@@ -525,7 +528,7 @@ void TSystemProps::MenuItem3Click()
 void TSystemProps::Copyvaluetoclipboard1Click()
 {
     if (const QTreeWidgetItem* row = SelectedRow(props))
-        QGuiApplication::clipboard()->setText(row->text(1));
+        CopyToClipboard(row->text(1), GalaxyModel);
 }
 
 void TSystemProps::Selectonmap2Click()

@@ -114,18 +114,17 @@ bool TBridgesForm::ImportText(const QString& Text)
             QStringLiteral("nothing imported; %1").arg(why.join(QStringLiteral("; "))));
         return false;
     }
-    if (!parsed.Bridges.empty()) {
+    const bool changes = !parsed.Bridges.empty() || !parsed.Updated.empty();
+    if (changes) {
         try {
-            Store->AddBridges(StoredBridges(parsed.Bridges));
+            Store->AddBridges(StoredBridges(parsed.Bridges), StoredUpdates(parsed));
         } catch (const std::exception& e) {
             lbResult->setText(QString::fromUtf8(e.what()));
             return false;
         }
     }
-    lbResult->setText(QStringLiteral("%1 bridges imported, %2 already known")
-                          .arg(parsed.Bridges.size())
-                          .arg(parsed.Duplicates));
-    if (parsed.Bridges.empty())
+    lbResult->setText(ImportSummary(parsed));
+    if (!changes)
         return false;
     Changed();
     return true;

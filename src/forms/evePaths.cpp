@@ -12,7 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget* parent)
     : QDialog(parent), Tracker(tracker), Galaxy(galaxy)
@@ -35,6 +38,12 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     lblFound = new QLabel(this);
     lblFound->setObjectName(QStringLiteral("lblFound"));
     lblFound->setWordWrap(true);
+    lblFound->setTextFormat(Qt::PlainText); // it quotes folder names
+    lblHelp = new QLabel(this);
+    lblHelp->setObjectName(QStringLiteral("lblHelp"));
+    lblHelp->setWordWrap(true);
+    lblHelp->setTextFormat(Qt::PlainText);
+    lblHelp->setForegroundRole(QPalette::PlaceholderText);
     lbIgnore = new QListWidget(this);
     lbIgnore->setObjectName(QStringLiteral("lbIgnore"));
     spinDays = new QSpinBox(this);
@@ -57,21 +66,36 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     layout->addWidget(pathList);
     layout->addLayout(pathButtons);
     layout->addWidget(lblFound);
+    layout->addWidget(lblHelp);
     layout->addWidget(new QLabel(QStringLiteral("Show these characters"), this));
     layout->addWidget(lbIgnore);
     layout->addLayout(days);
     layout->addWidget(buttons);
     resize(420, 460);
 
-    ChooseClientFile = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QStringLiteral("EVE client"), QStringLiteral("eve.exe"),
-            QStringLiteral("EVE client (eve.exe);;applications (*.exe);;all files (*)"));
+    // The pickers open where the logs are on this machine, with every
+    // folder found beside the file system's own places.
+    auto picker = [this](const QString& Caption) {
+        auto dialog = std::make_unique<QFileDialog>(this, Caption, StartFolder());
+        QList<QUrl> places = dialog->sidebarUrls();
+        for (const QString& folder : Found)
+            places << QUrl::fromLocalFile(folder);
+        dialog->setSidebarUrls(places);
+        return dialog;
     };
-    ChooseFolder = [this] {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("game log folder"),
-                                                 QDir::homePath() +
-                                                     QStringLiteral("/Documents/EVE"));
+    ChooseClientFile = [this, picker] {
+        const auto dialog = picker(QStringLiteral("EVE client"));
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters({QStringLiteral("EVE client (eve.exe exefile.exe)"),
+                                QStringLiteral("applications (*.exe)"),
+                                QStringLiteral("all files (*)")});
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
+    };
+    ChooseFolder = [this, picker] {
+        const auto dialog = picker(QStringLiteral("game log folder"));
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        return dialog->exec() == QDialog::Accepted ? dialog->selectedFiles().value(0) : QString();
     };
     connect(BitBtn2, &QPushButton::clicked, this, &TEVEPathForm::BitBtn2Click);
     connect(btnAddFolder, &QPushButton::clicked, this, &TEVEPathForm::btnAddFolderClick);
@@ -85,7 +109,35 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    SetHome(QDir::homePath());
     FormShow();
+}
+
+void TEVEPathForm::SetHome(const QString& Home)
+{
+    HomeFolder = Home;
+    Found = TCharacterTracker::FoundGamelogsFolders(Home);
+    QString help = QStringLiteral(
+        "A right folder holds the game's log files (Gamelogs): Documents/EVE/logs/Gamelogs, "
+        "also inside a Wine or Proton prefix, or a client folder with logs/Gamelogs or "
+        "capture/gamelogs below it.");
+    if (!Found.isEmpty()) {
+        QStringList shown;
+        for (const QString& folder : Found)
+            shown << QDir::toNativeSeparators(folder);
+        help += QStringLiteral("\nFound on this machine: %1").arg(shown.join(QStringLiteral(", ")));
+    }
+    lblHelp->setText(help);
+}
+
+QString TEVEPathForm::StartFolder() const
+{
+    if (!Found.isEmpty())
+        return Found.first();
+    QString folder = QDir(HomeFolder).filePath(QStringLiteral("Documents/EVE"));
+    while (!QFileInfo(folder).isDir() && folder.size() > HomeFolder.size())
+        folder = QFileInfo(folder).absolutePath();
+    return QFileInfo(folder).isDir() ? folder : QDir::homePath();
 }
 
 void TEVEPathForm::FormShow()
@@ -111,6 +163,16 @@ bool TEVEPathForm::AddFolder(const QString& Folder)
     for (int i = 0; i < pathList->count(); ++i)
         if (pathList->item(i)->text().compare(folder, Qt::CaseInsensitive) == 0)
             return false;
+    // A Gamelogs folder of a client not played yet is empty, and right.
+    const bool gamelogs = QFileInfo(folder.chopped(1))
+                              .fileName()
+                              .compare(QLatin1String("Gamelogs"), Qt::CaseInsensitive) == 0;
+    if (!gamelogs && TCharacterTracker::GamelogsFolder(folder).isEmpty()) {
+        lblFound->setText(QStringLiteral("no game logs in %1: not added. Choose the Gamelogs "
+                                         "folder, or a folder with logs/Gamelogs below it.")
+                              .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
     pathList->addItem(folder);
     pathList->setCurrentRow(pathList->count() - 1);
     return true;

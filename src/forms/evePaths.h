@@ -2,6 +2,7 @@
 // "specify EVE client folders": the game client folders to follow, the
 // characters to show on the map, and how far back the first scan looks.
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,8 +22,14 @@ public:
     // Fills the lists from the tracker and the character list.
     void FormShow();
     // Adds the folder of a chosen client program, or a folder itself;
-    // false when the list already holds it (letter case ignored).
+    // false when the list already holds it (letter case ignored) or when no
+    // game logs are found there (lblFound says what a right folder holds).
     bool AddFolder(const QString& Folder);
+    // Where the pickers open: the game log folders found below Home, else
+    // the nearest existing folder on the way to Home/Documents/EVE.
+    void SetHome(const QString& Home);
+    QStringList FoundFolders() const { return Found; }
+    QString StartFolder() const;
     // What OK does: the tracker takes the folders, hidden characters and
     // days, and restarts its monitors.
     void Apply();
@@ -38,6 +45,7 @@ public:
     QListWidget* lbIgnore;
     QSpinBox* spinDays;
     QLabel* lblFound;
+    QLabel* lblHelp; // what a right folder holds, and the folders found
 
     void BitBtn2Click();
     void btnAddFolderClick();
@@ -50,4 +58,6 @@ private:
     void ShowWhereLogsAre();
     TCharacterTracker* Tracker;
     TGalaxy* Galaxy;
+    QString HomeFolder;
+    QStringList Found;
 };

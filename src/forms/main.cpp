@@ -10,6 +10,7 @@
 #include "forms/showRegions.h"
 #include "forms/splash.h"
 #include "forms/systemColors.h"
+#include "forms/theme.h"
 #include "library/functions.h"
 #include "map/uGalaxy.h"
 #include "model/rcprocessor.h"
@@ -86,16 +87,25 @@ void TMainForm::FormCreate()
         return;
     }
 
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(157, 157, 157));
-    setPalette(grey);
+    // Grey around the windows, or the dark theme's own colours.
+    FollowPalette(this, [](QWidget* W) {
+        // Only the window colour is our own: every other role follows the
+        // application's palette.
+        QPalette p;
+        if (!DarkPalette())
+            p.setColor(QPalette::Window, QColor(157, 157, 157));
+        W->setPalette(p);
+    });
     resize(886, 719);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
     MdiArea = new QMdiArea(this);
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
-    MdiArea->setBackground(QColor(157, 157, 157));
+    FollowPalette(MdiArea, [](QWidget* W) {
+        static_cast<QMdiArea*>(W)->setBackground(DarkPalette() ? QColor(0x17, 0x18, 0x1A)
+                                                               : QColor(157, 157, 157));
+    });
     setCentralWidget(MdiArea);
     MdiArea->installEventFilter(this); // minimised children kept in sight
 

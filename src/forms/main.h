@@ -207,6 +207,10 @@ public:
     QAction* acAbout = nullptr;
     QAction* acGalaxySize;
     QAction* acRegion3D = nullptr;
+    // "Settings > Theme": one of three, checked as Settings.Theme.
+    QAction *acThemeSystem = nullptr, *acThemeLight = nullptr, *acThemeDark = nullptr;
+    // Applies Theme at once and keeps it in the settings.
+    void SetTheme(TTheme Theme);
 
     // --- action handlers ---
     void acZoom100Execute();

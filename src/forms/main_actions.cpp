@@ -101,6 +101,21 @@ void TMainForm::CreateActions()
     acShowRegions->setShortcut(Qt::Key_F6);
     acSystemColors = NewAction("acSystemColors", "Map Colors", "settings", "change the map colors",
                                &TMainForm::acSystemColorsExecute);
+    QActionGroup* themes = group("themes");
+    auto theme = [this, themes](const char* Name, const char* Caption, TTheme Theme) {
+        auto* a = new QAction(QString::fromLatin1(Caption), this);
+        a->setObjectName(QString::fromLatin1(Name));
+        a->setCheckable(true);
+        themes->addAction(a);
+        connect(a, &QAction::triggered, this, [this, Theme] { SetTheme(Theme); });
+        return a;
+    };
+    acThemeSystem = theme("acThemeSystem", "System", TTheme::System);
+    acThemeLight = theme("acThemeLight", "Light", TTheme::Light);
+    acThemeDark = theme("acThemeDark", "Dark", TTheme::Dark);
+    acThemeSystem->setStatusTip(QStringLiteral("the desktop's own style and colours"));
+    acThemeDark->setStatusTip(QStringLiteral("dark windows around the map"));
+    acThemeSystem->setChecked(true);
     acSearchSystem = NewAction("acSearchSystem", "System", "search", QString(),
                                &TMainForm::acSearchSystemExecute);
     acSearchSystem->setShortcut(Qt::Key_F1);
@@ -123,7 +138,7 @@ void TMainForm::CreateActions()
                               &TMainForm::acWindowFloatExecute, true, false, style);
     acWindowMDI = NewAction("acWindowMDI", "MDI style", window, QString(),
                             &TMainForm::acWindowMDIExecute, true, true, style);
-    acExit = new QAction(QStringLiteral("exit"), this);
+    acExit = new QAction(QStringLiteral("Exit"), this);
     acExit->setObjectName(QStringLiteral("acExit"));
     connect(acExit, &QAction::triggered, this, &QWidget::close);
     acGalaxySize = new QAction(QStringLiteral("galaxy size"), this);
@@ -161,6 +176,8 @@ void TMainForm::CreateMenus()
     settings->addAction(acEVEpath);
     settings->addSeparator();
     settings->addAction(acSystemColors);
+    QMenu* themeMenu = settings->addMenu(QStringLiteral("Theme"));
+    themeMenu->addActions({acThemeSystem, acThemeLight, acThemeDark});
 
     QMenu* window = bar->addMenu(QStringLiteral("Window"));
     window->addActions({acWindowMap2D, acRegion3D, acWindowSystem, acWindowRoute});

@@ -23,8 +23,8 @@
 #include "library/setaside.h"
 #include "map/uGalaxy.h"
 #include "model/colors.h"
-#include "tracking/charactertracker.h"
 #include "model/storenames.h"
+#include "tracking/charactertracker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -305,7 +305,8 @@ QStringList TMainForm::SaveSettingsFiles()
     save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
     save(QStringLiteral("route plan"), [this] {
         TIniFile ini(ConfigPath);
-        ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"), PlanToText(Galaxy->Plan()));
+        ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
+                        PlanToText(Galaxy->Plan()));
         ini.UpdateFile();
     });
     return failures;
@@ -344,8 +345,19 @@ void TMainForm::LoadSettings()
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
+    SetTheme(Settings.Theme);
     for (const QString& note : notes)
         Log(note);
+}
+
+void TMainForm::SetTheme(TTheme Theme)
+{
+    Settings.Theme = Theme;
+    ApplyTheme(Theme);
+    QAction* chosen = Theme == TTheme::Dark    ? acThemeDark
+                      : Theme == TTheme::Light ? acThemeLight
+                                               : acThemeSystem;
+    chosen->setChecked(true);
 }
 
 void TMainForm::SaveSettings()

@@ -164,6 +164,7 @@ void TMainForm::StartStationTools()
     };
     SearchAgentForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
     SearchAgentForm->OnImplantInfo = [this] { acImplantManageExecute(); };
+    SearchAgentForm->OnAddMyAgent = [this](TAgent* Agent) { AgentPropsForm->AddToMyAgents(Agent); };
 
     StationSearchForm->SetGalaxy(g);
     StationSearchForm->SelectedSystem = selected;

@@ -5,12 +5,54 @@
 #include "forms/reportlist.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+TGroupNameDialog::TGroupNameDialog(const QString& Title, const QString& Prompt,
+                                   const QString& Initial,
+                                   std::function<QString(const QString&)> NameProblem,
+                                   QWidget* Parent)
+    : QDialog(Parent), Problem(std::move(NameProblem))
+{
+    setObjectName(QStringLiteral("GroupNameDialog"));
+    setWindowTitle(Title);
+    edName = new QLineEdit(Initial, this);
+    edName->setObjectName(QStringLiteral("edName"));
+    edName->setMinimumWidth(280);
+    lblHint = new QLabel(this);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
+    lblHint->setWordWrap(true);
+    lblHint->setTextFormat(Qt::PlainText); // it quotes the typed name
+    lblHint->setForegroundRole(QPalette::PlaceholderText);
+    Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(Prompt, this));
+    layout->addWidget(edName);
+    layout->addWidget(lblHint);
+    layout->addWidget(Buttons);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(edName, &QLineEdit::textChanged, this, &TGroupNameDialog::Check);
+    Check();
+}
+
+QString TGroupNameDialog::Name() const
+{
+    return edName->text();
+}
+
+void TGroupNameDialog::Check()
+{
+    const QString problem = Problem ? Problem(edName->text()) : QString();
+    lblHint->setText(problem);
+    Buttons->button(QDialogButtonBox::Ok)->setEnabled(problem.isEmpty());
+}
 
 TmanageGroupsForm::TmanageGroupsForm(QWidget* Parent) : QDialog(Parent)
 {
@@ -47,12 +89,12 @@ TmanageGroupsForm::TmanageGroupsForm(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
-    AskName = [this](const QString& Title, const QString& Prompt,
-                     const QString& Initial) -> std::optional<QString> {
-        bool ok = false;
-        const QString text =
-            QInputDialog::getText(this, Title, Prompt, QLineEdit::Normal, Initial, &ok);
-        return ok ? std::optional<QString>(text) : std::nullopt;
+    AskName = [this](const QString& Title, const QString& Prompt, const QString& Initial,
+                     const TNameProblem& Problem) -> std::optional<QString> {
+        TGroupNameDialog ask(Title, Prompt, Initial, Problem, this);
+        if (ask.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return ask.Name();
     };
     AskColor = ColorDialogPicker(this);
     Confirm = [](const QString& Question) {
@@ -122,6 +164,34 @@ TObj* TmanageGroupsForm::SelectedRow() const
     return rows.isEmpty() ? nullptr : RowObject<TObj>(rows.first());
 }
 
+QString TmanageGroupsForm::NameProblem(int32_t ID, const QString& Name)
+{
+    if (!UserStore)
+        return QString();
+    try {
+        return UserStore->GroupNameProblem(Mode == 1, ID, Name);
+    } catch (const std::exception&) {
+        return QString(); // unreadable now: storing it will say so
+    }
+}
+
+std::optional<QString> TmanageGroupsForm::AskGroupName(const QString& Title, int32_t ID,
+                                                       const QString& Initial)
+{
+    const TNameProblem problem = [this, ID](const QString& Name) { return NameProblem(ID, Name); };
+    const std::optional<QString> name =
+        AskName(Title, QStringLiteral("group name"), Initial, problem);
+    if (!name)
+        return std::nullopt;
+    // Checked again before anything else is asked: a refused name never
+    // costs the colour chosen after it.
+    if (const QString refused = problem(*name); !refused.isEmpty()) {
+        InfoDialog(refused);
+        return std::nullopt;
+    }
+    return name;
+}
+
 void TmanageGroupsForm::Fail(const std::exception& Error)
 {
     InfoDialog(QString::fromUtf8(Error.what()));
@@ -173,8 +243,7 @@ bool TmanageGroupsForm::DeleteGroup(const TObj& Row)
 
 void TmanageGroupsForm::BitBtn2Click()
 {
-    const std::optional<QString> name =
-        AskName(QStringLiteral("New group"), QStringLiteral("group name"), QString());
+    const std::optional<QString> name = AskGroupName(QStringLiteral("New group"), -1, QString());
     if (!name)
         return;
     TObj row{Mode, *name, -1, 0};
@@ -193,7 +262,7 @@ void TmanageGroupsForm::BitBtn3Click()
     if (!row)
         return;
     const std::optional<QString> name =
-        AskName(QStringLiteral("Edit name"), QStringLiteral("group name"), row->Name);
+        AskGroupName(QStringLiteral("Edit name"), row->ID, row->Name);
     if (!name)
         return;
     TObj changed = *row;

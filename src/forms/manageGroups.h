@@ -15,9 +15,31 @@
 #include <optional>
 #include <vector>
 
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TUserStore;
+
+// Asks for a group's name.  OK stays disabled, with the reason beside it,
+// while Problem finds fault with the text (empty, blank, taken).
+class TGroupNameDialog : public QDialog {
+    Q_OBJECT
+public:
+    TGroupNameDialog(const QString& Title, const QString& Prompt, const QString& Initial,
+                     std::function<QString(const QString& Name)> Problem,
+                     QWidget* Parent = nullptr);
+    QString Name() const;
+
+    QLineEdit* edName;
+    QLabel* lblHint;
+    QDialogButtonBox* Buttons;
+
+private:
+    void Check();
+    std::function<QString(const QString&)> Problem;
+};
 
 // One row of the list.
 struct TObj {
@@ -34,9 +56,11 @@ public:
 
     // The store the groups live in (not owned).
     void SetStore(TUserStore* Store) { UserStore = Store; }
-    // How the window asks; tests replace them.
+    // How the window asks; tests replace them.  AskName refuses a name
+    // while Problem finds fault with it.
+    using TNameProblem = std::function<QString(const QString& Name)>;
     std::function<std::optional<QString>(const QString& Title, const QString& Prompt,
-                                         const QString& Initial)>
+                                         const QString& Initial, const TNameProblem& Problem)>
         AskName;
     TColorPicker AskColor;
     std::function<bool(const QString& Question)> Confirm;
@@ -63,6 +87,10 @@ public:
 private:
     void Reload();
     TObj* SelectedRow() const;
+    // Asks for the name of the group ID (-1 for a new one); empty when
+    // cancelled or refused (the user is told why).
+    std::optional<QString> AskGroupName(const QString& Title, int32_t ID, const QString& Initial);
+    QString NameProblem(int32_t ID, const QString& Name);
     void Fail(const std::exception& Error);
     TUserStore* UserStore = nullptr;
     bool FChanged = false;

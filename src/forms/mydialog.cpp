@@ -24,7 +24,7 @@ TDialogRunner& Runner()
 TDialogForm::TDialogForm(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DialogForm");
-    setWindowTitle("message");
+    setWindowTitle(QStringLiteral("Corvane"));
     setFixedSize(380, 107);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
 
@@ -57,7 +57,7 @@ TDialogForm::TDialogForm(QWidget* Parent) : QDialog(Parent)
     QFont linkFont = linkLabel->font();
     linkFont.setUnderline(true);
     linkLabel->setFont(linkFont);
-    linkLabel->setStyleSheet("color: blue;");
+    linkLabel->setForegroundRole(QPalette::Link);
     linkLabel->setCursor(Qt::PointingHandCursor);
     linkLabel->installEventFilter(this);
     linkLabel->hide();

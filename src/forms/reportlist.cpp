@@ -1,5 +1,7 @@
 #include "forms/reportlist.h"
 
+#include "forms/theme.h"
+
 #include <QHeaderView>
 
 #include <algorithm>
@@ -39,6 +41,20 @@ void SortReportList(
     }
 }
 
+void FitColumns(QTreeWidget* List, const QStringList& Columns, int MaxWidth)
+{
+    for (const QString& caption : Columns) {
+        const int column = ReportColumn(List, caption);
+        if (column < 0)
+            continue;
+        const int content =
+            qMax(List->header()->sectionSizeHint(column),
+                 static_cast<const QAbstractItemView*>(List)->sizeHintForColumn(column));
+        if (content > List->columnWidth(column))
+            List->setColumnWidth(column, qMin(content, qMax(MaxWidth, List->columnWidth(column))));
+    }
+}
+
 void SetUpReportList(QTreeWidget* List, const QStringList& Captions, const QList<int>& Widths,
                      const QList<int>& RightAligned)
 {
@@ -56,8 +72,10 @@ void SetUpReportList(QTreeWidget* List, const QStringList& Captions, const QList
             List->setColumnWidth(i, Widths[i]);
     for (int column : RightAligned)
         List->headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    QPalette p = List->palette();
-    p.setColor(QPalette::Base, QColor(0xEC, 0xF7, 0xFF));
-    p.setColor(QPalette::AlternateBase, QColor(0xE0, 0xEE, 0xFA));
-    List->setPalette(p);
+    FollowPalette(List, [](QWidget* W) {
+        QPalette p = W->palette();
+        p.setColor(QPalette::Base, ListBase());
+        p.setColor(QPalette::AlternateBase, ListAlternateBase());
+        W->setPalette(p);
+    });
 }

@@ -48,3 +48,7 @@ void SortReportList(
 // no tree decoration, pale background, headers that sort on click.
 void SetUpReportList(QTreeWidget* List, const QStringList& Captions, const QList<int>& Widths,
                      const QList<int>& RightAligned);
+
+// Widens each of Columns (by caption; absent ones are skipped) to show its
+// caption and its texts whole, up to MaxWidth pixels; never narrows one.
+void FitColumns(QTreeWidget* List, const QStringList& Columns, int MaxWidth = 360);

@@ -342,8 +342,9 @@ void TSearchForm::RunSearch()
     SystemList->setUpdatesEnabled(true);
 
     const int count = SystemList->topLevelItemCount();
-    searchStatus->setText(count == 0 ? QStringLiteral("search returned no results")
-                                     : QStringLiteral("search returned %1 results").arg(count));
+    searchStatus->setText(
+        count == 0 ? QStringLiteral("search returned no results")
+                   : SearchReturned(count, QStringLiteral("result"), QStringLiteral("results")));
 }
 
 TSystem* TSearchForm::RowSystem(const QTreeWidgetItem* Row)

@@ -1,5 +1,6 @@
 #include "forms/searchcommon.h"
 
+#include "forms/theme.h"
 #include "map/uGalaxy.h"
 
 #include <QGuiApplication>
@@ -18,9 +19,9 @@ void PaintCriterion(QWidget* Control, bool Active)
     // the window's colours.
     QPalette p = Control->palette();
     const QPalette normal = QGuiApplication::palette();
-    const QColor colour = Active ? CriterionHighlight : normal.color(QPalette::Base);
+    const QColor colour = Active ? CriterionColor() : normal.color(QPalette::Base);
     p.setColor(QPalette::Base, colour);
-    p.setColor(QPalette::Button, Active ? CriterionHighlight : normal.color(QPalette::Button));
+    p.setColor(QPalette::Button, Active ? CriterionColor() : normal.color(QPalette::Button));
     Control->setPalette(p);
     Control->setAutoFillBackground(Active);
     Control->setProperty("criterionActive", Active);

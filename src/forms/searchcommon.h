@@ -20,7 +20,6 @@ class TGalaxy;
 class TSystem;
 
 // The colour of an active criterion: 16768725, RGB 213, 220, 255.
-inline const QColor CriterionHighlight(213, 220, 255);
 void PaintCriterion(QWidget* Control, bool Active);
 
 // A drop-down list of Items (text, record) sorted by text, "any" inserted

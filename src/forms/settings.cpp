@@ -129,6 +129,12 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
     Settings.CheckForUpdateStartup =
         ReadNumber(ini, QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"), 1,
                    notes) != 0;
+    const QString theme =
+        ini.ReadString(QStringLiteral("application"), QStringLiteral("Theme"), QString());
+    Settings.Theme = ParseTheme(theme);
+    if (!theme.isEmpty() && ThemeText(Settings.Theme) != theme.trimmed().toLower())
+        notes << QStringLiteral("corvane.cfg: Theme=%1 is not system, light or dark; system used")
+                     .arg(theme);
     Settings.Web = ReadWebSettings(ini);
     Settings.AntiAliasing = ParseAntiAliasing(ini.ReadString(
         QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
@@ -166,6 +172,8 @@ void SaveSettings(const QString& Path, const TActionLookup& A, const TSettings& 
         ini.WriteBool(Buttons, QStringLiteral("UseBridges"), bridges->isChecked());
     ini.WriteBool(QStringLiteral("application"), QStringLiteral("CheckForUpdateStartup"),
                   Settings.CheckForUpdateStartup);
+    ini.WriteString(QStringLiteral("application"), QStringLiteral("Theme"),
+                    ThemeText(Settings.Theme));
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
     WriteWebSettings(ini, Settings.Web);

@@ -2,6 +2,7 @@
 // The user's preferences in corvane.cfg: the checked states of the map and
 // route actions plus a few values of the main window.  Read once at start-up,
 // written once at shutdown; lines this unit does not know stay in the file.
+#include "forms/theme.h"
 #include "model/universe.h"
 #include "net/weblinks.h"
 
@@ -30,6 +31,7 @@ struct TSettings {
     bool DebugMenu = false;
     bool CheckForUpdateStartup = true;
     TAntiAliasing AntiAliasing = TAntiAliasing::Samples2;
+    TTheme Theme = TTheme::System; // [application] Theme
     // [application] UpdateServer and the [web] pages.
     TWebSettings Web;
     // The 2D map's view rectangle at the last exit ([map] ViewLeft ..

@@ -10,13 +10,14 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "db/userstore.h"
+#include "forms/theme.h"
+#include "library/errors.h"
 #include "map/uGalaxy.h"
 
 namespace {
 
 // The list's own background ($00FFF7EC as a map colour).
-const QColor ListBackground(0xEC, 0xF7, 0xFF);
-
 // Rows are filled with the region's colour (when "use colors" is on) or the
 // list background; a selected row keeps the selection colours.
 class TRegionRowDelegate : public QStyledItemDelegate {
@@ -31,7 +32,7 @@ protected:
         QStyledItemDelegate::initStyleOption(Option, Index);
         const TRegion* region = Form->RowRegion(Index.row());
         const bool useColors = Form->cbUseColors->isChecked() && region;
-        Option->backgroundBrush = QBrush(useColors ? ToQColor(region->Color) : ListBackground);
+        Option->backgroundBrush = QBrush(useColors ? ToQColor(region->Color) : ListBase());
         if (useColors) {
             // Names stay readable on dark region colours.
             const QColor c = ToQColor(region->Color);
@@ -54,9 +55,11 @@ struct TBusyGuard {
 
 TCheckListbox::TCheckListbox(QWidget* Parent) : QListWidget(Parent)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::Base, ListBackground);
-    setPalette(p);
+    FollowPalette(this, [](QWidget* W) {
+        QPalette p = W->palette();
+        p.setColor(QPalette::Base, ListBase());
+        W->setPalette(p);
+    });
     setUniformItemSizes(true);
 }
 

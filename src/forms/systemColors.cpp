@@ -1,6 +1,7 @@
 #include "forms/systemColors.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,32 @@
 
 namespace {
 
+// What each colour of the table is for, as the list shows it; a key the
+// table gained elsewhere shows as it is.
+QString ColorCaption(const QString& Key)
+{
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("Galaxy"), QStringLiteral("Map background")},
+        {QStringLiteral("Route"), QStringLiteral("Route")},
+        {QStringLiteral("RouteName"), QStringLiteral("Names on the route")},
+        {QStringLiteral("System"), QStringLiteral("Systems")},
+        {QStringLiteral("RegionJump"), QStringLiteral("Jumps between regions")},
+        {QStringLiteral("ConstJump"), QStringLiteral("Jumps between constellations")},
+        {QStringLiteral("SysJump"), QStringLiteral("Jumps in a constellation")},
+        {QStringLiteral("Legend1"), QStringLiteral("Route figures: captions")},
+        {QStringLiteral("Legend2"), QStringLiteral("Route figures: values")},
+        {QStringLiteral("Block"), QStringLiteral("Blocked systems")},
+        {QStringLiteral("Avoid"), QStringLiteral("Avoided systems")},
+        {QStringLiteral("MouseOver"), QStringLiteral("System under the mouse")},
+        {QStringLiteral("Character"), QStringLiteral("Characters")},
+        {QStringLiteral("CharacterText"), QStringLiteral("Character names")},
+    };
+    for (auto it = captions.cbegin(); it != captions.cend(); ++it)
+        if (it.key().compare(Key, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return Key;
+}
+
 // Paints the "Color" cell in the colour of its row's key.
 class TColorCellDelegate : public QStyledItemDelegate {
 public:
@@ -30,8 +57,17 @@ public:
             QStyledItemDelegate::paint(Painter, Option, Index);
             return;
         }
-        const QString key = Index.siblingAtColumn(0).data().toString();
-        Painter->fillRect(Option.rect, ToQColor(galaxy->Colors->GetColor(key)));
+        // Selection and background as any cell, then a framed swatch: a
+        // white colour stays visible on a white list, black on a dark one.
+        QStyledItemDelegate::paint(Painter, Option, Index);
+        const QString key =
+            Index.siblingAtColumn(0).data(TSystemColorForm::ColorKeyRole).toString();
+        const QRect swatch = Option.rect.adjusted(3, 2, -4, -3);
+        Painter->save();
+        Painter->fillRect(swatch, ToQColor(galaxy->Colors->GetColor(key)));
+        Painter->setPen(Option.palette.color(QPalette::Text));
+        Painter->drawRect(swatch);
+        Painter->restore();
     }
 
 private:
@@ -46,7 +82,7 @@ TSystemColorForm::TSystemColorForm(TGalaxy* GalaxyModel, QWidget* Parent)
 {
     setObjectName("SystemColorForm");
     setWindowTitle("System colors");
-    setFixedSize(300, 400);
+    setFixedSize(340, 400);
 
     ColorList = new QTreeWidget(this);
     ColorList->setObjectName("ColorList");
@@ -55,7 +91,7 @@ TSystemColorForm::TSystemColorForm(TGalaxy* GalaxyModel, QWidget* Parent)
     ColorList->setRootIsDecorated(false);
     ColorList->setSelectionMode(QAbstractItemView::SingleSelection);
     ColorList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ColorList->setColumnWidth(0, 150);
+    ColorList->setColumnWidth(0, 190);
     ColorList->header()->setStretchLastSection(true);
     ColorList->setItemDelegate(new TColorCellDelegate([this] { return Galaxy; }, ColorList));
     connect(ColorList, &QTreeWidget::itemDoubleClicked, this, [this] { ColorListDblClick(); });
@@ -96,8 +132,11 @@ void TSystemColorForm::FormShow()
     ColorList->clear();
     if (!Galaxy || !Galaxy->Colors)
         return;
-    for (const QString& key : Galaxy->Colors->ColorNames())
-        new QTreeWidgetItem(ColorList, {key, QString()});
+    for (const QString& key : Galaxy->Colors->ColorNames()) {
+        auto* row = new QTreeWidgetItem(ColorList, {ColorCaption(key), QString()});
+        row->setData(0, ColorKeyRole, key);
+        row->setToolTip(0, key); // the name in colors.cfg
+    }
 }
 
 void TSystemColorForm::ColorListDblClick()
@@ -105,7 +144,7 @@ void TSystemColorForm::ColorListDblClick()
     QTreeWidgetItem* row = ColorList->currentItem();
     if (!row || !row->isSelected() || !Galaxy || !Galaxy->Colors || !PickColor)
         return;
-    const QString key = row->text(0);
+    const QString key = row->data(0, ColorKeyRole).toString();
     const std::optional<QColor> chosen = PickColor(ToQColor(Galaxy->Colors->GetColor(key)));
     if (!chosen)
         return;

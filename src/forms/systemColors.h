@@ -18,8 +18,11 @@ public:
     explicit TSystemColorForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
     void SetGalaxy(TGalaxy* Galaxy) { this->Galaxy = Galaxy; }
 
-    QTreeWidget* ColorList; // columns "Name" and "Color"
-    QLabel* Label1;         // "double click name to change"
+    // Columns "Name" (what the colour is for; its key in colors.cfg under
+    // ColorKeyRole) and "Color".
+    QTreeWidget* ColorList;
+    static constexpr int ColorKeyRole = Qt::UserRole;
+    QLabel* Label1; // "double click name to change"
     QPushButton* btnDefault;
     QPushButton* btnClose;
 

@@ -22,6 +22,13 @@ bool SameBridge(const TJumpBridge& A, const TJumpBridge& B)
     return A.TwoWay && A.From == B.To && A.To == B.From;
 }
 
+bool CoversBridge(const TJumpBridge& A, const TJumpBridge& B)
+{
+    if (SameBridge(A, B))
+        return true;
+    return A.TwoWay && ((A.From == B.From && A.To == B.To) || (A.From == B.To && A.To == B.From));
+}
+
 namespace {
 
 struct TBridgeLine {
@@ -83,18 +90,49 @@ TBridgeText ParseBridgeText(const QString& Text,
         }
         return s;
     };
-    // A bridge both ways is kept under its ends in one order, so that the
-    // same pair given either way round meets the same key.
-    QSet<quint64> seen;
-    auto key = [](const TJumpBridge& b) {
+    // The bridges as they stand after the lines read so far: Known with
+    // its updates, then the new ones.
+    std::vector<TJumpBridge> known = Known;
+    std::vector<bool> changed(Known.size(), false);
+    // Only bridges between the same two systems, in either order, can cover
+    // each other: they are found by their ends, so a long list is not read
+    // once for every line.
+    auto ends = [](const TJumpBridge& b) {
         auto from = quint64(quint32(b.From->SystemID));
         auto to = quint64(quint32(b.To->SystemID));
-        if (b.TwoWay && to < from)
+        if (to < from)
             std::swap(from, to);
-        return from << 33 | to << 1 | quint64(b.TwoWay);
+        return from << 32 | to;
     };
-    for (const TJumpBridge& k : Known)
-        seen.insert(key(k));
+    QHash<quint64, std::vector<size_t>> byEnds;
+    for (size_t i = 0; i < known.size(); ++i)
+        byEnds[ends(known[i])].push_back(i);
+    auto take = [&](const TJumpBridge& b) {
+        std::vector<size_t>& candidates = byEnds[ends(b)];
+        for (const size_t i : candidates) {
+            TJumpBridge& k = known[i];
+            const bool covered = CoversBridge(k, b);
+            if (!covered && !CoversBridge(b, k))
+                continue;
+            // Either covers the other: one bridge, never a second row or arc.
+            // It keeps its ends; the name of the line wins unless the line
+            // is only one way of a bridge that has a name.
+            TJumpBridge merged = k;
+            merged.TwoWay = k.TwoWay || b.TwoWay;
+            if (!b.Name.isEmpty() && (SameBridge(k, b) || !covered || k.Name.isEmpty()))
+                merged.Name = b.Name;
+            if (covered)
+                ++result.Duplicates;
+            if (merged.TwoWay == k.TwoWay && merged.Name == k.Name)
+                return;
+            k = merged;
+            if (i < changed.size())
+                changed[i] = true;
+            return;
+        }
+        candidates.push_back(known.size());
+        known.push_back(b);
+    };
     const QString quoted = QStringLiteral("%1... (%2 characters)");
     const QStringView text(Text);
     for (qsizetype start = 0; start < text.size();) {
@@ -123,14 +161,12 @@ TBridgeText ParseBridgeText(const QString& Text,
             result.BadLines << line.toString(); // a bridge to where it starts leads nowhere
             continue;
         }
-        const TJumpBridge bridge{from, to, parts.TwoWay, parts.Name};
-        if (seen.contains(key(bridge))) {
-            ++result.Duplicates;
-        } else {
-            seen.insert(key(bridge));
-            result.Bridges.push_back(bridge);
-        }
+        take(TJumpBridge{from, to, parts.TwoWay, parts.Name});
     }
+    for (size_t i = 0; i < Known.size(); ++i)
+        if (changed[i])
+            result.Updated.emplace_back(Known[i], known[i]);
+    result.Bridges.assign(known.begin() + qsizetype(Known.size()), known.end());
     return result;
 }
 
@@ -214,4 +250,22 @@ std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges)
     for (const TJumpBridge& b : Bridges)
         rows.push_back({b.From->SystemID, b.To->SystemID, b.TwoWay, b.Name});
     return rows;
+}
+
+std::vector<std::pair<TUserBridge, TUserBridge>> StoredUpdates(const TBridgeText& Parsed)
+{
+    std::vector<std::pair<TUserBridge, TUserBridge>> rows;
+    for (const auto& [was, now] : Parsed.Updated)
+        rows.emplace_back(StoredBridges({was}).front(), StoredBridges({now}).front());
+    return rows;
+}
+
+QString ImportSummary(const TBridgeText& Parsed)
+{
+    QString text = QStringLiteral("%1 bridges imported, %2 already known")
+                       .arg(Parsed.Bridges.size())
+                       .arg(Parsed.Duplicates);
+    if (!Parsed.Updated.empty())
+        text += QStringLiteral(", %1 updated").arg(Parsed.Updated.size());
+    return text;
 }

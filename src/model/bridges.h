@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TSystem;
@@ -28,12 +29,20 @@ bool SameBridge(const TJumpBridge& A, const TJumpBridge& B);
 inline constexpr qint64 MaxBridgeTextBytes = 8 << 20;
 inline constexpr qsizetype MaxBridgeLineLength = 1000;
 
+// Whether A already gives what B gives: the same bridge, or A goes both
+// ways between B's ends.
+bool CoversBridge(const TJumpBridge& A, const TJumpBridge& B);
+
 struct TBridgeText {
     QString Refused;                  // why the text was not read at all; empty when it was
     std::vector<TJumpBridge> Bridges; // in text order, duplicates left out
-    QStringList UnknownNames;         // names that no system carries, each once
-    QStringList BadLines;             // lines in none of the forms, trimmed
-    int Duplicates = 0;               // lines that repeat a bridge (or one of Known)
+    // Bridges of Known the text changes: a new name for the same bridge (a
+    // line without a name keeps the old one), or one way made both ways.
+    // First the bridge as known, then as it becomes.
+    std::vector<std::pair<TJumpBridge, TJumpBridge>> Updated;
+    QStringList UnknownNames; // names that no system carries, each once
+    QStringList BadLines;     // lines in none of the forms, trimmed
+    int Duplicates = 0;       // lines that repeat a bridge (or one of Known)
     // Nothing unknown and nothing garbled: the text may be taken whole.
     bool Ok() const { return Refused.isEmpty() && UnknownNames.isEmpty() && BadLines.isEmpty(); }
 };
@@ -42,9 +51,11 @@ struct TBridgeText {
 // ways) and the game's structure browser line "FROM » TO - NAME" (one way);
 // any form may end in " - NAME".  Blank lines and lines starting with '#'
 // are skipped.  Lookup finds a system by its name, nullptr when there is
-// none.  Bridges equal to one of Known count as duplicates.  A text of more
-// than MaxBridgeTextBytes (as UTF-8) is refused whole; lines are quoted back
-// cut to a hundred characters.
+// none.  A bridge that one of Known (or an earlier line) covers counts as a
+// duplicate, and gives that bridge its name when the line names it; a bridge
+// both ways over a known one-way bridge turns that one into it (Updated).  A
+// text of more than MaxBridgeTextBytes (as UTF-8) is refused whole; lines are
+// quoted back cut to a hundred characters.
 TBridgeText ParseBridgeText(const QString& Text,
                             const std::function<TSystem*(const QString&)>& Lookup,
                             const std::vector<TJumpBridge>& Known = {});
@@ -66,6 +77,12 @@ std::vector<TJumpBridge> ResolveBridges(const std::vector<TUserBridge>& Rows,
                                         const TUniverse& Universe);
 // Bridges as rows of custom.db.
 std::vector<TUserBridge> StoredBridges(const std::vector<TJumpBridge>& Bridges);
+// The updates of Parsed as rows of custom.db: each row as stored, then as
+// it becomes.
+std::vector<std::pair<TUserBridge, TUserBridge>> StoredUpdates(const TBridgeText& Parsed);
+// What an import did: "N bridges imported, M already known", and how many
+// known ones changed when any did.
+QString ImportSummary(const TBridgeText& Parsed);
 
 // Puts Bridges into Router's graph: the graph is built anew from the
 // universe's jumps, then every bridge adds an edge (two for one that goes

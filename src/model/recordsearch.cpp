@@ -37,6 +37,31 @@ const QString StationBase =
                    "WHERE CORP.corporationID = STAT.corporationID\n"
                    "AND   SOL.SolarSystemID  = STAT.SolarSystemID\n");
 
+qint64 Tenths(double Security)
+{
+    return RoundHalfEven(static_cast<long double>(Security) * 10.0L);
+}
+
+// The securities FormatSecurity shows as Shown / 10: the interval [low, high).
+std::pair<double, double> ShownSecurityRange(qint64 Shown)
+{
+    const QString shown = FormatSecurity(double(Shown) / 10.0);
+    const auto shows = [&](double x) { return FormatSecurity(x) == shown; };
+    constexpr double up = std::numeric_limits<double>::infinity();
+    // Starts half a tenth either side and walks to the exact edges: a few
+    // steps of one representable double (capped for absurd values).
+    const auto walk = [](double x, double To, auto While) {
+        for (int step = 0; step < 1000 && While(x); ++step)
+            x = std::nextafter(x, To);
+        return x;
+    };
+    double low = walk((double(Shown) - 0.5) / 10.0, up, [&](double x) { return !shows(x); });
+    low = walk(low, -up, [&](double x) { return shows(std::nextafter(x, -up)); });
+    double high = walk((double(Shown) + 0.5) / 10.0, up, shows);
+    high = walk(high, -up, [&](double x) { return !shows(std::nextafter(x, -up)); });
+    return {low, high};
+}
+
 // The condition lines of one statement, joined by the connective, and the
 // values bound to them in order.
 class TConditions {
@@ -70,6 +95,17 @@ public:
         if (Op != TCompareOp::Any)
             Add(Term + QLatin1Char(' ') + CompareOpText(Op) + QStringLiteral(" ? "), {Value});
     }
+    // Security against the value a list shows (one decimal): "= 0.5"
+    // finds every system shown as 0.5, such as 0.46, not only an exact 0.5.
+    void AddSecurity(TCompareOp Op, double Value)
+    {
+        if (Op != TCompareOp::Equals) {
+            AddCompare(QStringLiteral("10*SOL.security"), Op, Tenths(Value));
+            return;
+        }
+        const auto [low, high] = ShownSecurityRange(Tenths(Value));
+        Add(QStringLiteral("(SOL.security >= ? AND SOL.security < ?) "), {low, high});
+    }
     bool IsEmpty() const { return Lines.isEmpty(); }
     void AppendTo(TSearchStatement& Statement) const
     {
@@ -85,11 +121,6 @@ private:
     QStringList Lines;
     QVariantList Values;
 };
-
-qint64 Tenths(double Security)
-{
-    return RoundHalfEven(static_cast<long double>(Security) * 10.0L);
-}
 
 int CompareTexts(const QString& A, const QString& B)
 {
@@ -133,7 +164,7 @@ std::optional<TSearchStatement> AgentStatement(const TAgentCriteria& c)
     conditions.AddId(QStringLiteral("SOL.regionID"), c.RegionID);
     conditions.AddId(QStringLiteral("SOL.constellationID"), c.ConstellationID);
     conditions.AddCompare(QStringLiteral("AG.Level"), c.LevelOp, c.Level);
-    conditions.AddCompare(QStringLiteral("10*SOL.security"), c.SecurityOp, Tenths(c.Security));
+    conditions.AddSecurity(c.SecurityOp, c.Security);
     conditions.AddCompare(QStringLiteral("AG.Quality"), c.QualityOp, c.Quality);
     if (c.StandingOp != TCompareOp::Any)
         conditions.Add(QStringLiteral("(((AG.Level-1)*200)+(AG.Quality*5) ") +
@@ -168,7 +199,7 @@ std::optional<TSearchStatement> StationStatement(const TStationCriteria& c)
     conditions.AddId(QStringLiteral("CORP.corporationID"), c.CorporationID);
     conditions.AddId(QStringLiteral("SOL.regionID"), c.RegionID);
     conditions.AddId(QStringLiteral("SOL.constellationID"), c.ConstellationID);
-    conditions.AddCompare(QStringLiteral("10*SOL.security"), c.SecurityOp, Tenths(c.Security));
+    conditions.AddSecurity(c.SecurityOp, c.Security);
     if (conditions.IsEmpty() && c.ServiceIDs.isEmpty())
         return std::nullopt;
     TSearchStatement s;
@@ -299,6 +330,11 @@ const QStringList AgentColumns = {QStringLiteral("Name"),        QStringLiteral(
 const QStringList StationColumns = {QStringLiteral("Name"),        QStringLiteral("Region"),
                                     QStringLiteral("System"),      QStringLiteral("Jumps"),
                                     QStringLiteral("Corporation"), QStringLiteral("Sec")};
+
+QString SearchReturned(qsizetype Count, const QString& One, const QString& Many)
+{
+    return QStringLiteral("search returned %1 %2").arg(Count).arg(Count == 1 ? One : Many);
+}
 
 QString AgentCell(const TAgentRow& Row, const QString& Caption)
 {

@@ -129,6 +129,9 @@ extern const QStringList StationColumns;
 QString AgentCell(const TAgentRow& Row, const QString& Caption);
 QString StationCell(const TStationRow& Row, const QString& Caption);
 
+// "search returned N things", in the singular for one: the searches' count.
+QString SearchReturned(qsizetype Count, const QString& One, const QString& Many);
+
 // "My Stations": every station with a note, in the order of the notes, then
 // every other station in a station group, system by system; the groups
 // cell is a single space when the station is in none, likewise the note.

@@ -54,6 +54,40 @@ QString TCharacterTracker::GamelogsFolder(const QString& ClientFolder)
     return {};
 }
 
+QStringList TCharacterTracker::FoundGamelogsFolders(const QString& Home)
+{
+    const QString logs = QStringLiteral("EVE/logs/Gamelogs");
+    QStringList candidates{QDir(Home).filePath(QStringLiteral("Documents/") + logs)};
+    // Windows users' documents inside a prefix: "Documents" or "My Documents".
+    auto inPrefix = [&](const QString& Prefix) {
+        const QDir users(QDir(Prefix).filePath(QStringLiteral("drive_c/users")));
+        for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            for (const QString& documents :
+                 {QStringLiteral("Documents"), QStringLiteral("My Documents")})
+                candidates << users.filePath(user + QLatin1Char('/') + documents +
+                                             QLatin1Char('/') + logs);
+    };
+    inPrefix(QDir(Home).filePath(QStringLiteral(".wine")));
+    for (const QString& steam :
+         {QStringLiteral(".steam/steam"), QStringLiteral(".local/share/Steam"),
+          QStringLiteral(".var/app/com.valvesoftware.Steam/data/Steam")}) {
+        const QDir compat(QDir(Home).filePath(steam + QStringLiteral("/steamapps/compatdata")));
+        for (const QString& game : compat.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            inPrefix(compat.filePath(game + QStringLiteral("/pfx")));
+    }
+    QStringList found;
+    for (const QString& folder : candidates) {
+        const QFileInfo info(folder);
+        if (!info.isDir())
+            continue;
+        // The same folder through a link (~/.steam/steam is one) only once.
+        const QString real = WithSeparator(info.canonicalFilePath());
+        if (!found.contains(real))
+            found << real;
+    }
+    return found;
+}
+
 void TCharacterTracker::LoadFiles(const QString& Folder)
 {
     ClientFolders.clear();

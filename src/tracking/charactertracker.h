@@ -65,6 +65,10 @@ public:
     // documents folder), or the folder itself when it holds game logs.
     // Empty when there is none.
     static QString GamelogsFolder(const QString& ClientFolder);
+    // The game log folders on this machine below Home: the documents
+    // folder's EVE/logs/Gamelogs, also inside Wine prefixes and Steam's
+    // Proton prefixes; only those that exist, each once.
+    static QStringList FoundGamelogsFolders(const QString& Home);
     // The folder with exactly one trailing separator.
     static QString WithSeparator(const QString& Folder);
 

@@ -26,3 +26,14 @@ inline QStringList ColumnTexts(const QTreeWidget* List, int Column)
         texts << List->topLevelItem(i)->text(Column);
     return texts;
 }
+
+// The texts of Column that do not fit its width (shown cut short).
+inline QStringList CutTexts(const QTreeWidget* List, int Column)
+{
+    QStringList cut;
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+        if (List->sizeHintForIndex(List->model()->index(i, Column)).width() >
+            List->columnWidth(Column))
+            cut << List->topLevelItem(i)->text(Column);
+    return cut;
+}

@@ -203,6 +203,13 @@ private slots:
         QCOMPARE(rows[0].Name, QStringLiteral("the 'fast' one"));
         QVERIFY(rows[0].TwoWay && !rows[1].TwoWay);
         QCOMPARE(rows[2].FromID, 30000002);
+        // A changed row is rewritten in place: a name, a direction.
+        Store->AddBridges({}, {{rows[2], {30000002, 30000003, false, "y \"z\""}},
+                               {rows[1], {30000003, 30000001, true, ""}}});
+        rows = Store->Bridges();
+        QCOMPARE(rows.size(), size_t(3));
+        QCOMPARE(rows[2].Name, QStringLiteral("y 'z'"));
+        QVERIFY(rows[1].TwoWay);
         Store->DeleteBridge(rows[1]);
         rows = Store->Bridges();
         QCOMPARE(rows.size(), size_t(2));

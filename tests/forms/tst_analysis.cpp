@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -135,11 +137,12 @@ private Q_SLOTS:
         form.show();
         form.cbCharacter->setCurrentIndex(0);
         form.cbMarket->setChecked(false);
+        u["West1"]->Security = -0.04; // shown as 0.0, never as "-0.0"
         form.btnSearch->click();
         QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
         QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East1", "West1"}));
         QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"1", "1"}));
-        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.7"}));
+        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.0"}));
         QCOMPARE(ColumnTexts(form.stationList, 4), (QStringList{"East1 Plant", "West1 Market"}));
 
         u["West1"]->SetThreshold(BlockedThreshold);
@@ -195,6 +198,16 @@ private Q_SLOTS:
         QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
         QCOMPARE(ColumnTexts(form.regionList, 2), (QStringList{"0.0", "1.0", "1.0"}));
         QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "3", "2"}));
+        // However narrow the splitter makes the list, every column stays in
+        // view: no scroll bar hides "Total".
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (QSplitter* splitter : form.findChildren<QSplitter*>())
+            if (splitter->indexOf(form.regionList) >= 0)
+                splitter->setSizes({1, 10000});
+        QTRY_VERIFY(form.regionList->width() < 600);
+        QVERIFY(form.regionList->header()->sectionViewportPosition(3) +
+                    form.regionList->header()->sectionSizeHint(3) <=
+                form.regionList->viewport()->width());
         form.cbMarketsOnly->click();
         QCOMPARE(ColumnTexts(form.regionList, 1),
                  (QStringList{"Home1", "East1", "West1", "Solo1"}));

@@ -23,11 +23,19 @@ QStringList FileLines(const QString& path)
     return QString::fromLatin1(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
 }
 
+QTreeWidgetItem* RowOf(QTreeWidget* list, const QString& key)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->data(0, TSystemColorForm::ColorKeyRole).toString() == key)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
 void SelectRow(QTreeWidget* list, const QString& key)
 {
-    const auto found = list->findItems(key, Qt::MatchExactly, 0);
-    QVERIFY(!found.isEmpty());
-    list->setCurrentItem(found.first());
+    QTreeWidgetItem* row = RowOf(list, key);
+    QVERIFY(row);
+    list->setCurrentItem(row);
 }
 
 } // namespace
@@ -46,6 +54,58 @@ private Q_SLOTS:
         QCOMPARE(form.ColorList->topLevelItemCount(), 14);
         QCOMPARE(form.ColorList->topLevelItem(1)->text(0), QString("Route"));
         QCOMPARE(form.ColorList->headerItem()->text(1), QString("Color"));
+    }
+
+    // The list says what each colour is for, never the file's own keys.
+    void readableNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("background") << "Galaxy"
+                                    << "Map background";
+        QTest::newRow("region jumps") << "RegionJump"
+                                      << "Jumps between regions";
+        QTest::newRow("route figures") << "Legend1"
+                                       << "Route figures: captions";
+        QTest::newRow("mouse") << "MouseOver"
+                               << "System under the mouse";
+    }
+
+    void readableNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        TSmallGalaxy g;
+        TSystemColorForm form(&g.Galaxy);
+        form.FormShow();
+        QTreeWidgetItem* row = RowOf(form.ColorList, key);
+        QVERIFY(row);
+        QCOMPARE(row->text(0), shown);
+    }
+
+    // A white colour on a white list still shows as a swatch with an edge.
+    void whiteSwatchIsVisible()
+    {
+        TSmallGalaxy g;
+        TSystemColorForm form(&g.Galaxy);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QPalette white = form.ColorList->palette();
+        white.setColor(QPalette::Base, Qt::white);
+        white.setColor(QPalette::Text, Qt::black);
+        form.ColorList->setPalette(white);
+        QTreeWidgetItem* row = RowOf(form.ColorList, "MouseOver");
+        QVERIFY(row);
+        QCOMPARE(g.Galaxy.Colors->GetColor("MouseOver"), TColor(0xFFFFFF));
+        const QRect cell = form.ColorList->visualItemRect(row).intersected(
+            QRect(form.ColorList->columnViewportPosition(1), 0, form.ColorList->columnWidth(1),
+                  form.ColorList->viewport()->height()));
+        const QImage image = form.ColorList->viewport()->grab(cell).toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 128;
+        QVERIFY2(dark > image.width(), "no edge around the white swatch");
     }
 
     void doubleClick_data()

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QCOMPARE(!form.btnNo->isHidden(), no);
         QCOMPARE(!form.btnOK->isHidden(), ok);
         QCOMPARE(form.hdrlabel->text(), QString("text"));
-        QCOMPARE(form.windowTitle(), QString("message"));
+        QCOMPARE(form.windowTitle(), QString("Corvane"));
     }
 
     void linkLabel_data()

@@ -768,6 +768,16 @@ void TestMainForm::Keyboard()
         letters.insert(entry->text().at(amp + 1).toLower());
     }
     QCOMPARE(letters.size(), form.menuBar()->actions().size());
+    // Entries of the visible menus read as titles ("Exit", never "exit").
+    for (QAction* entry : form.menuBar()->actions()) {
+        if (!entry->menu() || !entry->isVisible())
+            continue;
+        for (QAction* item : entry->menu()->actions()) {
+            const QString text = QString(item->text()).remove('&');
+            if (!item->isSeparator() && !text.isEmpty())
+                QVERIFY2(!text.at(0).isLower(), qPrintable(text));
+        }
+    }
 
     // "+" and "-" zoom the map about its centre (the share of the map in
     // view shrinks and grows).

@@ -1,5 +1,6 @@
 // The agent search window on the real universe: the player's question
 // answered in the window as corvane-cli answers it, nearest first.
+#include "formlists.h"
 #include "realuniverse.h"
 #include "shots.h"
 
@@ -35,6 +36,9 @@ private slots:
         const int rows = form.AgentList->topLevelItemCount();
         QVERIFY(rows > 20);
         QCOMPARE(form.resultPanel->text(), QString("search returned %1 agents").arg(rows));
+        // Names are shown whole.
+        for (const int column : {2, 7})
+            QCOMPARE(CutTexts(form.AgentList, column), QStringList());
         int previous = -1;
         for (int i = 0; i < rows; ++i) {
             const QString cell = form.AgentList->topLevelItem(i)->text(6);

@@ -1,11 +1,15 @@
 // corvane.cfg: defaults, unreadable values, the radio groups and the lines
 // the program does not own.
+#include "forms/reportlist.h"
 #include "forms/settings.h"
+#include "forms/theme.h"
 #include "map/mapoptions.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QFile>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +102,10 @@ private slots:
     void SaveKeepsOtherLinesAndWritesEveryKey();
     void AntiAliasingRoundTrip_data();
     void AntiAliasingRoundTrip();
+    void ThemeRoundTrip_data();
+    void ThemeRoundTrip();
+    void ThemeAppliesToOpenWindows_data();
+    void ThemeAppliesToOpenWindows();
 };
 
 void TestSettings::LoadGivesCheckedStates_data()
@@ -219,6 +227,76 @@ void TestSettings::AntiAliasingRoundTrip()
     QCOMPARE(int(settings.AntiAliasing), mode);
     SaveSettings(path, actions.Bound(), settings);
     QVERIFY(ReadFileBytes(path).contains("AntiAliasing=" + written.toUtf8() + "\r\n"));
+}
+
+void TestSettings::ThemeRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("noted"); // a note for the log
+    QTest::newRow("no file") << QByteArray() << int(TTheme::System) << "system" << false;
+    QTest::newRow("dark") << QByteArray("[application]\nTheme=dark\n") << int(TTheme::Dark)
+                          << "dark" << false;
+    QTest::newRow("Light, spaces")
+        << QByteArray("[application]\nTheme = Light \n") << int(TTheme::Light) << "light" << false;
+    QTest::newRow("unknown") << QByteArray("[application]\nTheme=blue\n") << int(TTheme::System)
+                             << "system" << true;
+}
+
+void TestSettings::ThemeRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, theme);
+    QFETCH(QString, written);
+    QFETCH(bool, noted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("corvane.cfg");
+    if (!file.isNull())
+        QVERIFY(WriteFileBytes(path, file));
+    TActionSet actions;
+    TSettings settings;
+    const QStringList notes = LoadSettings(path, actions.Bound(), settings);
+    QCOMPARE(int(settings.Theme), theme);
+    QCOMPARE(notes.join('\n').contains("Theme=blue"), noted);
+    SaveSettings(path, actions.Bound(), settings);
+    QVERIFY(ReadFileBytes(path).contains("[application]\r\n"));
+    QVERIFY(ReadFileBytes(path).contains("Theme=" + written.toUtf8() + "\r\n"));
+}
+
+void TestSettings::ThemeAppliesToOpenWindows_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << int(TTheme::Dark) << true;
+    QTest::newRow("light") << int(TTheme::Light) << false;
+}
+
+// A window open while the theme changes follows at once, its tinted report
+// lists too: text stays readable on their background.
+void TestSettings::ThemeAppliesToOpenWindows()
+{
+    QFETCH(int, theme);
+    QFETCH(bool, dark);
+    const QString startStyle = QApplication::style()->name();
+    const QColor startWindow = QApplication::palette().color(QPalette::Window);
+    QTreeWidget list;
+    SetUpReportList(&list, {"Name", "Jumps"}, {100, 50}, {1});
+    list.show();
+    ApplyTheme(TTheme(theme));
+    QCOMPARE(QApplication::style()->name().toLower(), QString("fusion"));
+    QCOMPARE(DarkPalette(), dark);
+    QCOMPARE(list.palette().color(QPalette::Base), ListBase());
+    const int contrast = qAbs(list.palette().color(QPalette::Base).lightness() -
+                              list.palette().color(QPalette::Text).lightness());
+    QVERIFY2(contrast > 120, qPrintable(QString::number(contrast)));
+    QCOMPARE(list.palette().color(QPalette::Base).lightness() < 128, dark);
+
+    // System: back to what the program started with.
+    ApplyTheme(TTheme::System);
+    QCOMPARE(QApplication::style()->name(), startStyle);
+    QCOMPARE(QApplication::palette().color(QPalette::Window), startWindow);
+    QCOMPARE(list.palette().color(QPalette::Base), ListBase());
 }
 
 QTEST_MAIN(TestSettings)

@@ -11,13 +11,17 @@
 #include "forms/SearchAgent.h"
 #include "forms/StationProps.h"
 #include "forms/StationSearch.h"
+#include "forms/SysProps.h"
 #include "forms/manageGroups.h"
 #include "forms/searchcommon.h"
 #include "map/uGalaxy.h"
 #include "recordinghost.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +99,13 @@ private slots:
     void AgentInspectorSaves();
     void StationInspector();
     void GroupManager();
+    void MyAgentsFromSearchAndInspector();
+    void CopySaysSoInTheStatusBar_data();
+    void CopySaysSoInTheStatusBar();
+    void NotesBoxesTabOn_data();
+    void NotesBoxesTabOn();
+    void GroupNameRefusedBeforeOK_data();
+    void GroupNameRefusedBeforeOK();
     void SearchesFollowAReload(); // last: the reload drops the in-memory edits
 };
 
@@ -172,7 +183,7 @@ void TestStationForms::AgentSearch()
     Agent(3004)->MyAgent = true;
     form.PageControl->setCurrentWidget(form.MyList);
     QCOMPARE(ColumnTexts(form.MyList, 0), QStringList{"Dara Far"});
-    QCOMPARE(form.resultPanel->text(), "search returned 1 agents");
+    QCOMPARE(form.resultPanel->text(), "search returned 1 agent");
     Agent(3004)->MyAgent = false;
     QVERIFY(messages.Texts.isEmpty());
 }
@@ -388,13 +399,18 @@ void TestStationForms::GroupManager()
     TmanageGroupsForm form;
     form.SetStore(G().UserStore);
     QStringList answers;
-    form.AskName = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+    form.AskName = [&](const QString&, const QString&, const QString&,
+                       const TmanageGroupsForm::TNameProblem&) -> std::optional<QString> {
         if (answers.isEmpty())
             return std::nullopt;
         return answers.takeFirst();
     };
     std::optional<QColor> colour;
-    form.AskColor = [&](const QColor&) { return colour; };
+    int colourAsked = 0;
+    form.AskColor = [&](const QColor&) {
+        ++colourAsked;
+        return colour;
+    };
     form.Confirm = [](const QString&) { return true; };
 
     // System groups: the first gets ID 0; empty and taken names are refused.
@@ -434,6 +450,12 @@ void TestStationForms::GroupManager()
     form.BitBtn2Click();
     QCOMPARE(Rows("select ID, name, color from officeGroups"), QStringList{"0|Home|255"});
     QCOMPARE(form.list->topLevelItem(0)->background(0).color(), QColor(255, 0, 0));
+    // A taken name is refused before the colour is asked for.
+    colourAsked = 0;
+    answers = {" HOME"};
+    form.BitBtn2Click();
+    QCOMPARE(colourAsked, 0);
+    QVERIFY(messages.Texts.last().contains("already a station group named"));
     Shot(&form, "group-manager");
     form.list->setCurrentItem(form.list->topLevelItem(0));
     colour = QColor(0, 0, 255);
@@ -442,6 +464,168 @@ void TestStationForms::GroupManager()
     Exec("delete from systemGroups");
     Exec("delete from groups");
     Exec("delete from officeGroups");
+}
+
+void TestStationForms::MyAgentsFromSearchAndInspector()
+{
+    TSearchAgentForm search;
+    search.SetGalaxy(&G());
+    TAgentPropsForm inspector;
+    inspector.SetGalaxy(&G());
+    search.OnAddMyAgent = [&](TAgent* a) { inspector.AddToMyAgents(a); };
+    const QString sql = "select agentID, myAgent from agentNotes order by agentID";
+
+    // From the search list's popup.
+    search.edName->setText("Beni");
+    QVERIFY(search.SearchAgents());
+    search.AgentList->setCurrentItem(search.AgentList->topLevelItem(0));
+    QAction* mine = search.AgentItems.last();
+    QCOMPARE(mine->text(), "Add to My Agents");
+    emit search.AgentMenu->aboutToShow();
+    QVERIFY(mine->isEnabled());
+    mine->trigger();
+    QCOMPARE(Rows(sql), QStringList{"3002|1"});
+    emit search.AgentMenu->aboutToShow();
+    QVERIFY(!mine->isEnabled());
+
+    // From the inspector's button.
+    inspector.ShowAgent(Agent(3001), true, true);
+    QVERIFY(inspector.btnMyAgent->isEnabled());
+    inspector.btnMyAgent->click();
+    QCOMPARE(Rows(sql), (QStringList{"3001|1", "3002|1"}));
+    QVERIFY(!inspector.btnMyAgent->isEnabled());
+
+    Exec("delete from agentNotes");
+    Agent(3001)->MyAgent = false;
+    Agent(3002)->MyAgent = false;
+}
+
+void TestStationForms::CopySaysSoInTheStatusBar_data()
+{
+    QTest::addColumn<bool>("agent");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("agent inspector") << true << "Aiko Home";
+    QTest::newRow("station inspector") << false << "Home I - Kaalakiota Plant";
+}
+
+void TestStationForms::CopySaysSoInTheStatusBar()
+{
+    QFETCH(bool, agent);
+    QFETCH(QString, value);
+    TAgentPropsForm agentForm;
+    TStationPropsForm stationForm;
+    agentForm.SetGalaxy(&G());
+    stationForm.SetGalaxy(&G());
+    QTreeWidget* props = nullptr;
+    QAction* copy = nullptr;
+    if (agent) {
+        agentForm.ShowAgent(Agent(3001), true, true);
+        props = agentForm.Props;
+        copy = agentForm.copyvaluetoclipboard1;
+    } else {
+        stationForm.ShowStation(G().StationByID(60000001), true);
+        props = stationForm.props;
+        copy = stationForm.CopyValuetoClipboard1;
+    }
+    const QList<QTreeWidgetItem*> rows = props->findItems(value, Qt::MatchExactly, 1);
+    QVERIFY(!rows.isEmpty());
+    props->setCurrentItem(rows.first());
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), value);
+    QCOMPARE(Session->Host().StatusTexts.last(), "copied to the clipboard: " + value);
+}
+
+void TestStationForms::NotesBoxesTabOn_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("agent note") << "agent";
+    QTest::newRow("station comment") << "station";
+    QTest::newRow("system note") << "system";
+}
+
+void TestStationForms::NotesBoxesTabOn()
+{
+    QFETCH(QString, window);
+    TAgentPropsForm agent;
+    TStationPropsForm station;
+    TSystemProps system;
+    QWidget* form = nullptr;
+    QPlainTextEdit* box = nullptr;
+    if (window == "agent") {
+        agent.SetGalaxy(&G());
+        agent.ShowAgent(Agent(3001), true, true);
+        form = &agent;
+        box = agent.notes;
+    } else if (window == "station") {
+        station.SetGalaxy(&G());
+        station.ShowStation(G().StationByID(60000001), true);
+        form = &station;
+        box = station.memoOfficeComment;
+    } else {
+        system.SetGalaxy(&G());
+        system.ShowSystem(Sys("Home"));
+        form = &system;
+        box = system.notes;
+    }
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    box->setFocus();
+    box->setPlainText("ore");
+    box->moveCursor(QTextCursor::End);
+    // Ctrl+Tab types a tab; Tab moves on and types nothing.
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), "ore\t");
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(box->toPlainText(), "ore\t");
+    QVERIFY(form->focusWidget() != box);
+    box->clear();
+    form->close();
+}
+
+void TestStationForms::GroupNameRefusedBeforeOK_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("editing");  // the ID of the group renamed, -1 for a new one
+    QTest::addColumn<QString>("hint"); // part of the hint; empty: OK enabled
+    QTest::newRow("empty") << "" << -1 << "needs a name";
+    QTest::newRow("blank") << "   " << -1 << "needs a name";
+    QTest::newRow("taken, other case") << "trade " << -1 << "already a system group named";
+    QTest::newRow("its own name") << "Trade" << 0 << "";
+    QTest::newRow("free") << "Ice" << -1 << "";
+}
+
+void TestStationForms::GroupNameRefusedBeforeOK()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, editing);
+    QFETCH(QString, hint);
+    Exec("insert into groups (ID, name) values (0, 'Trade')");
+    TmanageGroupsForm form;
+    form.SetStore(G().UserStore);
+    form.LoadSystemGroups();
+    QString shownHint;
+    bool okEnabled = false;
+    // The window's own name box, looked at as the user would see it.
+    form.AskName = [&](const QString& Title, const QString& Prompt, const QString& Initial,
+                       const TmanageGroupsForm::TNameProblem& Problem) -> std::optional<QString> {
+        TGroupNameDialog box(Title, Prompt, Initial, Problem);
+        box.edName->setText(typed);
+        shownHint = box.lblHint->text();
+        okEnabled = box.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        return std::nullopt;
+    };
+    if (editing >= 0) {
+        form.list->setCurrentItem(form.list->topLevelItem(0));
+        form.BitBtn3Click();
+    } else {
+        form.BitBtn2Click();
+    }
+    Exec("delete from groups");
+    QCOMPARE(okEnabled, hint.isEmpty());
+    if (hint.isEmpty())
+        QVERIFY(shownHint.isEmpty());
+    else
+        QVERIFY2(shownHint.contains(hint), qPrintable(shownHint));
 }
 
 QTEST_MAIN(TestStationForms)

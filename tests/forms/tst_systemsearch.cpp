@@ -185,6 +185,8 @@ private Q_SLOTS:
         Form->edSystem->setText("Al");
         QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Alpha2", "Alpha3"}));
         QCOMPARE(Form->searchStatus->text(), QString("search returned 3 results"));
+        Form->edSystem->setText("Alpha2");
+        QCOMPARE(Form->searchStatus->text(), QString("search returned 1 result"));
 
         Form->edRegion->setText("bet");
         QCOMPARE(Form->edSystem->text(), QString());

@@ -42,33 +42,51 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("unknown");
         QTest::addColumn<QStringList>("bad");
         QTest::addColumn<int>("duplicates");
+        QTest::addColumn<QStringList>("updated"); // known bridges as they become
         QTest::newRow("the three forms, blank and comment lines")
             << QStringLiteral(
                    "S0 --> S5\r\n\n# ours\n  s1 <-> new caldari  \nS2 \u00BB S7 - Hop Gate\n")
             << QStringList{"S0 --> S5", "S1 <-> New Caldari", "S2 --> S7 - Hop Gate"}
-            << QStringList() << QStringList() << 0;
+            << QStringList() << QStringList() << 0 << QStringList();
         QTest::newRow("duplicates: repeated, reversed both ways, already known")
             << QStringLiteral("S1 <-> S2\nS2 <-> S1\nS3 --> S4\nS3 --> S4\nS4 --> S3\nS0 --> S8")
             << QStringList{"S1 <-> S2", "S3 --> S4", "S4 --> S3"} << QStringList() << QStringList()
-            << 3;
+            << 3 << QStringList();
         QTest::newRow("unknown names listed once, nothing taken")
             << QStringLiteral("S0 --> Jita\nJita <-> S1\nS2 --> Amarr\nS3 --> S4")
-            << QStringList{"S3 --> S4"} << QStringList{"Jita", "Amarr"} << QStringList() << 0;
+            << QStringList{"S3 --> S4"} << QStringList{"Jita", "Amarr"} << QStringList() << 0
+            << QStringList();
         QTest::newRow("garbage")
             << QStringLiteral("S0 -> S1\nS0 S1\n --> S1\nS2 <-> \nS3 --> S3\n\x01\u00BB\u00BB")
             << QStringList() << QStringList()
             << QStringList{"S0 -> S1", "S0 S1", "--> S1", "S2 <->", "S3 --> S3", "\x01\u00BB\u00BB"}
-            << 0;
+            << 0 << QStringList();
+        QTest::newRow("a known bridge named again takes the new name")
+            << QStringLiteral("S0 \u00BB S8 - Fast Gate\nS6 <-> S5 - New Gate") << QStringList()
+            << QStringList() << QStringList() << 2
+            << QStringList{"S0 --> S8 - Fast Gate", "S5 <-> S6 - New Gate"};
+        QTest::newRow("a line without a name keeps the known name")
+            << QStringLiteral("S5 <-> S6") << QStringList() << QStringList() << QStringList() << 1
+            << QStringList();
+        QTest::newRow("one way of a known two-way bridge adds nothing")
+            << QStringLiteral("S6 --> S5\nS5 \u00BB S6 - Other Gate") << QStringList()
+            << QStringList() << QStringList() << 2 << QStringList();
+        QTest::newRow("both ways over a known one-way bridge")
+            << QStringLiteral("S8 <-> S0") << QStringList() << QStringList() << QStringList() << 0
+            << QStringList{"S0 <-> S8"};
+        QTest::newRow("both ways over a one-way line of the same text")
+            << QStringLiteral("S3 --> S4 - Hop\nS4 <-> S3") << QStringList{"S3 <-> S4 - Hop"}
+            << QStringList() << QStringList() << 0 << QStringList();
         QTest::newRow("old line ends, solar system ids")
             << QStringLiteral("S0 --> S5\rS1 <-> 30000003\r30000004 --> S6")
             << QStringList{"S0 --> S5", "S1 <-> S2", "S3 --> S6"} << QStringList() << QStringList()
-            << 0;
+            << 0 << QStringList();
         QTest::newRow("a line longer than any real one is quoted cut short")
             << QStringLiteral("S0 --> S5\nS1 --> S2 - ") + QString(MaxBridgeLineLength, 'x')
             << QStringList{"S0 --> S5"} << QStringList()
             << QStringList{QStringLiteral("S1 --> S2 - ") + QString(88, 'x') +
                            QStringLiteral("... (%1 characters)").arg(MaxBridgeLineLength + 12)}
-            << 0;
+            << 0 << QStringList();
     }
 
     // Text beyond the bound is refused whole, before any line is looked at.
@@ -97,15 +115,21 @@ private Q_SLOTS:
         QFETCH(QStringList, unknown);
         QFETCH(QStringList, bad);
         QFETCH(int, duplicates);
+        QFETCH(QStringList, updated);
         TSmallGalaxy g;
         MakeLine(g);
-        const std::vector<TJumpBridge> known{{g["S0"], g["S8"], false, QString()}};
+        const std::vector<TJumpBridge> known{{g["S0"], g["S8"], false, QString()},
+                                             {g["S5"], g["S6"], true, QStringLiteral("Old Gate")}};
         const TBridgeText parsed =
             ParseBridgeText(text, SystemNameLookup(g.Galaxy.Universe()), known);
         QCOMPARE(Lines(parsed.Bridges), bridges);
         QCOMPARE(parsed.UnknownNames, unknown);
         QCOMPARE(parsed.BadLines, bad);
         QCOMPARE(parsed.Duplicates, duplicates);
+        QStringList became;
+        for (const auto& [was, now] : parsed.Updated)
+            became << BridgeLine(now);
+        QCOMPARE(became, updated);
         QCOMPARE(parsed.Ok(), unknown.isEmpty() && bad.isEmpty());
         QCOMPARE(parsed.Refused, QString());
         // What BridgeLine writes reads back the same.

@@ -162,6 +162,11 @@ void TestRecordSearch::Agents_data()
                             << "=0.5"
                             << ""
                             << "" << 0 << false << QStringList{"Beni Near"};
+    // Mid's 0.35 is listed as 0.3: equality compares what the list shows.
+    *row("security equals the shown value") << "" << 0 << 0 << 0 << 0 << 0 << ""
+                                            << "=0.3"
+                                            << ""
+                                            << "" << 0 << false << QStringList{"Cato Mid"};
     *row("security below zero") << "" << 0 << 0 << 0 << 0 << 0 << ""
                                 << "<0.0"
                                 << ""
@@ -289,6 +294,9 @@ void TestRecordSearch::Stations_data()
     QTest::newRow("security below")
         << "" << 0 << 0 << "<0.5" << QList<int>{} << false
         << QStringList{"Far - Ümlaut Station", "Mid V - Indie \"Quoted\" Hub"};
+    QTest::newRow("security equals the shown value")
+        << "" << 0 << 0 << "=0.3" << QList<int>{} << false
+        << QStringList{"Mid V - Indie \"Quoted\" Hub"};
     QTest::newRow("corporation") << "" << 1000003 << 0 << "" << QList<int>{} << false
                                  << QStringList{"Island Outpost", "Mid V - Indie \"Quoted\" Hub"};
 }
@@ -492,6 +500,12 @@ void TestRecordSearch::CliStations()
     QCOMPARE(row.keys(),
              (QStringList{"corporation", "jumps", "name", "region", "security", "system"}));
     QCOMPARE(row["name"].toString(), "Home II - Lai Dai 100% Depot");
+
+    // Security equality on the shown value, as in the window; one is one.
+    const TRun shown = Run(RunStations, {"--home", Dir.path(), "--security", "=0.3"});
+    QCOMPARE(shown.Status, 0);
+    QVERIFY2(shown.Out.contains("Mid V - Indie"), qPrintable(shown.Out));
+    QCOMPARE(shown.Err, "search returned 1 station\n");
 }
 
 void TestRecordSearch::CliBadInput_data()

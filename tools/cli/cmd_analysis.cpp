@@ -85,11 +85,6 @@ bool ParseOptions(QStringList Args, const QStringList& Flags, const QStringList&
     return true;
 }
 
-QString Sec(double Security)
-{
-    return QString::number(Security, 'f', 1);
-}
-
 TRegion* FindRegion(TGalaxy& g, const QString& Text)
 {
     for (const auto& line : g.Regions)
@@ -164,7 +159,7 @@ int RunClosest(const QStringList& Args, TCliStreams io)
     io.Out << "Region\tSystem\tJumps\tSec\tStation\n";
     for (const TClosestStation& r : rows)
         io.Out << r.Region->Name << "\t" << r.System->Name << "\t" << r.Jumps << "\t"
-               << Sec(r.System->Security) << "\t" << r.Station->Name << "\n";
+               << FormatSecurity(r.System->Security) << "\t" << r.Station->Name << "\n";
     return 0;
 }
 

@@ -148,10 +148,9 @@ int RunBridges(const QStringList& Args, TCliStreams io)
                 io.Err << "line not understood: " << line << "\n";
             return 2;
         }
-        if (!parsed.Bridges.empty())
-            store->AddBridges(StoredBridges(parsed.Bridges));
-        io.Out << parsed.Bridges.size() << " bridges imported, " << parsed.Duplicates
-               << " already known\n";
+        if (!parsed.Bridges.empty() || !parsed.Updated.empty())
+            store->AddBridges(StoredBridges(parsed.Bridges), StoredUpdates(parsed));
+        io.Out << ImportSummary(parsed) << "\n";
     } catch (const std::exception& e) {
         io.Err << e.what() << "\n";
         return 1;

@@ -190,8 +190,8 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
 
 template <class Row>
 void Print(const std::vector<Row>& Rows, const QStringList& Captions, const QStringList& Keys,
-           QString (*Cell)(const Row&, const QString&), const QString& What, bool Json,
-           TCliStreams io)
+           QString (*Cell)(const Row&, const QString&), const QString& One, const QString& Many,
+           bool Json, TCliStreams io)
 {
     if (Json) {
         QJsonArray array;
@@ -222,7 +222,7 @@ void Print(const std::vector<Row>& Rows, const QStringList& Captions, const QStr
             cells << Cell(row, caption).trimmed();
         io.Out << cells.join(QLatin1Char('\t')) << "\n";
     }
-    io.Err << QStringLiteral("search returned %1 %2").arg(Rows.size()).arg(What) << "\n";
+    io.Err << SearchReturned(qsizetype(Rows.size()), One, Many) << "\n";
 }
 
 template <class Row>
@@ -283,7 +283,8 @@ int RunAgents(const QStringList& args, TCliStreams io)
     }
     if (!sort.isEmpty())
         SortRows(rows, sort, r.Desc, &CompareAgentRows);
-    Print(rows, AgentColumns, AgentKeys, &AgentCell, QStringLiteral("agents"), r.Json, io);
+    Print(rows, AgentColumns, AgentKeys, &AgentCell, QStringLiteral("agent"),
+          QStringLiteral("agents"), r.Json, io);
     return 0;
 }
 
@@ -335,6 +336,7 @@ int RunStations(const QStringList& args, TCliStreams io)
     }
     if (!sort.isEmpty())
         SortRows(rows, sort, r.Desc, &CompareStationRows);
-    Print(rows, StationColumns, StationKeys, &StationCell, QStringLiteral("stations"), r.Json, io);
+    Print(rows, StationColumns, StationKeys, &StationCell, QStringLiteral("station"),
+          QStringLiteral("stations"), r.Json, io);
     return 0;
 }
