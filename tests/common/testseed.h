@@ -2,6 +2,7 @@
 // Seeds for the tests' random generators.  A test passes its own default;
 // CORVANE_TEST_SEED replaces every default, so a run that failed on one seed
 // can be repeated or other inputs tried.  The seed in use is printed.
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "../library/testfiles.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestRealAnalysis : public QObject {
@@ -74,6 +75,45 @@ private Q_SLOTS:
         QCOMPARE(cli.exitCode(), 0);
         QVERIFY(cli.readAllStandardError().contains("done: "));
         QCOMPARE(ReadFileBytes(file), calc.FileText());
+    }
+
+    // The recalculation job measures on a copy of the router's graph: the
+    // file the router's own searches give, ties included, with a preference
+    // and exclusions in force.
+    void jobMeasuresAsTheRouter_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::newRow("high security") << int(TSecurityPreference::High);
+        QTest::newRow("safest") << int(TSecurityPreference::Safest);
+    }
+
+    void jobMeasuresAsTheRouter()
+    {
+        QFETCH(int, preference);
+        TGalaxy& g = Universe.Session.Galaxy();
+        const TSecurityPreference before = g.SecurityPreference;
+        g.SecurityPreference = TSecurityPreference(preference);
+        QList<TSystem*> excluded;
+        for (const char* name : {"Niarja", "Uedama", "Tama", "Amamake"})
+            if (TSystem* s = g.FindSystemByName(QString::fromLatin1(name)))
+                excluded << s;
+        QVERIFY(excluded.size() >= 2);
+        for (qsizetype i = 0; i < excluded.size(); ++i)
+            excluded[i]->SetThreshold(i % 2 ? AvoidedThreshold : BlockedThreshold);
+
+        TRegionCentralCalculator live(g.Router());
+        QVERIFY(live.Run());
+        TRegionCentralJob job(g.Router());
+        QSignalSpy finished(&job, &TRegionCentralJob::Finished);
+        QVERIFY(job.Start(Universe.Dir.filePath(QStringLiteral("job/regionCentral.xml"))));
+        QVERIFY(finished.wait(300000));
+        QCOMPARE(finished.first().at(0).toBool(), true);
+        const bool same = job.Result()->FileText() == live.FileText();
+
+        for (TSystem* s : excluded)
+            s->SetThreshold(1);
+        g.SecurityPreference = before;
+        QVERIFY(same);
     }
 
 private:
