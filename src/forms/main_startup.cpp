@@ -234,8 +234,9 @@ void TMainForm::FormClose()
         SaveWindowStyle();
         Positioner.SaveLayout(LayoutPath);
     });
-    save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
-    save(QStringLiteral("route plan"), [this] {
+    // The route plan lives in corvane.cfg too: one file, one report.
+    save(QStringLiteral("corvane.cfg"), [this] {
+        SaveSettings();
         TIniFile ini(ConfigPath);
         ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
                         PlanToText(Galaxy->Plan()));
