@@ -252,43 +252,12 @@ void TMainForm::FormClose()
     ShutDownStationTools();
     Galaxy->Closing = true;
     Closing = true;
-<<<<<<< HEAD
     if (SettingsSaveTimer)
         SettingsSaveTimer->stop();
     FSaveFailures = SaveSettingsFiles();
     for (const QString& line : std::as_const(FSaveFailures))
         Log(line);
     Characters.reset(); // the monitors end before the model goes
-=======
-    // Each file on its own: one that cannot be written does not keep the
-    // others from being saved.
-    auto save = [this](const QString& What, const std::function<void()>& Work) {
-        try {
-            Work();
-        } catch (const std::exception& e) {
-            const QString line =
-                QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what()));
-            Log(line);
-            FSaveFailures << line;
-        }
-    };
-    if (Characters) {
-        save(QStringLiteral("client folders"), [this] { Characters->SaveFiles(ProgramFolder()); });
-        Characters.reset(); // the monitors end before the model goes
-    }
-    save(QStringLiteral("layout.cfg"), [this] {
-        SaveWindowStyle();
-        Positioner.SaveLayout(LayoutPath);
-    });
-    // The route plan lives in corvane.cfg too: one file, one report.
-    save(QStringLiteral("corvane.cfg"), [this] {
-        SaveSettings();
-        TIniFile ini(ConfigPath);
-        ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
-                        PlanToText(Galaxy->Plan()));
-        ini.UpdateFile();
-    });
->>>>>>> route
 
     // Nothing the user changed is dropped without a word; a read-only
     // folder was reported at start-up already.
@@ -333,8 +302,9 @@ QStringList TMainForm::SaveSettingsFiles()
         SaveWindowStyle();
         Positioner.SaveLayout(LayoutPath);
     });
-    save(QStringLiteral("corvane.cfg"), [this] { SaveSettings(); });
-    save(QStringLiteral("route plan"), [this] {
+    // The route plan lives in corvane.cfg too: one file, one report.
+    save(QStringLiteral("corvane.cfg"), [this] {
+        SaveSettings();
         TIniFile ini(ConfigPath);
         ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
                         PlanToText(Galaxy->Plan()));
