@@ -130,7 +130,7 @@ void TestRegion3dForm::buttonsAndMenu()
     QCOMPARE(planner.Calls, QStringList({"waypoint B"}));
     form.Selecton2DMap1->trigger();
     const TIntRect view = g.Galaxy.ViewRect; // zoomed in about B
-    QVERIFY(view.Right - view.Left < 27000);
+    QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
     QVERIFY(view.Left < b->MapX && b->MapX < view.Right);
     QCOMPARE(form.Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));
     QCOMPARE(form.AddtoRoutePlanner1->text(), QStringLiteral("Add to Route Planner"));

@@ -114,8 +114,11 @@ void TestSettings::LoadGivesCheckedStates_data()
     QTest::addColumn<QStringList>("checked");
     QTest::addColumn<bool>("noted"); // something was logged as ignored
 
-    QTest::newRow("missing file: defaults, DrawJumps unchecked")
-        << QByteArray() << DefaultChecked << false;
+    // A first start draws the jumps; a file without the key keeps them off.
+    QTest::newRow("missing file: a first start, DrawJumps checked")
+        << QByteArray() << Sorted(DefaultChecked + QStringList{"DrawJumps"}) << false;
+    QTest::newRow("file without the key: DrawJumps unchecked")
+        << QByteArray("[buttons]\r\nHotTrack=1\r\n") << DefaultChecked << false;
     QTest::newRow("yes is not a number")
         << QByteArray("[buttons]\r\nDrawJumps=yes\r\n") << DefaultChecked << true;
     QTest::newRow("2 reads as true") << QByteArray("[buttons]\nDrawJumps=2\n")

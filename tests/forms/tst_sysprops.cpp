@@ -452,7 +452,7 @@ private Q_SLOTS:
         Form->Selectonmap2->trigger();
         QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX &&
                 Sys("Beta2")->MapX <= G().ViewRect.Right);
-        QVERIFY(G().ViewRect.Right - G().ViewRect.Left < 30000);
+        QVERIFY(G().ViewRect.Right - G().ViewRect.Left <= TMapView::MaxSystemZoomWidth);
 
         Form->props->topLevelItem(2)->setSelected(true);
         Form->Copyvaluetoclipboard1->trigger();

@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
         QCOMPARE(G().SelectedSystem, Sys("Beta1"));
         const TIntRect view = G().ViewRect;
-        QVERIFY(view.Right - view.Left < 30000);
+        QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
         QVERIFY(view.Left <= Sys("Beta1")->MapX && Sys("Beta1")->MapX <= view.Right);
     }
 
