@@ -106,6 +106,7 @@ void TMainForm::CreateActions()
         auto* a = new QAction(QString::fromLatin1(Caption), this);
         a->setObjectName(QString::fromLatin1(Name));
         a->setCheckable(true);
+        a->setIconVisibleInMenu(false); // the check mark shows the choice
         themes->addAction(a);
         connect(a, &QAction::triggered, this, [this, Theme] { SetTheme(Theme); });
         return a;

@@ -75,7 +75,7 @@ private Q_SLOTS:
         for (const QString& folder : made)
             QVERIFY(QDir(home.path()).mkpath(folder));
         TSmallGalaxy g;
-        TCharacterTracker tracker(&g.Galaxy, [](const QString&) {});
+        TCharacterTracker tracker(&g.Galaxy.CharacterSink(), [](const QString&) {});
         TEVEPathForm form(&tracker, &g.Galaxy);
         form.SetHome(home.path());
         QStringList expected;
