@@ -1,5 +1,7 @@
 #include "library/safefile.h"
 
+#include "library/descriptor.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -32,19 +34,6 @@ QString TypeProblem(mode_t Mode)
         kind = QStringLiteral("a socket");
     return QStringLiteral("is %1, not a regular file").arg(kind);
 }
-
-// Closes a descriptor when it goes out of scope.
-struct TOpenFile {
-    explicit TOpenFile(int Fd) : Fd(Fd) {}
-    TOpenFile(const TOpenFile&) = delete;
-    TOpenFile& operator=(const TOpenFile&) = delete;
-    ~TOpenFile()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Fd;
-};
 
 // Reads up to Limit bytes; sets Over when there was more.
 int ReadUpTo(int Fd, qint64 Limit, QByteArray& Out, bool& Over)
@@ -93,7 +82,7 @@ TFileReadResult ReadBounded(const QString& FileName, qint64 Limit, bool Cut, QBy
         return unreadable(problem);
     // Not blocking: should a pipe have taken the name since, the open
     // does not wait for a writer.
-    const TOpenFile file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    const TDescriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Fd < 0) {
         if (errno == ENOENT)
             return TFileReadResult::Missing;

@@ -1,5 +1,7 @@
 #include "library/textlines.h"
 
+#include "library/descriptor.h"
+
 #include "library/errors.h"
 
 #include <QFile>
@@ -26,27 +28,6 @@ QString SystemError(int Error)
     throw ECorvaneError(
         QStringLiteral("unable to write %1: %2").arg(FileName, Reason).toStdString());
 }
-
-// Closes a descriptor when it goes out of scope.
-class TDescriptor {
-public:
-    explicit TDescriptor(int Fd) : Fd(Fd) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor()
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    // Closes now and reports a failure (a delayed write error shows here).
-    int Close()
-    {
-        const int result = ::close(Fd);
-        Fd = -1;
-        return result == 0 ? 0 : errno;
-    }
-    int Fd;
-};
 
 // Writes all of Data at Offset; 0 or the error number.
 int WriteAll(int Fd, QByteArrayView Data, off_t Offset)
