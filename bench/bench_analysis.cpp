@@ -37,12 +37,12 @@ bool SampleCompared = false, SampleDiffers = false;
 
 void ForgetSearches()
 {
-    ++G->CostsVersion;
+    ++G->Universe().CostsVersion;
 }
 
 void BM_ClosestKept(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
@@ -54,14 +54,15 @@ void BM_ClosestKept(benchmark::State& state)
 
 void BM_ClosestFresh(benchmark::State& state)
 {
-    G->KeepSearches = false;
-    const int64_t before = G->SearchesRun;
+    G->Router().KeepSearches = false;
+    const int64_t before = G->Router().SearchesRun;
     const bench::TStopwatch watch;
     for (auto _ : state)
         Closest[1] = FindClosestStations(G->Router(), Jita, true);
     bench::Record("closest_fresh", watch, double(state.iterations()));
-    state.counters["searches"] = double(G->SearchesRun - before) / double(state.iterations());
-    G->KeepSearches = true;
+    state.counters["searches"] =
+        double(G->Router().SearchesRun - before) / double(state.iterations());
+    G->Router().KeepSearches = true;
     ClosestSame = Closest[0].size() == Closest[1].size();
     for (qsizetype i = 0; ClosestSame && i < Closest[0].size(); ++i)
         ClosestSame = Closest[0][i].Station == Closest[1][i].Station &&
@@ -70,8 +71,8 @@ void BM_ClosestFresh(benchmark::State& state)
 
 void BM_RecalculateKept(benchmark::State& state)
 {
-    G->KeepSearches = true;
-    const int64_t before = G->SearchesRun;
+    G->Router().KeepSearches = true;
+    const int64_t before = G->Router().SearchesRun;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
@@ -85,28 +86,29 @@ void BM_RecalculateKept(benchmark::State& state)
     bench::Record("recalc_kept", watch, double(state.iterations() * RecalculatedPairs));
     bench::Record("recalc_total", watch, double(state.iterations()));
     state.counters["pairs"] = double(RecalculatedPairs);
-    state.counters["searches"] = double(G->SearchesRun - before) / double(state.iterations());
+    state.counters["searches"] =
+        double(G->Router().SearchesRun - before) / double(state.iterations());
 }
 
 // The literal recalculation: RouteLength with a fresh search per pair, on
 // an even sample of the pairs (all of them would take minutes).
 void BM_RecalculateFreshSample(benchmark::State& state)
 {
-    G->KeepSearches = false;
+    G->Router().KeepSearches = false;
     const size_t step = std::max<size_t>(1, Pairs.size() / FreshPairSample);
     std::vector<std::pair<size_t, int32_t>> sample;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         sample.clear();
         for (size_t i = step / 2; i < Pairs.size(); i += step)
-            sample.emplace_back(i, G->RouteLength(Pairs[i].From, Pairs[i].To));
+            sample.emplace_back(i, G->Router().RouteLength(Pairs[i].From, Pairs[i].To));
     }
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     bench::Record("recalc_fresh", watch, double(state.iterations() * sample.size()));
     // The kept searches the recalculation used answer every sampled pair alike.
     SampleCompared = !sample.empty();
     for (const auto& [i, n] : sample)
-        SampleDiffers = SampleDiffers || G->RouteLength(Pairs[i].From, Pairs[i].To) != n;
+        SampleDiffers = SampleDiffers || G->Router().RouteLength(Pairs[i].From, Pairs[i].To) != n;
 }
 
 void BM_ReadModel(benchmark::State& state)
@@ -202,19 +204,19 @@ int main(int argc, char** argv)
     bench::TUniverse universe;
     universe.Open();
     G = &universe.Galaxy();
-    Jita = G->FindSystemByName(QStringLiteral("Jita"));
+    Jita = G->Universe().FindSystemByName(QStringLiteral("Jita"));
     if (!Jita) {
         std::fprintf(stderr, "no system named Jita in this universe\n");
         return 2;
     }
     XmlPath = universe.Dir.filePath(QStringLiteral("regionCentral.xml"));
-    for (const auto& line : G->Regions)
+    for (const auto& line : G->Universe().Regions)
         for (TSystem* from : line.Object->Systems)
             for (TSystem* to : line.Object->Systems)
                 if (from != to)
                     Pairs.push_back({from, to});
-    std::printf("universe: %d systems, %zu ordered pairs inside regions\n", G->SystemCount,
-                Pairs.size());
+    std::printf("universe: %d systems, %zu ordered pairs inside regions\n",
+                G->Universe().SystemCount, Pairs.size());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();

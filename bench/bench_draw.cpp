@@ -50,22 +50,22 @@ struct TPrimitives {
 void ResetWithJumps()
 {
     G->Options().Set(TMapOption::NameMode, int(TNameMode::Smart));
-    G->ResetView();
+    G->View().ResetView();
 }
 
 void RegionWithNames()
 {
     G->Options().Set(TMapOption::NameMode, int(TNameMode::Smart));
     TRegion* region = nullptr;
-    const int index = G->Regions.IndexOf(QStringLiteral("The Forge"));
-    region = index >= 0 ? G->Regions.Objects(index) : G->Regions.Objects(0);
-    G->ZoomToRegion(region);
+    const int index = G->Universe().Regions.IndexOf(QStringLiteral("The Forge"));
+    region = index >= 0 ? G->Universe().Regions.Objects(index) : G->Universe().Regions.Objects(0);
+    G->View().ZoomToRegion(region);
 }
 
 void AlwaysShowNames()
 {
     G->Options().Set(TMapOption::NameMode, int(TNameMode::Always));
-    G->ResetView();
+    G->View().ResetView();
 }
 
 const TScenario Scenarios[] = {
@@ -89,41 +89,43 @@ int Pixels(int Points)
 TPrimitives Collect()
 {
     TPrimitives p;
-    const TMapColors& c = G->MapColors;
+    const TMapColors& c = G->Universe().MapColors;
     p.Background = Colour(c.Galaxy);
-    G->UpdateZoomPercent();
-    G->NoteSystemDrawn();
-    const int d = G->SystemDiameter;
+    G->View().UpdateZoomPercent();
+    G->View().NoteSystemDrawn();
+    const int d = G->View().SystemDiameter;
     const int e = d <= 1 ? 1 : int(RoundHalfEven(d / 2.0L)) + 1;
     int inView = 0;
-    for (const auto& line : G->Systems)
-        inView += G->IsSystemVisible(line.Object);
+    for (const auto& line : G->Universe().Systems)
+        inView += G->View().IsSystemVisible(line.Object);
     // As the map names systems: smart names once the markers are large or
     // few systems are in view, at least 7 points.
-    const bool named = G->AlwaysShowNames || (G->SmartNames && (d / 2.0 > 1.5 || inView <= 250));
+    const bool named = G->Options().Values().AlwaysShowNames ||
+                       (G->Options().Values().SmartNames && (d / 2.0 > 1.5 || inView <= 250));
     const int textPixels = Pixels(std::max(7, 2 * e));
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(textPixels);
     const int ascent = QFontMetrics(font).ascent();
-    for (const auto& line : G->Systems) {
+    for (const auto& line : G->Universe().Systems) {
         const TSystem* s = line.Object;
-        if (!G->IsSystemVisible(s))
+        if (!G->View().IsSystemVisible(s))
             continue;
-        const QPoint from(G->ScreenX(s->MapX), G->ScreenY(s->MapY));
+        const QPoint from(G->View().ScreenX(s->MapX), G->View().ScreenY(s->MapY));
         for (const auto& jump : s->Jumps) {
             const TSystem* q = jump->ToSystem;
             const TColor color = s->Region != q->Region                 ? c.RegionJump
                                  : s->Constellation == q->Constellation ? c.SysJump
                                                                         : c.ConstJump;
             p.Lines.push_back(
-                {QLine(from, QPoint(G->ScreenX(q->MapX), G->ScreenY(q->MapY))), Colour(color)});
+                {QLine(from, QPoint(G->View().ScreenX(q->MapX), G->View().ScreenY(q->MapY))),
+                 Colour(color)});
         }
     }
-    for (const auto& line : G->Systems) {
+    for (const auto& line : G->Universe().Systems) {
         const TSystem* s = line.Object;
-        if (!G->IsSystemVisible(s))
+        if (!G->View().IsSystemVisible(s))
             continue;
-        const QPoint at(G->ScreenX(s->MapX), G->ScreenY(s->MapY));
+        const QPoint at(G->View().ScreenX(s->MapX), G->View().ScreenY(s->MapY));
         p.Marks.push_back({at, d <= 1 ? 0 : e, Colour(s->Region->Color)});
         if (named)
             p.Texts.push_back(
@@ -210,9 +212,10 @@ void BM_HotTrackMove(benchmark::State& state)
     RegionWithNames();
     G->Options().Set(TMapOption::HotTrackSystems, true);
     std::vector<QPoint> hits;
-    for (const auto& line : G->Systems) {
-        if (G->IsSystemVisible(line.Object))
-            hits.emplace_back(G->ScreenX(line.Object->MapX), G->ScreenY(line.Object->MapY));
+    for (const auto& line : G->Universe().Systems) {
+        if (G->View().IsSystemVisible(line.Object))
+            hits.emplace_back(G->View().ScreenX(line.Object->MapX),
+                              G->View().ScreenY(line.Object->MapY));
         if (hits.size() == 2)
             break;
     }
@@ -224,7 +227,7 @@ void BM_HotTrackMove(benchmark::State& state)
     size_t k = 0;
     for (auto _ : state) {
         const QPoint p = hits[k++ % 2];
-        G->MapMouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
+        G->Input().MapMouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
     }
     bench::Record("hot_move", watch, double(state.iterations()));
     state.counters["cpu_ms_per_move"] = bench::Get("hot_move").Cpu * 1e3;
@@ -268,8 +271,8 @@ int main(int argc, char** argv)
     G = &universe.Galaxy();
     Surface = &universe.Session.MapSurface();
     Surface->CreateCanvas();
-    std::printf("universe: %d systems; surface %d x %d; font %s\n", G->SystemCount, Surface->W,
-                Surface->H,
+    std::printf("universe: %d systems; surface %d x %d; font %s\n", G->Universe().SystemCount,
+                Surface->W, Surface->H,
                 QFontDatabase::hasFamily(QStringLiteral("Tahoma")) ? "Tahoma" : "DejaVu Sans");
 
     // CORVANE_BENCH_PNG=<file>.png keeps a picture of the reset view, and

@@ -137,9 +137,10 @@ void MeasureMemory()
     }
     Memory.RssAfter = bench::StatusKiB("VmRSS");
     Memory.PeakAfter = bench::StatusKiB("VmHWM");
-    SystemsLoaded = session->Galaxy().SystemCount;
-    JumpsLoaded = session->Galaxy().JumpCount;
-    StationsLoaded = session->Galaxy().Stations ? session->Galaxy().Stations->Count() : 0;
+    SystemsLoaded = session->Galaxy().Universe().SystemCount;
+    JumpsLoaded = session->Galaxy().Universe().JumpCount;
+    StationsLoaded =
+        session->Galaxy().Universe().Stations ? session->Galaxy().Universe().Stations->Count() : 0;
     StepLog = session->Host().LogLines;
 }
 

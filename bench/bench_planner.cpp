@@ -23,7 +23,7 @@ const char* const OptimiserStops[] = {
 
 TSystem* Sys(const char* Name)
 {
-    TSystem* s = G->FindSystemByName(QString::fromLatin1(Name));
+    TSystem* s = G->Universe().FindSystemByName(QString::fromLatin1(Name));
     if (!s) {
         std::fprintf(stderr, "no system %s in this universe\n", Name);
         std::exit(2);
@@ -52,7 +52,7 @@ void DropKept()
 
 void Recalculate(benchmark::State& State, bool Keep, bool Cold, const char* Name)
 {
-    G->KeepSearches = Keep;
+    G->Router().KeepSearches = Keep;
     Planner->SetPlan(Plan(FiveStops, 5, true));
     Planner->Recalculate(true); // warm up the drawing
     double n = 0;
@@ -64,7 +64,7 @@ void Recalculate(benchmark::State& State, bool Keep, bool Cold, const char* Name
         ++n;
     }
     bench::Record(Name, watch, n);
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
 }
 
 void BM_RecalculateKeptRepeat(benchmark::State& State)
@@ -82,7 +82,7 @@ void BM_RecalculateFresh(benchmark::State& State)
 
 QStringList OrderAfterOptimising(bool Keep)
 {
-    G->KeepSearches = Keep;
+    G->Router().KeepSearches = Keep;
     DropKept();
     Planner->SetPlan(Plan(OptimiserStops, 14, true));
     Planner->OptimiseWaypoints();
@@ -90,7 +90,7 @@ QStringList OrderAfterOptimising(bool Keep)
     QStringList order;
     for (const auto& e : Planner->PlanAsRoute().Entries)
         order << e.Stop.System->Name;
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     return order;
 }
 

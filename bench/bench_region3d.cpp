@@ -121,7 +121,7 @@ int main(int argc, char** argv)
     G = &universe.Session.Galaxy();
 
     std::vector<TRegion*> regions;
-    for (const auto& line : G->Regions)
+    for (const auto& line : G->Universe().Regions)
         regions.push_back(line.Object);
     std::sort(regions.begin(), regions.end(),
               [](TRegion* a, TRegion* b) { return a->Systems.size() > b->Systems.size(); });

@@ -23,16 +23,16 @@ TGalaxy* G = nullptr;
 
 TCustomVertex* VertexOf(const TSystem* System)
 {
-    return G->PathFinder->GetVertex(uint32_t(System->VertexIndex));
+    return G->Router().PathFinder->GetVertex(uint32_t(System->VertexIndex));
 }
 
 int ReachableFrom(TSystem* Source)
 {
-    G->KeepSearches = false;
-    G->FindRoute(Source, Source);
+    G->Router().KeepSearches = false;
+    G->Router().FindRoute(Source, Source);
     int n = 0;
-    for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i)
-        n += std::isfinite(G->PathFinder->DistanceOf(i)) ? 1 : 0;
+    for (uint32_t i = 0; i < G->Router().PathFinder->VertexCount; ++i)
+        n += std::isfinite(G->Router().PathFinder->DistanceOf(i)) ? 1 : 0;
     return n;
 }
 
@@ -41,10 +41,10 @@ int ReachableFrom(TSystem* Source)
 std::vector<TSystem*> SpreadSystems(int Count)
 {
     std::vector<TSystem*> result;
-    const int n = G->Systems.Count();
+    const int n = G->Universe().Systems.Count();
     for (int k = 0; k < Count; ++k) {
         for (int i = (2 * k + 1) * n / (2 * Count); i < n; ++i) {
-            TSystem* s = G->Systems.Objects(i);
+            TSystem* s = G->Universe().Systems.Objects(i);
             if (s->VertexIndex >= 0 && VertexOf(s)->NeighbourCount > 0 &&
                 ReachableFrom(s) > n / 2) {
                 result.push_back(s);
@@ -58,7 +58,7 @@ std::vector<TSystem*> SpreadSystems(int Count)
 // A trade hub when the universe has it, else the first spread system.
 TSystem* Hub()
 {
-    if (TSystem* s = G->FindSystemByName(QStringLiteral("Jita")))
+    if (TSystem* s = G->Universe().FindSystemByName(QStringLiteral("Jita")))
         return s;
     return SpreadSystems(1).front();
 }
@@ -73,7 +73,7 @@ const char* PreferenceName(int Preference)
 // Drops every kept search, so that a measured pass pays for its searches.
 void ForgetSearches()
 {
-    ++G->CostsVersion;
+    ++G->Universe().CostsVersion;
 }
 
 std::vector<TSystem*> Sources;
@@ -95,23 +95,23 @@ struct TReference {
 
     void Build(int Preference)
     {
-        const TSecurityPreference saved = G->SecurityPreference;
-        G->SecurityPreference = TSecurityPreference(Preference);
+        const TSecurityPreference saved = G->Router().SecurityPreference;
+        G->Router().SecurityPreference = TSecurityPreference(Preference);
         std::vector<std::pair<uint32_t, uint32_t>> edges;
         std::vector<TEdgeWeight> weights;
-        const uint32_t n = G->PathFinder->VertexCount;
+        const uint32_t n = G->Router().PathFinder->VertexCount;
         for (uint32_t u = 0; u < n; ++u) {
-            const TCustomVertex* vertex = G->PathFinder->Vertices[u];
+            const TCustomVertex* vertex = G->Router().PathFinder->Vertices[u];
             for (uint32_t i = 0; i < vertex->NeighbourCount; ++i) {
                 const TCustomVertex* target = vertex->Neighbours[i];
                 const auto* system = static_cast<const TSystem*>(target->Data);
                 if (!system->IsPassable())
                     continue;
                 edges.emplace_back(u, uint32_t(target->Index));
-                weights.push_back({G->EntryCost(system)});
+                weights.push_back({G->Router().EntryCost(system)});
             }
         }
-        G->SecurityPreference = saved;
+        G->Router().SecurityPreference = saved;
         Graph = std::make_unique<TBoostGraph>(boost::edges_are_sorted, edges.begin(), edges.end(),
                                               weights.begin(), n);
         Distance.assign(n, 0);
@@ -147,13 +147,13 @@ TReference References[3];
 void VerifyAgainstBoost(int Preference)
 {
     TReference& reference = References[Preference];
-    G->SecurityPreference = TSecurityPreference(Preference);
-    G->KeepSearches = false;
+    G->Router().SecurityPreference = TSecurityPreference(Preference);
+    G->Router().KeepSearches = false;
     for (TSystem* source : Sources) {
-        G->FindRoute(source, source);
+        G->Router().FindRoute(source, source);
         reference.Search(uint32_t(source->VertexIndex));
-        for (uint32_t i = 0; i < G->PathFinder->VertexCount; ++i) {
-            const float model = G->PathFinder->DistanceOf(i);
+        for (uint32_t i = 0; i < G->Router().PathFinder->VertexCount; ++i) {
+            const float model = G->Router().PathFinder->DistanceOf(i);
             const int32_t boost = reference.Distance[i];
             const bool same = boost == std::numeric_limits<int32_t>::max() ? std::isinf(model)
                                                                            : model == float(boost);
@@ -165,28 +165,28 @@ void VerifyAgainstBoost(int Preference)
             }
         }
     }
-    G->SecurityPreference = TSecurityPreference::Shortest;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // Each source routes to the next one, so the route is walked as well.
 void BM_FindRouteFresh(benchmark::State& state)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = TSecurityPreference(preference);
-    G->KeepSearches = false;
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = false;
     int64_t hops = 0;
     const bench::TStopwatch watch;
     for (auto _ : state)
         for (size_t k = 0; k < Sources.size(); ++k) {
-            G->FindRoute(Sources[k], Sources[(k + 1) % Sources.size()]);
+            G->Router().FindRoute(Sources[k], Sources[(k + 1) % Sources.size()]);
             hops += G->Router().FoundPath.Count();
         }
     benchmark::DoNotOptimize(hops);
     const std::string key = "find/" + std::to_string(preference);
     bench::Record(key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
-    G->KeepSearches = true;
-    G->SecurityPreference = TSecurityPreference::Shortest;
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 void BM_BoostDijkstra(benchmark::State& state)
@@ -217,15 +217,15 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
 {
     const int preference = int(state.range(0));
     TReference& reference = References[preference];
-    G->SecurityPreference = TSecurityPreference(preference);
-    G->KeepSearches = false;
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = false;
     bench::TFigure model, boost;
     int64_t hops = 0;
     for (auto _ : state)
         for (size_t k = 0; k < Sources.size(); ++k) {
             TSystem* target = Sources[(k + 1) % Sources.size()];
             const bench::TStopwatch modelWatch;
-            G->FindRoute(Sources[k], target);
+            G->Router().FindRoute(Sources[k], target);
             hops += G->Router().FoundPath.Count();
             model.Add(modelWatch);
             const bench::TStopwatch boostWatch;
@@ -240,8 +240,8 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
     bench::Measured()["find_in_turn/" + key] = model.Per(searches);
     bench::Measured()["boost_in_turn/" + key] = boost.Per(searches);
     state.counters["model_over_boost"] = model.Cpu / boost.Cpu;
-    G->KeepSearches = true;
-    G->SecurityPreference = TSecurityPreference::Shortest;
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // The path engine's search alone (costs prepared once, no route walked):
@@ -249,18 +249,18 @@ void BM_FindRouteBoostInTurn(benchmark::State& state)
 void BM_EngineSearch(benchmark::State& state)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = TSecurityPreference(preference);
-    G->KeepSearches = false;
-    G->FindRoute(Sources[0], Sources[1]); // prepares the entry costs
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = false;
+    G->Router().FindRoute(Sources[0], Sources[1]); // prepares the entry costs
     const bench::TStopwatch watch;
     for (auto _ : state)
         for (TSystem* source : Sources)
-            G->PathFinder->Search(uint32_t(source->VertexIndex));
+            G->Router().PathFinder->Search(uint32_t(source->VertexIndex));
     const std::string key = "engine/" + std::to_string(preference);
     bench::Record(key, watch, double(state.iterations() * Sources.size()));
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
-    G->KeepSearches = true;
-    G->SecurityPreference = TSecurityPreference::Shortest;
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // --------------------------- b. one source to every station system elsewhere
@@ -272,8 +272,8 @@ std::vector<int32_t> StationLengths[2][3]; // [fresh][preference]
 void FindStationTargets()
 {
     StationSource = Hub();
-    std::vector<bool> seen(size_t(G->Systems.Count()), false);
-    for (const auto& line : *G->Stations) {
+    std::vector<bool> seen(size_t(G->Universe().Systems.Count()), false);
+    for (const auto& line : *G->Universe().Stations) {
         TSystem* system = line.Object->System;
         if (!system || system->Region == StationSource->Region || seen[size_t(system->ListIndex)])
             continue;
@@ -290,7 +290,7 @@ void SweepStations(benchmark::State& state, std::vector<int32_t>& Lengths, const
     for (auto _ : state) {
         ForgetSearches();
         for (size_t i = 0; i < StationTargets.size(); ++i)
-            Lengths[i] = G->RouteLength(StationSource, StationTargets[i]);
+            Lengths[i] = G->Router().RouteLength(StationSource, StationTargets[i]);
     }
     bench::Record(Key, watch, double(state.iterations()));
 }
@@ -298,17 +298,17 @@ void SweepStations(benchmark::State& state, std::vector<int32_t>& Lengths, const
 void StationLengthsPass(benchmark::State& state, bool Fresh)
 {
     const int preference = int(state.range(0));
-    G->SecurityPreference = TSecurityPreference(preference);
-    G->KeepSearches = !Fresh;
-    const int64_t searchesBefore = G->SearchesRun;
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = !Fresh;
+    const int64_t searchesBefore = G->Router().SearchesRun;
     SweepStations(state, StationLengths[Fresh][preference],
                   std::string(Fresh ? "stations_fresh/" : "stations_kept/") +
                       std::to_string(preference));
     state.counters["targets"] = double(StationTargets.size());
     state.counters["searches_per_pass"] =
-        double(G->SearchesRun - searchesBefore) / double(state.iterations());
-    G->KeepSearches = true;
-    G->SecurityPreference = TSecurityPreference::Shortest;
+        double(G->Router().SearchesRun - searchesBefore) / double(state.iterations());
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 // The same sweep with the newer rules in force: jump bridges spread over the
@@ -321,16 +321,17 @@ struct TRulesInForce {
     TRulesInForce()
     {
         std::vector<TJumpBridge> bridges;
-        const int n = G->Systems.Count();
+        const int n = G->Universe().Systems.Count();
         for (int i = 0; i < 40; ++i) {
-            TSystem* a = G->Systems.Objects((i * 131 + 7) % n);
-            TSystem* b = G->Systems.Objects((i * 977 + 3001) % n);
+            TSystem* a = G->Universe().Systems.Objects((i * 131 + 7) % n);
+            TSystem* b = G->Universe().Systems.Objects((i * 977 + 3001) % n);
             if (a != b)
                 bridges.push_back({a, b, i % 2 == 0, QString()});
         }
         ApplyBridges(G->Router(), bridges);
-        TSystem* amarr = G->FindSystemByName(QStringLiteral("Amarr"));
-        const TRegion* region = amarr ? amarr->Region : G->Systems.Objects(n / 2)->Region;
+        TSystem* amarr = G->Universe().FindSystemByName(QStringLiteral("Amarr"));
+        const TRegion* region =
+            amarr ? amarr->Region : G->Universe().Systems.Objects(n / 2)->Region;
         for (TSystem* s : region->Systems)
             if (s->Threshold() == 1) {
                 s->SetThreshold(AvoidedThreshold);
@@ -349,12 +350,12 @@ void StationRulesPass(benchmark::State& state, bool Fresh)
 {
     const TRulesInForce rules;
     const int preference = int(state.range(0));
-    G->SecurityPreference = TSecurityPreference(preference);
-    G->KeepSearches = !Fresh;
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = !Fresh;
     SweepStations(state, RuleLengths[Fresh][preference],
                   std::string(Fresh ? "rules_fresh/" : "rules_kept/") + std::to_string(preference));
-    G->KeepSearches = true;
-    G->SecurityPreference = TSecurityPreference::Shortest;
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
 void BM_StationRulesKept(benchmark::State& state)
@@ -395,7 +396,7 @@ bool PairsCompared = false;
 
 void FindRegionPairs()
 {
-    for (const auto& line : G->Regions)
+    for (const auto& line : G->Universe().Regions)
         for (TSystem* from : line.Object->Systems)
             for (TSystem* to : line.Object->Systems)
                 if (from != to)
@@ -404,36 +405,36 @@ void FindRegionPairs()
 
 void BM_RegionPairsKept(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     RegionPairLengths.assign(RegionPairs.size(), 0);
-    const int64_t searchesBefore = G->SearchesRun;
+    const int64_t searchesBefore = G->Router().SearchesRun;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
         for (size_t i = 0; i < RegionPairs.size(); ++i)
-            RegionPairLengths[i] = G->RouteLength(RegionPairs[i].From, RegionPairs[i].To);
+            RegionPairLengths[i] = G->Router().RouteLength(RegionPairs[i].From, RegionPairs[i].To);
     }
     bench::Record("pairs_kept", watch, double(state.iterations() * RegionPairs.size()));
     bench::Record("pairs_kept_total", watch, double(state.iterations()));
     state.counters["pairs"] = double(RegionPairs.size());
     state.counters["searches_per_pass"] =
-        double(G->SearchesRun - searchesBefore) / double(state.iterations());
+        double(G->Router().SearchesRun - searchesBefore) / double(state.iterations());
 }
 
 // A fresh search per pair on an even sample of the pairs: all of them
 // would take minutes.  The per-pair figure is extrapolated in the summary.
 void BM_RegionPairsFreshSample(benchmark::State& state)
 {
-    G->KeepSearches = false;
+    G->Router().KeepSearches = false;
     const size_t step = std::max<size_t>(1, RegionPairs.size() / FreshPairSample);
     std::vector<std::pair<size_t, int32_t>> sample;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         sample.clear();
         for (size_t i = step / 2; i < RegionPairs.size(); i += step)
-            sample.emplace_back(i, G->RouteLength(RegionPairs[i].From, RegionPairs[i].To));
+            sample.emplace_back(i, G->Router().RouteLength(RegionPairs[i].From, RegionPairs[i].To));
     }
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     bench::Record("pairs_fresh", watch, double(state.iterations() * sample.size()));
     state.counters["sampled_pairs"] = double(sample.size());
     if (RegionPairLengths.size() == RegionPairs.size()) {
@@ -462,18 +463,18 @@ void BuildPlan()
 
 void OptimisePass(benchmark::State& state, bool Fresh)
 {
-    G->KeepSearches = !Fresh;
-    const int64_t searchesBefore = G->SearchesRun;
+    G->Router().KeepSearches = !Fresh;
+    const int64_t searchesBefore = G->Router().SearchesRun;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
-        Optimised[Fresh] = G->OptimiseStops(Plan);
+        Optimised[Fresh] = G->Router().OptimiseStops(Plan);
     }
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     bench::Record(Fresh ? "opt_fresh" : "opt_kept", watch, double(state.iterations()));
     state.counters["stops"] = double(Plan.Count());
     state.counters["searches_per_pass"] =
-        double(G->SearchesRun - searchesBefore) / double(state.iterations());
+        double(G->Router().SearchesRun - searchesBefore) / double(state.iterations());
 }
 
 void BM_OptimiseKept(benchmark::State& state)
@@ -627,9 +628,9 @@ int main(int argc, char** argv)
     FindStationTargets();
     FindRegionPairs();
     BuildPlan();
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     std::printf("universe: %d systems, %u vertices; %zu sources; Boost agrees on every distance\n",
-                G->SystemCount, G->PathFinder->VertexCount, Sources.size());
+                G->Universe().SystemCount, G->Router().PathFinder->VertexCount, Sources.size());
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

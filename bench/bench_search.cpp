@@ -24,7 +24,7 @@ bool SampleCompared = false, SampleDiffers = false;
 
 void ForgetSearches()
 {
-    ++G->CostsVersion; // a search from nothing kept, as after any change of costs
+    ++G->Universe().CostsVersion; // a search from nothing kept, as after any change of costs
 }
 
 template <class Rows>
@@ -50,7 +50,7 @@ TSystem* RowSystem(const std::vector<TStationRow>& R, size_t i)
 
 void BM_AgentsBare(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     const bench::TStopwatch watch;
     for (auto _ : state)
         benchmark::DoNotOptimize(SearchAgents(G->Universe(), G->Router(), AgentQuery, nullptr));
@@ -59,7 +59,7 @@ void BM_AgentsBare(benchmark::State& state)
 
 void BM_AgentsWithJumps(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
@@ -71,7 +71,7 @@ void BM_AgentsWithJumps(benchmark::State& state)
 
 void BM_StationsBare(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     const bench::TStopwatch watch;
     for (auto _ : state)
         benchmark::DoNotOptimize(
@@ -81,7 +81,7 @@ void BM_StationsBare(benchmark::State& state)
 
 void BM_StationsWithJumps(benchmark::State& state)
 {
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         ForgetSearches();
@@ -96,21 +96,21 @@ void BM_StationsWithJumps(benchmark::State& state)
 template <class Rows>
 void FreshPerRow(benchmark::State& state, const Rows& Found, const char* Key)
 {
-    G->KeepSearches = false;
+    G->Router().KeepSearches = false;
     const size_t step = std::max<size_t>(1, Found.size() / FreshSample);
     size_t rows = 0;
     const bench::TStopwatch watch;
     for (auto _ : state) {
         for (size_t i = 0; i < Found.size(); i += step, ++rows) {
             TSystem* s = RowSystem(Found, i);
-            const int32_t length = s == Jita ? 1 : G->RouteLength(Jita, s);
+            const int32_t length = s == Jita ? 1 : G->Router().RouteLength(Jita, s);
             const int32_t jumps = length < 0 ? NoRoute : length - 1;
             SampleCompared = true;
             SampleDiffers = SampleDiffers || jumps != RowJumps(Found, i);
         }
     }
     bench::Record(Key, watch, double(rows));
-    G->KeepSearches = true;
+    G->Router().KeepSearches = true;
 }
 
 void BM_AgentsFreshPerRow(benchmark::State& state)
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     bench::TUniverse universe;
     universe.Open();
     G = &universe.Galaxy();
-    Jita = G->FindSystemByName(QStringLiteral("Jita"));
+    Jita = G->Universe().FindSystemByName(QStringLiteral("Jita"));
     if (!Jita) {
         std::fprintf(stderr, "no system named Jita in this universe\n");
         return 2;
@@ -173,12 +173,13 @@ int main(int argc, char** argv)
     agents.Level = 0;
     AgentQuery = *AgentStatement(agents);
     TStationCriteria stations;
-    for (const auto& line : G->Facilities)
+    for (const auto& line : G->Universe().Facilities)
         if (line.Object->Name == QLatin1String("Market"))
             stations.ServiceIDs << line.Object->ServiceID;
     Market = stations.ServiceIDs;
     StationQuery = *StationStatement(stations);
-    std::printf("universe: %d systems, %d agents\n", G->SystemCount, G->Agents->Count());
+    std::printf("universe: %d systems, %d agents\n", G->Universe().SystemCount,
+                G->Universe().Agents->Count());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();

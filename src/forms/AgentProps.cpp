@@ -133,7 +133,7 @@ void TAgentPropsForm::ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation
     if (!KeepSystem && OnShowSystem && Agent->System)
         OnShowSystem(Agent->System);
     if (!KeepStation && OnShowStation)
-        if (TStation* station = Galaxy->StationByID(Agent->StationID))
+        if (TStation* station = Galaxy->Universe().StationByID(Agent->StationID))
             OnShowStation(station);
     FillDistanceList(distList, Galaxy, Agent->System);
     Updating = true;
@@ -177,9 +177,9 @@ void TAgentPropsForm::ShowMark()
 
 void TAgentPropsForm::SaveAgent(TAgent* Agent)
 {
-    if (!Agent || !Unsaved.contains(Agent) || !Galaxy || !Galaxy->UserStore)
+    if (!Agent || !Unsaved.contains(Agent) || !Galaxy || !Galaxy->Universe().UserStore)
         return;
-    Galaxy->UserStore->SaveAgent(Agent->AgentID, Agent->Note, Agent->MyAgent);
+    Galaxy->Universe().UserStore->SaveAgent(Agent->AgentID, Agent->Note, Agent->MyAgent);
     Unsaved.remove(Agent);
 }
 

@@ -539,7 +539,7 @@ void TRegionCentralForm::RunRecalculation()
         jumpList->clear();
     }
     ClearChart(*chart);
-    pbRegions->setRange(0, Galaxy->Regions.Count());
+    pbRegions->setRange(0, Galaxy->Universe().Regions.Count());
     pbRegions->setValue(0);
     pbSystems->setRange(0, 0);
     if (!Job->Start(OutputPath))

@@ -218,8 +218,8 @@ QMenu* TSearchAgentForm::CreateMenu(QTreeWidget* List, QList<QAction*>& Items)
     Items << menu->addAction(QStringLiteral("Select system on map"), this, [this, List] {
         TAgent* agent = SelectedAgent(List);
         if (agent && agent->System && Galaxy) {
-            Galaxy->SelectSystem(agent->System);
-            Galaxy->ZoomToSystem(agent->System);
+            Galaxy->Input().SelectSystem(agent->System);
+            Galaxy->View().ZoomToSystem(agent->System);
         }
     });
     menu->addSeparator();
@@ -277,15 +277,15 @@ void TSearchAgentForm::FillAgentCriteria()
         return out;
     };
     auto name = [](const auto& line) { return line.Object->Name; };
-    FillCriterionBox(cbFaction, items(Galaxy->Factions, name));
-    FillCriterionBox(cbRegion, items(Galaxy->Regions, name));
-    FillCriterionBox(cbConstellation, items(Galaxy->Constellations, name));
-    FillCriterionBox(cbCorporation, items(Galaxy->Corporations, [](const auto& line) {
+    FillCriterionBox(cbFaction, items(Galaxy->Universe().Factions, name));
+    FillCriterionBox(cbRegion, items(Galaxy->Universe().Regions, name));
+    FillCriterionBox(cbConstellation, items(Galaxy->Universe().Constellations, name));
+    FillCriterionBox(cbCorporation, items(Galaxy->Universe().Corporations, [](const auto& line) {
                          return line.Object->CorporationID == -1 ? line.Text : line.Object->Name;
                      }));
-    FillCriterionBox(cbDivision, items(Galaxy->Divisions, name));
+    FillCriterionBox(cbDivision, items(Galaxy->Universe().Divisions, name));
     QList<QPair<QString, void*>> implants;
-    for (const auto& line : Galaxy->ImplantTypes)
+    for (const auto& line : Galaxy->Universe().ImplantTypes)
         if (line.Object->OfferCount > 0)
             implants.append({line.Object->Name, static_cast<void*>(line.Object)});
     FillCriterionBox(cbImplant, implants);

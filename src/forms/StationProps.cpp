@@ -53,7 +53,7 @@ void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target)
     List->clear();
     if (!Galaxy)
         return;
-    for (const auto& line : Galaxy->CharacterLocations) {
+    for (const auto& line : Galaxy->Universe().CharacterLocations) {
         const TCharacterLocation* c = line.Object;
         if (!c)
             continue;
@@ -62,7 +62,7 @@ void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target)
             if (c->System == Target) {
                 jumps = 0;
             } else {
-                const int32_t length = Galaxy->RouteLength(c->System, Target);
+                const int32_t length = Galaxy->Router().RouteLength(c->System, Target);
                 jumps = length < 0 ? -1 : length - 1;
             }
         }
@@ -197,7 +197,8 @@ void TStationPropsForm::Fill(TStation* Station, bool ReadComment)
     agentList->clear();
     AddProperty(props, QStringLiteral("name"), Station->Name);
     AddProperty(props, QStringLiteral("corporation"), Station->GetCorporationName());
-    for (const QString& service : Galaxy->OperationServiceNames(Station->Operation)
+    for (const QString& service : Galaxy->Universe()
+                                      .OperationServiceNames(Station->Operation)
                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         new QTreeWidgetItem(facs, QStringList{service.trimmed()});
     for (TAgent* agent : Station->Agents) {
@@ -208,7 +209,7 @@ void TStationPropsForm::Fill(TStation* Station, bool ReadComment)
     }
     FillDistanceList(distList, Galaxy, Station->System);
     cbOfficeGroup->clear();
-    for (const auto& line : Galaxy->OfficeGroups) {
+    for (const auto& line : Galaxy->Universe().OfficeGroups) {
         auto* item = new QListWidgetItem(line.Object->Name, cbOfficeGroup);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Station->OfficeGroups.contains(line.Object) ? Qt::Checked

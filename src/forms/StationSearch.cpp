@@ -161,11 +161,11 @@ void TStationSearchForm::FillStationCriteria()
     if (!Galaxy)
         return;
     QList<QPair<QString, void*>> regions, constellations, corporations;
-    for (const auto& line : Galaxy->Regions)
+    for (const auto& line : Galaxy->Universe().Regions)
         regions.append({line.Object->Name, line.Object});
-    for (const auto& line : Galaxy->Constellations)
+    for (const auto& line : Galaxy->Universe().Constellations)
         constellations.append({line.Object->Name, line.Object});
-    for (const auto& line : Galaxy->Corporations)
+    for (const auto& line : Galaxy->Universe().Corporations)
         corporations.append(
             {line.Object->CorporationID == -1 ? line.Text : line.Object->Name, line.Object});
     FillCriterionBox(cbRegion, regions);
@@ -173,7 +173,7 @@ void TStationSearchForm::FillStationCriteria()
     FillCriterionBox(cbCorporation, corporations);
     const QSignalBlocker quiet(facilityList);
     facilityList->clear();
-    for (const auto& line : Galaxy->Facilities) {
+    for (const auto& line : Galaxy->Universe().Facilities) {
         auto* item = new QListWidgetItem(line.Object->Name, facilityList);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

@@ -318,7 +318,7 @@ void TSystemProps::FillGroups(TSystem* System)
 {
     Filling = true;
     if (GalaxyModel) {
-        for (const auto& line : GalaxyModel->Groups) {
+        for (const auto& line : GalaxyModel->Universe().Groups) {
             auto* row = new QListWidgetItem(line.Object->Name, cbGroups);
             row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             row->setCheckState(System->Groups.contains(line.Object) ? Qt::Checked : Qt::Unchecked);
@@ -356,7 +356,7 @@ void TSystemProps::FillProperties(TSystem* System)
     row(QStringLiteral("security status"), FormatSecurity(System->Security));
     if (System->FactionID >= 0) {
         const TFaction* faction =
-            GalaxyModel ? GalaxyModel->FactionByID(System->FactionID) : nullptr;
+            GalaxyModel ? GalaxyModel->Universe().FactionByID(System->FactionID) : nullptr;
         row(QStringLiteral("faction"), faction ? faction->Name : QString());
     }
     if (System->Threshold() == BlockedThreshold)
@@ -505,7 +505,7 @@ void TSystemProps::PopupMenu3Popup()
 void TSystemProps::ZoomTo(TSystem* System)
 {
     if (System && GalaxyModel)
-        GalaxyModel->ZoomToSystem(System);
+        GalaxyModel->View().ZoomToSystem(System);
 }
 
 void TSystemProps::MenuItem1Click()

@@ -13,9 +13,9 @@ namespace {
 
 TUserStore& Store(const TGalaxy* Galaxy)
 {
-    if (!Galaxy || !Galaxy->UserStore)
+    if (!Galaxy || !Galaxy->Universe().UserStore)
         throw EUserStoreError("no custom database to save to");
-    return *Galaxy->UserStore;
+    return *Galaxy->Universe().UserStore;
 }
 
 QList<int32_t> GroupIDs(const TSystem* System)

@@ -173,7 +173,7 @@ void TimplantUpdateForm::FormShow()
         return;
     }
     QHash<int32_t, QTreeWidgetItem*> nodes; // by corporation ID, below the root
-    for (const auto& line : Galaxy->Corporations) {
+    for (const auto& line : Galaxy->Universe().Corporations) {
         const TCorporation* corporation = line.Object;
         if (corporation->Name == QLatin1String("unknown") ||
             nodes.contains(corporation->CorporationID))
@@ -184,7 +184,7 @@ void TimplantUpdateForm::FormShow()
     }
     int offers = 0;
     QList<QTreeWidgetItem*> rows;
-    for (const auto& line : Galaxy->Implants) {
+    for (const auto& line : Galaxy->Universe().Implants) {
         const TImplant* offer = line.Object;
         if (!offer->Corporation || !offer->ImplantType)
             continue;

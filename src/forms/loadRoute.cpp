@@ -81,8 +81,9 @@ void TLoadRouteForm::FillRouteList()
             routeList, {route->Description, QStringLiteral("none"), QStringLiteral("none")});
         item->setData(colDescription, Qt::UserRole, quintptr(route.get()));
         for (const TUserRouteStop& stop : row.Stops) {
-            TSystem* system =
-                stop.SystemID >= FirstSystemID ? Galaxy->SystemByID(stop.SystemID) : nullptr;
+            TSystem* system = stop.SystemID >= FirstSystemID
+                                  ? Galaxy->Universe().SystemByID(stop.SystemID)
+                                  : nullptr;
             if (!system)
                 continue;
             route->Add(system->Name, TRouteSystem{system, uint8_t(stop.Kind), false});

@@ -339,9 +339,9 @@ void TMainForm::closeEvent(QCloseEvent* Event)
 void TMainForm::wheelEvent(QWheelEvent* Event)
 {
     // Wheel up over the main window zooms in about the last map position.
-    if (Event->angleDelta().y() > 0 && Galaxy && Galaxy->ZoomPercent > 2) {
-        Galaxy->ZoomAt(Galaxy->WorldX(Galaxy->MousePos.x()), Galaxy->WorldY(Galaxy->MousePos.y()),
-                       1.5);
+    if (Event->angleDelta().y() > 0 && Galaxy && Galaxy->View().ZoomPercent > 2) {
+        Galaxy->View().ZoomAt(Galaxy->View().WorldX(Galaxy->Input().MousePos.x()),
+                              Galaxy->View().WorldY(Galaxy->Input().MousePos.y()), 1.5);
     }
     Event->accept();
 }

@@ -281,23 +281,23 @@ void TMainForm::acZoom100Execute()
 {
     if (!Galaxy)
         return;
-    Galaxy->ResetView();
+    Galaxy->View().ResetView();
 }
 
 void TMainForm::ZoomAboutCentre(double Factor)
 {
-    Galaxy->ZoomAboutCentre(Factor);
+    Galaxy->View().ZoomAboutCentre(Factor);
 }
 
 void TMainForm::acZoomINExecute()
 {
-    if (Galaxy && Galaxy->ZoomPercent > 2)
+    if (Galaxy && Galaxy->View().ZoomPercent > 2)
         ZoomAboutCentre(1.5);
 }
 
 void TMainForm::acZoomOUTExecute()
 {
-    if (Galaxy && Galaxy->ZoomPercent < 440)
+    if (Galaxy && Galaxy->View().ZoomPercent < 440)
         ZoomAboutCentre(0.66);
 }
 
@@ -334,6 +334,6 @@ void TMainForm::acSystemColorsExecute()
 
 void TMainForm::GalaxySizeClick()
 {
-    const qint64 systems = Galaxy ? Galaxy->Systems.Count() : 0;
+    const qint64 systems = Galaxy ? Galaxy->Universe().Systems.Count() : 0;
     InfoDialog(QStringLiteral("galaxy size: %1").arg(4 + 4 * systems));
 }

@@ -75,7 +75,7 @@ void TMainForm::StartAnalysisTools()
     RegionCentralForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
     RegionCentralForm->OnZoomToSystem = [this](TSystem* System) {
         if (Galaxy)
-            Galaxy->ZoomToSystem(System);
+            Galaxy->View().ZoomToSystem(System);
     };
     RegionCentralForm->OnAddWaypoint = [this](TSystem* System) {
         if (RouteForm)

@@ -86,7 +86,7 @@ QString TMainForm::AboutText() const
         if (source.open(QIODevice::ReadOnly))
             from = QString::fromUtf8(source.readLine(512)).trimmed();
         data = QStringLiteral("%1, built %2%3")
-                   .arg(Galaxy ? QStringLiteral("%1 systems").arg(Galaxy->SystemCount)
+                   .arg(Galaxy ? QStringLiteral("%1 systems").arg(Galaxy->Universe().SystemCount)
                                : QStringLiteral("map.db"))
                    .arg(mapFile.lastModified().toString(QStringLiteral("yyyy-MM-dd hh:mm")))
                    .arg(from.isEmpty() ? QString() : QStringLiteral(" from ") + from);

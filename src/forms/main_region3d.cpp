@@ -51,18 +51,18 @@ TSystem* TMainForm::Region3DStartSystem() const
 {
     if (!Galaxy)
         return nullptr;
-    if (Galaxy->SelectedSystem)
-        return Galaxy->SelectedSystem;
+    if (Galaxy->Input().SelectedSystem)
+        return Galaxy->Input().SelectedSystem;
     if (SystemProps && SystemProps->CurrentSystem)
         return SystemProps->CurrentSystem;
-    for (const auto& line : Galaxy->CharacterLocations)
+    for (const auto& line : Galaxy->Universe().CharacterLocations)
         if (!line.Object->Hidden && line.Object->System)
             return line.Object->System;
     const int64_t cx = Galaxy->View().CentreX();
     const int64_t cy = Galaxy->View().CentreY();
     TSystem* nearest = nullptr;
     int64_t best = 0;
-    for (const auto& line : Galaxy->Systems) {
+    for (const auto& line : Galaxy->Universe().Systems) {
         TSystem* s = line.Object;
         if (!s->Region || !s->Region->Visible)
             continue;

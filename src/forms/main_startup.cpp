@@ -57,10 +57,10 @@ void TMainForm::StartUp()
 
     Galaxy =
         std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
-    Galaxy->MapConnection = map.get();
+    Galaxy->Universe().MapConnection = map.get();
     UserStore = std::make_unique<TUserStore>(*custom);
     UserStore->SetNamer(UniverseNamer(Galaxy->Universe()));
-    Galaxy->UserStore = UserStore.get();
+    Galaxy->Universe().UserStore = UserStore.get();
     TGalaxy* galaxy = Galaxy.get();
     connect(galaxy, &TGalaxy::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
@@ -84,7 +84,7 @@ void TMainForm::StartUp()
     connect(galaxy, &TGalaxy::MouseOverSystem, this, &TMainForm::ShowMouseOverSystem);
     connect(galaxy, &TGalaxy::CursorRequested, this, &TMainForm::SetMapCursor);
     connect(galaxy, &TGalaxy::FocusRequested, this, &TMainForm::FocusMap);
-    for (const QString& line : Galaxy->Colors->IgnoredLines())
+    for (const QString& line : Galaxy->Universe().Colors->IgnoredLines())
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());
     ShowRegionForm->SetGalaxy(Galaxy.get());
@@ -129,7 +129,7 @@ void TMainForm::StartUp()
     bool loaded = false;
     try {
         Galaxy->Reload();
-        Galaxy->LoadThresholds();
+        Galaxy->Universe().LoadThresholds();
         loaded = true;
     } catch (const std::exception& e) {
         ReportError(
@@ -250,7 +250,7 @@ void TMainForm::FormClose()
     if (SystemProps)
         SystemProps->ShutDown();
     ShutDownStationTools();
-    Galaxy->Closing = true;
+    Galaxy->Universe().Closing = true;
     Closing = true;
     if (SettingsSaveTimer)
         SettingsSaveTimer->stop();
@@ -367,8 +367,8 @@ void TMainForm::SaveSettings()
         Settings.ScanLimitDays = Characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
-    if (Galaxy && Galaxy->LoadComplete && IsUsableMapView(Galaxy->ViewRect)) {
-        Settings.MapView = Galaxy->ViewRect;
+    if (Galaxy && Galaxy->Universe().LoadComplete && IsUsableMapView(Galaxy->View().ViewRect)) {
+        Settings.MapView = Galaxy->View().ViewRect;
         Settings.HasMapView = true;
     }
     ::SaveSettings(

@@ -109,7 +109,7 @@ void TMainForm::acGroupsSystemExecute()
     TSystem* shown = SystemProps->CurrentSystem;
     SystemProps->ShowSystem(nullptr);
     try {
-        Galaxy->ReloadGroups();
+        Galaxy->Universe().ReloadGroups();
     } catch (const std::exception& e) {
         ReportError(
             QStringLiteral("unable to read the groups: %1").arg(QString::fromUtf8(e.what())));

@@ -14,7 +14,7 @@
 
 bool TMapForm::ExcludedOnlyWithItsRegion(const TSystem& System) const
 {
-    TUserStore* store = GalaxyModel ? GalaxyModel->UserStore : nullptr;
+    TUserStore* store = GalaxyModel ? GalaxyModel->Universe().UserStore : nullptr;
     if (!store || !System.Region)
         return false;
     try {
@@ -137,14 +137,14 @@ void TMapForm::mousePressEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
     if (GalaxyModel)
-        GalaxyModel->MapMouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
+        GalaxyModel->Input().MapMouseDown(Event->button(), Event->modifiers(), p.x(), p.y());
 }
 
 void TMapForm::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
     if (GalaxyModel)
-        GalaxyModel->MapMouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
+        GalaxyModel->Input().MapMouseMove(Event->buttons(), Event->modifiers(), p.x(), p.y());
 }
 
 void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
@@ -152,8 +152,8 @@ void TMapForm::mouseReleaseEvent(QMouseEvent* Event)
     const QPoint p = Event->position().toPoint();
     // The map input asks for the context menu (ContextMenuRequested).
     if (GalaxyModel)
-        GalaxyModel->MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y(),
-                                Event->buttons());
+        GalaxyModel->Input().MapMouseUp(Event->button(), Event->modifiers(), p.x(), p.y(),
+                                        Event->buttons());
 }
 
 void TMapForm::wheelEvent(QWheelEvent* Event)
@@ -169,8 +169,9 @@ void TMapForm::wheelEvent(QWheelEvent* Event)
 
 void TMapForm::ZoomAboutMouse(double Factor)
 {
-    const QPoint p = GalaxyModel->MousePos;
-    GalaxyModel->ZoomAt(GalaxyModel->WorldX(p.x()), GalaxyModel->WorldY(p.y()), Factor);
+    const QPoint p = GalaxyModel->Input().MousePos;
+    GalaxyModel->View().ZoomAt(GalaxyModel->View().WorldX(p.x()), GalaxyModel->View().WorldY(p.y()),
+                               Factor);
 }
 
 bool TMapForm::FormMouseWheelUp()
@@ -186,7 +187,7 @@ bool TMapForm::FormMouseWheelDown()
     if (!GalaxyModel)
         return false;
     // Zooming out stops where the legend would read 25% or less.
-    if (GalaxyModel->ZoomPercent < 440)
+    if (GalaxyModel->View().ZoomPercent < 440)
         ZoomAboutMouse(0.66);
     return true;
 }
@@ -207,8 +208,8 @@ void TMapForm::ShowPopup(const QPoint& GlobalPos)
 
 void TMapForm::PopupMenu1Popup()
 {
-    TSystem* system = GalaxyModel ? GalaxyModel->SelectedSystem : nullptr;
-    TRegion* region = GalaxyModel ? GalaxyModel->HotRegion : nullptr;
+    TSystem* system = GalaxyModel ? GalaxyModel->Input().SelectedSystem : nullptr;
+    TRegion* region = GalaxyModel ? GalaxyModel->Input().HotRegion : nullptr;
     const bool routeItems = system && RoutePlanner;
 
     SetAsStart->setVisible(routeItems);
@@ -239,14 +240,14 @@ void TMapForm::PopupMenu1Popup()
 
 void TMapForm::ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*))
 {
-    if (RoutePlanner && GalaxyModel && GalaxyModel->SelectedSystem)
-        (RoutePlanner->*Call)(GalaxyModel->SelectedSystem);
+    if (RoutePlanner && GalaxyModel && GalaxyModel->Input().SelectedSystem)
+        (RoutePlanner->*Call)(GalaxyModel->Input().SelectedSystem);
 }
 
 void TMapForm::ExcludeRegionClick()
 {
-    if (RoutePlanner && GalaxyModel && GalaxyModel->HotRegion)
-        RoutePlanner->ExcludeRegion(GalaxyModel->HotRegion);
+    if (RoutePlanner && GalaxyModel && GalaxyModel->Input().HotRegion)
+        RoutePlanner->ExcludeRegion(GalaxyModel->Input().HotRegion);
 }
 
 void TMapForm::SetAsStartClick()
@@ -276,29 +277,29 @@ void TMapForm::RemoveFromExcludeListClick()
 
 void TMapForm::ZoomToSystemClick()
 {
-    if (GalaxyModel && GalaxyModel->SelectedSystem)
-        GalaxyModel->ZoomToSystem(GalaxyModel->SelectedSystem);
+    if (GalaxyModel && GalaxyModel->Input().SelectedSystem)
+        GalaxyModel->View().ZoomToSystem(GalaxyModel->Input().SelectedSystem);
 }
 
 void TMapForm::ZoomToRegionClick()
 {
-    if (GalaxyModel && GalaxyModel->HotRegion)
-        GalaxyModel->ZoomToRegion(GalaxyModel->HotRegion);
+    if (GalaxyModel && GalaxyModel->Input().HotRegion)
+        GalaxyModel->View().ZoomToRegion(GalaxyModel->Input().HotRegion);
 }
 
 void TMapForm::OnlyShowThisRegionClick()
 {
-    if (!GalaxyModel || !GalaxyModel->HotRegion)
+    if (!GalaxyModel || !GalaxyModel->Input().HotRegion)
         return;
-    const TRegion* only = GalaxyModel->HotRegion;
+    const TRegion* only = GalaxyModel->Input().HotRegion;
     GalaxyModel->ShowRegions([only](const TRegion* r) { return r == only; });
 }
 
 void TMapForm::HideThisRegionClick()
 {
-    if (!GalaxyModel || !GalaxyModel->HotRegion)
+    if (!GalaxyModel || !GalaxyModel->Input().HotRegion)
         return;
-    GalaxyModel->SetRegionVisible(GalaxyModel->HotRegion, false);
+    GalaxyModel->SetRegionVisible(GalaxyModel->Input().HotRegion, false);
 }
 
 void TMapForm::ShowAllRegionsClick()

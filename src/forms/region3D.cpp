@@ -687,7 +687,7 @@ TSystem* TRegion3dForm::ClickedSystem() const
 void TRegion3dForm::Selecton2DMap1Click()
 {
     if (TSystem* system = ClickedSystem(); system && Galaxy)
-        Galaxy->ZoomToSystem(system);
+        Galaxy->View().ZoomToSystem(system);
 }
 
 void TRegion3dForm::AddtoRoutePlanner1Click()

@@ -111,7 +111,7 @@ void TreportImplantForm::FormShow()
     if (!Galaxy)
         return;
     QList<const TImplantType*> types;
-    for (const auto& line : Galaxy->ImplantTypes)
+    for (const auto& line : Galaxy->Universe().ImplantTypes)
         types << line.Object;
     std::stable_sort(types.begin(), types.end(), [](const TImplantType* a, const TImplantType* b) {
         return a->Name.compare(b->Name, Qt::CaseInsensitive) < 0;

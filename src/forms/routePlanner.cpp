@@ -437,8 +437,8 @@ bool TRouteForm::AddTypedSystem(std::optional<TRouteKind> Kind)
     if (name.isEmpty())
         return false;
     // The exact name first, then one that differs only in case.
-    TSystem* system = Galaxy->FindSystemByName(name);
-    for (const auto& line : Galaxy->Systems) {
+    TSystem* system = Galaxy->Universe().FindSystemByName(name);
+    for (const auto& line : Galaxy->Universe().Systems) {
         if (system)
             break;
         if (line.Object->Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -463,7 +463,7 @@ bool TRouteForm::AddTypedSystem(std::optional<TRouteKind> Kind)
 QStringList TRouteForm::SystemNames() const
 {
     QStringList names;
-    for (const auto& line : Galaxy->Systems)
+    for (const auto& line : Galaxy->Universe().Systems)
         names << line.Object->Name;
     return names;
 }
@@ -487,7 +487,7 @@ void TRouteForm::btnCalculateClick()
 
 void TRouteForm::btnZoomToRouteClick()
 {
-    Galaxy->ZoomToRect(Galaxy->RouteRect(), 0.05);
+    Galaxy->View().ZoomToRect(Galaxy->Router().RouteRect(), 0.05);
 }
 
 void TRouteForm::btnClearWaypointsClick()
@@ -551,7 +551,7 @@ void TRouteForm::planListClick()
 void TRouteForm::planListDblClick()
 {
     if (TSystem* system = SelectedPlanSystem())
-        Galaxy->CenterOn(system);
+        Galaxy->View().CenterOn(system);
 }
 
 void TRouteForm::planDeleteClick()
@@ -592,7 +592,7 @@ void TRouteForm::routelistSelect()
 void TRouteForm::routelistDblClick()
 {
     if (TSystem* system = SelectedRowSystem(routelist))
-        Galaxy->CenterOn(system);
+        Galaxy->View().CenterOn(system);
 }
 
 void TRouteForm::routeExcludeClick()

@@ -96,7 +96,7 @@ void TRouteForm::ReloadExclusions()
     std::vector<TUserExclusion> stored;
     std::vector<TUserRegionExclusion> storedRegions;
     try {
-        Galaxy->LoadThresholds();
+        Galaxy->Universe().LoadThresholds();
         stored = Store->Exclusions();
         storedRegions = Store->RegionExclusions();
     } catch (const std::exception& e) {
@@ -111,7 +111,7 @@ void TRouteForm::ReloadExclusions()
     QList<QTreeWidgetItem*> rows;
     // The systems excluded on their own; those of an excluded region are
     // the region's line.
-    for (const auto& line : Galaxy->Systems) {
+    for (const auto& line : Galaxy->Universe().Systems) {
         TSystem* system = line.Object;
         const TUserExclusion* row = own.value(system->SystemID, nullptr);
         if (!row || std::max(row->Threshold, 1) <= 1)

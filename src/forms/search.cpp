@@ -272,7 +272,7 @@ void TSearchForm::FillGroups()
     FillingGroups = true;
     cbGroups->clear();
     if (Galaxy) {
-        for (const auto& line : Galaxy->Groups) {
+        for (const auto& line : Galaxy->Universe().Groups) {
             auto* row = new QListWidgetItem(line.Object->Name, cbGroups);
             row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
             row->setCheckState(checked.contains(line.Object->ID) ? Qt::Checked : Qt::Unchecked);
@@ -323,7 +323,7 @@ void TSearchForm::RunSearch()
     QList<QTreeWidgetItem*> rows;
     if (Galaxy) {
         const TSystemCriteria criteria = Criteria();
-        for (const auto& line : Galaxy->Systems) {
+        for (const auto& line : Galaxy->Universe().Systems) {
             TSystem* s = line.Object;
             if (!::SystemMatches(*s, criteria))
                 continue;
@@ -430,7 +430,7 @@ void TSearchForm::PopupMenu1Popup()
 {
     TSystem* s = SelectedRowSystem();
     if (Galaxy)
-        Galaxy->SetSelectedSystem(s);
+        Galaxy->Input().SetSelectedSystem(s);
     const bool route = s && RoutePlanner;
     SetAsStart->setVisible(route);
     SetAsFinish->setVisible(route);
@@ -444,8 +444,8 @@ void TSearchForm::PopupMenu1Popup()
 
 void TSearchForm::ToPlanner(void (TRoutePlannerPort::*Call)(TSystem*))
 {
-    if (RoutePlanner && Galaxy && Galaxy->SelectedSystem)
-        (RoutePlanner->*Call)(Galaxy->SelectedSystem);
+    if (RoutePlanner && Galaxy && Galaxy->Input().SelectedSystem)
+        (RoutePlanner->*Call)(Galaxy->Input().SelectedSystem);
 }
 
 void TSearchForm::SetAsStartClick()
@@ -467,8 +467,8 @@ void TSearchForm::SelectOnMapClick()
     if (!s || !Galaxy)
         return;
     // The map marks the selected system; its own menu then acts on it too.
-    Galaxy->SelectSystem(s);
-    Galaxy->ZoomToSystem(s);
+    Galaxy->Input().SelectSystem(s);
+    Galaxy->View().ZoomToSystem(s);
 }
 
 void TSearchForm::FocusSearchBox()

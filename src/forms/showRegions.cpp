@@ -183,7 +183,7 @@ void TShowRegionForm::FillRegionList()
     PressedRegion = nullptr;
     if (Galaxy) {
         std::vector<TRegion*> regions;
-        for (const auto& line : Galaxy->Regions)
+        for (const auto& line : Galaxy->Universe().Regions)
             regions.push_back(line.Object);
         std::stable_sort(regions.begin(), regions.end(), [](const TRegion* a, const TRegion* b) {
             return QString::compare(a->Name, b->Name, Qt::CaseInsensitive) < 0;

@@ -53,7 +53,7 @@ public:
                const QModelIndex& Index) const override
     {
         TGalaxy* galaxy = Galaxy();
-        if (Index.column() != 1 || !galaxy || !galaxy->Colors) {
+        if (Index.column() != 1 || !galaxy || !galaxy->Universe().Colors) {
             QStyledItemDelegate::paint(Painter, Option, Index);
             return;
         }
@@ -64,7 +64,7 @@ public:
             Index.siblingAtColumn(0).data(TSystemColorForm::ColorKeyRole).toString();
         const QRect swatch = Option.rect.adjusted(3, 2, -4, -3);
         Painter->save();
-        Painter->fillRect(swatch, ToQColor(galaxy->Colors->GetColor(key)));
+        Painter->fillRect(swatch, ToQColor(galaxy->Universe().Colors->GetColor(key)));
         Painter->setPen(Option.palette.color(QPalette::Text));
         Painter->drawRect(swatch);
         Painter->restore();
@@ -130,9 +130,9 @@ void TSystemColorForm::showEvent(QShowEvent* Event)
 void TSystemColorForm::FormShow()
 {
     ColorList->clear();
-    if (!Galaxy || !Galaxy->Colors)
+    if (!Galaxy || !Galaxy->Universe().Colors)
         return;
-    for (const QString& key : Galaxy->Colors->ColorNames()) {
+    for (const QString& key : Galaxy->Universe().Colors->ColorNames()) {
         auto* row = new QTreeWidgetItem(ColorList, {ColorCaption(key), QString()});
         row->setData(0, ColorKeyRole, key);
         row->setToolTip(0, key); // the name in colors.cfg
@@ -142,24 +142,25 @@ void TSystemColorForm::FormShow()
 void TSystemColorForm::ColorListDblClick()
 {
     QTreeWidgetItem* row = ColorList->currentItem();
-    if (!row || !row->isSelected() || !Galaxy || !Galaxy->Colors || !PickColor)
+    if (!row || !row->isSelected() || !Galaxy || !Galaxy->Universe().Colors || !PickColor)
         return;
     const QString key = row->data(0, ColorKeyRole).toString();
-    const std::optional<QColor> chosen = PickColor(ToQColor(Galaxy->Colors->GetColor(key)));
+    const std::optional<QColor> chosen =
+        PickColor(ToQColor(Galaxy->Universe().Colors->GetColor(key)));
     if (!chosen)
         return;
-    Galaxy->Colors->SetColor(key, FromQColor(*chosen));
+    Galaxy->Universe().Colors->SetColor(key, FromQColor(*chosen));
     ColorsChanged();
 }
 
 void TSystemColorForm::btnDefaultClick()
 {
-    if (!Galaxy || !Galaxy->Colors)
+    if (!Galaxy || !Galaxy->Universe().Colors)
         return;
     if (AskDialog("do you want to revert to the default colors?", dbYes | dbNo) !=
         TDialogResult::Yes)
         return;
-    Galaxy->Colors->ResetToDefaults();
+    Galaxy->Universe().Colors->ResetToDefaults();
     ColorsChanged();
 }
 
@@ -168,7 +169,7 @@ void TSystemColorForm::ColorsChanged()
     // The map takes the new colours even when the file cannot be written;
     // the user is told the change will not survive a restart.
     try {
-        Galaxy->Colors->SaveColors();
+        Galaxy->Universe().Colors->SaveColors();
     } catch (const ECorvaneError& e) {
         const QString text =
             QString("unable to save the colors: %1").arg(QString::fromStdString(e.what()));

@@ -31,11 +31,11 @@ bool TGalaxy::SetRegionColor(TRegion* Region, TColor Color, QString* Error)
     Region->Color = Color;
     Region->Highlighted = false;
     QString error;
-    if (!MapConnection) {
+    if (!Universe().MapConnection) {
         error = QStringLiteral("no map database");
     } else {
         try {
-            SaveRegionColor(*MapConnection, Region->RegionID, Color);
+            SaveRegionColor(*Universe().MapConnection, Region->RegionID, Color);
         } catch (const ECorvaneError& e) {
             error = QString::fromStdString(e.what());
         }
@@ -82,12 +82,12 @@ void TGalaxy::SetStationGroups(TStation* Station, const QList<TOfficeGroup*>& Gr
 {
     if (!Station)
         return;
-    if (!UserStore)
+    if (!Universe().UserStore)
         throw EUserStoreError("no custom database to save to");
     QList<int32_t> ids;
     for (const TOfficeGroup* group : Groups)
         ids << group->ID;
-    UserStore->SaveStationOffices(Station->StationID, ids);
+    Universe().UserStore->SaveStationOffices(Station->StationID, ids);
     Station->OfficeGroups = Groups;
     Q_EMIT StationEdited(Station);
 }
@@ -118,7 +118,7 @@ void TGalaxy::SetCharacterHidden(TCharacterLocation* Character, bool Hidden)
 
 bool TGalaxy::ReloadRegionCentral(const QString& Path, QString* Error, QStringList* Notes)
 {
-    for (const auto& line : Systems) {
+    for (const auto& line : Universe().Systems) {
         line.Object->RegionJumps1.clear();
         line.Object->RegionJumps2.clear();
     }

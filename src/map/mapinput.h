@@ -33,6 +33,9 @@ public:
                     Qt::MouseButtons Held = Qt::NoButton);
     // Makes System the selected one, as a click on it does.
     void SelectSystem(TSystem* System);
+    // Makes System the one the map's popup commands act on, without
+    // selecting it on the map (a search window's popup menu does this).
+    void SetSelectedSystem(TSystem* System) { SelectedSystem = System; }
     // Drops every record pointer (the universe is about to free them).
     void Forget();
 

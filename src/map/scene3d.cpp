@@ -38,9 +38,12 @@ QVector3D TRegionScene::SystemPosition(const TSystem* System) const
 {
     // Each map axis reversed about one constant per axis, the height
     // flattened to a third.
-    const int32_t x0 = Galaxy.NormalizeCoordinate(0, Galaxy.Dims.HalfRangeX());
-    const int32_t y0 = Galaxy.NormalizeCoordinate(1, Galaxy.Dims.HalfRangeZ());
-    const int32_t z0 = Galaxy.NormalizeCoordinate(2, Galaxy.Dims.HalfRangeY());
+    const int32_t x0 =
+        Galaxy.Universe().NormalizeCoordinate(0, Galaxy.Universe().Dims.HalfRangeX());
+    const int32_t y0 =
+        Galaxy.Universe().NormalizeCoordinate(1, Galaxy.Universe().Dims.HalfRangeZ());
+    const int32_t z0 =
+        Galaxy.Universe().NormalizeCoordinate(2, Galaxy.Universe().Dims.HalfRangeY());
     return QVector3D(float(x0 - System->MapX), float(y0 - System->MapY),
                      float(RoundHalfEven((z0 - System->MapZ) / 3.0L)));
 }
@@ -115,11 +118,11 @@ bool TRegionScene::KindShown(TJumpKind Kind) const
 TColor TRegionScene::KindColor(TJumpKind Kind) const
 {
     switch (Kind) {
-    case TJumpKind::Region: return Galaxy.MapColors.RegionJump;
-    case TJumpKind::Constellation: return Galaxy.MapColors.ConstJump;
+    case TJumpKind::Region: return Galaxy.Universe().MapColors.RegionJump;
+    case TJumpKind::Constellation: return Galaxy.Universe().MapColors.ConstJump;
     case TJumpKind::System: break;
     }
-    return Galaxy.MapColors.SysJump;
+    return Galaxy.Universe().MapColors.SysJump;
 }
 
 bool TRegionScene::OnShownRoute(const TSystem* From, const TJump* Jump) const
@@ -138,7 +141,7 @@ void TRegionScene::StyleLine(TSystem* From, TJump* Jump, bool Force)
     if (id < 0)
         return;
     if (OnShownRoute(From, Jump)) {
-        SetLineStyle(id, Galaxy.MapColors.Route, RouteWidth, true);
+        SetLineStyle(id, Galaxy.Universe().MapColors.Route, RouteWidth, true);
         return;
     }
     const TJumpKind kind = JumpKind(Jump, From);

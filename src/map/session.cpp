@@ -47,8 +47,8 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
     GalaxyCreated(*Model);
     if (!ScratchColors.isEmpty())
         QFile::remove(ScratchColors);
-    Model->MapConnection = MapDb.get();
-    Model->UserStore = Store.get();
+    Model->Universe().MapConnection = MapDb.get();
+    Model->Universe().UserStore = Store.get();
     Store->SetNamer(UniverseNamer(Model->Universe()));
 
     QElapsedTimer timer;
@@ -57,13 +57,13 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
     QObject::connect(Model.get(), &TGalaxy::LoadCompleted, &loop, &QEventLoop::quit);
     try {
         Model->Reload();
-        Model->LoadThresholds();
+        Model->Universe().LoadThresholds();
     } catch (const std::exception& e) {
         Error = QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what()));
         return false;
     }
     SynchronousMs = timer.elapsed();
-    if (!Model->LoadComplete) {
+    if (!Model->Universe().LoadComplete) {
         QTimer::singleShot(Options.TimeoutMs, &loop, [&loop] { loop.exit(1); });
         QObject::connect(Model.get(), &TGalaxy::LoadFailed, &loop,
                          [this, &loop](const QString& error) {
@@ -73,7 +73,7 @@ bool TUniverseSession::Open(const TSessionOptions& Options)
         loop.exec();
     }
     TotalMs = timer.elapsed();
-    if (!Model->LoadComplete) {
+    if (!Model->Universe().LoadComplete) {
         if (Error.isEmpty())
             Error = QStringLiteral("the background loading did not finish in time");
         return false;

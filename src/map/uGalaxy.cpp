@@ -40,8 +40,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
 
-    RouterModel->SecurityPreference = OptionValues.SecurityPreference;
-    ViewModel->KeepAspect = OptionValues.KeepAspect;
+    RouterModel->SecurityPreference = Options().Values().SecurityPreference;
+    ViewModel->KeepAspect = Options().Values().KeepAspect;
     connect(OptionsModel.get(), &TMapOptions::Changed, this, &TGalaxy::OptionChanged);
 
     TMapInput* input = InputModel.get();
@@ -63,12 +63,12 @@ TGalaxy::~TGalaxy()
 
 void TGalaxy::FollowRoute(bool Zoom)
 {
-    if (Zoom && ZoomToRoute) {
-        const TIntRect r = RouteRect();
+    if (Zoom && Options().Values().ZoomToRoute) {
+        const TIntRect r = Router().RouteRect();
         // A route along one map axis has no area to zoom to: the view stays
         // and the map is only redrawn.
         if (r.Right > r.Left && r.Bottom > r.Top) {
-            ZoomToRect(r, 0.05);
+            View().ZoomToRect(r, 0.05);
             return;
         }
     }
@@ -83,18 +83,13 @@ void TGalaxy::Clear()
 void TGalaxy::Reload()
 {
     UniverseModel->Reload();
-    ZoomToRect(MapExtent, 0.05);
-}
-
-void TGalaxy::SetAlwaysShowNames(bool Value)
-{
-    OptionsModel->Set(TMapOption::NameMode, int(Value ? TNameMode::Always : TNameMode::Smart));
+    View().ZoomToRect(Universe().MapExtent, 0.05);
 }
 
 void TGalaxy::ShowRegions(const std::function<bool(const TRegion*)>& Visible)
 {
     bool changed = false;
-    for (const auto& line : Regions) {
+    for (const auto& line : Universe().Regions) {
         const bool show = Visible(line.Object);
         changed |= line.Object->Visible != show;
         line.Object->Visible = show;
@@ -110,11 +105,11 @@ void TGalaxy::OptionChanged(TMapOption Option)
     // The router and the view keep their own copies: headless users set
     // them directly.
     if (Option == TMapOption::SecurityPreference) {
-        RouterModel->SecurityPreference = OptionValues.SecurityPreference;
+        RouterModel->SecurityPreference = Options().Values().SecurityPreference;
         if (PlanModel->Count() >= 2)
             PlannerModel->Recalculate(true);
     } else if (Option == TMapOption::KeepAspect)
-        ViewModel->KeepAspect = OptionValues.KeepAspect;
+        ViewModel->KeepAspect = Options().Values().KeepAspect;
     if (MapOptionInfo(Option).Redraws)
         Redraw();
 }

@@ -23,5 +23,5 @@ struct TAnalysisUniverse {
             qWarning("%s", qPrintable(Session.Error));
     }
     TGalaxy& Galaxy() { return Session.Galaxy(); }
-    TSystem* operator[](const char* Name) { return Galaxy().FindSystemByName(Name); }
+    TSystem* operator[](const char* Name) { return Galaxy().Universe().FindSystemByName(Name); }
 };

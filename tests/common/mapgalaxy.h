@@ -29,10 +29,10 @@ struct TMapGalaxy {
         Host.Attach(Galaxy);
         if (WithCanvas)
             Surface.CreateCanvas();
-        Galaxy.Dims = TDims{0, 1000, 0, 1000, 0, 1000};
-        Galaxy.SystemsByID.assign(16, nullptr);
-        R1 = Galaxy.AddRegion(10000001, "R1", int32_t(R1Color));
-        R2 = Galaxy.AddRegion(10000002, "R2", int32_t(R2Color));
+        Galaxy.Universe().Dims = TDims{0, 1000, 0, 1000, 0, 1000};
+        Galaxy.Universe().SystemsByID.assign(16, nullptr);
+        R1 = Galaxy.Universe().AddRegion(10000001, "R1", int32_t(R1Color));
+        R2 = Galaxy.Universe().AddRegion(10000002, "R2", int32_t(R2Color));
         Constellation(20000001, "C1", R1);
         Constellation(20000002, "C2", R1);
         Constellation(20000003, "C3", R2);
@@ -44,20 +44,20 @@ struct TMapGalaxy {
         Link(A, B);
         Link(B, C);
         Link(C, D);
-        Galaxy.JumpsLoaded = true;
+        Galaxy.Universe().JumpsLoaded = true;
         FullView();
     }
     void Constellation(int32_t Id, const char* Name, TRegion* Region)
     {
-        TConstellation* c = Galaxy.AddConstellation(Id, Name);
+        TConstellation* c = Galaxy.Universe().AddConstellation(Id, Name);
         c->Region = Region;
         Region->Constellations.append(c);
     }
     TSystem* System(int n, const char* Name, double Security, int32_t Constellation, int32_t Region,
                     int x, int z)
     {
-        return Galaxy.AddSystem(FirstSystemID + n, Name, 1, 1, -1, Security, Constellation, Region,
-                                x, z, 0);
+        return Galaxy.Universe().AddSystem(FirstSystemID + n, Name, 1, 1, -1, Security,
+                                           Constellation, Region, x, z, 0);
     }
     static void Link(TSystem* a, TSystem* b)
     {
@@ -67,7 +67,7 @@ struct TMapGalaxy {
     // The whole map, 2000 map units a pixel; markers are single pixels.
     void FullView()
     {
-        Galaxy.ViewRect = TIntRect{0, 0, 1000000, 1000000};
+        Galaxy.View().ViewRect = TIntRect{0, 0, 1000000, 1000000};
         Galaxy.Redraw();
     }
     // A close view of s, 25999 map units across: markers are discs of
@@ -77,15 +77,18 @@ struct TMapGalaxy {
         Galaxy.View().SetViewRect(
             TIntRect{s->MapX - 12999, s->MapY - 12999, s->MapX + 13000, s->MapY + 13000});
     }
-    QPoint At(const TSystem* s) const { return {Galaxy.ScreenX(s->MapX), Galaxy.ScreenY(s->MapY)}; }
+    QPoint At(const TSystem* s) const
+    {
+        return {Galaxy.View().ScreenX(s->MapX), Galaxy.View().ScreenY(s->MapY)};
+    }
     const QImage& Image() const { return Surface.Buffer; }
     TColor Pixel(int x, int y) const { return FromQColor(Surface.Buffer.pixelColor(x, y)); }
     TColor Pixel(QPoint p) const { return Pixel(p.x(), p.y()); }
     // The route from start to finish; RoutePath holds it finish first.
     void SetRoute(std::initializer_list<TSystem*> StartToFinish)
     {
-        Galaxy.RoutePath.Clear();
+        Galaxy.Router().RoutePath.Clear();
         for (TSystem* s : StartToFinish)
-            Galaxy.RoutePath.Insert(0, s->Name, s);
+            Galaxy.Router().RoutePath.Insert(0, s->Name, s);
     }
 };

@@ -18,21 +18,21 @@ struct TSmallGalaxy {
     explicit TSmallGalaxy(int capacity = 64)
     {
         Host.Attach(Galaxy);
-        Galaxy.SystemsByID.assign(size_t(capacity), nullptr);
-        Galaxy.Dims = TDims{0, 1, 0, 1, 0, 1};
-        Region = Galaxy.AddRegion(10000001, "R", 0);
-        TConstellation* c = Galaxy.AddConstellation(20000001, "C");
+        Galaxy.Universe().SystemsByID.assign(size_t(capacity), nullptr);
+        Galaxy.Universe().Dims = TDims{0, 1, 0, 1, 0, 1};
+        Region = Galaxy.Universe().AddRegion(10000001, "R", 0);
+        TConstellation* c = Galaxy.Universe().AddConstellation(20000001, "C");
         c->Region = Region;
         Region->Constellations.append(c);
     }
     TSystem* Add(const QString& name, double security = 1.0)
     {
-        return Galaxy.AddSystem(FirstSystemID + Galaxy.SystemCount, name, 1, 1, -1, security,
-                                20000001, 10000001, 0, 0, 0);
+        return Galaxy.Universe().AddSystem(FirstSystemID + Galaxy.Universe().SystemCount, name, 1,
+                                           1, -1, security, 20000001, 10000001, 0, 0, 0);
     }
     TSystem* operator[](const char* name) const
     {
-        return Galaxy.FindSystemByName(QString::fromLatin1(name));
+        return Galaxy.Universe().FindSystemByName(QString::fromLatin1(name));
     }
     void Link(TSystem* a, TSystem* b)
     {
@@ -42,8 +42,8 @@ struct TSmallGalaxy {
     // Builds the graph and lets searches run.
     void Finish()
     {
-        Galaxy.BuildPathGraph([] { return false; });
-        Galaxy.PathFinder->Busy = false;
+        Galaxy.Router().BuildPathGraph([] { return false; });
+        Galaxy.Router().PathFinder->Busy = false;
     }
     QStringList Path() const
     {

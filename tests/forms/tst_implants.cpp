@@ -197,7 +197,7 @@ void TestImplants::ReportDialogAddresses()
     QVERIFY(Open(MoreOffers));
     TBrowserCatcher browser;
     TDialogAnswers dialogs;
-    const TCorporation* alpha = Session->Galaxy().CorporationByID(1000002);
+    const TCorporation* alpha = Session->Galaxy().Universe().CorporationByID(1000002);
     Report->SetCorporation(alpha);
     Report->FormShow();
     QCOMPARE(Report->edCorporation->text(), "Alpha Corp");
@@ -254,7 +254,7 @@ void TestImplants::Pictures()
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-tree.png")));
     Form->SpeedButton1->click();
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-list.png")));
-    Report->SetCorporation(Session->Galaxy().CorporationByID(1000002));
+    Report->SetCorporation(Session->Galaxy().Universe().CorporationByID(1000002));
     Report->show();
     QVERIFY(Report->grab().save(QDir(dir).filePath("implant-report.png")));
     QVERIFY(Open(NoOffers));

@@ -160,8 +160,8 @@ void TestMainForm::CustomDbLackingColumnsIsReportedOnce()
     QVERIFY(!form.Starting);
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY2(messages.Texts.first().contains("tresHold"), qPrintable(messages.Texts.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
-    QVERIFY(form.Galaxy->Systems.Count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+    QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
 }
 
 void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
@@ -183,16 +183,18 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.show();
         form.StartUp();
         QVERIFY(!form.Starting);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
-        QVERIFY(form.Galaxy->Systems.Count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+        QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
         QVERIFY(!form.StatusText(1).isEmpty());
 
         // The settings reached the actions and the map.
-        QVERIFY(form.OptionAction("acDrawJumps")->isChecked() && form.Galaxy->ShowJumps);
-        QVERIFY(form.OptionAction("acShowNames")->isChecked() && form.Galaxy->AlwaysShowNames);
+        QVERIFY(form.OptionAction("acDrawJumps")->isChecked() &&
+                form.Galaxy->Options().Values().ShowJumps);
+        QVERIFY(form.OptionAction("acShowNames")->isChecked() &&
+                form.Galaxy->Options().Values().AlwaysShowNames);
         QVERIFY(form.OptionAction("acSysClrSec")->isChecked());
-        QCOMPARE(form.Galaxy->SystemColorMode, TSystemColorMode::BySecurity);
-        QCOMPARE(int(form.Galaxy->SecurityPreference), 1);
+        QCOMPARE(form.Galaxy->Options().Values().SystemColorMode, TSystemColorMode::BySecurity);
+        QCOMPARE(int(form.Galaxy->Router().SecurityPreference), 1);
         QVERIFY(form.OptionAction("acHotTrack")->isChecked()); // "oops" reads as the default
         QVERIFY(form.DebugMenu->menuAction()->isVisible());
         const QString log = form.AppLog.Lines().join('\n');
@@ -213,9 +215,10 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
 
         // An action changes the map option it stands for.
         form.OptionAction("acDrawJumps")->trigger();
-        QVERIFY(!form.Galaxy->ShowJumps);
+        QVERIFY(!form.Galaxy->Options().Values().ShowJumps);
         form.OptionAction("acSmartNames")->trigger();
-        QVERIFY(!form.Galaxy->AlwaysShowNames && form.Galaxy->SmartNames);
+        QVERIFY(!form.Galaxy->Options().Values().AlwaysShowNames &&
+                form.Galaxy->Options().Values().SmartNames);
         // An option set anywhere else reaches the actions and the map: the
         // windows do not write the galaxy's fields themselves.
         const QImage shown = form.MapForm->Canvas()->copy();
@@ -229,11 +232,11 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
         QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
         form.OptionAction("acPreferSafest")->trigger();
-        QCOMPARE(form.Galaxy->SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::Safest);
         QVERIFY(form.ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
-        QCOMPARE(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1,
+        QCOMPARE(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1,
                  (QVector<int32_t>{0, 1, 1}));
         QVERIFY(log.contains("regionCentral: histograms of 5 systems read"));
         QVERIFY(form.acCIRS->isEnabled() && form.acRegionCentral->isEnabled());
@@ -281,10 +284,10 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         TMainForm form;
         form.show();
         form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
         TRoute route;
         for (const char* name : {"Alpha1", "Beta1", "Alpha3"}) {
-            TSystem* s = form.Galaxy->FindSystemByName(QString::fromLatin1(name));
+            TSystem* s = form.Galaxy->Universe().FindSystemByName(QString::fromLatin1(name));
             route.Add(s->Name, TRouteSystem{s, rkWaypoint, s->Name != "Beta1"});
         }
         form.RouteForm->LoadIntoPlanner(route);
@@ -296,11 +299,11 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.show();
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
         QCOMPARE(form.RouteForm->planList->count(), 3);
         QVERIFY(form.RouteForm->routelist->topLevelItemCount() >= 3);
-        QVERIFY(!form.Galaxy->Unreachable);
-        QVERIFY(form.Galaxy->RoutePath.Count() >= 3);
+        QVERIFY(!form.Galaxy->Router().Unreachable);
+        QVERIFY(form.Galaxy->Router().RoutePath.Count() >= 3);
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -380,7 +383,7 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
     const auto start = [](TMainForm& Form) {
         Form.show();
         Form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->Universe().LoadComplete, 20000);
     };
     TIntRect shown;
     {
@@ -388,7 +391,7 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
         start(form);
         // A first start draws the jumps.
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
-        QVERIFY(form.Galaxy->ShowJumps);
+        QVERIFY(form.Galaxy->Options().Values().ShowJumps);
         // Every switch in the menus shows its check mark (an icon would
         // take its place).
         std::function<void(QMenu*)> walk = [&](QMenu* Menu) {
@@ -403,18 +406,18 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
             if (a->menu())
                 walk(a->menu());
         // Somewhere else than the whole map.
-        TSystem* system = form.Galaxy->FindSystemByName("Alpha1");
+        TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha1");
         QVERIFY(system);
-        form.Galaxy->ZoomToSystem(system);
-        form.Galaxy->Pan(123, -45);
-        shown = form.Galaxy->ViewRect;
+        form.Galaxy->View().ZoomToSystem(system);
+        form.Galaxy->View().Pan(123, -45);
+        shown = form.Galaxy->View().ViewRect;
         form.close();
     }
     QVERIFY(ReadFileBytes(home.FilePath("corvane.cfg")).contains("DrawJumps=1\r\n"));
     {
         TMainForm form;
         start(form);
-        QCOMPARE(form.Galaxy->ViewRect, shown);
+        QCOMPARE(form.Galaxy->View().ViewRect, shown);
         form.close();
     }
     // A stored view that cannot be shown gives the whole map, with a note.
@@ -424,9 +427,9 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
     {
         TMainForm form;
         start(form);
-        const TIntRect restored = form.Galaxy->ViewRect;
-        form.Galaxy->ResetView();
-        QCOMPARE(restored, form.Galaxy->ViewRect);
+        const TIntRect restored = form.Galaxy->View().ViewRect;
+        form.Galaxy->View().ResetView();
+        QCOMPARE(restored, form.Galaxy->View().ViewRect);
         QVERIFY(form.AppLog.Lines().join('\n').contains("is not a usable view"));
         form.close();
     }
@@ -576,10 +579,10 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         FillUp(home);
 
         // A note; then the log, however many lines come.
-        TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
+        TSystem* alpha = form.Galaxy->Universe().FindSystemByName("Alpha1");
         form.SystemProps->ShowSystem(alpha);
         form.SystemProps->notes->setPlainText(QString(20000, 'n'));
-        form.SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
+        form.SystemProps->ShowSystem(form.Galaxy->Universe().FindSystemByName("Beta1"));
         for (int i = 0; i < 5; ++i)
             form.Log(QStringLiteral("line %1").arg(i));
         QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
@@ -781,12 +784,12 @@ void TestMainForm::Keyboard()
 
     // "+" and "-" zoom the map about its centre (the share of the map in
     // view shrinks and grows).
-    const int shown = form.Galaxy->ZoomPercent;
+    const int shown = form.Galaxy->View().ZoomPercent;
     QTest::keyClick(&form, Qt::Key_Plus);
-    QVERIFY(form.Galaxy->ZoomPercent < shown);
+    QVERIFY(form.Galaxy->View().ZoomPercent < shown);
     QTest::keyClick(&form, Qt::Key_Minus);
     QTest::keyClick(&form, Qt::Key_Minus);
-    QVERIFY(form.Galaxy->ZoomPercent > shown);
+    QVERIFY(form.Galaxy->View().ZoomPercent > shown);
 
     // F1: the search window with the cursor in its box; Esc closes it.
     QTest::keyClick(&form, Qt::Key_F1);
@@ -800,7 +803,7 @@ void TestMainForm::Keyboard()
     QCOMPARE(messages.Texts.size(), 1);
     const QString about = messages.Texts.first();
     QVERIFY(about.contains("Corvane v" + GetVersionInfo("FileVersion")));
-    QVERIFY(about.contains(QStringLiteral("%1 systems").arg(form.Galaxy->SystemCount)));
+    QVERIFY(about.contains(QStringLiteral("%1 systems").arg(form.Galaxy->Universe().SystemCount)));
     QVERIFY(about.contains(QDir::toNativeSeparators(home.Path())));
 
     // Ctrl+Q ends the program the orderly way.
@@ -819,7 +822,7 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     TMainForm form;
     form.show();
     form.StartUp();
-    TSystem* system = form.Galaxy->FindSystemByName("Alpha2");
+    TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha2");
     form.SystemProps->ShowSystem(system);
     form.SystemProps->notes->setPlainText("being typed");
     auto exclusion = [&] {
@@ -827,7 +830,7 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
             form.SystemProps->props->findItems("exclude", Qt::MatchExactly, 0);
         return rows.isEmpty() ? QString() : rows.first()->text(1);
     };
-    form.Galaxy->ZoomToSystem(system); // close enough for the markers
+    form.Galaxy->View().ZoomToSystem(system); // close enough for the markers
     form.Galaxy->Redraw();
     const QImage before = form.MapForm->Canvas()->copy();
 
@@ -853,8 +856,8 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.show();
     form.StartUp();
     QTRY_VERIFY_WITH_TIMEOUT(form.acRegion3D->isEnabled(), 20000);
-    TSystem* alpha2 = form.Galaxy->FindSystemByName("Alpha2");
-    TSystem* beta1 = form.Galaxy->FindSystemByName("Beta1");
+    TSystem* alpha2 = form.Galaxy->Universe().FindSystemByName("Alpha2");
+    TSystem* beta1 = form.Galaxy->Universe().FindSystemByName("Beta1");
 
     // Nothing picked yet: a system near the middle of the 2D map, never one
     // without a region; then the inspector's system; then the selection.
@@ -862,7 +865,7 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     QVERIFY(start && start->Region);
     form.SystemProps->ShowSystem(beta1);
     QCOMPARE(form.Region3DStartSystem(), beta1);
-    form.Galaxy->SetSelectedSystem(alpha2);
+    form.Galaxy->Input().SetSelectedSystem(alpha2);
     QCOMPARE(form.Region3DStartSystem(), alpha2);
 
     // F11 opens it on that region, inside the screen's work area; F11 again
@@ -872,7 +875,7 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     QVERIFY(form.Region3dForm->isVisible());
     QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
     QVERIFY(form.WorkArea().contains(form.Region3dForm->frameGeometry()));
-    form.Galaxy->SetSelectedSystem(beta1);
+    form.Galaxy->Input().SetSelectedSystem(beta1);
     form.acRegion3D->trigger();
     QVERIFY(!form.Region3dForm->isVisible());
     form.acRegion3D->trigger();
@@ -985,7 +988,7 @@ void TestMainForm::RegionCentralDataAtStartUp()
     QVERIFY(!form.Starting);
     QCOMPARE(shown.Texts, messages);
     QVERIFY(form.AppLog.Lines().join('\n').contains(logged));
-    QVERIFY(form.Galaxy->FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
+    QVERIFY(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
     form.close();
 }
 

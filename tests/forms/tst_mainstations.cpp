@@ -64,13 +64,13 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
         // An agent chosen in the system inspector opens in the agent
         // inspector, and its station in the station inspector.
         TGalaxy& g = *form.Galaxy;
-        form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+        form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
         QCOMPARE(form.SystemProps->AgentList->topLevelItemCount(), 1);
         form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-        QCOMPARE(form.AgentPropsForm->CurrentAgent, g.AgentByID(3001));
-        QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000001));
+        QCOMPARE(form.AgentPropsForm->CurrentAgent, g.Universe().AgentByID(3001));
+        QCOMPARE(form.StationPropsForm->CurrentStation, g.Universe().StationByID(60000001));
         QVERIFY(form.acWindowAgent->isChecked());
-        QCOMPARE(form.SystemProps->CurrentSystem, g.FindSystemByName("Alpha1"));
+        QCOMPARE(form.SystemProps->CurrentSystem, g.Universe().FindSystemByName("Alpha1"));
 
         form.AgentPropsForm->notes->setPlainText("ask for \"storyline\"");
         form.close();
@@ -95,12 +95,12 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     TMainForm form;
     Start(form);
     TGalaxy& g = *form.Galaxy;
-    TSystem* picked = g.FindSystemByName("Beta2");
-    g.SelectSystem(picked);
+    TSystem* picked = g.Universe().FindSystemByName("Beta2");
+    g.Input().SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
-    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
     form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-    QCOMPARE(form.SystemProps->CurrentSystem, g.FindSystemByName("Alpha1"));
+    QCOMPARE(form.SystemProps->CurrentSystem, g.Universe().FindSystemByName("Alpha1"));
 
     form.acSearchStation->trigger();
     TStationSearchForm& stations = *form.StationSearchForm;
@@ -110,12 +110,12 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     stations.cbCloseTo->setCurrentIndex(1);
     QCOMPARE(stations.ReferenceSystem(), picked);
     QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Beta2"));
-    g.SelectSystem(g.FindSystemByName("Alpha2"));
+    g.Input().SelectSystem(g.Universe().FindSystemByName("Alpha2"));
     QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Alpha2"));
 
     form.acSearchAgent->trigger();
     form.SearchAgentForm->cbCloseTo->setCurrentIndex(1);
-    QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
+    QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.Universe().FindSystemByName("Alpha2"));
     QCOMPARE(form.SearchAgentForm->lbCloseTo->text(), QStringLiteral("Alpha2"));
     form.close();
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
@@ -136,7 +136,7 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     TMainForm form;
     Start(form);
     TGalaxy& g = *form.Galaxy;
-    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
     form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
     QWidget* agent = form.AgentPropsForm->parentWidget();
     QWidget* station = form.StationPropsForm->parentWidget();

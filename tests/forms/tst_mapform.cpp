@@ -47,8 +47,8 @@ class TestMapForm : public QObject {
     TRecordingHost& Host() { return Session->Host(); }
     QPoint ScreenPoint(const char* name)
     {
-        const TSystem* s = Galaxy().FindSystemByName(name);
-        return QPoint(Galaxy().ScreenX(s->MapX), Galaxy().ScreenY(s->MapY));
+        const TSystem* s = Galaxy().Universe().FindSystemByName(name);
+        return QPoint(Galaxy().View().ScreenX(s->MapX), Galaxy().View().ScreenY(s->MapY));
     }
 
 private Q_SLOTS:
@@ -65,21 +65,21 @@ private Q_SLOTS:
     {
         Form = std::make_unique<TMapForm>();
         Form->resize(400, 300);
-        Galaxy().Surface = Form.get();
+        Galaxy().View().Surface = Form.get();
         Form->SetGalaxy(&Galaxy());
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Galaxy().ResetView();
-        Galaxy().SelectedSystem = nullptr;
-        Galaxy().HotRegion = nullptr;
-        for (const auto& line : Galaxy().Regions)
+        Galaxy().View().ResetView();
+        Galaxy().Input().SelectedSystem = nullptr;
+        Galaxy().Input().HotRegion = nullptr;
+        for (const auto& line : Galaxy().Universe().Regions)
             line.Object->Visible = true;
         Planner.Calls.clear();
     }
 
     void cleanup()
     {
-        Galaxy().Surface = &Session->MapSurface();
+        Galaxy().View().Surface = &Session->MapSurface();
         Form.reset();
     }
 
@@ -104,14 +104,14 @@ private Q_SLOTS:
         const QPoint beta = ScreenPoint("Beta1");
         SendMouse(*Form, QEvent::MouseButtonPress, beta, Qt::LeftButton, Qt::LeftButton);
         SendMouse(*Form, QEvent::MouseButtonRelease, beta, Qt::LeftButton, Qt::NoButton);
-        QVERIFY(Galaxy().SelectedSystem);
-        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Beta1"));
-        QCOMPARE(Host().Selected.last(), Galaxy().SelectedSystem);
+        QVERIFY(Galaxy().Input().SelectedSystem);
+        QCOMPARE(Galaxy().Input().SelectedSystem->Name, QString("Beta1"));
+        QCOMPARE(Host().Selected.last(), Galaxy().Input().SelectedSystem);
 
         const QPoint alpha = ScreenPoint("Alpha2");
         SendMouse(*Form, QEvent::MouseMove, alpha, Qt::NoButton, Qt::NoButton);
-        QCOMPARE(Galaxy().MousePos, alpha);
-        QCOMPARE(Galaxy().HotSystem->Name, QString("Alpha2"));
+        QCOMPARE(Galaxy().Input().MousePos, alpha);
+        QCOMPARE(Galaxy().Input().HotSystem->Name, QString("Alpha2"));
         QCOMPARE(Host().Panel0, QString("Alpha2"));
         QVERIFY(Host().ToolTipEnabled);
         QVERIFY(Host().ToolTip.startsWith("Alpha2 - A-One - Alpha"));
@@ -145,26 +145,27 @@ private Q_SLOTS:
         }
         SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
         QCOMPARE(Form->PopupMenu1->isVisible(), !dragZoom);
-        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Alpha1"));
+        QCOMPARE(Galaxy().Input().SelectedSystem->Name, QString("Alpha1"));
         QCOMPARE(Form->ZoomToSystem->isVisible(), true);
         Form->PopupMenu1->hide();
     }
 
     void wheelZoomsOutOnlyTo440()
     {
-        Galaxy().MousePos = QPoint(200, 150);
+        Galaxy().Input().MousePos = QPoint(200, 150);
         int steps = 0;
-        while (Galaxy().ZoomPercent < 440 && steps++ < 100)
+        while (Galaxy().View().ZoomPercent < 440 && steps++ < 100)
             QVERIFY(Form->FormMouseWheelDown());
-        QVERIFY(Galaxy().ZoomPercent >= 440);
-        const TIntRect before = Galaxy().ViewRect;
+        QVERIFY(Galaxy().View().ZoomPercent >= 440);
+        const TIntRect before = Galaxy().View().ViewRect;
         QVERIFY(Form->FormMouseWheelDown());
-        QCOMPARE(Galaxy().ViewRect.Right - Galaxy().ViewRect.Left, before.Right - before.Left);
+        QCOMPARE(Galaxy().View().ViewRect.Right - Galaxy().View().ViewRect.Left,
+                 before.Right - before.Left);
 
         // Zooming in has no limit.
         for (int i = 0; i < 40; ++i)
             Form->FormMouseWheelUp();
-        QVERIFY(Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < 10);
+        QVERIFY(Galaxy().View().ViewRect.Right - Galaxy().View().ViewRect.Left < 10);
     }
 
     void wheelNeedsTheFocus_data()
@@ -183,12 +184,12 @@ private Q_SLOTS:
         else
             Form->clearFocus();
         QTRY_COMPARE(Form->hasFocus(), focused);
-        const TIntRect before = Galaxy().ViewRect;
+        const TIntRect before = Galaxy().View().ViewRect;
         QWheelEvent e(QPointF(200, 150), Form->mapToGlobal(QPointF(200, 150)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Form.get(), &e);
-        const bool zoomed =
-            Galaxy().ViewRect.Right - Galaxy().ViewRect.Left < before.Right - before.Left;
+        const bool zoomed = Galaxy().View().ViewRect.Right - Galaxy().View().ViewRect.Left <
+                            before.Right - before.Left;
         QCOMPARE(zoomed, focused);
     }
 
@@ -253,8 +254,8 @@ private Q_SLOTS:
         QFETCH(bool, planner);
         QFETCH(QStringList, visible);
         QFETCH(QString, stored);
-        TSystem* s = system.isEmpty() ? nullptr : Galaxy().FindSystemByName(system);
-        TUserStore& store = *Galaxy().UserStore;
+        TSystem* s = system.isEmpty() ? nullptr : Galaxy().Universe().FindSystemByName(system);
+        TUserStore& store = *Galaxy().Universe().UserStore;
         if (stored.contains("region"))
             store.StoreRegionExclusion(s->Region->RegionID, threshold, "camps");
         if (stored.contains("own"))
@@ -268,8 +269,8 @@ private Q_SLOTS:
         const int oldThreshold = s ? s->Threshold() : 1;
         if (s)
             s->SetThreshold(threshold);
-        Galaxy().SelectedSystem = s;
-        Galaxy().HotRegion = hotRegion ? Galaxy().Regions.Objects(1) : nullptr;
+        Galaxy().Input().SelectedSystem = s;
+        Galaxy().Input().HotRegion = hotRegion ? Galaxy().Universe().Regions.Objects(1) : nullptr;
         Form->SetRoutePlanner(planner ? &Planner : nullptr);
         Form->PopupMenu1Popup();
         if (s)
@@ -288,36 +289,37 @@ private Q_SLOTS:
     void routeItemsCallThePlanner()
     {
         Form->SetRoutePlanner(&Planner);
-        Galaxy().SelectedSystem = Galaxy().FindSystemByName("Alpha3");
+        Galaxy().Input().SelectedSystem = Galaxy().Universe().FindSystemByName("Alpha3");
         for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint,
                            Form->AddToExcludeList, Form->RemoveFromExcludeList})
             a->trigger();
-        Galaxy().HotRegion = Galaxy().Regions.Objects(1);
+        Galaxy().Input().HotRegion = Galaxy().Universe().Regions.Objects(1);
         Form->PopupMenu1Popup();
         QCOMPARE(Form->ExcludeRegionItem->text(),
-                 QStringLiteral("exclude %1 from routes").arg(Galaxy().HotRegion->Name));
+                 QStringLiteral("exclude %1 from routes").arg(Galaxy().Input().HotRegion->Name));
         Form->ExcludeRegionItem->trigger();
-        QCOMPARE(Planner.Calls,
-                 (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
-                              "include Alpha3", "exclude region " + Galaxy().HotRegion->Name}));
+        QCOMPARE(
+            Planner.Calls,
+            (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
+                         "include Alpha3", "exclude region " + Galaxy().Input().HotRegion->Name}));
     }
 
     void regionItems()
     {
-        TRegion* alpha = Galaxy().Regions.Objects(0);
-        TRegion* beta = Galaxy().Regions.Objects(1);
-        Galaxy().HotRegion = beta;
+        TRegion* alpha = Galaxy().Universe().Regions.Objects(0);
+        TRegion* beta = Galaxy().Universe().Regions.Objects(1);
+        Galaxy().Input().HotRegion = beta;
         Form->OnlyShowThisRegion->trigger();
         QVERIFY(!alpha->Visible);
         QVERIFY(beta->Visible);
         Form->HideThisRegion->trigger();
         QVERIFY(!beta->Visible);
 
-        Galaxy().ZoomToSystem(Galaxy().FindSystemByName("Alpha1"));
+        Galaxy().View().ZoomToSystem(Galaxy().Universe().FindSystemByName("Alpha1"));
         int resets = 0;
         Form->SetResetMapHandler([&] {
             ++resets;
-            Galaxy().ResetView();
+            Galaxy().View().ResetView();
         });
         Form->ResetMapItem->trigger();
         QCOMPARE(resets, 1);

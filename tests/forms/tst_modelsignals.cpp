@@ -25,7 +25,7 @@ class TestModelSignals : public QObject {
     std::unique_ptr<TRecordedSession> Session;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* Name) { return G().FindSystemByName(Name); }
+    TSystem* Sys(const char* Name) { return G().Universe().FindSystemByName(Name); }
 
     // The map's pixels in Color.
     int PixelsOf(TColor Color)
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QVERIFY2(Session->Open(files), qPrintable(Session->Error));
         Session->MapSurface().CreateCanvas();
         G().Options().Set(TMapOption::SystemColorMode, int(TSystemColorMode::ByRegion));
-        G().ResetView();
+        G().View().ResetView();
     }
 
     void cleanup()
@@ -64,7 +64,7 @@ private Q_SLOTS:
 
     void regionColour()
     {
-        TRegion* beta = G().RegionByID(10000002);
+        TRegion* beta = G().Universe().RegionByID(10000002);
         TShowRegionForm regions(&G());
         regions.FillRegionList();
         for (int i = 0; i < regions.regionList->count(); ++i)
@@ -114,7 +114,7 @@ private Q_SLOTS:
         TEVEPathForm paths(&tracker, &G());
         QCOMPARE(paths.lbIgnore->count(), 1);
         QCOMPARE(paths.lbIgnore->item(0)->checkState(), Qt::Checked);
-        const TColor marker = G().MapColors.Character;
+        const TColor marker = G().Universe().MapColors.Character;
         const int shown = PixelsOf(marker);
         QVERIFY(shown > 0);
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         // Ticked in the dialog: on the map again.
         paths.lbIgnore->item(0)->setCheckState(Qt::Checked);
-        QVERIFY(!G().CharacterLocationByName("Ana")->Hidden);
+        QVERIFY(!G().Universe().CharacterLocationByName("Ana")->Hidden);
         QCOMPARE(PixelsOf(marker), shown);
     }
 };

@@ -23,7 +23,7 @@ private slots:
         TGalaxy& g = real.Session.Galaxy();
         TSearchAgentForm form;
         form.SetGalaxy(&g);
-        TSystem* jita = g.FindSystemByName("Jita");
+        TSystem* jita = g.Universe().FindSystemByName("Jita");
         form.SelectedSystem = [jita] { return jita; };
         form.show();
         form.cbFaction->setCurrentIndex(form.cbFaction->findText("Caldari State"));

@@ -44,7 +44,7 @@ void TestRealRegion3d::pickHoverAndMenu()
     form.SetGalaxy(&G());
     form.SetRoutePlanner(&planner);
     form.OnShowSystem = [&](TSystem* System) { inspector.ShowSystem(System); };
-    TSystem* jita = G().FindSystemByName("Jita");
+    TSystem* jita = G().Universe().FindSystemByName("Jita");
     QVERIFY(jita);
     form.ShowRegion(jita->Region, nullptr);
     form.resize(900, 700);
@@ -64,7 +64,7 @@ void TestRealRegion3d::pickHoverAndMenu()
     form.btnDrawNames->click();
     TSystem* far = nullptr; // a system of the region more than three jumps away
     for (TSystem* s : std::as_const(jita->Region->Systems))
-        if (G().RouteLength(jita, s) > 6)
+        if (G().Router().RouteLength(jita, s) > 6)
             far = s;
     QVERIFY(far);
     QTest::mouseMove(viewer, at);
@@ -121,9 +121,9 @@ int LineThickness(const QImage& Shot, QPointF From, QPointF To, QColor Color)
 // shown after another region, from the objects kept.
 void TestRealRegion3d::routeDrawnWide()
 {
-    TSystem* jita = G().FindSystemByName("Jita");
-    TSystem* perimeter = G().FindSystemByName("Perimeter");
-    TSystem* dodixie = G().FindSystemByName("Dodixie");
+    TSystem* jita = G().Universe().FindSystemByName("Jita");
+    TSystem* perimeter = G().Universe().FindSystemByName("Perimeter");
+    TSystem* dodixie = G().Universe().FindSystemByName("Dodixie");
     QVERIFY(jita && perimeter && dodixie);
     TJump* onRoute = jita->FindJump(perimeter);
     QVERIFY(onRoute);
@@ -145,7 +145,7 @@ void TestRealRegion3d::routeDrawnWide()
     for (int notch = 0; notch < 12; ++notch)
         form.FormMouseWheel(120);
 
-    const QColor route = ToQColor(G().MapColors.Route);
+    const QColor route = ToQColor(G().Universe().MapColors.Route);
     auto shot = [&] {
         const QPoint origin = viewer->mapToGlobal(QPoint(0, 0));
         return viewer->screen()
@@ -161,8 +161,8 @@ void TestRealRegion3d::routeDrawnWide()
     onRoute->OnRoute = false;
     form.RefreshScene();
     const QColor kind = ToQColor(TRegionScene::JumpKind(onRoute, jita) == TJumpKind::Constellation
-                                     ? G().MapColors.ConstJump
-                                     : G().MapColors.SysJump);
+                                     ? G().Universe().MapColors.ConstJump
+                                     : G().Universe().MapColors.SysJump);
     QTRY_VERIFY_WITH_TIMEOUT(LineThickness(shot(), on(jita), on(perimeter), route) == 0, 10000);
     const int thin = LineThickness(shot(), on(jita), on(perimeter), kind);
     QVERIFY2(thin >= 1 && thin <= 2, qPrintable(QString::number(thin)));

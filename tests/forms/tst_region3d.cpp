@@ -115,9 +115,9 @@ void TestRegion3dForm::buttonsAndMenu()
     TRoute route;
     route.Add(TRouteSystem{a});
     route.Add(TRouteSystem{b});
-    g.Galaxy.ShowRoute(route, false);
+    g.Galaxy.Router().ShowRoute(route, false);
     QCOMPARE(scene.Object(scene.LineOf(a->FindJump(b))).Width, 3.0f);
-    g.Galaxy.ClearRoute();
+    g.Galaxy.Router().ClearRoute();
     QVERIFY(scene.Object(scene.LineOf(a->FindJump(b))).Width < 3.0f);
 
     // The menu acts on the last sphere pressed, also after a press on
@@ -129,7 +129,7 @@ void TestRegion3dForm::buttonsAndMenu()
     form.AddtoRoutePlanner1->trigger();
     QCOMPARE(planner.Calls, QStringList({"waypoint B"}));
     form.Selecton2DMap1->trigger();
-    const TIntRect view = g.Galaxy.ViewRect; // zoomed in about B
+    const TIntRect view = g.Galaxy.View().ViewRect; // zoomed in about B
     QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
     QVERIFY(view.Left < b->MapX && b->MapX < view.Right);
     QCOMPARE(form.Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));

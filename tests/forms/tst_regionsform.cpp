@@ -54,14 +54,14 @@ private Q_SLOTS:
         TGalaxy& galaxy = session->Galaxy();
         TShowRegionForm form(&galaxy);
         QCOMPARE(form.windowTitle(), QString("Hide / Show regions"));
-        galaxy.RegionByID(10000002)->Visible = false; // hidden before the list is filled
+        galaxy.Universe().RegionByID(10000002)->Visible = false; // hidden before the list is filled
         form.FillRegionList();
         QCOMPARE(form.regionList->count(), 2);
         QCOMPARE(form.regionList->item(0)->text(), QString("Alpha"));
         QCOMPARE(form.regionList->item(1)->checkState(), Qt::Unchecked);
 
-        TRegion* alpha = galaxy.RegionByID(10000001);
-        TRegion* beta = galaxy.RegionByID(10000002);
+        TRegion* alpha = galaxy.Universe().RegionByID(10000001);
+        TRegion* beta = galaxy.Universe().RegionByID(10000002);
         int redraws = session->Host().Redraws;
         form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
         QVERIFY(alpha->Visible && beta->Visible);
@@ -70,8 +70,9 @@ private Q_SLOTS:
         form.InvertVisible();
         QVERIFY(!alpha->Visible && !beta->Visible);
         QCOMPARE(form.regionList->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(galaxy.SystemAt(galaxy.ScreenX(galaxy.FindSystemByName("Alpha1")->MapX),
-                                 galaxy.ScreenY(galaxy.FindSystemByName("Alpha1")->MapY)),
+        QCOMPARE(galaxy.View().SystemAt(
+                     galaxy.View().ScreenX(galaxy.Universe().FindSystemByName("Alpha1")->MapX),
+                     galaxy.View().ScreenY(galaxy.Universe().FindSystemByName("Alpha1")->MapY)),
                  nullptr);
         form.SetAllVisible(true);
         QVERIFY(alpha->Visible && beta->Visible);
@@ -102,7 +103,7 @@ private Q_SLOTS:
         form.FillRegionList();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        TRegion* beta = session->Galaxy().Universe().RegionByID(10000002);
         const QRect row =
             form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
         QWidget* viewport = form.regionList->viewport();
@@ -154,7 +155,7 @@ private Q_SLOTS:
 
         QVERIFY(busyWhilePicking);
         QVERIFY(!form.Busy);
-        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        TRegion* beta = session->Galaxy().Universe().RegionByID(10000002);
         // The map keeps the new colour for this run even when the file refused it.
         QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));
         const QStringList logged = session->Host().LogLines.mid(logLines);

@@ -58,7 +58,7 @@ QStringList Column(const QTreeWidget* list, int column)
 QStringList RoutePathNames(const TGalaxy& galaxy)
 {
     QStringList names;
-    for (const auto& line : galaxy.RoutePath)
+    for (const auto& line : galaxy.Router().RoutePath)
         names << line.Object->Name;
     return names;
 }
@@ -81,7 +81,7 @@ private:
     QList<TSystem*> Shown;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const QString& name) { return G().FindSystemByName(name); }
+    TSystem* Sys(const QString& name) { return G().Universe().FindSystemByName(name); }
 
     // The plan of names; a leading '*' checks the line.
     void Plan(const QStringList& lines)
@@ -145,7 +145,7 @@ private:
     int JumpsOnRoute()
     {
         int n = 0;
-        for (const auto& line : G().Systems)
+        for (const auto& line : G().Universe().Systems)
             for (const auto& jump : line.Object->Jumps)
                 n += jump->OnRoute;
         return n;
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QFETCH(QStringList, plan);
         QFETCH(QString, status);
         auto* names = Form->edSystem->completer()->model();
-        QCOMPARE(names->rowCount(), G().Systems.Count());
+        QCOMPARE(names->rowCount(), G().Universe().Systems.Count());
         for (const QString& t : typed) {
             const QStringList parts = t.split('>');
             Form->edSystem->setText(parts[0]);
@@ -250,28 +250,28 @@ private Q_SLOTS:
     {
         Session->MapSurface().CreateCanvas();
         G().Options().Set(TMapOption::ZoomToRoute, 1);
-        G().ResetView();
-        const TIntRect whole = G().ViewRect;
+        G().View().ResetView();
+        const TIntRect whole = G().View().ViewRect;
         Form->SetStart(Sys("Alpha1"));
-        QCOMPARE(G().ViewRect, whole); // no route yet
+        QCOMPARE(G().View().ViewRect, whole); // no route yet
         Form->SetFinish(Sys("Alpha3"));
-        const TIntRect framed = G().ViewRect;
+        const TIntRect framed = G().View().ViewRect;
         QVERIFY(!(framed == whole));
-        const TIntRect route = G().RouteRect();
+        const TIntRect route = G().Router().RouteRect();
         QVERIFY(framed.Left <= route.Left && framed.Right >= route.Right);
         QVERIFY(framed.Top <= route.Top && framed.Bottom >= route.Bottom);
         Form->AddWaypoint(Sys("Beta2"));
-        QCOMPARE(G().ViewRect, framed);
+        QCOMPARE(G().View().ViewRect, framed);
         Form->planList->setCurrentRow(1);
         Form->planDeleteClick();
-        QCOMPARE(G().ViewRect, framed);
+        QCOMPARE(G().View().ViewRect, framed);
         // Off: the view stays whatever comes.
         Form->btnClearWaypointsClick();
         G().Options().Set(TMapOption::ZoomToRoute, 0);
-        G().ResetView();
+        G().View().ResetView();
         Form->SetStart(Sys("Alpha1"));
         Form->SetFinish(Sys("Alpha3"));
-        QCOMPARE(G().ViewRect, whole);
+        QCOMPARE(G().View().ViewRect, whole);
     }
 
     // "Prefer High Security" through low security: the summary names the
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY2(offer.contains("avoid Alpha3 (0.3), Beta1 (-0.3): Safest is 2 jumps"),
                  qPrintable(offer));
         Q_EMIT Form->routeSafer->linkActivated(QStringLiteral("safest"));
-        QCOMPARE(G().SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(G().Router().SecurityPreference, TSecurityPreference::Safest);
         QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha1 Beta2"));
         QVERIFY(Form->routeSafer->isHidden());
         // Staying in high security, nothing is offered.
@@ -306,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(PlanNames(*Form), Names("Alpha1"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("x"));
         QCOMPARE(Form->routelist->topLevelItemCount(), 0); // nothing computed yet
-        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(G().Router().RoutePath.IsEmpty());
 
         Form->SetFinish(Sys("Alpha3"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("xx"));
@@ -393,18 +393,18 @@ private Q_SLOTS:
 
     void routeAndWhatTheMapGets()
     {
-        G().ResetView();
-        const TIntRect reset = G().ViewRect;
+        G().View().ResetView();
+        const TIntRect reset = G().View().ViewRect;
         Plan({"*Alpha1", "Alpha2", "*Alpha3"});
         QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
         QCOMPARE(Column(Form->routelist, 1), QStringList({"1.0", "0.5", "0.3"}));
         QCOMPARE(Form->RowSystem(Form->routelist->topLevelItem(1)), Sys("Alpha2"));
         QCOMPARE(RoutePathNames(G()), Names("Alpha3 Alpha2 Alpha1")); // finish first
-        QVERIFY(!G().Unreachable);
+        QVERIFY(!G().Router().Unreachable);
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Alpha2"))->OnRoute);
         QVERIFY(Sys("Alpha2")->FindJump(Sys("Alpha3"))->OnRoute);
-        QCOMPARE(JumpsOnRoute(), 2);    // the reverse jumps stay clear
-        QVERIFY(G().ViewRect != reset); // loaded routes zoom with "Zoom to Route"
+        QCOMPARE(JumpsOnRoute(), 2);           // the reverse jumps stay clear
+        QVERIFY(G().View().ViewRect != reset); // loaded routes zoom with "Zoom to Route"
 
         // A new route clears the old flags; a stop twice in a row adds no leg.
         Plan({"Alpha1", "Alpha1", "Beta2"});
@@ -414,13 +414,14 @@ private Q_SLOTS:
 
         // Without "Zoom to Route" the view stays; selecting a row shows it.
         G().Options().Set(TMapOption::ZoomToRoute, false);
-        G().ResetView();
+        G().View().ResetView();
         Form->btnCalculateClick();
-        QCOMPARE(G().ViewRect, reset);
+        QCOMPARE(G().View().ViewRect, reset);
         Form->routelist->setCurrentItem(Form->routelist->topLevelItem(1));
         QCOMPARE(Shown.last(), Sys("Beta2"));
         Form->routelistDblClick(); // "Select on map"
-        QCOMPARE((qint64(G().ViewRect.Left) + G().ViewRect.Right) / 2, qint64(Sys("Beta2")->MapX));
+        QCOMPARE((qint64(G().View().ViewRect.Left) + G().View().ViewRect.Right) / 2,
+                 qint64(Sys("Beta2")->MapX));
     }
 
     // Each row carries the map's security colour; the line under the list
@@ -526,14 +527,14 @@ private Q_SLOTS:
     {
         Form->StoreExclusion(Sys("Alpha3"), BlockedThreshold, QString());
         Plan({"Beta2", "Alpha2", "Alpha3"});
-        QVERIFY(G().Unreachable);
+        QVERIFY(G().Router().Unreachable);
         QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2"));
         QCOMPARE(RoutePathNames(G()), Names("Alpha2 Alpha1 Beta2"));
         QCOMPARE(JumpsOnRoute(), 2);
 
         // Lifting the block brings the route back.
         Form->RemoveExclusion(Sys("Alpha3"));
-        QVERIFY(!G().Unreachable);
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2 Alpha3"));
     }
 
@@ -557,9 +558,9 @@ private Q_SLOTS:
 
         Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, QString());
         Plan({"Alpha1", "Beta1"});
-        QVERIFY(G().Unreachable);
+        QVERIFY(G().Router().Unreachable);
         Plan({"Alpha1", "Alpha3"});
-        QVERIFY(!G().RoutePath.IsEmpty());
+        QVERIFY(!G().Router().RoutePath.IsEmpty());
 
         // "clear planner": the route goes, the plan stays; the windows that
         // show the route hear of it.
@@ -567,7 +568,7 @@ private Q_SLOTS:
         Form->btnClearPlannerClick();
         QCOMPARE(routeChanged.count(), 1);
         QCOMPARE(Form->routelist->topLevelItemCount(), 0);
-        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(G().Router().RoutePath.IsEmpty());
         QCOMPARE(Form->PlanCount(), 2);
 
         // "clear waypoint list": the plan goes, and its route with it.
@@ -577,8 +578,8 @@ private Q_SLOTS:
         QCOMPARE(routeChanged.count(), 3);
         QCOMPARE(Form->PlanCount(), 0);
         QCOMPARE(Form->routelist->topLevelItemCount(), 0);
-        QVERIFY(G().RoutePath.IsEmpty());
-        QVERIFY(!G().Unreachable);
+        QVERIFY(G().Router().RoutePath.IsEmpty());
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(JumpsOnRoute(), 0);
     }
 
@@ -655,7 +656,7 @@ private Q_SLOTS:
         QCOMPARE(Rows("select count(1) from systemBlocks"), QList<QVariantList>({{1}}));
         // Blocked: no way into the region.
         Plan({"*Alpha1", "*Beta2"});
-        QVERIFY(G().Unreachable);
+        QVERIFY(G().Router().Unreachable);
 
         // Opened again with what was stored; avoided, the route goes in.
         const TShownDialog again = Answer(
@@ -667,7 +668,7 @@ private Q_SLOTS:
         QCOMPARE(again.Type, QStringLiteral("block"));
         QCOMPARE(again.Reason, QStringLiteral("war"));
         QCOMPARE(Sys("Beta2")->Threshold(), AvoidedThreshold);
-        QVERIFY(!G().Unreachable);
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2"));
 
         // Removed with the Delete key: the systems' own exclusions stay.
@@ -981,9 +982,9 @@ private Q_SLOTS:
             QVERIFY(Session->Host().Redraws > redraws);
         QCOMPARE(Column(Form->routelist, 0), route);
         if (route.isEmpty()) {
-            QVERIFY(G().RoutePath.IsEmpty());
+            QVERIFY(G().Router().RoutePath.IsEmpty());
             QCOMPARE(JumpsOnRoute(), 0);
-            QVERIFY(!G().Unreachable);
+            QVERIFY(!G().Router().Unreachable);
         }
     }
 
@@ -1051,13 +1052,13 @@ private Q_SLOTS:
             QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
         // What the map draws of the planner's route, and of a failing leg.
         Session->MapSurface().CreateCanvas();
-        G().ResetView();
+        G().View().ResetView();
         Form->StoreExclusion(Sys("Beta2"), AvoidedThreshold, "gate camp");
         Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, "war targets");
         Plan({"Alpha2", "*Beta1"});
-        QVERIFY(G().Unreachable);
+        QVERIFY(G().Router().Unreachable);
         QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap_unreachable.png")));
-        G().ResetView();
+        G().View().ResetView();
         Plan({"*Alpha1", "Alpha2", "Alpha3", "*Beta1"});
         QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap.png")));
 

@@ -41,8 +41,11 @@ class TestStationForms : public QObject {
     QTemporaryDir Dir;
     std::unique_ptr<TRecordedSession> Session;
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
-    TAgent* Agent(int32_t ID) { return G().AgentByID(ID); }
+    TSystem* Sys(const char* Name)
+    {
+        return G().Universe().FindSystemByName(QString::fromLatin1(Name));
+    }
+    TAgent* Agent(int32_t ID) { return G().Universe().AgentByID(ID); }
 
     void Exec(const QString& Sql)
     {
@@ -88,8 +91,8 @@ private slots:
         Session = std::make_unique<TRecordedSession>();
         QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
                  qPrintable(Session->Error));
-        G().SetCharacterLocation("Pilot", "Near", false);
-        G().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+        G().Universe().SetCharacterLocation("Pilot", "Near", false);
+        G().Universe().SetCharacterLocation("Lost Pilot", "Nowhere", false);
     }
     void cleanupTestCase() { Session.reset(); }
 
@@ -240,27 +243,28 @@ void TestStationForms::StationSearch()
                           "Island Outpost"}));
     QCOMPARE(ColumnTexts(form.StationList, 3), (QStringList{"0", "2", "-"}));
     form.StationList->setCurrentItem(form.StationList->topLevelItem(0));
-    QCOMPARE(shown, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(shown, QList<TStation*>{G().Universe().StationByID(60000001)});
     Shot(&form, "station-search");
 
     // "My Stations": a note and two groups in one row; a grouped station
     // without a note with a blank note.
-    TUserStore& store = *G().UserStore;
+    TUserStore& store = *G().Universe().UserStore;
     const int32_t a = store.AddOfficeGroup("Ore", 255), b = store.AddOfficeGroup("Ammo", 65280);
     store.SaveStationNote(60000002, "cheap \"ammo\"");
     store.SaveStationOffices(60000002, {a, b});
     store.SaveStationOffices(60000005, {b});
     G().ReloadOfficeGroups();
-    G().StationByID(60000002)->OfficeGroups = {G().OfficeGroupByID(a), G().OfficeGroupByID(b)};
-    G().StationByID(60000005)->OfficeGroups = {G().OfficeGroupByID(b)};
+    G().Universe().StationByID(60000002)->OfficeGroups = {G().Universe().OfficeGroupByID(a),
+                                                          G().Universe().OfficeGroupByID(b)};
+    G().Universe().StationByID(60000005)->OfficeGroups = {G().Universe().OfficeGroupByID(b)};
     form.PageControl->setCurrentWidget(form.MyList);
     QCOMPARE(ColumnTexts(form.MyList, 1),
              (QStringList{"Home II - Lai Dai 100% Depot", "Far - Ümlaut Station"}));
     QCOMPARE(ColumnTexts(form.MyList, 2), (QStringList{"Ore, Ammo", "Ammo"}));
     QCOMPARE(ColumnTexts(form.MyList, 3), (QStringList{"cheap 'ammo'", " "}));
     QCOMPARE(form.resultPanel->text(), "search returned 2 stations");
-    G().StationByID(60000002)->OfficeGroups.clear();
-    G().StationByID(60000005)->OfficeGroups.clear();
+    G().Universe().StationByID(60000002)->OfficeGroups.clear();
+    G().Universe().StationByID(60000005)->OfficeGroups.clear();
     Exec("delete from stationOffices");
     Exec("delete from officeGroups");
     Exec("delete from stationNotes");
@@ -280,7 +284,7 @@ void TestStationForms::AgentInspectorSaves()
     // Looking at agents writes nothing.
     form.ShowAgent(Agent(3001), false, false);
     QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
-    QCOMPARE(stations, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(stations, QList<TStation*>{G().Universe().StationByID(60000001)});
     QCOMPARE(ColumnTexts(form.Props, 1).at(6), "Home");
     QCOMPARE(ColumnTexts(form.distList, 2), (QStringList{"1", "-1"}));
     form.ShowAgent(Agent(3002), true, true);
@@ -329,7 +333,7 @@ void TestStationForms::StationInspector()
     TStationPropsForm form;
     form.SetGalaxy(&G());
     form.show();
-    TUserStore& store = *G().UserStore;
+    TUserStore& store = *G().Universe().UserStore;
     const int32_t red = store.AddOfficeGroup("Red", 255), blue = store.AddOfficeGroup("Blue", 1);
     G().ReloadOfficeGroups();
     QList<TSystem*> systems;
@@ -337,7 +341,7 @@ void TestStationForms::StationInspector()
     form.OnShowSystem = [&](TSystem* s) { systems << s; };
     form.OnGroupsChanged = [&] { ++changes; };
 
-    TStation* plant = G().StationByID(60000001);
+    TStation* plant = G().Universe().StationByID(60000001);
     form.ShowStation(plant, false);
     QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
     QCOMPARE(ColumnTexts(form.facs, 0), (QStringList{"Bounty", "Market"}));
@@ -369,7 +373,7 @@ void TestStationForms::StationInspector()
 
     // The comment is stored when another station is shown.
     form.memoOfficeComment->setPlainText("refinery 50%");
-    TStation* depot = G().StationByID(60000002);
+    TStation* depot = G().Universe().StationByID(60000002);
     form.ShowStation(depot, true);
     QCOMPARE(systems.size(), 1);
     QCOMPARE(plant->GetNote(), "refinery 50%");
@@ -397,7 +401,7 @@ void TestStationForms::GroupManager()
 {
     TMessages messages;
     TmanageGroupsForm form;
-    form.SetStore(G().UserStore);
+    form.SetStore(G().Universe().UserStore);
     QStringList answers;
     form.AskName = [&](const QString&, const QString&, const QString&,
                        const TmanageGroupsForm::TNameProblem&) -> std::optional<QString> {
@@ -523,7 +527,7 @@ void TestStationForms::CopySaysSoInTheStatusBar()
         props = agentForm.Props;
         copy = agentForm.copyvaluetoclipboard1;
     } else {
-        stationForm.ShowStation(G().StationByID(60000001), true);
+        stationForm.ShowStation(G().Universe().StationByID(60000001), true);
         props = stationForm.props;
         copy = stationForm.CopyValuetoClipboard1;
     }
@@ -558,7 +562,7 @@ void TestStationForms::NotesBoxesTabOn()
         box = agent.notes;
     } else if (window == "station") {
         station.SetGalaxy(&G());
-        station.ShowStation(G().StationByID(60000001), true);
+        station.ShowStation(G().Universe().StationByID(60000001), true);
         form = &station;
         box = station.memoOfficeComment;
     } else {
@@ -601,7 +605,7 @@ void TestStationForms::GroupNameRefusedBeforeOK()
     QFETCH(QString, hint);
     Exec("insert into groups (ID, name) values (0, 'Trade')");
     TmanageGroupsForm form;
-    form.SetStore(G().UserStore);
+    form.SetStore(G().Universe().UserStore);
     form.LoadSystemGroups();
     QString shownHint;
     bool okEnabled = false;
@@ -650,9 +654,9 @@ void TestStationForms::SearchesFollowAReload()
     connect(&G(), &TGalaxy::LoadCompleted, this, [&refills] { ++refills; });
     G().Reload();
     QVERIFY(agents.cbRegion->findText("North") < 0); // dropped while loading
-    QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(G().Universe().LoadComplete, 20000);
     QCOMPARE(refills, 1);
-    const TRegion* renamed = G().RegionByID(10000001);
+    const TRegion* renamed = G().Universe().RegionByID(10000001);
     QCOMPARE(renamed->Name, QString("Septentrion"));
     for (QComboBox* box : {agents.cbRegion, stations.cbRegion}) {
         QCOMPARE(box->findText("North"), -1);
@@ -662,11 +666,11 @@ void TestStationForms::SearchesFollowAReload()
     QCOMPARE(
         agents.cbImplant->count(), 1 + [this] {
             int offered = 0;
-            for (const auto& line : G().ImplantTypes)
+            for (const auto& line : G().Universe().ImplantTypes)
                 offered += line.Object->OfferCount > 0;
             return offered;
         }());
-    QCOMPARE(stations.facilityList->count(), G().Facilities.Count());
+    QCOMPARE(stations.facilityList->count(), G().Universe().Facilities.Count());
     Choose(agents.cbRegion, "Septentrion");
     QVERIFY(agents.SearchAgents());
     QVERIFY(agents.AgentList->topLevelItemCount() > 0);

@@ -58,7 +58,10 @@ class TestSysProps : public QObject {
     TRecordingPlanner Planner;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
+    TSystem* Sys(const char* Name)
+    {
+        return G().Universe().FindSystemByName(QString::fromLatin1(Name));
+    }
 
     // The stored notes of a system, in row order.
     QStringList StoredNotes(const TSystem* System)
@@ -243,7 +246,8 @@ private Q_SLOTS:
         Form->ShowSystem(Sys("Beta1"));
         Form->cbGroups->item(1)->setCheckState(Qt::Checked);
         Form->cbGroups->item(0)->setCheckState(Qt::Checked);
-        QCOMPARE(Sys("Beta1")->Groups, (QList<Tgroup*>{G().GroupByID(0), G().GroupByID(1)}));
+        QCOMPARE(Sys("Beta1")->Groups,
+                 (QList<Tgroup*>{G().Universe().GroupByID(0), G().Universe().GroupByID(1)}));
         Form->FormClose();
         QCOMPARE(Form->CurrentSystem, nullptr);
         QCOMPARE(StoredGroups(Sys("Beta1")), (QList<int>{0, 1}));
@@ -448,11 +452,12 @@ private Q_SLOTS:
         QCOMPARE(Planner.Calls,
                  (QStringList{"waypoint Alpha1", "exclude Alpha1", "exclude Beta2"}));
 
-        G().ResetView();
+        G().View().ResetView();
         Form->Selectonmap2->trigger();
-        QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX &&
-                Sys("Beta2")->MapX <= G().ViewRect.Right);
-        QVERIFY(G().ViewRect.Right - G().ViewRect.Left <= TMapView::MaxSystemZoomWidth);
+        QVERIFY(G().View().ViewRect.Left <= Sys("Beta2")->MapX &&
+                Sys("Beta2")->MapX <= G().View().ViewRect.Right);
+        QVERIFY(G().View().ViewRect.Right - G().View().ViewRect.Left <=
+                TMapView::MaxSystemZoomWidth);
 
         Form->props->topLevelItem(2)->setSelected(true);
         Form->Copyvaluetoclipboard1->trigger();

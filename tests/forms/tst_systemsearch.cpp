@@ -41,10 +41,13 @@ class TestSystemSearch : public QObject {
     TRecordingPlanner Planner;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
+    TSystem* Sys(const char* Name)
+    {
+        return G().Universe().FindSystemByName(QString::fromLatin1(Name));
+    }
     Tgroup* Group(const QString& Name)
     {
-        for (const auto& line : G().Groups)
+        for (const auto& line : G().Universe().Groups)
             if (line.Object->Name == Name)
                 return line.Object;
         return nullptr;
@@ -79,7 +82,7 @@ private Q_SLOTS:
         Form->SetSystemProps(Props.get());
         Form->SetRoutePlanner(&Planner);
         Planner.Calls.clear();
-        G().SelectedSystem = nullptr;
+        G().Input().SelectedSystem = nullptr;
     }
 
     void cleanup()
@@ -168,7 +171,7 @@ private Q_SLOTS:
         c.NoteText = note;
 
         QStringList found;
-        for (const auto& line : G().Systems)
+        for (const auto& line : G().Universe().Systems)
             if (SystemMatches(*line.Object, c))
                 found << line.Object->Name;
         QCOMPARE(found, expected);
@@ -203,7 +206,7 @@ private Q_SLOTS:
         Form->PageControl->setCurrentWidget(Form->tabGroup);
         QVERIFY(Form->rbAnyGroup->isChecked());
         QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
-        QCOMPARE(Form->cbGroups->count(), G().Groups.Count());
+        QCOMPARE(Form->cbGroups->count(), G().Universe().Groups.Count());
 
         Check("Ore", true);
         QVERIFY(Form->rbGroupMember->isChecked());
@@ -245,14 +248,14 @@ private Q_SLOTS:
     {
         Form->edSystem->setText("Alpha");
         Form->PopupMenu1Popup();
-        QCOMPARE(G().SelectedSystem, nullptr);
+        QCOMPARE(G().Input().SelectedSystem, nullptr);
         QVERIFY(!Form->SetAsStart->isVisible() && !Form->SetAsFinish->isVisible() &&
                 !Form->AddAsWaypoint->isVisible());
         QVERIFY(Form->SelectOnMap->isVisible());
 
         Form->SystemList->topLevelItem(1)->setSelected(true);
         Form->PopupMenu1Popup();
-        QCOMPARE(G().SelectedSystem, Sys("Alpha2"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Alpha2"));
         QVERIFY(Form->SetAsStart->isVisible());
         QCOMPARE(Form->SetAsStart->text(), QString("set Alpha2 as route start"));
         QCOMPARE(Form->SetAsFinish->text(), QString("set Alpha2 as route finish"));
@@ -276,11 +279,11 @@ private Q_SLOTS:
         QCOMPARE(Session->Host().Selected.size(), selections);
 
         Form->SystemList->topLevelItem(0)->setSelected(true);
-        G().ResetView();
+        G().View().ResetView();
         Form->SystemListDblClick();
         QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
-        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
-        const TIntRect view = G().ViewRect;
+        QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
+        const TIntRect view = G().View().ViewRect;
         QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
         QVERIFY(view.Left <= Sys("Beta1")->MapX && Sys("Beta1")->MapX <= view.Right);
     }
@@ -295,13 +298,13 @@ private Q_SLOTS:
         QTest::keyClicks(Form->edRegion, "beta");
         QTest::keyClick(Form->edRegion, Qt::Key_Return);
         QCOMPARE(Form->SystemList->topLevelItemCount(), 2);
-        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
         QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
 
         // Enter in the list: the selected row.
         Form->SystemList->setCurrentItem(Form->SystemList->topLevelItem(1));
         QTest::keyClick(Form->SystemList, Qt::Key_Enter);
-        QCOMPARE(G().SelectedSystem, Sys("Beta2"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Beta2"));
     }
 
     void headerClickSorts_data()
@@ -348,8 +351,8 @@ private Q_SLOTS:
         G().Reload();
         QCOMPARE(Form->cbGroups->count(), 0); // nothing points at freed records
         QCOMPARE(Form->SystemList->topLevelItemCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
-        QCOMPARE(Form->cbGroups->count(), G().Groups.Count());
+        QTRY_VERIFY_WITH_TIMEOUT(G().Universe().LoadComplete, 20000);
+        QCOMPARE(Form->cbGroups->count(), G().Universe().Groups.Count());
         QCOMPARE(Form->cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
         // The tick survives, on the record read anew.
         QCOMPARE(Form->Criteria().CheckedGroups, QList<const Tgroup*>{Group("Ore")});

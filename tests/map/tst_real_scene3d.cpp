@@ -22,7 +22,7 @@ private Q_SLOTS:
     void everyRegionOnceThenAgain()
     {
         TRegionScene scene(G());
-        for (const auto& line : G().Regions) {
+        for (const auto& line : G().Universe().Regions) {
             TRegion* region = line.Object;
             QVERIFY(scene.ShowRegion(region, nullptr));
             scene.TakeChanges();
@@ -56,7 +56,7 @@ private Q_SLOTS:
         const size_t made = scene.Objects().size();
         QCOMPARE(made, size_t(2 * 5432 + 13776 / 2));
 
-        TSystem* jita = G().FindSystemByName("Jita");
+        TSystem* jita = G().Universe().FindSystemByName("Jita");
         QVERIFY(jita);
         QVERIFY(scene.ShowRegion(jita->Region, jita));
         QCOMPARE(scene.Objects().size(), made);

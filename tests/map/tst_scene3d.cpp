@@ -23,19 +23,20 @@ struct TOffsetGalaxy {
     TGalaxy Galaxy{&Host, &Surface, Dir.filePath("colors.cfg")};
     TOffsetGalaxy()
     {
-        Galaxy.SystemsByID.assign(8, nullptr);
+        Galaxy.Universe().SystemsByID.assign(8, nullptr);
         // X -100..300, Z 0..1000, Y (height) -50..50
-        Galaxy.Dims = TDims{-100, 300, 0, 1000, -50, 50};
-        Galaxy.AddRegion(10000001, "R", 0x00FF00);
-        TConstellation* c = Galaxy.AddConstellation(20000001, "C");
-        c->Region = Galaxy.RegionByID(10000001);
+        Galaxy.Universe().Dims = TDims{-100, 300, 0, 1000, -50, 50};
+        Galaxy.Universe().AddRegion(10000001, "R", 0x00FF00);
+        TConstellation* c = Galaxy.Universe().AddConstellation(20000001, "C");
+        c->Region = Galaxy.Universe().RegionByID(10000001);
         c->Region->Constellations.append(c);
         Add(1, "West", 0, 250, -20);
         Add(2, "East", 300, 1000, 50);
     }
     void Add(int n, const char* Name, long double x, long double z, long double y)
     {
-        Galaxy.AddSystem(FirstSystemID + n, Name, 1, 1, -1, 0.5, 20000001, 10000001, x, z, y);
+        Galaxy.Universe().AddSystem(FirstSystemID + n, Name, 1, 1, -1, 0.5, 20000001, 10000001, x,
+                                    z, y);
     }
 };
 
@@ -61,10 +62,13 @@ class TestScene3D : public QObject {
     std::unique_ptr<TRegionScene> Scene;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* Name) { return G().FindSystemByName(QString::fromLatin1(Name)); }
+    TSystem* Sys(const char* Name)
+    {
+        return G().Universe().FindSystemByName(QString::fromLatin1(Name));
+    }
     TRegion* Region(const char* Name)
     {
-        for (const auto& line : G().Regions)
+        for (const auto& line : G().Universe().Regions)
             if (line.Object->Name == QLatin1String(Name))
                 return line.Object;
         return nullptr;
@@ -87,7 +91,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        for (const auto& line : G().Systems)
+        for (const auto& line : G().Universe().Systems)
             for (const auto& jump : line.Object->Jumps)
                 jump->OnRoute = false;
         Scene = std::make_unique<TRegionScene>(G());
@@ -133,7 +137,7 @@ void TestScene3D::positions()
     TOffsetGalaxy o;
     TGalaxy& g = offset ? o.Galaxy : G();
     TRegionScene scene(g);
-    QCOMPARE(Text(scene.SystemPosition(g.FindSystemByName(system))), Text(expected));
+    QCOMPARE(Text(scene.SystemPosition(g.Universe().FindSystemByName(system))), Text(expected));
 }
 
 void TestScene3D::sphereAndLabel()
@@ -193,7 +197,7 @@ void TestScene3D::regionCentreAndCamera()
     QFETCH(bool, reset);
     QFETCH(QVector3D, target);
     QFETCH(QVector3D, camera);
-    TSystem* aimed = system.isEmpty() ? nullptr : G().FindSystemByName(system);
+    TSystem* aimed = system.isEmpty() ? nullptr : G().Universe().FindSystemByName(system);
     // The camera is moved away first: showing and resetting aim anew.
     QVERIFY(Scene->ShowRegion(Region(reset ? "Alpha" : "Beta"), reset ? aimed : nullptr));
     Scene->Orbit(30, 40);
@@ -219,7 +223,7 @@ void TestScene3D::regionCentreAndCamera()
 void TestScene3D::linesByKindAndButtons()
 {
     QVERIFY(Scene->ShowRegion(Region("Alpha"), nullptr));
-    const TMapColors& c = G().MapColors;
+    const TMapColors& c = G().Universe().MapColors;
     // One line for a jump and its reverse.
     QCOMPARE(Scene->LineOf(Sys("Alpha1")->FindJump(Sys("Alpha2"))),
              Scene->LineOf(Sys("Alpha2")->FindJump(Sys("Alpha1"))));
@@ -284,7 +288,8 @@ void TestScene3D::routeHighlight()
     Scene->Buttons.DrawRoute = drawRoute;
     Scene->RefreshScene();
     const TObject3D& line = LineBetween("Alpha1", "Alpha2");
-    QCOMPARE(line.Color, highlighted ? G().MapColors.Route : G().MapColors.SysJump);
+    QCOMPARE(line.Color,
+             highlighted ? G().Universe().MapColors.Route : G().Universe().MapColors.SysJump);
     QCOMPARE(line.Width, highlighted ? 3.0f : 1.0f);
     QCOMPARE(line.Visible, highlighted);
 

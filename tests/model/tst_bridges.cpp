@@ -146,32 +146,32 @@ private Q_SLOTS:
         MakeLine(g);
         TSystem* first = g["S0"];
         TSystem* last = g["New Caldari"];
-        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), 10);
         QVERIFY(ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], false, QString()}}));
-        QCOMPARE(g.Galaxy.RouteLength(first, last), 4);
-        QVERIFY(g.Galaxy.FindRoute(first, last));
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), 4);
+        QVERIFY(g.Galaxy.Router().FindRoute(first, last));
         QCOMPARE(g.Path(), (QStringList{"New Caldari", "S8", "S1", "S0"}));
-        QCOMPARE(g.Galaxy.RouteLength(last, first), 10);
+        QCOMPARE(g.Galaxy.Router().RouteLength(last, first), 10);
         QVERIFY(ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], true, QString()}}));
-        QCOMPARE(g.Galaxy.RouteLength(last, first), 4);
+        QCOMPARE(g.Galaxy.Router().RouteLength(last, first), 4);
         // A blocked end keeps the bridge shut; an avoided one costs as avoided.
         g["S8"]->SetThreshold(BlockedThreshold);
-        QCOMPARE(g.Galaxy.RouteLength(first, last), -1);
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), -1);
         g["S8"]->SetThreshold(AvoidedThreshold);
-        QCOMPARE(g.Galaxy.RouteLength(first, last), 4);
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), 4);
         g["S8"]->SetThreshold(1);
-        g.Galaxy.KeepSearches = false;
-        QCOMPARE(g.Galaxy.RouteLength(last, first), 4);
-        g.Galaxy.KeepSearches = true;
+        g.Galaxy.Router().KeepSearches = false;
+        QCOMPARE(g.Galaxy.Router().RouteLength(last, first), 4);
+        g.Galaxy.Router().KeepSearches = true;
         QVERIFY(ApplyBridges(g.Galaxy.Router(), {}));
-        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
-        QCOMPARE(g.Galaxy.RouteLength(last, first), 10);
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), 10);
+        QCOMPARE(g.Galaxy.Router().RouteLength(last, first), 10);
 
         // While the graph is being built nothing changes.
-        g.Galaxy.PathFinder->Busy = true;
+        g.Galaxy.Router().PathFinder->Busy = true;
         QVERIFY(!ApplyBridges(g.Galaxy.Router(), {{g["S1"], g["S8"], true, QString()}}));
-        g.Galaxy.PathFinder->Busy = false;
-        QCOMPARE(g.Galaxy.RouteLength(first, last), 10);
+        g.Galaxy.Router().PathFinder->Busy = false;
+        QCOMPARE(g.Galaxy.Router().RouteLength(first, last), 10);
     }
 };
 

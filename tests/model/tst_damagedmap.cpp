@@ -95,13 +95,13 @@ void TestDamagedMap::Load()
         return;
     }
     QVERIFY2(loaded, qPrintable(session.Error));
-    QCOMPARE(session.Galaxy().SystemCount, systems);
+    QCOMPARE(session.Galaxy().Universe().SystemCount, systems);
     int attached = 0;
-    for (int i = 0; i < session.Galaxy().Systems.Count(); ++i)
-        attached += int(session.Galaxy().Systems.Objects(i)->Jumps.size());
+    for (int i = 0; i < session.Galaxy().Universe().Systems.Count(); ++i)
+        attached += int(session.Galaxy().Universe().Systems.Objects(i)->Jumps.size());
     QCOMPARE(attached, jumps);
     // Every slot of the id table holds a system that was loaded.
-    QVERIFY(session.Galaxy().SystemByID(30000001));
+    QVERIFY(session.Galaxy().Universe().SystemByID(30000001));
     if (!said.isEmpty())
         QVERIFY2(log.contains(said), qPrintable(log));
 }

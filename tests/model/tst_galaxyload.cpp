@@ -21,7 +21,10 @@ private:
     std::unique_ptr<TRecordedSession> Session;
 
     TGalaxy& G() { return Session->Galaxy(); }
-    TSystem* Sys(const char* name) { return G().FindSystemByName(QString::fromLatin1(name)); }
+    TSystem* Sys(const char* name)
+    {
+        return G().Universe().FindSystemByName(QString::fromLatin1(name));
+    }
 
     TSessionOptions Options(const QString& dir) const
     {
@@ -45,24 +48,24 @@ private Q_SLOTS:
     void systemsAndLookups()
     {
         // "Lost" names a region that does not exist and is not loaded.
-        QCOMPARE(G().SystemCount, 5);
-        QCOMPARE(G().Systems.Count(), 5);
-        QVERIFY_THROWS_EXCEPTION(ECorvaneError, G().SystemByID(30000000));
-        QCOMPARE(G().SystemByID(30000001), Sys("Alpha1"));
-        QCOMPARE(G().SystemByID(30000006), nullptr); // a gap
-        QCOMPARE(G().SystemByID(30000007), nullptr); // not loaded
-        QCOMPARE(G().SystemByID(30000008), nullptr); // past the end
-        QCOMPARE(Sys("alpha1"), nullptr);            // names are case-sensitive
-        for (int i = 0; i < G().Systems.Count(); ++i) {
-            TSystem* s = G().Systems.Objects(i);
+        QCOMPARE(G().Universe().SystemCount, 5);
+        QCOMPARE(G().Universe().Systems.Count(), 5);
+        QVERIFY_THROWS_EXCEPTION(ECorvaneError, G().Universe().SystemByID(30000000));
+        QCOMPARE(G().Universe().SystemByID(30000001), Sys("Alpha1"));
+        QCOMPARE(G().Universe().SystemByID(30000006), nullptr); // a gap
+        QCOMPARE(G().Universe().SystemByID(30000007), nullptr); // not loaded
+        QCOMPARE(G().Universe().SystemByID(30000008), nullptr); // past the end
+        QCOMPARE(Sys("alpha1"), nullptr);                       // names are case-sensitive
+        for (int i = 0; i < G().Universe().Systems.Count(); ++i) {
+            TSystem* s = G().Universe().Systems.Objects(i);
             QCOMPARE(s->ListIndex, i);
-            QCOMPARE(G().Systems.Strings(i), QString::number(s->SystemID));
+            QCOMPARE(G().Universe().Systems.Strings(i), QString::number(s->SystemID));
             QVERIFY(s->Region->Systems.contains(s));
             QVERIFY(s->Constellation->Systems.contains(s));
         }
         QCOMPARE(Sys("Alpha3")->Region->Name, QStringLiteral("Alpha"));
-        QCOMPARE(G().Constellations.Count(), 4);
-        QCOMPARE(G().ConstellationByID(20000004)->Region, nullptr);
+        QCOMPARE(G().Universe().Constellations.Count(), 4);
+        QCOMPARE(G().Universe().ConstellationByID(20000004)->Region, nullptr);
     }
 
     void factionsAndColours()
@@ -70,11 +73,12 @@ private Q_SLOTS:
         QCOMPARE(Sys("Alpha1")->FactionID, 500001);
         QCOMPARE(Sys("Alpha2")->FactionID, -1); // NULL
         QCOMPARE(Sys("Alpha3")->FactionID, -1); // empty text
-        QCOMPARE(G().ConstellationByID(20000001)->FactionName, QStringLiteral("Caldari State"));
-        QCOMPARE(G().ConstellationByID(20000003)->FactionID, -1);
+        QCOMPARE(G().Universe().ConstellationByID(20000001)->FactionName,
+                 QStringLiteral("Caldari State"));
+        QCOMPARE(G().Universe().ConstellationByID(20000003)->FactionID, -1);
         // A region without a colour of its own takes the "System" colour.
-        QCOMPARE(G().RegionByID(10000001)->Color, TColor(0xFF8000));
-        QCOMPARE(G().RegionByID(10000002)->Color, TColor(255));
+        QCOMPARE(G().Universe().RegionByID(10000001)->Color, TColor(0xFF8000));
+        QCOMPARE(G().Universe().RegionByID(10000002)->Color, TColor(255));
         // Null security is red, high security green.
         QVERIFY((Sys("Beta1")->SecurityColorValue & 0xFF) > 0xF0);
         QVERIFY(((Sys("Beta1")->SecurityColorValue >> 8) & 0xFF) < 0x10);
@@ -84,42 +88,44 @@ private Q_SLOTS:
     void corporationsAndServices()
     {
         QStringList names;
-        for (const auto& line : G().Corporations)
+        for (const auto& line : G().Universe().Corporations)
             names << line.Text;
         QCOMPARE(names, (QStringList{"Alpha Corp", "beta corp", "zeta corp", "-1=unknown"}));
-        QCOMPARE(G().CorporationByID(1000002)->Faction->Name, QStringLiteral("Caldari State"));
-        QCOMPARE(G().CorporationByID(1000001)->Faction, nullptr);
-        QCOMPARE(G().CorporationByID(-1)->Faction, nullptr);
+        QCOMPARE(G().Universe().CorporationByID(1000002)->Faction->Name,
+                 QStringLiteral("Caldari State"));
+        QCOMPARE(G().Universe().CorporationByID(1000001)->Faction, nullptr);
+        QCOMPARE(G().Universe().CorporationByID(-1)->Faction, nullptr);
 
-        QCOMPARE(G().MarketFacility->ServiceID, 8); // the "market" read last
-        QVERIFY(G().OperationHasService(2, 4));     // services 1 + 4
-        QVERIFY(!G().OperationHasService(2, 2));
-        QVERIFY(!G().OperationHasService(42, 1));
-        QCOMPARE(G().OperationServiceNames(G().OperationByID(2)), QStringLiteral("Bounty\nMarket"));
+        QCOMPARE(G().Universe().MarketFacility->ServiceID, 8); // the "market" read last
+        QVERIFY(G().Universe().OperationHasService(2, 4));     // services 1 + 4
+        QVERIFY(!G().Universe().OperationHasService(2, 2));
+        QVERIFY(!G().Universe().OperationHasService(42, 1));
+        QCOMPARE(G().Universe().OperationServiceNames(G().Universe().OperationByID(2)),
+                 QStringLiteral("Bounty\nMarket"));
         QVERIFY(Sys("Alpha1")->HasMarket()); // its second station's operation
         QVERIFY(!Sys("Beta1")->HasMarket());
         QVERIFY(!Sys("Beta2")->HasMarket()); // no stations
 
-        QCOMPARE(G().ImplantTypes.Count(), 1);
-        QCOMPARE(G().Implants.Count(), 1); // the offer of an unknown implant is skipped
-        QCOMPARE(G().ImplantTypeByID(10)->OfferCount, 1);
+        QCOMPARE(G().Universe().ImplantTypes.Count(), 1);
+        QCOMPARE(G().Universe().Implants.Count(), 1); // the offer of an unknown implant is skipped
+        QCOMPARE(G().Universe().ImplantTypeByID(10)->OfferCount, 1);
     }
 
     void stationsAndAgents()
     {
-        QCOMPARE(G().Stations->Count(), 4);
-        TStation* nowhere = G().StationByID(60000004);
+        QCOMPARE(G().Universe().Stations->Count(), 4);
+        TStation* nowhere = G().Universe().StationByID(60000004);
         QVERIFY(nowhere);
         QCOMPARE(nowhere->System, nullptr);
-        TStation* second = G().StationByID(60000002);
+        TStation* second = G().Universe().StationByID(60000002);
         QCOMPARE(second->GetCorporationName(), QStringLiteral("unknown"));
         QCOMPARE(second->Corporation->CorporationID, -1);
         QCOMPARE(Sys("Alpha1")->Stations.size(), 2);
 
         // The agent whose station is missing is not returned by the join.
-        QCOMPARE(G().Agents->Count(), 2);
-        QCOMPARE(G().AgentByID(3002), nullptr);
-        TAgent* smith = G().AgentByID(3001);
+        QCOMPARE(G().Universe().Agents->Count(), 2);
+        QCOMPARE(G().Universe().AgentByID(3002), nullptr);
+        TAgent* smith = G().Universe().AgentByID(3001);
         QCOMPARE(smith->System, Sys("Alpha1"));
         QCOMPARE(smith->Station->Agents, QList<TAgent*>{smith});
         QCOMPARE(smith->GetFactionName(), QStringLiteral("Caldari State"));
@@ -144,25 +150,26 @@ private Q_SLOTS:
         QVERIFY(Sys("Alpha1")->OfficeGroupColor(colour));
         QCOMPARE(colour, TColor(255));
         QVERIFY(!Sys("Beta1")->OfficeGroupColor(colour));
-        QCOMPARE(G().StationByID(60000002)->GetOfficeGroupNames(), QStringLiteral("HQ"));
+        QCOMPARE(G().Universe().StationByID(60000002)->GetOfficeGroupNames(), QStringLiteral("HQ"));
     }
 
     void jumpsAndGraph()
     {
         // Jumps to or from a system that is not loaded are not counted.
-        QCOMPARE(G().JumpCount.load(), 10);
+        QCOMPARE(G().Universe().JumpCount.load(), 10);
         QCOMPARE(Sys("Alpha1")->Jumps.size(), size_t(2));
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Beta2")));
         QVERIFY(!Sys("Alpha1")->FindJump(Sys("Alpha3")));
-        QCOMPARE(G().PathFinder->VertexCount, 5u);
-        QVERIFY(!G().PathFinder->Busy);
-        for (const auto& line : G().Systems) {
-            TCustomVertex* v = G().PathFinder->GetVertex(uint32_t(line.Object->VertexIndex));
+        QCOMPARE(G().Router().PathFinder->VertexCount, 5u);
+        QVERIFY(!G().Router().PathFinder->Busy);
+        for (const auto& line : G().Universe().Systems) {
+            TCustomVertex* v =
+                G().Router().PathFinder->GetVertex(uint32_t(line.Object->VertexIndex));
             QCOMPARE(v->Data, static_cast<void*>(line.Object));
             QCOMPARE(v->NeighbourCount, uint32_t(line.Object->Jumps.size()));
         }
-        QVERIFY(G().JumpsLoaded);
-        QVERIFY(G().LoadComplete);
+        QVERIFY(G().Universe().JumpsLoaded);
+        QVERIFY(G().Universe().LoadComplete);
         QCOMPARE(Session->Host().LoadFinishedCalls, 1);
         QVERIFY(!Session->Host().StartingCursor);
     }
@@ -192,20 +199,20 @@ private Q_SLOTS:
 
     void reloadGroupsKeepsIdentity()
     {
-        Tgroup* home = G().GroupByID(0);
+        Tgroup* home = G().Universe().GroupByID(0);
         QSqlQuery q(Session->Custom().Database());
         QVERIFY(q.exec("delete from groups where ID = 1"));
         QVERIFY(q.exec("update groups set name = 'House' where ID = 0"));
-        G().ReloadGroups();
-        QCOMPARE(G().GroupByID(0), home);
+        G().Universe().ReloadGroups();
+        QCOMPARE(G().Universe().GroupByID(0), home);
         QCOMPARE(home->Name, QStringLiteral("House"));
-        QCOMPARE(G().GroupByID(1), nullptr);
+        QCOMPARE(G().Universe().GroupByID(1), nullptr);
         QCOMPARE(Sys("Alpha1")->Groups, QList<Tgroup*>{home});
     }
 
     void stationNotesRoundTrip()
     {
-        TStation* station = G().StationByID(60000001);
+        TStation* station = G().Universe().StationByID(60000001);
         QCOMPARE(station->GetNote(), QString());
         station->SetNote(QStringLiteral("say \"hi\"; drop table stations; -- 100% ünïcode \\"));
         QCOMPARE(station->GetNote(),
@@ -224,10 +231,10 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("one_system_map.sql"), QString()));
         TRecordedSession session;
         QVERIFY2(session.Open(Options(dir.path())), qPrintable(session.Error));
-        const TIntRect extent = session.Galaxy().MapExtent;
+        const TIntRect extent = session.Galaxy().Universe().MapExtent;
         QCOMPARE(extent.Left, extent.Right);
         QCOMPARE(extent.Top, extent.Bottom);
-        QCOMPARE(session.Galaxy().SystemCount, 1);
+        QCOMPARE(session.Galaxy().Universe().SystemCount, 1);
     }
 
     void failingStatements_data()
@@ -265,11 +272,11 @@ private Q_SLOTS:
         TRecordedSession session;
         QVERIFY(!session.Open(Options(dir.path())));
         QVERIFY2(session.Error.contains(message), qPrintable(session.Error));
-        QVERIFY(!session.Galaxy().LoadComplete);
+        QVERIFY(!session.Galaxy().Universe().LoadComplete);
         QCOMPARE(session.Host().LoadFinishedCalls, 0);
         // A failed synchronous step stops the sequence: no systems after divisions.
         if (synchronous)
-            QCOMPARE(session.Galaxy().SystemCount, 0);
+            QCOMPARE(session.Galaxy().Universe().SystemCount, 0);
     }
 
     void closingStopsLoaders()
@@ -284,10 +291,10 @@ private Q_SLOTS:
         {
             TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
             host.Attach(galaxy);
-            galaxy.MapConnection = map.get();
-            galaxy.UserStore = &store;
+            galaxy.Universe().MapConnection = map.get();
+            galaxy.Universe().UserStore = &store;
             galaxy.Reload();
-            galaxy.Closing = true;
+            galaxy.Universe().Closing = true;
             // Hand-overs that arrive now must do nothing.
             QCoreApplication::processEvents();
         } // the destructor waits for both loaders
@@ -308,8 +315,8 @@ private Q_SLOTS:
         TFixedSurface surface;
         TGalaxy galaxy(&host, &surface, QDir(dir.path()).filePath("colors.cfg"));
         host.Attach(galaxy);
-        galaxy.MapConnection = map.get();
-        galaxy.UserStore = &store;
+        galaxy.Universe().MapConnection = map.get();
+        galaxy.Universe().UserStore = &store;
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
         // The loaders of the first two loads are still waiting to hand over
         // records of systems the next load frees.
@@ -322,11 +329,11 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(host.LoadFinishedCalls, 1);
-        QCOMPARE(galaxy.Stations->Count(), 4);
-        QCOMPARE(galaxy.Agents->Count(), 2);
-        QCOMPARE(galaxy.JumpCount.load(), 10);
-        QCOMPARE(galaxy.FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
-        QCOMPARE(galaxy.FindSystemByName("Alpha1")->Stations.size(),
+        QCOMPARE(galaxy.Universe().Stations->Count(), 4);
+        QCOMPARE(galaxy.Universe().Agents->Count(), 2);
+        QCOMPARE(galaxy.Universe().JumpCount.load(), 10);
+        QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
+        QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Stations.size(),
                  Sys("Alpha1")->Stations.size());
     }
 

@@ -20,16 +20,16 @@ private Q_SLOTS:
     void closestFromJitaAsFreshSearches()
     {
         TGalaxy& g = Universe.Session.Galaxy();
-        TSystem* jita = g.FindSystemByName(QStringLiteral("Jita"));
+        TSystem* jita = g.Universe().FindSystemByName(QStringLiteral("Jita"));
         QVERIFY(jita);
-        g.KeepSearches = true;
-        const int64_t before = g.SearchesRun;
+        g.Router().KeepSearches = true;
+        const int64_t before = g.Router().SearchesRun;
         const QList<TClosestStation> kept = FindClosestStations(g.Router(), jita, true);
-        QCOMPARE(g.SearchesRun - before, int64_t(1));
+        QCOMPARE(g.Router().SearchesRun - before, int64_t(1));
         QVERIFY(kept.size() > 30); // 33 regions with a reachable market
-        g.KeepSearches = false;
+        g.Router().KeepSearches = false;
         const QList<TClosestStation> fresh = FindClosestStations(g.Router(), jita, true);
-        g.KeepSearches = true;
+        g.Router().KeepSearches = true;
         QCOMPARE(kept.size(), fresh.size());
         for (qsizetype i = 0; i < kept.size(); ++i) {
             QCOMPARE(kept[i].Station, fresh[i].Station);
@@ -45,15 +45,15 @@ private Q_SLOTS:
         TGalaxy& g = Universe.Session.Galaxy();
         TRegionCentralCalculator calc(g.Router());
         QVERIFY(calc.Run());
-        QCOMPARE(calc.Results.size(), qsizetype(g.SystemCount));
+        QCOMPARE(calc.Results.size(), qsizetype(g.Universe().SystemCount));
 
         // A sample of systems measured again with a fresh search per pair.
-        g.KeepSearches = false;
+        g.Router().KeepSearches = false;
         for (qsizetype k = 0; k < calc.Results.size(); k += 397) {
             const auto& r = calc.Results[k];
             TRegionJumpArray h(r.Jumps1.size(), 0);
             for (TSystem* o : r.System->Region->Systems) {
-                const int32_t n = o == r.System ? -1 : g.RouteLength(r.System, o);
+                const int32_t n = o == r.System ? -1 : g.Router().RouteLength(r.System, o);
                 if (n >= 2 && n - 1 < RegionJumpBuckets) {
                     QVERIFY(n - 1 < h.size());
                     ++h[n - 1];
@@ -61,7 +61,7 @@ private Q_SLOTS:
             }
             QCOMPARE(h, r.Jumps1);
         }
-        g.KeepSearches = true;
+        g.Router().KeepSearches = true;
 
         // corvane-cli writes the same file from map.db alone.
         const QString file = Universe.Dir.filePath(QStringLiteral("out/regionCentral.xml"));
@@ -91,11 +91,11 @@ private Q_SLOTS:
     {
         QFETCH(int, preference);
         TGalaxy& g = Universe.Session.Galaxy();
-        const TSecurityPreference before = g.SecurityPreference;
-        g.SecurityPreference = TSecurityPreference(preference);
+        const TSecurityPreference before = g.Router().SecurityPreference;
+        g.Router().SecurityPreference = TSecurityPreference(preference);
         QList<TSystem*> excluded;
         for (const char* name : {"Niarja", "Uedama", "Tama", "Amamake"})
-            if (TSystem* s = g.FindSystemByName(QString::fromLatin1(name)))
+            if (TSystem* s = g.Universe().FindSystemByName(QString::fromLatin1(name)))
                 excluded << s;
         QVERIFY(excluded.size() >= 2);
         for (qsizetype i = 0; i < excluded.size(); ++i)
@@ -112,7 +112,7 @@ private Q_SLOTS:
 
         for (TSystem* s : excluded)
             s->SetThreshold(1);
-        g.SecurityPreference = before;
+        g.Router().SecurityPreference = before;
         QVERIFY(same);
     }
 

@@ -41,9 +41,9 @@ void TestRealRecordSearch::JumpsEqualFreshSearches()
 {
     QFETCH(int, preference);
     QFETCH(QString, reference);
-    TSystem* from = G().FindSystemByName(reference);
+    TSystem* from = G().Universe().FindSystemByName(reference);
     QVERIFY(from);
-    G().SecurityPreference = TSecurityPreference(preference);
+    G().Router().SecurityPreference = TSecurityPreference(preference);
     TAgentCriteria criteria;
     criteria.LevelOp = TCompareOp::Greater;
     criteria.Level = 0;
@@ -53,20 +53,20 @@ void TestRealRecordSearch::JumpsEqualFreshSearches()
 
     // A fresh search per distinct system: the answer for a row depends on
     // its system alone.
-    G().KeepSearches = false;
+    G().Router().KeepSearches = false;
     QHash<TSystem*, int32_t> fresh;
     int unreachable = 0;
     for (const TAgentRow& row : rows) {
         TSystem* s = row.Agent->System;
         if (!fresh.contains(s)) {
-            const int32_t length = s == from ? 1 : G().RouteLength(from, s);
+            const int32_t length = s == from ? 1 : G().Router().RouteLength(from, s);
             fresh.insert(s, length < 0 ? NoRoute : length - 1);
         }
         QCOMPARE(row.Jumps, fresh.value(s));
         unreachable += row.Jumps == NoRoute;
     }
-    G().KeepSearches = true;
-    G().SecurityPreference = TSecurityPreference::Shortest;
+    G().Router().KeepSearches = true;
+    G().Router().SecurityPreference = TSecurityPreference::Shortest;
     QVERIFY(unreachable < int(rows.size()) / 2);
 }
 
@@ -75,17 +75,17 @@ void TestRealRecordSearch::PlayersQuestion()
     // Every level 4 security agent of the Caldari State within 5 jumps of
     // Jita, nearest first.
     TAgentCriteria c;
-    for (const auto& line : G().Factions)
+    for (const auto& line : G().Universe().Factions)
         if (line.Object->Name == QLatin1String("Caldari State"))
             c.FactionID = line.Object->FactionID;
-    for (const auto& line : G().Divisions)
+    for (const auto& line : G().Universe().Divisions)
         if (line.Object->Name == QLatin1String("Security"))
             c.DivisionID = line.Object->DivisionID;
     QVERIFY(c.FactionID && c.DivisionID);
     c.LevelOp = TCompareOp::Equals;
     c.Level = 4;
     std::vector<TAgentRow> rows = SearchAgents(G().Universe(), G().Router(), *AgentStatement(c),
-                                               G().FindSystemByName("Jita"));
+                                               G().Universe().FindSystemByName("Jita"));
     std::stable_sort(rows.begin(), rows.end(), [](const TAgentRow& a, const TAgentRow& b) {
         return CompareAgentRows(a, b, "Jumps") < 0;
     });

@@ -111,7 +111,7 @@ private Q_SLOTS:
         Rng.seed(TestSeed(91));
         U = std::make_unique<TRealUniverse>();
         QVERIFY(U->Ok);
-        for (const auto& line : G().Systems)
+        for (const auto& line : G().Universe().Systems)
             All << line.Object;
     }
 
@@ -120,14 +120,14 @@ private Q_SLOTS:
         QList<TSystem*> excluded;
         for (int round = 0; round < 60; ++round) {
             const int preference = round % 4;
-            G().SecurityPreference = TSecurityPreference(preference);
+            G().Router().SecurityPreference = TSecurityPreference(preference);
             if (round % 5 == 0)
                 RandomExclusions(excluded);
             TSystem* from = Random();
             const auto least = LeastCosts(G(), from, preference);
             for (int k = 0; k < 20; ++k) {
                 TSystem* to = Random();
-                const bool found = G().FindRoute(from, to);
+                const bool found = G().Router().FindRoute(from, to);
                 const bool reachable = to != from && least.contains(to);
                 QCOMPARE(found, reachable);
                 if (!found)
@@ -165,26 +165,26 @@ private Q_SLOTS:
             sources << Random();
         for (int round = 0; round < 300; ++round) {
             if (round % 50 == 0)
-                G().SecurityPreference = TSecurityPreference(Rng.bounded(4));
+                G().Router().SecurityPreference = TSecurityPreference(Rng.bounded(4));
             if (round % 60 == 0)
                 RandomExclusions(excluded);
             TSystem* from = sources[Rng.bounded(int(sources.size()))];
             TSystem* to = Random();
-            G().KeepSearches = true;
-            const int32_t kept = G().RouteLength(from, to);
-            const bool keptFound = G().FindRoute(from, to);
+            G().Router().KeepSearches = true;
+            const int32_t kept = G().Router().RouteLength(from, to);
+            const bool keptFound = G().Router().FindRoute(from, to);
             QStringList keptPath;
             for (const auto& line : G().Router().FoundPath)
                 keptPath << line.Text;
-            G().KeepSearches = false;
-            QCOMPARE(G().RouteLength(from, to), kept);
-            QCOMPARE(G().FindRoute(from, to), keptFound);
+            G().Router().KeepSearches = false;
+            QCOMPARE(G().Router().RouteLength(from, to), kept);
+            QCOMPARE(G().Router().FindRoute(from, to), keptFound);
             QStringList freshPath;
             for (const auto& line : G().Router().FoundPath)
                 freshPath << line.Text;
             QCOMPARE(keptPath, freshPath);
         }
-        G().KeepSearches = true;
+        G().Router().KeepSearches = true;
         for (TSystem* s : excluded)
             s->SetThreshold(1);
     }
@@ -211,14 +211,14 @@ private Q_SLOTS:
         };
         for (int round = 0; round < 40; ++round) {
             const int preference = round % 4;
-            G().SecurityPreference = TSecurityPreference(preference);
+            G().Router().SecurityPreference = TSecurityPreference(preference);
             // Half of the searches start or end at a bridge, where it counts.
             const TJumpBridge& near = bridges[size_t(round)];
             TSystem* from = round % 2 ? near.From : Random();
             const auto least = LeastCosts(G(), from, preference, extra);
             for (int k = 0; k < 12; ++k) {
                 TSystem* to = k % 3 == 0 ? bridges[size_t(k)].To : Random();
-                const bool found = G().FindRoute(from, to);
+                const bool found = G().Router().FindRoute(from, to);
                 QCOMPARE(found, to != from && least.contains(to));
                 if (!found)
                     continue;
@@ -233,26 +233,26 @@ private Q_SLOTS:
                 QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
                 for (const auto& line : G().Router().FoundPath)
                     keptPath << line.Text;
-                G().KeepSearches = false;
-                QVERIFY(G().FindRoute(from, to));
+                G().Router().KeepSearches = false;
+                QVERIFY(G().Router().FindRoute(from, to));
                 QStringList freshPath;
                 for (const auto& line : G().Router().FoundPath)
                     freshPath << line.Text;
-                G().KeepSearches = true;
+                G().Router().KeepSearches = true;
                 QCOMPARE(keptPath, freshPath);
             }
         }
         // One bridge from Jita to Amarr: there in one jump, back the long way.
-        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
-        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
-        G().SecurityPreference = TSecurityPreference::Shortest;
+        TSystem* jita = G().Universe().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().Universe().FindSystemByName(QStringLiteral("Amarr"));
+        G().Router().SecurityPreference = TSecurityPreference::Shortest;
         QVERIFY(ApplyBridges(G().Router(), {}));
-        const int32_t without = G().RouteLength(amarr, jita);
+        const int32_t without = G().Router().RouteLength(amarr, jita);
         QVERIFY(ApplyBridges(G().Router(), {{jita, amarr, false, QString()}}));
-        QCOMPARE(G().RouteLength(jita, amarr), 2);
-        QCOMPARE(G().RouteLength(amarr, jita), without);
+        QCOMPARE(G().Router().RouteLength(jita, amarr), 2);
+        QCOMPARE(G().Router().RouteLength(amarr, jita), without);
         QVERIFY(ApplyBridges(G().Router(), {}));
-        QCOMPARE(G().RouteLength(jita, amarr), without);
+        QCOMPARE(G().Router().RouteLength(jita, amarr), without);
     }
 
     // Bridges kept in the folder's custom.db, through corvane-cli.
@@ -319,25 +319,26 @@ private Q_SLOTS:
     // cost as avoided systems, against the plain search.
     void regionExclusions()
     {
-        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
-        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
+        TSystem* jita = G().Universe().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().Universe().FindSystemByName(QStringLiteral("Amarr"));
         TRegion* domain = amarr->Region;
-        G().SecurityPreference = TSecurityPreference::Shortest;
-        G().UserStore->StoreRegionExclusion(domain->RegionID, BlockedThreshold, QString());
-        G().LoadThresholds();
+        G().Router().SecurityPreference = TSecurityPreference::Shortest;
+        G().Universe().UserStore->StoreRegionExclusion(domain->RegionID, BlockedThreshold,
+                                                       QString());
+        G().Universe().LoadThresholds();
         QVERIFY(!amarr->IsPassable());
-        QVERIFY(!G().FindRoute(jita, amarr));
+        QVERIFY(!G().Router().FindRoute(jita, amarr));
         for (int preference = 0; preference < 4; ++preference) {
-            G().SecurityPreference = TSecurityPreference(preference);
-            G().UserStore->StoreRegionExclusion(
+            G().Router().SecurityPreference = TSecurityPreference(preference);
+            G().Universe().UserStore->StoreRegionExclusion(
                 domain->RegionID, preference % 2 ? AvoidedThreshold : BlockedThreshold, QString());
-            G().LoadThresholds();
+            G().Universe().LoadThresholds();
             TSystem* from = Random();
             const auto least = LeastCosts(G(), from, preference);
             for (int k = 0; k < 20; ++k) {
                 // Half of the targets inside the region.
                 TSystem* to = k % 2 ? Random() : domain->Systems[k % domain->Systems.size()];
-                const bool found = G().FindRoute(from, to);
+                const bool found = G().Router().FindRoute(from, to);
                 QCOMPARE(found, to != from && least.contains(to));
                 if (!found)
                     continue;
@@ -347,11 +348,11 @@ private Q_SLOTS:
                 QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
             }
         }
-        G().UserStore->RemoveRegionExclusion(domain->RegionID);
-        G().LoadThresholds();
+        G().Universe().UserStore->RemoveRegionExclusion(domain->RegionID);
+        G().Universe().LoadThresholds();
         QVERIFY(amarr->IsPassable());
-        G().SecurityPreference = TSecurityPreference::Shortest;
-        QVERIFY(G().FindRoute(jita, amarr));
+        G().Router().SecurityPreference = TSecurityPreference::Shortest;
+        QVERIFY(G().Router().FindRoute(jita, amarr));
     }
 
     // Jita to Amarr: the high-security preference still takes the short cut
@@ -359,14 +360,14 @@ private Q_SLOTS:
     // never leaves high security space.
     void safestStaysInHighSecurity()
     {
-        TSystem* jita = G().FindSystemByName(QStringLiteral("Jita"));
-        TSystem* amarr = G().FindSystemByName(QStringLiteral("Amarr"));
+        TSystem* jita = G().Universe().FindSystemByName(QStringLiteral("Jita"));
+        TSystem* amarr = G().Universe().FindSystemByName(QStringLiteral("Amarr"));
         QVERIFY(jita && amarr);
         auto route = [&](TSecurityPreference preference) {
-            G().SecurityPreference = preference;
+            G().Router().SecurityPreference = preference;
             QStringList names;
             double lowest = 1.0;
-            if (G().FindRoute(jita, amarr))
+            if (G().Router().FindRoute(jita, amarr))
                 for (const auto& line : G().Router().FoundPath) {
                     names.prepend(line.Text);
                     lowest = std::min(lowest, line.Object->Security);
@@ -382,13 +383,13 @@ private Q_SLOTS:
         QVERIFY2(safestLowest >= 0.45, qPrintable(safest.join(QStringLiteral(" "))));
         QCOMPARE(safest.size() - 1, 45);
         // Avoiding a system on it keeps it in high security space too.
-        TSystem* onRoute = G().FindSystemByName(safest[safest.size() / 2]);
+        TSystem* onRoute = G().Universe().FindSystemByName(safest[safest.size() / 2]);
         onRoute->SetThreshold(AvoidedThreshold);
         const auto [avoiding, avoidingLowest] = route(TSecurityPreference::Safest);
         onRoute->SetThreshold(1);
         QVERIFY(!avoiding.contains(onRoute->Name));
         QVERIFY(avoidingLowest >= 0.45);
-        G().SecurityPreference = TSecurityPreference::Shortest;
+        G().Router().SecurityPreference = TSecurityPreference::Shortest;
 
         // corvane-cli gives the same route.
         const QString map = U->Dir.filePath(QStringLiteral("map.db"));

@@ -21,44 +21,46 @@ private Q_SLOTS:
 
     void counts()
     {
-        QCOMPARE(G().SystemCount, 5432);
-        QCOMPARE(G().JumpCount.load(), 13776);
-        QCOMPARE(G().Regions.Count(), 69);
-        QCOMPARE(G().Constellations.Count(), 790);
-        QCOMPARE(G().Stations->Count(), 5154);
-        QCOMPARE(G().Agents->Count(), 10882);
+        QCOMPARE(G().Universe().SystemCount, 5432);
+        QCOMPARE(G().Universe().JumpCount.load(), 13776);
+        QCOMPARE(G().Universe().Regions.Count(), 69);
+        QCOMPARE(G().Universe().Constellations.Count(), 790);
+        QCOMPARE(G().Universe().Stations->Count(), 5154);
+        QCOMPARE(G().Universe().Agents->Count(), 10882);
     }
 
     void everySystemIsLinked()
     {
         size_t jumps = 0;
-        for (const auto& line : G().Systems) {
+        for (const auto& line : G().Universe().Systems) {
             TSystem* s = line.Object;
             QVERIFY(s->Region);
             QVERIFY(s->Constellation);
             QCOMPARE(s->Constellation->Region, s->Region);
-            QCOMPARE(G().SystemByID(s->SystemID), s);
+            QCOMPARE(G().Universe().SystemByID(s->SystemID), s);
             QVERIFY(s->MapX >= 0 && s->MapX <= 1000000 && s->MapY >= 0 && s->MapY <= 1000000);
             for (const auto& jump : s->Jumps)
                 QVERIFY(jump->ToSystem->FindJump(s)); // every gate has its partner
             jumps += s->Jumps.size();
-            TCustomVertex* v = G().PathFinder->GetVertex(uint32_t(s->VertexIndex));
+            TCustomVertex* v = G().Router().PathFinder->GetVertex(uint32_t(s->VertexIndex));
             QCOMPARE(v->NeighbourCount, uint32_t(s->Jumps.size()));
         }
         QCOMPARE(jumps, size_t(13776));
-        QCOMPARE(G().MapExtent, (TIntRect{0, 0, 1000000, 1000000}));
+        QCOMPARE(G().Universe().MapExtent, (TIntRect{0, 0, 1000000, 1000000}));
     }
 
     void orientationAndBounds()
     {
-        TSystem* jita = G().FindSystemByName("Jita");
-        TSystem* amarr = G().FindSystemByName("Amarr");
+        TSystem* jita = G().Universe().FindSystemByName("Jita");
+        TSystem* amarr = G().Universe().FindSystemByName("Amarr");
         QVERIFY(jita && amarr);
         QVERIFY(jita->MapY < amarr->MapY); // Jita lies north of Amarr
         QVERIFY(jita->HasMarket());
-        QVERIFY_THROWS_EXCEPTION(ECorvaneError, G().SystemByID(30000000));
-        QVERIFY(G().SystemByID(30000001));
-        QCOMPARE(G().SystemByID(FirstSystemID + int32_t(G().SystemsByID.size())), nullptr);
+        QVERIFY_THROWS_EXCEPTION(ECorvaneError, G().Universe().SystemByID(30000000));
+        QVERIFY(G().Universe().SystemByID(30000001));
+        QCOMPARE(
+            G().Universe().SystemByID(FirstSystemID + int32_t(G().Universe().SystemsByID.size())),
+            nullptr);
     }
 };
 

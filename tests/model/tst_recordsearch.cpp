@@ -379,7 +379,7 @@ void TestRecordSearch::JumpsAndSorting()
     c.RegionID = 10000001;
     c.Or = true;
     c.ConstellationID = 20000003; // everything loaded: North or S-One
-    TSystem* home = G().FindSystemByName("Home");
+    TSystem* home = G().Universe().FindSystemByName("Home");
     std::vector<TAgentRow> rows =
         SearchAgents(G().Universe(), G().Router(), *AgentStatement(c), home);
     QCOMPARE(int(rows.size()), 7);
@@ -417,7 +417,8 @@ void TestRecordSearch::JumpsAndSorting()
 
     // Station rows: texts compare without case; an unknown corporation is
     // "unknown".
-    TStationRow a{G().StationByID(60000001), 0}, b{G().StationByID(60000005), NoRoute};
+    TStationRow a{G().Universe().StationByID(60000001), 0},
+        b{G().Universe().StationByID(60000005), NoRoute};
     QCOMPARE(CompareStationRows(a, b, "Region"), -1); // North < South
     QCOMPARE(CompareStationRows(a, b, "Jumps"), -1);
     QCOMPARE(CompareStationRows(b, a, "Sec"), -1);
@@ -427,7 +428,7 @@ void TestRecordSearch::JumpsAndSorting()
 
 void TestRecordSearch::MyStationsRows()
 {
-    TUserStore& store = *G().UserStore;
+    TUserStore& store = *G().Universe().UserStore;
     const int32_t red = store.AddOfficeGroup("Red", 255);
     const int32_t blue = store.AddOfficeGroup("Blue", 0xff0000);
     store.SaveStationNote(60000003, "buy here");
@@ -435,8 +436,9 @@ void TestRecordSearch::MyStationsRows()
     store.SaveStationOffices(60000001, {red, blue});
     store.SaveStationOffices(60000005, {blue});
     G().ReloadOfficeGroups();
-    G().StationByID(60000001)->OfficeGroups = {G().OfficeGroupByID(red), G().OfficeGroupByID(blue)};
-    G().StationByID(60000005)->OfficeGroups = {G().OfficeGroupByID(blue)};
+    G().Universe().StationByID(60000001)->OfficeGroups = {G().Universe().OfficeGroupByID(red),
+                                                          G().Universe().OfficeGroupByID(blue)};
+    G().Universe().StationByID(60000005)->OfficeGroups = {G().Universe().OfficeGroupByID(blue)};
 
     QStringList rows;
     for (const TMyStationRow& row : MyStations(G().Universe()))
@@ -445,8 +447,8 @@ void TestRecordSearch::MyStationsRows()
     QCOMPARE(rows, (QStringList{"Near|Near I - Lai_Dai Works| |buy here",
                                 "Home|Home I - Kaalakiota Plant|Red, Blue|ore",
                                 "Far|Far - Ümlaut Station|Blue| "}));
-    G().StationByID(60000001)->OfficeGroups.clear();
-    G().StationByID(60000005)->OfficeGroups.clear();
+    G().Universe().StationByID(60000001)->OfficeGroups.clear();
+    G().Universe().StationByID(60000005)->OfficeGroups.clear();
     store.SaveStationNote(60000003, QString());
     store.SaveStationNote(60000001, QString());
 }

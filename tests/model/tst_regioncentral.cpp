@@ -129,14 +129,16 @@ private Q_SLOTS:
         QVERIFY(u.Ok);
         TGalaxy& g = u.Galaxy();
         for (const QString& name : blocked)
-            g.FindSystemByName(name)->SetThreshold(BlockedThreshold);
-        const int64_t before = g.SearchesRun;
+            g.Universe().FindSystemByName(name)->SetThreshold(BlockedThreshold);
+        const int64_t before = g.Router().SearchesRun;
         const QStringList found =
-            Rows(FindClosestStations(g.Router(), g.FindSystemByName(start), market));
+            Rows(FindClosestStations(g.Router(), g.Universe().FindSystemByName(start), market));
         QCOMPARE(found, rows);
-        QCOMPARE(g.SearchesRun - before, int64_t(1)); // one search from the start
-        g.KeepSearches = false;
-        QCOMPARE(Rows(FindClosestStations(g.Router(), g.FindSystemByName(start), market)), found);
+        QCOMPARE(g.Router().SearchesRun - before, int64_t(1)); // one search from the start
+        g.Router().KeepSearches = false;
+        QCOMPARE(
+            Rows(FindClosestStations(g.Router(), g.Universe().FindSystemByName(start), market)),
+            found);
     }
 
     void centralSystems()
@@ -158,7 +160,7 @@ private Q_SLOTS:
                  (QStringList{"Home Home2 0.0 1", "East East1 1.0 3", "West West1 1.0 2"}));
 
         // Without data every score is the same: each region's first candidate.
-        for (const auto& line : g.Systems) {
+        for (const auto& line : g.Universe().Systems) {
             line.Object->RegionJumps1.clear();
             line.Object->RegionJumps2.clear();
         }
@@ -205,7 +207,7 @@ private Q_SLOTS:
         reader.Universe = &g.Universe();
         QVERIFY2(reader.LoadFile(path), qPrintable(reader.Error));
         QVERIFY(reader.Notes.isEmpty());
-        QCOMPARE(reader.SystemsSet, g.SystemCount);
+        QCOMPARE(reader.SystemsSet, g.Universe().SystemCount);
         for (const auto& r : calc.Results) {
             QCOMPARE(r.System->RegionJumps1, r.Jumps1);
             QCOMPARE(r.System->RegionJumps2, r.Jumps2);
@@ -267,7 +269,7 @@ private Q_SLOTS:
         TAnalysisUniverse u;
         QVERIFY(u.Ok);
         TGalaxy& g = u.Galaxy();
-        g.SecurityPreference = TSecurityPreference(preference);
+        g.Router().SecurityPreference = TSecurityPreference(preference);
         if (exclusions) {
             u["East1"]->SetThreshold(BlockedThreshold);
             u["Home2"]->SetThreshold(AvoidedThreshold);
@@ -288,9 +290,9 @@ private Q_SLOTS:
         QVERIFY(job.Running());
         QVERIFY(!job.Start(path)); // one run at a time
         // Changed on this thread while the job waits at its first pair.
-        g.SecurityPreference = TSecurityPreference((preference + 1) % 4);
+        g.Router().SecurityPreference = TSecurityPreference((preference + 1) % 4);
         u["East1"]->SetThreshold(exclusions ? 1 : BlockedThreshold);
-        QCOMPARE(g.RouteLength(u["East2"], u["East3"]), exclusions ? 3 : -1);
+        QCOMPARE(g.Router().RouteLength(u["East2"], u["East3"]), exclusions ? 3 : -1);
         changed.release();
         QVERIFY(finished.wait(10000));
         QVERIFY(waited);
@@ -317,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(u["East2"]->RegionJumps1, (TRegionJumpArray{0, 1, 1}));
         auto histograms = [&g] {
             QStringList rows;
-            for (const auto& line : g.Systems)
+            for (const auto& line : g.Universe().Systems)
                 rows << QStringLiteral("%1 %2 %3 %4")
                             .arg(line.Object->Name, JoinJumpArray(line.Object->RegionJumps1),
                                  JoinJumpArray(line.Object->RegionJumps2))
@@ -325,7 +327,7 @@ private Q_SLOTS:
             return rows;
         };
         const QStringList before = histograms();
-        const uint64_t costs = g.CostsVersion;
+        const uint64_t costs = g.Universe().CostsVersion;
 
         TRegionCentralJob job(g.Router());
         job.OnPairMeasured = [&job](const TRecalcProgress&) { job.Cancel(); };
@@ -336,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(0).toBool(), false);
         QCOMPARE(job.Result()->Pairs, int64_t(0));
         QCOMPARE(histograms(), before);
-        QCOMPARE(g.CostsVersion, costs);
+        QCOMPARE(g.Universe().CostsVersion, costs);
         QCOMPARE(reloaded.size(), 1);
         // What was measured is written, closed properly; the data in use stays.
         QVERIFY(ReadFileBytes(path).endsWith(RegionCentralComment().toLatin1() + "\r\n"));

@@ -42,7 +42,7 @@ void MakeLine(TSmallGalaxy& g, int n)
 int32_t RouteSystems(TGalaxy& g, const TRoute& stops)
 {
     TRoute path;
-    return g.BuildRoute(stops, path) ? path.Count() : -1;
+    return g.Router().BuildRoute(stops, path) ? path.Count() : -1;
 }
 
 } // namespace
@@ -90,12 +90,12 @@ private Q_SLOTS:
         TSystem* s = g.Add("S", security);
         s->SetThreshold(threshold);
         if (threshold == 1)
-            QCOMPARE(TGalaxy::SecurityBand(security), band);
+            QCOMPARE(TRouter::SecurityBand(security), band);
         // An unknown preference routes without one.
         const int expected[] = {high, low, none, safest, none};
         for (uint8_t preference = 0; preference < 5; ++preference) {
-            g.Galaxy.SecurityPreference = TSecurityPreference(preference);
-            QCOMPARE(g.Galaxy.EntryCost(s), expected[preference]);
+            g.Galaxy.Router().SecurityPreference = TSecurityPreference(preference);
+            QCOMPARE(g.Galaxy.Router().EntryCost(s), expected[preference]);
         }
     }
 
@@ -106,13 +106,13 @@ private Q_SLOTS:
         TSystem* b = g.Add("B");
         g.Link(a, b);
         g.Finish();
-        QVERIFY(g.Galaxy.FindRoute(a, b));
+        QVERIFY(g.Galaxy.Router().FindRoute(a, b));
         QCOMPARE(g.Path(), (QStringList{"B", "A"}));
-        QCOMPARE(g.Galaxy.RouteLength(a, b), 2);
+        QCOMPARE(g.Galaxy.Router().RouteLength(a, b), 2);
         QCOMPARE(g.Galaxy.Router().FoundPath.Count(), 0);
-        QVERIFY(!g.Galaxy.FindRoute(a, a));
+        QVERIFY(!g.Galaxy.Router().FindRoute(a, a));
         QCOMPARE(g.Path(), QStringList{"A"});
-        QCOMPARE(g.Galaxy.RouteLength(a, a), -1);
+        QCOMPARE(g.Galaxy.Router().RouteLength(a, a), -1);
     }
 
     // From A to B either through L (security 0.4) or round through a chain
@@ -156,9 +156,9 @@ private Q_SLOTS:
         }
         g.Link(prev, b);
         g.Finish();
-        g.Galaxy.SecurityPreference = TSecurityPreference(preference);
+        g.Galaxy.Router().SecurityPreference = TSecurityPreference(preference);
         l->SetThreshold(lThreshold);
-        QVERIFY(g.Galaxy.FindRoute(a, b));
+        QVERIFY(g.Galaxy.Router().FindRoute(a, b));
         QCOMPARE(g.Path().contains("L"), viaL);
         QCOMPARE(g.Galaxy.Router().FoundPath.Count(), viaL ? 3 : detour + 2);
     }
@@ -173,12 +173,12 @@ private Q_SLOTS:
         g.Link(b, c);
         g.Finish();
         c->SetThreshold(BlockedThreshold);
-        QVERIFY(!g.Galaxy.FindRoute(a, c));
+        QVERIFY(!g.Galaxy.Router().FindRoute(a, c));
         QCOMPARE(g.Path(), QStringList{"C"});
         // A blocked start is still left from.
         c->SetThreshold(1);
         a->SetThreshold(BlockedThreshold);
-        QVERIFY(g.Galaxy.FindRoute(a, c));
+        QVERIFY(g.Galaxy.Router().FindRoute(a, c));
         QCOMPARE(g.Path(), (QStringList{"C", "B", "A"}));
     }
 
@@ -188,11 +188,11 @@ private Q_SLOTS:
         TSystem* a = g.Add("A");
         TSystem* b = g.Add("B");
         g.Link(a, b);
-        QVERIFY(!g.Galaxy.FindRoute(a, b)); // still busy: no graph yet
+        QVERIFY(!g.Galaxy.Router().FindRoute(a, b)); // still busy: no graph yet
         QCOMPARE(g.Path(), QStringList{"B"});
         TSystem outsider(&g.Galaxy.Universe()); // no vertex stands for it
         g.Finish();
-        QVERIFY(!g.Galaxy.FindRoute(&outsider, b));
+        QVERIFY(!g.Galaxy.Router().FindRoute(&outsider, b));
         QCOMPARE(g.Path(), QStringList{"B"}); // an error leaves the path alone
     }
 
@@ -219,19 +219,19 @@ private Q_SLOTS:
         TRoute shown;
         for (TSystem* s : {a, b, c})
             shown.Add(s->Name, TRouteSystem{s, rkWaypoint, true});
-        g.Galaxy.ShowRoute(shown, unreachable);
+        g.Galaxy.Router().ShowRoute(shown, unreachable);
         QSignalSpy routeChanged(&g.Galaxy, &TGalaxy::RouteChanged);
-        QCOMPARE(g.Galaxy.RouteLength(c, a), 3);  // found, then cleared
-        QCOMPARE(g.Galaxy.RouteLength(a, d), -1); // no way to D
-        QVERIFY(!g.Galaxy.FindRoute(b, b));       // one-system path
-        QVERIFY(g.Galaxy.FindRoute(b, a));
+        QCOMPARE(g.Galaxy.Router().RouteLength(c, a), 3);  // found, then cleared
+        QCOMPARE(g.Galaxy.Router().RouteLength(a, d), -1); // no way to D
+        QVERIFY(!g.Galaxy.Router().FindRoute(b, b));       // one-system path
+        QVERIFY(g.Galaxy.Router().FindRoute(b, a));
         TRoute path;
-        QVERIFY(g.Galaxy.BuildRoute(shown, path));
+        QVERIFY(g.Galaxy.Router().BuildRoute(shown, path));
         QStringList names;
-        for (const auto& line : g.Galaxy.RoutePath)
+        for (const auto& line : g.Galaxy.Router().RoutePath)
             names << line.Object->Name;
         QCOMPARE(names, (QStringList{"C", "B", "A"}));
-        QCOMPARE(g.Galaxy.Unreachable, unreachable);
+        QCOMPARE(g.Galaxy.Router().Unreachable, unreachable);
         QCOMPARE(routeChanged.count(), 0);
     }
 
@@ -240,15 +240,15 @@ private Q_SLOTS:
         TSmallGalaxy g;
         MakeLine(g, 5);
         TRoute path;
-        QVERIFY(g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
+        QVERIFY(g.Galaxy.Router().BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
         QCOMPARE(Names(path), (QStringList{"S0", "S1", "S2", "S3", "S4"}));
         QVERIFY(path.Stop(2).Fixed);
-        QVERIFY(!g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S0"], g["S2"]}), path));
-        QVERIFY(g.Galaxy.BuildRoute(MakePlan({g["S0"]}), path));
+        QVERIFY(!g.Galaxy.Router().BuildRoute(MakePlan({g["S0"], g["S0"], g["S2"]}), path));
+        QVERIFY(g.Galaxy.Router().BuildRoute(MakePlan({g["S0"]}), path));
         QVERIFY(path.IsEmpty());
         // A failing second leg keeps the first.
         g["S4"]->SetThreshold(BlockedThreshold);
-        QVERIFY(!g.Galaxy.BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
+        QVERIFY(!g.Galaxy.Router().BuildRoute(MakePlan({g["S0"], g["S2"], g["S4"]}), path));
         QCOMPARE(Names(path), (QStringList{"S0", "S1", "S2"}));
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         g.Finish();
         for (int round = 0; round < 400; ++round) {
             if (round % 40 == 0)
-                g.Galaxy.SecurityPreference = TSecurityPreference(rng->bounded(3));
+                g.Galaxy.Router().SecurityPreference = TSecurityPreference(rng->bounded(3));
             if (round % 25 == 0) {
                 TSystem* s = systems[rng->bounded(300)];
                 const int32_t thresholds[] = {1, 10, BlockedThreshold};
@@ -279,19 +279,19 @@ private Q_SLOTS:
             // Few sources, many targets: most queries read a kept search.
             TSystem* from = systems[rng->bounded(12)];
             TSystem* to = systems[rng->bounded(300)];
-            g.Galaxy.KeepSearches = true;
-            const bool kept = g.Galaxy.FindRoute(from, to);
+            g.Galaxy.Router().KeepSearches = true;
+            const bool kept = g.Galaxy.Router().FindRoute(from, to);
             const QStringList keptPath = g.Path();
-            g.Galaxy.KeepSearches = false;
-            const bool fresh = g.Galaxy.FindRoute(from, to);
+            g.Galaxy.Router().KeepSearches = false;
+            const bool fresh = g.Galaxy.Router().FindRoute(from, to);
             QCOMPARE(kept, fresh);
             QCOMPARE(keptPath, g.Path());
         }
-        g.Galaxy.KeepSearches = true;
-        const int64_t before = g.Galaxy.SearchesRun;
+        g.Galaxy.Router().KeepSearches = true;
+        const int64_t before = g.Galaxy.Router().SearchesRun;
         for (int i = 0; i < 50; ++i)
-            g.Galaxy.RouteLength(systems[0], systems[i]);
-        QVERIFY(g.Galaxy.SearchesRun - before <= 1);
+            g.Galaxy.Router().RouteLength(systems[0], systems[i]);
+        QVERIFY(g.Galaxy.Router().SearchesRun - before <= 1);
     }
 
     void permuterEnumeratesEveryMove()
@@ -354,14 +354,14 @@ private Q_SLOTS:
             const bool blocked = name.startsWith(QLatin1Char('!'));
             if (blocked)
                 name.remove(0, 1);
-            stops << g.Galaxy.FindSystemByName(name);
+            stops << g.Galaxy.Universe().FindSystemByName(name);
             if (blocked)
                 stops.last()->SetThreshold(BlockedThreshold);
         }
         QList<int32_t> progress;
-        g.Galaxy.OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
+        g.Galaxy.Router().OnOptimizeProgress = [&progress](int32_t jumps) { progress << jumps; };
         const TRoute input = MakePlan(stops, fixed);
-        const TRoute result = g.Galaxy.OptimiseStops(input);
+        const TRoute result = g.Galaxy.Router().OptimiseStops(input);
         QCOMPARE(Names(result), expected);
         for (int i : fixed)
             QCOMPARE(result.Stop(i).System, stops[i]);
@@ -402,7 +402,7 @@ private Q_SLOTS:
                 stops << s;
             }
             const TRoute input = MakePlan(stops, fixed);
-            const TRoute result = g.Galaxy.OptimiseStops(input);
+            const TRoute result = g.Galaxy.Router().OptimiseStops(input);
             QVERIFY(RouteSystems(g.Galaxy, result) <= RouteSystems(g.Galaxy, input));
             QVERIFY(RouteSystems(g.Galaxy, result) > 0); // the input can be routed, so can this
             for (int i : fixed)

@@ -39,7 +39,7 @@ struct TLine : TSmallGalaxy {
         }
         Finish();
     }
-    TSystem* Sys(const QString& name) const { return Galaxy.FindSystemByName(name); }
+    TSystem* Sys(const QString& name) const { return Galaxy.Universe().FindSystemByName(name); }
     TRoute Route(const QString& text) const
     {
         TRoute route;
@@ -277,7 +277,7 @@ private Q_SLOTS:
             queued = plan.QueuedCount();
             [&] { QVERIFY(plan.Optimising()); }();
             [&] { QVERIFY(!plan.Optimise([](const TRoute& r) { return r; })); }(); // no nesting
-            return g.Galaxy.OptimiseStops(stops);
+            return g.Galaxy.Router().OptimiseStops(stops);
         });
         QVERIFY(done);
         QVERIFY(!plan.Optimising());

@@ -21,7 +21,7 @@ QStringList Names(const TRoute& route)
 QStringList Shown(const TGalaxy& galaxy)
 {
     QStringList names;
-    for (const auto& line : galaxy.RoutePath)
+    for (const auto& line : galaxy.Router().RoutePath)
         names.prepend(line.Object->Name); // finish first
     return names;
 }
@@ -52,7 +52,7 @@ struct TGrid : TSmallGalaxy {
     }
     TSystem* At(int r, int c) const
     {
-        return Galaxy.FindSystemByName(QStringLiteral("G%1_%2").arg(r).arg(c));
+        return Galaxy.Universe().FindSystemByName(QStringLiteral("G%1_%2").arg(r).arg(c));
     }
     // "*" before a name fixes the stop.
     TRoute Stops(const QStringList& names) const
@@ -62,7 +62,8 @@ struct TGrid : TSmallGalaxy {
             const bool fixed = name.startsWith(QLatin1Char('*'));
             if (fixed)
                 name.remove(0, 1);
-            route.Add(name, TRouteSystem{Galaxy.FindSystemByName(name), rkWaypoint, fixed});
+            route.Add(name,
+                      TRouteSystem{Galaxy.Universe().FindSystemByName(name), rkWaypoint, fixed});
         }
         return route;
     }
@@ -105,11 +106,11 @@ private Q_SLOTS:
         auto run = [&](const QString& o) {
             const QStringList w = o.split(QLatin1Char(' '));
             if (w[0] == "start")
-                plan.SetStart(g.Galaxy.FindSystemByName(w[1]));
+                plan.SetStart(g.Galaxy.Universe().FindSystemByName(w[1]));
             else if (w[0] == "finish")
-                plan.SetFinish(g.Galaxy.FindSystemByName(w[1]));
+                plan.SetFinish(g.Galaxy.Universe().FindSystemByName(w[1]));
             else if (w[0] == "waypoint")
-                plan.AddWaypoint(g.Galaxy.FindSystemByName(w[1]));
+                plan.AddWaypoint(g.Galaxy.Universe().FindSystemByName(w[1]));
             else if (w[0] == "remove")
                 plan.Remove(w[1].toInt());
             else
@@ -131,7 +132,7 @@ private Q_SLOTS:
         }
         QCOMPARE(Shown(g.Galaxy), route);
         QVERIFY(!planner.Unreachable());
-        QVERIFY(!g.Galaxy.Unreachable);
+        QVERIFY(!g.Galaxy.Router().Unreachable);
     }
 
     void unreachableKeepsTheLegsBefore()
@@ -143,7 +144,7 @@ private Q_SLOTS:
         g.Galaxy.Plan().Load(g.Stops({"G0_0", "G1_1", "G0_3"}));
         const TRoutePlanner& planner = g.Galaxy.Planner();
         QVERIFY(planner.Unreachable());
-        QVERIFY(g.Galaxy.Unreachable); // the map's banner
+        QVERIFY(g.Galaxy.Router().Unreachable); // the map's banner
         QCOMPARE(Names(planner.Route()).first(), QStringLiteral("G0_0"));
         QCOMPARE(Names(planner.Route()).last(), QStringLiteral("G1_1"));
         QVERIFY(!planner.SaferAlternative().Offered());
@@ -190,7 +191,7 @@ private Q_SLOTS:
         if (round > 0)
             g.Link(prev, b);
         g.Finish();
-        g.Galaxy.SecurityPreference = TSecurityPreference(preference);
+        g.Galaxy.Router().SecurityPreference = TSecurityPreference(preference);
         g.Galaxy.Plan().SetStart(a);
         g.Galaxy.Plan().SetFinish(b);
         const TSaferAlternative& safer = g.Galaxy.Planner().SaferAlternative();
@@ -198,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(SaferAlternativeText(safer), text);
         // The planned route is the preference's own, whatever was offered.
         QCOMPARE(g.Galaxy.Planner().Route().Count() - 1, jumps);
-        QCOMPARE(g.Galaxy.SecurityPreference, TSecurityPreference(preference));
+        QCOMPARE(g.Galaxy.Router().SecurityPreference, TSecurityPreference(preference));
     }
 
     // A job's copy of the router finds the router's paths, bridges, costs
@@ -262,7 +263,7 @@ private Q_SLOTS:
         TRoutePlan& plan = g.Galaxy.Plan();
         TRoutePlanner& planner = g.Galaxy.Planner();
         plan.Load(g.Stops(LongRun));
-        const QStringList expected = Names(g.Galaxy.OptimiseStops(plan.AsRoute()));
+        const QStringList expected = Names(g.Galaxy.Router().OptimiseStops(plan.AsRoute()));
         QSignalSpy progress(&planner, &TRoutePlanner::OptimiseProgress);
         QSignalSpy finished(&planner, &TRoutePlanner::OptimiseFinished);
         QSignalSpy published(&planner, &TRoutePlanner::RouteChanged);

@@ -23,11 +23,11 @@ QString TakeHomeOption(QStringList& Args, bool* Ok)
 
 TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text)
 {
-    if (TSystem* s = Galaxy.FindSystemByName(Text))
+    if (TSystem* s = Galaxy.Universe().FindSystemByName(Text))
         return s;
     bool ok = false;
     const int id = Text.toInt(&ok);
-    return ok && id >= FirstSystemID ? Galaxy.SystemByID(id) : nullptr;
+    return ok && id >= FirstSystemID ? Galaxy.Universe().SystemByID(id) : nullptr;
 }
 
 bool TCliUniverse::Open(const QString& Home, TCliStreams io)

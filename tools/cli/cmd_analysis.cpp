@@ -87,7 +87,7 @@ bool ParseOptions(QStringList Args, const QStringList& Flags, const QStringList&
 
 TRegion* FindRegion(TGalaxy& g, const QString& Text)
 {
-    for (const auto& line : g.Regions)
+    for (const auto& line : g.Universe().Regions)
         if (line.Object->Name.compare(Text, Qt::CaseInsensitive) == 0 ||
             QString::number(line.Object->RegionID) == Text)
             return line.Object;
@@ -263,9 +263,9 @@ int RunRegionCentral(const QStringList& Args, TCliStreams io)
         return 2;
     }
     // The file describes the universe itself, not one player's routes.
-    for (const auto& line : g.Systems)
+    for (const auto& line : g.Universe().Systems)
         line.Object->SetThreshold(1);
-    g.SecurityPreference = TSecurityPreference::Shortest;
+    g.Router().SecurityPreference = TSecurityPreference::Shortest;
 
     QElapsedTimer clock;
     clock.start();

@@ -18,12 +18,12 @@ int RunInfo(const QStringList& Args, TCliStreams io)
         return 1;
     TGalaxy& g = universe.Session.Galaxy();
     io.Out << "universe: " << home << "\n";
-    io.Out << "systems: " << g.SystemCount << "\n";
-    io.Out << "jumps: " << g.JumpCount.load() << "\n";
-    io.Out << "regions: " << g.Regions.Count() << "\n";
-    io.Out << "constellations: " << g.Constellations.Count() << "\n";
-    io.Out << "stations: " << (g.Stations ? g.Stations->Count() : 0) << "\n";
-    io.Out << "agents: " << (g.Agents ? g.Agents->Count() : 0) << "\n";
+    io.Out << "systems: " << g.Universe().SystemCount << "\n";
+    io.Out << "jumps: " << g.Universe().JumpCount.load() << "\n";
+    io.Out << "regions: " << g.Universe().Regions.Count() << "\n";
+    io.Out << "constellations: " << g.Universe().Constellations.Count() << "\n";
+    io.Out << "stations: " << (g.Universe().Stations ? g.Universe().Stations->Count() : 0) << "\n";
+    io.Out << "agents: " << (g.Universe().Agents ? g.Universe().Agents->Count() : 0) << "\n";
     // Rows of map.db the load could not use (ids out of range, coordinates
     // that are no numbers): a universe with holes answers other questions.
     for (const QString& line : universe.Session.Host().LogLines)

@@ -69,11 +69,11 @@ int RunImplants(const QStringList& Args, TCliStreams io)
         return 1;
     const TGalaxy& g = universe.Session.Galaxy();
     int corporations = 0;
-    for (const auto& line : g.Corporations)
+    for (const auto& line : g.Universe().Corporations)
         corporations += line.Object->Name != QLatin1String("unknown");
     QJsonArray offers;
     QStringList rows;
-    for (const auto& line : g.Implants) {
+    for (const auto& line : g.Universe().Implants) {
         const TImplant* offer = line.Object;
         if (!offer->Corporation || !offer->ImplantType)
             continue;

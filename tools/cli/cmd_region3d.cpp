@@ -49,7 +49,7 @@ TRegion* FindRegion(TGalaxy& g, const QString& Text)
 {
     bool isNumber = false;
     const int id = Text.toInt(&isNumber);
-    for (const auto& line : g.Regions) {
+    for (const auto& line : g.Universe().Regions) {
         TRegion* region = line.Object;
         if (region->Name.compare(Text, Qt::CaseInsensitive) == 0 ||
             (isNumber && region->RegionID == id))
@@ -96,7 +96,7 @@ int RunRegion3D(const QStringList& Args, TCliStreams io)
     }
     TSystem* system = nullptr;
     if (!systemName.isEmpty()) {
-        system = g.FindSystemByName(systemName);
+        system = g.Universe().FindSystemByName(systemName);
         if (!system || system->Region != region) {
             io.Err << "no system " << systemName << " in " << region->Name << "\n";
             return 2;

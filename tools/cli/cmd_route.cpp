@@ -184,10 +184,10 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
         s->SetThreshold(AvoidedThreshold);
     for (TSystem* s : block)
         s->SetThreshold(BlockedThreshold);
-    g.SecurityPreference = r.Preference;
+    g.Router().SecurityPreference = r.Preference;
     if (r.Bridges) {
         try {
-            const auto bridges = ResolveBridges(g.UserStore->Bridges(), g.Universe());
+            const auto bridges = ResolveBridges(g.Universe().UserStore->Bridges(), g.Universe());
             if (!bridges.empty() && !ApplyBridges(g.Router(), bridges)) {
                 io.Err << "the jump graph is not ready\n";
                 return 1;
@@ -200,7 +200,8 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
 
     if (command == TCommand::Length) {
         // The systems on the route, both ends included: one from a system to itself.
-        const int32_t length = stops[0] == stops[1] ? 1 : g.RouteLength(stops[0], stops[1]);
+        const int32_t length =
+            stops[0] == stops[1] ? 1 : g.Router().RouteLength(stops[0], stops[1]);
         if (length < 0)
             return Unreachable(io);
         io.Out << length << "\n";

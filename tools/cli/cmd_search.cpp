@@ -176,7 +176,7 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
             io.Err << "bad value for --prefer: " << v << " (shortest, high, low or safest)\n";
             return 2;
         }
-        g.SecurityPreference = *preference;
+        g.Router().SecurityPreference = *preference;
     }
     if (r.Values.contains("--near")) {
         Near = ResolveSystem(g, r.Values["--near"]);
@@ -258,13 +258,14 @@ int RunAgents(const QStringList& args, TCliStreams io)
     c.Or = r.Or;
     try {
         ParseAgentValues(r.Values, c);
-        c.FactionID = Named(r, "--faction", g.Factions, &TFaction::FactionID);
-        c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
-        c.DivisionID = Named(r, "--division", g.Divisions, &TDivision::DivisionID);
-        c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
-        c.ConstellationID =
-            Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
-        c.ImplantID = Named(r, "--implant", g.ImplantTypes, &TImplantType::ImplantID);
+        c.FactionID = Named(r, "--faction", g.Universe().Factions, &TFaction::FactionID);
+        c.CorporationID =
+            Named(r, "--corporation", g.Universe().Corporations, &TCorporation::CorporationID);
+        c.DivisionID = Named(r, "--division", g.Universe().Divisions, &TDivision::DivisionID);
+        c.RegionID = Named(r, "--region", g.Universe().Regions, &TRegion::RegionID);
+        c.ConstellationID = Named(r, "--constellation", g.Universe().Constellations,
+                                  &TConstellation::ConstellationID);
+        c.ImplantID = Named(r, "--implant", g.Universe().ImplantTypes, &TImplantType::ImplantID);
     } catch (const TBadValue& bad) {
         io.Err << bad.Text << "\n";
         return 2;
@@ -308,12 +309,13 @@ int RunStations(const QStringList& args, TCliStreams io)
     c.Or = r.Or;
     try {
         ParseStationValues(r.Values, c);
-        c.CorporationID = Named(r, "--corporation", g.Corporations, &TCorporation::CorporationID);
-        c.RegionID = Named(r, "--region", g.Regions, &TRegion::RegionID);
-        c.ConstellationID =
-            Named(r, "--constellation", g.Constellations, &TConstellation::ConstellationID);
+        c.CorporationID =
+            Named(r, "--corporation", g.Universe().Corporations, &TCorporation::CorporationID);
+        c.RegionID = Named(r, "--region", g.Universe().Regions, &TRegion::RegionID);
+        c.ConstellationID = Named(r, "--constellation", g.Universe().Constellations,
+                                  &TConstellation::ConstellationID);
         for (const QString& name : r.Services) {
-            const TFacility* service = FindNamed(g.Facilities, name);
+            const TFacility* service = FindNamed(g.Universe().Facilities, name);
             if (!service)
                 throw TBadValue{QStringLiteral("unknown service: %1").arg(name)};
             c.ServiceIDs << service->ServiceID;
