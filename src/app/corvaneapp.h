@@ -63,7 +63,7 @@ struct TAppOptions {
     // The program folder: locked against a second program (when LockFolder),
     // checked for writes (unless ReadOnly), and where the tracker keeps its
     // files.  Empty: none of that.
-    QString Folder;
+    QString Folder = {};
     bool LockFolder = false;
 
     // map.db, custom.db and colors.cfg in Folder (no colors.cfg when ReadOnly).

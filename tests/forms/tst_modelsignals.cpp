@@ -49,7 +49,7 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(Dir->path(), "universe_map.sql", "universe_custom.sql"));
         App = std::make_unique<TRecordedApp>();
         const TAppOptions files{Dir->filePath("map.db"), Dir->filePath("custom.db"),
-                                    Dir->filePath("colors.cfg")};
+                                Dir->filePath("colors.cfg")};
         QVERIFY2(App->Open(files), qPrintable(App->Error()));
         App->MapSurface().CreateCanvas();
         G().Options().Set(TMapOption::SystemColorMode, int(TSystemColorMode::ByRegion));

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
         App = std::make_unique<TRecordedApp>();
         QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
-                                Dir.filePath("colors.cfg")}),
+                            Dir.filePath("colors.cfg")}),
                  qPrintable(App->Error()));
         Form = std::make_unique<TSystemProps>();
         Form->SetGalaxy(&G());

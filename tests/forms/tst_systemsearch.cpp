@@ -62,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
         App = std::make_unique<TRecordedApp>();
         QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
-                                Dir.filePath("colors.cfg")}),
+                            Dir.filePath("colors.cfg")}),
                  qPrintable(App->Error()));
         // The fixture puts Alpha1 in Home and Ore and gives Alpha2 a note.
         Sys("Beta1")->Groups = {Group("Home")};
