@@ -269,7 +269,7 @@ int main(int argc, char** argv)
     bench::TUniverse universe;
     universe.Open();
     G = &universe.Galaxy();
-    Surface = &universe.Session.MapSurface();
+    Surface = &universe.App.MapSurface();
     Surface->CreateCanvas();
     std::printf("universe: %d systems; surface %d x %d; font %s\n", G->Universe().SystemCount,
                 Surface->W, Surface->H,

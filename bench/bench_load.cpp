@@ -110,9 +110,9 @@ TScan RawScan(const QString& MapPath, const QString& CustomPath)
 // One custom.db for every load, created by the first.
 QTemporaryDir* Scratch = nullptr;
 
-TSessionOptions LoadOptions()
+TAppOptions LoadOptions()
 {
-    TSessionOptions options;
+    TAppOptions options;
     options.MapPath = bench::MapDbPath();
     options.CustomPath = Scratch->filePath(QStringLiteral("custom.db"));
     options.ColorsPath = Scratch->filePath(QStringLiteral("colors.cfg"));
@@ -130,42 +130,42 @@ QStringList StepLog; // the model's own timings of its load steps
 void MeasureMemory()
 {
     Memory.RssBefore = bench::StatusKiB("VmRSS");
-    auto session = std::make_unique<TUniverseSession>();
-    if (!session->Open(LoadOptions())) {
-        std::fprintf(stderr, "loading the universe failed: %s\n", qPrintable(session->Error));
+    auto app = std::make_unique<TCorvaneApp>();
+    if (!app->Open(LoadOptions())) {
+        std::fprintf(stderr, "%s\n", qPrintable(app->Error()));
         std::exit(2);
     }
     Memory.RssAfter = bench::StatusKiB("VmRSS");
     Memory.PeakAfter = bench::StatusKiB("VmHWM");
-    SystemsLoaded = session->Galaxy().Universe().SystemCount;
-    JumpsLoaded = session->Galaxy().Universe().JumpCount;
+    SystemsLoaded = app->Galaxy().Universe().SystemCount;
+    JumpsLoaded = app->Galaxy().Universe().JumpCount;
     StationsLoaded =
-        session->Galaxy().Universe().Stations ? session->Galaxy().Universe().Stations->Count() : 0;
-    StepLog = session->Host().LogLines;
+        app->Galaxy().Universe().Stations ? app->Galaxy().Universe().Stations->Count() : 0;
+    StepLog = app->Host().LogLines;
 }
 
 // Wall time is what the user waits; CPU time is of the whole process, as
 // the loaders run on threads of their own.
 void BM_ModelLoad(benchmark::State& state)
 {
-    const TSessionOptions options = LoadOptions();
+    const TAppOptions options = LoadOptions();
     bench::TFigure sum;
     double sync = 0, loaders = 0;
     for (auto _ : state) {
-        auto session = std::make_unique<TUniverseSession>();
+        auto app = std::make_unique<TCorvaneApp>();
         const bench::TStopwatch watch(CLOCK_PROCESS_CPUTIME_ID);
-        const bool ok = session->Open(options);
+        const bool ok = app->Open(options);
         const bench::TFigure took{watch.Wall(), watch.Cpu()};
         if (!ok) {
-            state.SkipWithError(qPrintable(session->Error));
+            state.SkipWithError(qPrintable(app->Error()));
             break;
         }
         state.SetIterationTime(took.Wall);
         sum.Wall += took.Wall;
         sum.Cpu += took.Cpu;
-        sync += double(session->SynchronousMs);
-        loaders += double(session->TotalMs);
-        session.reset(); // not timed
+        sync += double(app->SynchronousMs());
+        loaders += double(app->TotalMs());
+        app.reset(); // not timed
     }
     const double n = double(state.iterations());
     state.counters["sync_ms"] = sync / n;
@@ -176,7 +176,7 @@ void BM_ModelLoad(benchmark::State& state)
 
 void BM_RawScan(benchmark::State& state)
 {
-    const TSessionOptions options = LoadOptions();
+    const TAppOptions options = LoadOptions();
     bench::TFigure sum;
     TScan scan;
     for (auto _ : state) {
@@ -199,22 +199,22 @@ void BM_RawScan(benchmark::State& state)
 // during the run falls on both alike: the ratio the goal is judged on.
 void BM_LoadInTurn(benchmark::State& state)
 {
-    const TSessionOptions options = LoadOptions();
+    const TAppOptions options = LoadOptions();
     bench::TFigure model, raw;
     for (auto _ : state) {
         const bench::TStopwatch rawWatch(CLOCK_PROCESS_CPUTIME_ID);
         const TScan scan = RawScan(options.MapPath, options.CustomPath);
         benchmark::DoNotOptimize(scan.Checksum);
         raw.Add(rawWatch);
-        auto session = std::make_unique<TUniverseSession>();
+        auto app = std::make_unique<TCorvaneApp>();
         const bench::TStopwatch modelWatch(CLOCK_PROCESS_CPUTIME_ID);
-        if (!session->Open(options)) {
-            state.SkipWithError(qPrintable(session->Error));
+        if (!app->Open(options)) {
+            state.SkipWithError(qPrintable(app->Error()));
             break;
         }
         model.Add(modelWatch);
         state.SetIterationTime(rawWatch.Wall()); // both, from the start of the scan
-        session.reset();                         // not timed
+        app.reset();                             // not timed
     }
     const double n = double(state.iterations());
     bench::Measured()["model_in_turn"] = model.Per(n);

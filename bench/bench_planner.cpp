@@ -135,8 +135,8 @@ int main(int argc, char** argv)
     bench::TUniverse universe;
     universe.Open();
     G = &universe.Galaxy();
-    universe.Session.MapSurface().CreateCanvas();
-    auto planner = std::make_unique<TRouteForm>(G, &universe.Session.UserStore(), nullptr);
+    universe.App.MapSurface().CreateCanvas();
+    auto planner = std::make_unique<TRouteForm>(G, &universe.App.UserStore(), nullptr);
     Planner = planner.get();
 
     benchmark::RunSpecifiedBenchmarks();

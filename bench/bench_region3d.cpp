@@ -118,7 +118,7 @@ int main(int argc, char** argv)
         return 1;
     bench::TUniverse universe;
     universe.Open();
-    G = &universe.Session.Galaxy();
+    G = &universe.App.Galaxy();
 
     std::vector<TRegion*> regions;
     for (const auto& line : G->Universe().Regions)

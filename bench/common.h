@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the benchmarks: where map.db is, a loaded universe with a
 // scratch custom.db, memory figures, and the summary printed after the run.
-#include "map/session.h"
+#include "app/corvaneapp.h"
 #include "map/uGalaxy.h"
 
 #include <QCoreApplication>
@@ -56,11 +56,11 @@ inline bool Initialize(int* argc, char** argv)
 // A universe loaded from map.db with a custom.db of its own.
 struct TUniverse {
     QTemporaryDir Dir;
-    TUniverseSession Session;
+    TCorvaneApp App;
 
-    TSessionOptions Options() const
+    TAppOptions Options() const
     {
-        TSessionOptions options;
+        TAppOptions options;
         options.MapPath = MapDbPath();
         options.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
         options.ColorsPath = Dir.filePath(QStringLiteral("colors.cfg"));
@@ -68,12 +68,12 @@ struct TUniverse {
     }
     void Open()
     {
-        if (!Session.Open(Options())) {
-            std::fprintf(stderr, "loading the universe failed: %s\n", qPrintable(Session.Error));
+        if (!App.Open(Options())) {
+            std::fprintf(stderr, "%s\n", qPrintable(App.Error()));
             std::exit(2);
         }
     }
-    TGalaxy& Galaxy() { return Session.Galaxy(); }
+    TGalaxy& Galaxy() { return App.Galaxy(); }
 };
 
 // A field of /proc/self/status in KiB (VmRSS, VmHWM), 0 when unreadable.

@@ -57,33 +57,15 @@ void TMainForm::FormCreate()
     setWindowTitle(
         QStringLiteral("Corvane v%1").arg(GetVersionInfo(QStringLiteral("FileVersion"))));
     ConfigPath = ProgramFilePath(QStringLiteral("corvane.cfg"));
-    LayoutPath = ProgramFilePath(QStringLiteral("layout.cfg"));
 
-    // One program per folder: a second one would overwrite the first one's
-    // settings and layout at exit and race it for custom.db.  It ends here,
-    // having written nothing.
-    const TProgramLock::TResult lock = FolderLock.Acquire(ProgramFolder());
-    if (lock == TProgramLock::TResult::Busy) {
-        ShutDown = true;
-        InfoDialog(AlreadyRunningMessage(ProgramFolder()));
-        return;
-    }
-
-    // map.db first; without it custom.db is not even looked at (nor created).
-    QString error;
-    TDbTrouble trouble = TDbTrouble::Other;
-    map = TDbConnection::Open(ProgramFilePath(QStringLiteral("map.db")), TDbKind::Map, &error,
-                              false, &trouble);
-    if (map)
-        custom = TDbConnection::Open(ProgramFilePath(QStringLiteral("custom.db")), TDbKind::Custom,
-                                     &error, false, &trouble);
-    if (!map || !custom) {
-        const QString message = FatalDatabaseMessage(!map, error, trouble);
-        map.reset();
-        custom.reset();
-        FolderLock.Release(true); // the folder is left as it was found
-        ShutDown = true;          // nothing to save: the program ends here
-        InfoDialog(message);
+    // One program per folder, and map.db before custom.db: on failure the
+    // program ends here, having written nothing.
+    TAppOptions options = TAppOptions::InFolder(ProgramFolder());
+    options.LockFolder = true;
+    App = std::make_unique<TCorvaneApp>(this);
+    if (!App->OpenDatabases(options)) {
+        ShutDown = true; // nothing to save
+        InfoDialog(App->Error());
         return;
     }
 
@@ -109,16 +91,21 @@ void TMainForm::FormCreate()
     setCentralWidget(MdiArea);
     MdiArea->installEventFilter(this); // minimised children kept in sight
 
-    if (lock == TProgramLock::TResult::Unlockable)
-        Log(QStringLiteral("program folder not locked against a second copy: %1")
-                .arg(FolderLock.Error()));
-
     CreateActions();
     CreateMenus();
     CreateToolBar();
     CreateStatusBar();
     CreateKeyboard();
-    Positioner.AddWindow(this);
+    WindowPlacement =
+        new TWindowPlacement(this, MdiArea, ToolBar, ProgramFilePath(QStringLiteral("layout.cfg")),
+                             [this] { return Starting; });
+    connect(WindowPlacement, &TWindowPlacement::Note, this,
+            [this](const QString& Line) { Log(Line); });
+    connect(WindowPlacement, &TWindowPlacement::ToolWindowsPlaced, this, [this] {
+        MapForm->InitSurface();
+        SyncWindowActions();
+    });
+    Placement().AddWindow(this);
     CreateForms();
     CreateOnlineServices();
 }
@@ -132,13 +119,12 @@ void TMainForm::CreateForms()
     MapForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowMap2D")));
     MapForm->installEventFilter(this);
     MapForm->SetResetMapHandler([this] { acZoom100Execute(); });
-    MakeChild(MapForm);
-    Positioner.AddWindow(MapForm);
+    Placement().SetToolWindow(TWindowPlacement::TToolWindow::Map, MapForm);
 
     ShowRegionForm = new TShowRegionForm(nullptr, this);
     ShowRegionForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     ShowRegionForm->installEventFilter(this);
-    Positioner.AddWindow(ShowRegionForm);
+    Placement().AddWindow(ShowRegionForm);
 
     SystemColorForm = new TSystemColorForm(nullptr, this);
     CreateRegion3DForm();
@@ -146,8 +132,7 @@ void TMainForm::CreateForms()
     SystemProps = new TSystemProps(this);
     SystemProps->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
     SystemProps->installEventFilter(this);
-    MakeChild(SystemProps);
-    Positioner.AddWindow(SystemProps);
+    Placement().SetToolWindow(TWindowPlacement::TToolWindow::SystemInspector, SystemProps);
 
     SearchForm = new TSearchForm(this);
     SearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
@@ -157,59 +142,6 @@ void TMainForm::CreateForms()
         CloseOnEscape(window);
     CreateAnalysisTools();
     CreateStationTools();
-}
-
-QString FatalDatabaseMessage(bool MapDatabase, const QString& Error, TDbTrouble Trouble)
-{
-    const QString mapPath = QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("map.db")));
-    if (MapDatabase && !QFileInfo::exists(ProgramFilePath(QStringLiteral("map.db"))))
-        return QStringLiteral("fatal: unable to open map database\n\n"
-                              "%1 does not exist.\n"
-                              "Build it from the game's static data with scripts/setup.sh, "
-                              "or set CORVANE_HOME to the folder that holds it.")
-            .arg(mapPath);
-    const QString customPath =
-        QDir::toNativeSeparators(ProgramFilePath(QStringLiteral("custom.db")));
-    const QString head =
-        MapDatabase
-            ? QStringLiteral("fatal: unable to open map database\n\n%1: %2\n").arg(mapPath, Error)
-            : QStringLiteral("fatal: unable to open custom database\n\n%1: %2\n")
-                  .arg(customPath, Error);
-    // Nothing is wrong with the file itself in the first three cases: the
-    // advice must not lead anyone to move it aside.
-    const QString unharmed =
-        MapDatabase ? QString()
-                    : QStringLiteral(" Your notes, groups, routes and exclusions are still in it.");
-    switch (Trouble) {
-    case TDbTrouble::DiskFull:
-        return head +
-               QStringLiteral("The disk that holds it is full. Free some space, then start "
-                              "Corvane again.") +
-               unharmed;
-    case TDbTrouble::ReadOnly:
-        return head +
-               QStringLiteral("The file or its folder cannot be written. Make both "
-                              "writable, then start Corvane again.") +
-               unharmed;
-    case TDbTrouble::InUse:
-        return head +
-               QStringLiteral("Another program holds the file locked. Close it (a "
-                              "database browser, a backup), then start Corvane again.") +
-               unharmed;
-    case TDbTrouble::DiskError:
-        return head + QStringLiteral("The disk reported an error. Check the disk, and copy the "
-                                     "file to a safe place before anything else.");
-    case TDbTrouble::Damaged:
-    case TDbTrouble::Other: break;
-    }
-    if (MapDatabase)
-        return head + QStringLiteral("Build it again with scripts/setup.sh (move the damaged file "
-                                     "aside first).");
-    if (Trouble == TDbTrouble::Other)
-        return head + QStringLiteral("It holds your notes, groups, routes and exclusions: keep a "
-                                     "copy of it before trying anything else.");
-    return head + QStringLiteral("It holds your notes, groups, routes and exclusions. Restore it "
-                                 "from a copy, or move it aside to start with an empty one.");
 }
 
 void TMainForm::ReportLogFailure(const QString& Error)
@@ -226,14 +158,6 @@ void TMainForm::ReportLogFailure(const QString& Error)
     InfoDialog(QStringLiteral("error: the log could not be saved\n\n%1\n\nCorvane goes on; "
                               "the log of this session is kept in memory only.")
                    .arg(Error));
-}
-
-QString AlreadyRunningMessage(const QString& Folder)
-{
-    return QStringLiteral("Corvane is already running on the program folder %1.\n\n"
-                          "Switch to the Corvane window that is open, or close it before "
-                          "starting Corvane again.")
-        .arg(QDir::toNativeSeparators(Folder));
 }
 
 QString TMainForm::StatusText(int Panel) const

@@ -1,15 +1,15 @@
 #pragma once
 // The main window: menu, tool bar with the security legend, status bar, the
 // map and route actions, the windows it owns, start-up and shutdown.  It owns
-// both database connections, the universe model and the application log, and
-// is the model's host (status text, log); it shows what the model's signals
-// report (load progress, errors, the system under the mouse, cursors).
-#include "db/connection.h"
+// the application object (databases, user store, universe model, tracker) and
+// the application log, and is the model's host (status text, log); it shows
+// what the model's signals report (load progress, errors, the system under
+// the mouse, cursors).
+#include "app/corvaneapp.h"
 #include "forms/mapactions.h"
 #include "forms/settings.h"
-#include "forms/uPositioner.h"
+#include "forms/windowplacement.h"
 #include "library/applog.h"
-#include "library/programlock.h"
 #include "map/mapview.h"
 #include "model/galaxyhost.h"
 
@@ -50,38 +50,19 @@ class TCIRSform;
 class TRegionCentralForm;
 class TRCProcessor;
 
-// Where ApplyDefaultLayout puts the tool windows: outer rectangles (title
-// bars included) within Area, the MDI area or the desktop below the tool bar
-// strip.  The map gets the largest share; the route planner a column on the
-// right as tall as the area, room for a 20-jump route from 1280x800 up; the
-// system inspector a row under the map.  The agent and station inspectors
-// share that row when they are shown.
-struct TDefaultLayout {
-    QRect Map, SystemInspector, RoutePlanner, AgentInspector, StationInspector;
-};
-TDefaultLayout ComputeDefaultLayout(const QRect& Area);
-
-// The message shown when map.db (MapDatabase) or custom.db cannot be opened:
-// the fatal line, then the file, the reason (Error) and what to do about
-// that kind of Trouble.
-QString FatalDatabaseMessage(bool MapDatabase, const QString& Error,
-                             TDbTrouble Trouble = TDbTrouble::Damaged);
-
-// The message shown when another program holds the program folder Folder.
-QString AlreadyRunningMessage(const QString& Folder);
-
 class TMainForm : public QMainWindow, public TGalaxyHost {
     Q_OBJECT
 public:
-    // Runs FormCreate: takes the program folder's lock (TProgramLock) and
-    // opens map.db and custom.db in ProgramFolder().  When another program
-    // holds the folder, or a database cannot be opened, the fatal message is shown (through the
-    // message dialog, see SetDialogRunner), nothing is written, and DatabasesOpen() is false: the
-    // caller ends the program.  Otherwise the other windows are created.
+    // Runs FormCreate: the application object takes the program folder's
+    // lock and opens map.db and custom.db in ProgramFolder().  When another
+    // program holds the folder, or a database cannot be opened, its message
+    // is shown (through the message dialog, see SetDialogRunner), nothing is
+    // written, and DatabasesOpen() is false: the caller ends the program.
+    // Otherwise the other windows are created.
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;
 
-    bool DatabasesOpen() const { return map && custom; }
+    bool DatabasesOpen() const { return App->DatabasesOpen(); }
     // What could not be saved at shutdown (empty when everything was): the
     // program then ends with a non-zero exit status.
     const QStringList& SaveFailures() const { return FSaveFailures; }
@@ -120,46 +101,19 @@ public:
     void ApplySettingsToMap();
     void LoadSettings();
     void SaveSettings();
-    void LoadWindowStyle();
-    void SaveWindowStyle();
-    void ApplyDefaultLayout();
-    // Puts the tool windows into the MDI area (MDIStyle) or makes them
-    // floating stay-on-top windows under a tool bar strip.
-    void ApplyWindowStyle();
-    // The height of the main window as a strip in floating style.
-    int StripHeight() const;
-    // The space the window manager adds around a window (title bar, borders);
-    // that of the main window when Window has not been decorated yet.  None
-    // without a window manager.
-    QMargins DecorationMargins(const QWidget* Window) const;
-    // Maximises the main window and waits (briefly) until it has the size
-    // of the work area, so that the MDI area has its final size before
-    // child windows are placed in it.  Without a window manager, where
-    // maximising does nothing, the window is given the work area itself.
-    void MaximiseNow();
-    // Puts the tool windows in their default places in the area the main
-    // window leaves them as it is now (see ComputeDefaultLayout).
-    void PlaceToolWindows();
-    // Shows a window of its own (search, regions, colours) with its title
-    // bar on the screen; the first time over the middle of the main window.
-    void ShowOnScreen(QWidget* Window);
-    // The available geometry of the screen the main window is on.
-    QRect WorkArea() const;
+    // The window styles, the default layout, where windows open, and
+    // layout.cfg; made with the main window's frame.
+    TWindowPlacement& Placement() const { return *WindowPlacement; }
     QString StatusText(int Panel) const;
 
     // --- state ---
-    TProgramLock FolderLock; // held until the window is destroyed
-    std::unique_ptr<TDbConnection> map;
-    std::unique_ptr<TDbConnection> custom;
-    std::unique_ptr<TUserStore> UserStore; // on custom
-    std::unique_ptr<TGalaxy> Galaxy;
+    // Databases, user store, galaxy and tracker; the folder's lock is held
+    // until the window is destroyed.
+    std::unique_ptr<TCorvaneApp> App;
+    TGalaxy* Galaxy = nullptr; // App's, from StartUp until the shutdown
     TAppLog AppLog;
     TSettings Settings;
-    TPositioner Positioner;
-    std::unique_ptr<TCharacterTracker> Characters;
     QString ConfigPath;
-    QString LayoutPath;
-    bool MDIStyle = true;
     bool Starting = false;
     bool Closing = false;
     bool LoadDone = false;
@@ -303,16 +257,6 @@ private:
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
-    void ShowToolWindow(QWidget* Window, bool Show);
-    bool ToolWindowShown(QWidget* Window) const;
-    // The windows that live in the MDI area or float beside the main window.
-    QList<QWidget*> ToolWindows() const;
-    // Where Frame (an MDI child's frame or a floating window) opens when it
-    // would open at Wanted: a place that covers no other shown window if
-    // there is one (see TPositioner::FreePlace).
-    QRect OpenPlace(const QWidget* Frame, const QRect& Wanted) const;
-    void MakeChild(QWidget* Window);
-    void MakeFloating(QWidget* Window);
     void SyncWindowActions();
     void ZoomAboutCentre(double Factor);
     void CreateAnalysisTools(); // the windows, actions and menu entries
@@ -343,6 +287,7 @@ private:
     bool FFolderChecked = false;
     QString FLogFailure; // a log failure from before the folder was checked
     bool ShutDown = false;
+    TWindowPlacement* WindowPlacement = nullptr; // a child of the window
     bool StartingCursorSet = false;
     bool MapCursorSet = false;
 };

@@ -303,15 +303,15 @@ void TMainForm::acZoomOUTExecute()
 
 void TMainForm::acSearchSystemExecute()
 {
-    ShowOnScreen(SearchForm);
+    Placement().ShowOnScreen(SearchForm);
     SearchForm->FocusSearchBox();
 }
 
 void TMainForm::acEVEpathExecute()
 {
-    if (!Characters || !Galaxy)
+    if (!App->Tracker() || !Galaxy)
         return;
-    TEVEPathForm form(Characters.get(), Galaxy.get(), this);
+    TEVEPathForm form(App->Tracker(), Galaxy, this);
     form.exec();
 }
 
@@ -321,7 +321,7 @@ void TMainForm::acShowRegionsExecute()
 {
     if (acShowRegions->isChecked()) {
         ShowRegionForm->FillRegionList();
-        ShowOnScreen(ShowRegionForm);
+        Placement().ShowOnScreen(ShowRegionForm);
     } else {
         ShowRegionForm->hide();
     }
@@ -329,7 +329,7 @@ void TMainForm::acShowRegionsExecute()
 
 void TMainForm::acSystemColorsExecute()
 {
-    ShowOnScreen(SystemColorForm);
+    Placement().ShowOnScreen(SystemColorForm);
 }
 
 void TMainForm::GalaxySizeClick()

@@ -28,10 +28,10 @@ void TMainForm::CreateAnalysisTools()
 
     CIRSform = new TCIRSform(this);
     SetWindowTag(CIRSform, 1);
-    Positioner.AddWindow(CIRSform);
+    Placement().AddWindow(CIRSform);
     RegionCentralForm = new TRegionCentralForm(this);
     SetWindowTag(RegionCentralForm, -1);
-    Positioner.AddWindow(RegionCentralForm);
+    Placement().AddWindow(RegionCentralForm);
 
     const QString tools = QStringLiteral("tools");
     acCIRS = NewAction("acCIRS", QStringLiteral("Closest Inter-Region Systems"), tools,
@@ -56,7 +56,7 @@ void TMainForm::CreateAnalysisTools()
 
 void TMainForm::StartAnalysisTools()
 {
-    TGalaxy* g = Galaxy.get();
+    TGalaxy* g = Galaxy;
     CIRSform->SetGalaxy(g);
     CIRSform->CurrentSystem = [this] {
         return MapSelection ? MapSelection : SystemProps ? SystemProps->CurrentSystem : nullptr;
@@ -65,7 +65,7 @@ void TMainForm::StartAnalysisTools()
         if (!RouteForm)
             return;
         RouteForm->SetPlan(Plan);
-        ShowToolWindow(RouteForm, true);
+        Placement().ShowToolWindow(RouteForm, true);
         SyncWindowActions();
     };
 

@@ -17,7 +17,7 @@ void TMainForm::ApplyBridges()
     std::vector<TJumpBridge> bridges;
     if (acUseBridges->isChecked()) {
         try {
-            bridges = ResolveBridges(UserStore->Bridges(), Galaxy->Universe());
+            bridges = ResolveBridges(App->UserStore().Bridges(), Galaxy->Universe());
         } catch (const std::exception& e) {
             ReportError(QString::fromUtf8(e.what()));
         }
@@ -37,9 +37,9 @@ void TMainForm::acUseBridgesExecute()
 
 void TMainForm::acJumpBridgesExecute()
 {
-    if (!Galaxy || !UserStore)
+    if (!Galaxy)
         return;
-    TBridgesForm form(&Galaxy->Universe(), UserStore.get(), this);
+    TBridgesForm form(&Galaxy->Universe(), &App->UserStore(), this);
     form.cbUseBridges->setChecked(acUseBridges->isChecked());
     connect(form.cbUseBridges, &QCheckBox::toggled, this, [this](bool Checked) {
         acUseBridges->setChecked(Checked);

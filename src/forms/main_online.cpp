@@ -58,7 +58,7 @@ void TMainForm::acCheckUpdateExecute()
 
 void TMainForm::acImplantManageExecute()
 {
-    implantUpdateForm->SetGalaxy(Galaxy.get());
-    reportImplantForm->SetGalaxy(Galaxy.get());
+    implantUpdateForm->SetGalaxy(Galaxy);
+    reportImplantForm->SetGalaxy(Galaxy);
     implantUpdateForm->exec();
 }

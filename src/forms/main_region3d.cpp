@@ -30,7 +30,7 @@ void TMainForm::CreateRegion3DForm()
         if (SystemProps)
             SystemProps->ShowSystem(System);
     };
-    Positioner.AddWindow(Region3dForm);
+    Placement().AddWindow(Region3dForm);
 }
 
 void TMainForm::ConnectRegion3D(bool Connect)
@@ -38,7 +38,7 @@ void TMainForm::ConnectRegion3D(bool Connect)
     if (!Region3dForm)
         return;
     Region3dForm->SetRoutePlanner(Connect ? RouteForm : nullptr);
-    Region3dForm->SetGalaxy(Connect ? Galaxy.get() : nullptr);
+    Region3dForm->SetGalaxy(Connect ? Galaxy : nullptr);
 }
 
 void TMainForm::ShowRegion3D(TRegion* Region, TSystem* System)
@@ -87,5 +87,5 @@ void TMainForm::acRegion3DExecute()
             ShowRegion3D(start->Region, start);
     // The first time over the middle of the main window unless layout.cfg
     // knows where it was; always with its title bar on the screen.
-    ShowOnScreen(Region3dForm);
+    Placement().ShowOnScreen(Region3dForm);
 }

@@ -16,7 +16,6 @@
 #include "forms/showRegions.h"
 #include "forms/splash.h"
 #include "forms/systemColors.h"
-#include "forms/uPositioner.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "library/inifile.h"
@@ -55,14 +54,9 @@ void TMainForm::StartUp()
     DebugMenu->menuAction()->setVisible(Settings.DebugMenu);
     MapForm->InitSurface();
 
-    Galaxy =
-        std::make_unique<TGalaxy>(this, MapForm, ProgramFilePath(QStringLiteral("colors.cfg")));
-    Galaxy->Universe().MapConnection = map.get();
-    UserStore = std::make_unique<TUserStore>(*custom);
-    UserStore->SetNamer(UniverseNamer(Galaxy->Universe()));
-    Galaxy->Universe().UserStore = UserStore.get();
-    TGalaxy* galaxy = Galaxy.get();
-    connect(galaxy, &TGalaxy::LoadFailed, this,
+    Galaxy = &App->CreateGalaxy(MapForm);
+    TGalaxy* galaxy = Galaxy;
+    connect(App.get(), &TCorvaneApp::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
     connect(galaxy, &TGalaxy::ErrorReported, this, &TMainForm::ReportError);
     connect(galaxy, &TGalaxy::LoadStarted, this, [this] { SetStartingCursor(true); });
@@ -84,21 +78,19 @@ void TMainForm::StartUp()
     connect(galaxy, &TGalaxy::MouseOverSystem, this, &TMainForm::ShowMouseOverSystem);
     connect(galaxy, &TGalaxy::CursorRequested, this, &TMainForm::SetMapCursor);
     connect(galaxy, &TGalaxy::FocusRequested, this, &TMainForm::FocusMap);
-    for (const QString& line : Galaxy->Universe().Colors->IgnoredLines())
-        Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
-    MapForm->SetGalaxy(Galaxy.get());
-    ShowRegionForm->SetGalaxy(Galaxy.get());
+    MapForm->SetGalaxy(Galaxy);
+    ShowRegionForm->SetGalaxy(Galaxy);
     ShowRegionForm->OnExcludeRegion = [this](TRegion* Region) {
         if (RouteForm)
             RouteForm->ExcludeRegion(Region);
     };
-    SystemColorForm->SetGalaxy(Galaxy.get());
-    SystemProps->SetGalaxy(Galaxy.get());
+    SystemColorForm->SetGalaxy(Galaxy);
+    SystemProps->SetGalaxy(Galaxy);
 
     // The route planner works on the model and custom.db from the start.
     RouteForm = new TRouteForm(
-        Galaxy.get(), UserStore.get(),
-        [this](const QString& Text) { SetStatusText(1, Text, true); }, this);
+        Galaxy, &App->UserStore(), [this](const QString& Text) { SetStatusText(1, Text, true); },
+        this);
     RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
@@ -108,37 +100,23 @@ void TMainForm::StartUp()
         if (!Starting)
             Galaxy->Redraw();
     };
-    MakeChild(RouteForm);
-    Positioner.AddWindow(RouteForm);
+    Placement().SetToolWindow(TWindowPlacement::TToolWindow::RoutePlanner, RouteForm);
     MapForm->SetRoutePlanner(RouteForm);
     SystemProps->SetRoutePlanner(RouteForm);
     SearchForm->SetRoutePlanner(RouteForm);
     ConnectRegion3D(true);
     repaint();
 
-    // A layout.cfg that is not text is set aside: the default layout then
-    // replaces it, and its bytes are never written back.
-    if (const QString note = SetAsideBinaryFile(LayoutPath); !note.isEmpty())
-        Log(note);
-    const bool haveLayout = QFileInfo::exists(LayoutPath);
-    if (!haveLayout)
-        MaximiseNow();
-    LoadWindowStyle();
-    (MDIStyle ? acWindowMDI : acWindowFloat)->setChecked(true);
+    Placement().LoadStyle();
+    (Placement().MDIStyle() ? acWindowMDI : acWindowFloat)->setChecked(true);
 
-    bool loaded = false;
-    try {
-        Galaxy->Reload();
-        Galaxy->Universe().LoadThresholds();
-        loaded = true;
-    } catch (const std::exception& e) {
-        ReportError(
-            QStringLiteral("loading the universe failed: %1").arg(QString::fromUtf8(e.what())));
-    }
+    const bool loaded = App->Load();
+    if (!loaded)
+        ReportError(App->Error());
 
     StartAnalysisTools(); // reads data/regionCentral.xml
     ShowRegionForm->FillRegionList();
-    SearchForm->SetGalaxy(Galaxy.get());
+    SearchForm->SetGalaxy(Galaxy);
     SearchForm->SetSystemProps(SystemProps);
     StartStationTools();
     if (loaded) { // a failed load has been reported once already
@@ -150,30 +128,7 @@ void TMainForm::StartUp()
                 .ReadString(QStringLiteral("route"), QStringLiteral("Plan"), QString()),
             Galaxy->Universe()));
     }
-    ApplyWindowStyle();
-    // The main window comes first and takes its final size; the tool windows
-    // then get their default places in it, which a stored place replaces
-    // unless it is damaged.
-    Positioner.WindowRestored = [this](QWidget* Window) {
-        if (Window != this)
-            return;
-        if (MDIStyle && isMaximized())
-            MaximiseNow();
-        PlaceToolWindows();
-    };
-    const bool restored = haveLayout && Positioner.LoadLayout(LayoutPath);
-    if (restored) // the stored places of the inspectors count, shown or not
-        for (QWidget* inspector :
-             {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
-            inspector->setProperty("placed", true);
-    Positioner.WindowRestored = nullptr;
-    for (const QString& note : std::as_const(Positioner.Notes))
-        Log(note);
-    if (!restored) {
-        if (MDIStyle)
-            MaximiseNow();
-        ApplyDefaultLayout();
-    }
+    Placement().RestorePlaces();
     SyncWindowActions();
 
     ApplySettingsToMap();
@@ -184,13 +139,10 @@ void TMainForm::StartUp()
     if (Settings.CheckForUpdateStartup)
         Online->StartUpCheck();
 
-    Characters = std::make_unique<TCharacterTracker>(&Galaxy->CharacterSink(),
-                                                     [this](const QString& Line) { Log(Line); });
-    Characters->ScanLimitDays = Settings.ScanLimitDays;
-    Characters->LoadFiles(ProgramFolder());
+    TCharacterTracker& characters = App->StartTracking(Settings.ScanLimitDays);
     if (SplashForm)
         SplashForm->close();
-    Characters->StartMonitors();
+    characters.StartMonitors();
     Starting = false;
     // Any command may change a setting, a tool bar or a window's place.
     for (QAction* action : findChildren<QAction*>())
@@ -204,37 +156,19 @@ void TMainForm::StartUp()
 
 void TMainForm::CheckFolderWritable()
 {
-    // Asked of the file system rather than of the permission bits: a
-    // read-only mount, an ACL or a full disk all count.
-    const QString probe = ProgramFilePath(QStringLiteral(".corvane-write-check"));
-    QFile file(probe);
-    FFolderWritable = file.open(QIODevice::WriteOnly) && file.write("x", 1) == 1;
-    file.close();
-    QFile::remove(probe);
+    // The application object asked the file system; the user is told here.
+    FFolderWritable = App->FolderWritable();
     FFolderChecked = true;
-    if (FFolderWritable) {
-        if (!FLogFailure.isEmpty())
-            ReportLogFailure(FLogFailure);
-        // The folder takes files but custom.db itself refuses writes: told
-        // now, not at the first note that fails to be saved.
-        const QString customPath = ProgramFilePath(QStringLiteral("custom.db"));
-        if (::access(QFile::encodeName(customPath).constData(), W_OK) != 0 && errno != ENOENT) {
-            Log(QStringLiteral("%1 is read-only").arg(customPath));
-            WarningDialog(QStringLiteral("%1 cannot be written.\n\nNotes, groups, routes and "
-                                         "exclusions can be looked at, but changes to them cannot "
-                                         "be saved in this session. Make the file writable and "
-                                         "start Corvane again.")
-                              .arg(QDir::toNativeSeparators(customPath)));
-        }
-        return;
+    if (FFolderWritable && !FLogFailure.isEmpty())
+        ReportLogFailure(FLogFailure);
+    // A read-only custom.db warns; a read-only folder only informs: the
+    // program goes on either way.
+    for (const QString& warning : App->Warnings()) {
+        if (FFolderWritable)
+            WarningDialog(warning);
+        else
+            InfoDialog(warning);
     }
-    const QString folder = QDir::toNativeSeparators(ProgramFolder());
-    Log(QStringLiteral("program folder %1 is read-only").arg(folder));
-    InfoDialog(QStringLiteral("The program folder %1 cannot be written.\n\n"
-                              "Notes, settings and the window layout cannot be saved in this "
-                              "session. Make the folder writable, or set CORVANE_HOME to a "
-                              "writable folder that holds map.db.")
-                   .arg(folder));
 }
 
 void TMainForm::FormClose()
@@ -257,7 +191,7 @@ void TMainForm::FormClose()
     FSaveFailures = SaveSettingsFiles();
     for (const QString& line : std::as_const(FSaveFailures))
         Log(line);
-    Characters.reset(); // the monitors end before the model goes
+    App->StopTracking(); // the monitors end before the model goes
 
     // Nothing the user changed is dropped without a word; a read-only
     // folder was reported at start-up already.
@@ -281,7 +215,8 @@ void TMainForm::FormClose()
     ConnectRegion3D(false);
     delete RouteForm;
     RouteForm = nullptr;
-    Galaxy.reset(); // waits for the background loaders
+    Galaxy = nullptr;
+    App->CloseGalaxy(); // waits for the background loaders
 }
 
 QStringList TMainForm::SaveSettingsFiles()
@@ -296,12 +231,10 @@ QStringList TMainForm::SaveSettingsFiles()
             failures << QStringLiteral("%1 not saved: %2").arg(What, QString::fromUtf8(e.what()));
         }
     };
-    if (Characters)
-        save(QStringLiteral("client folders"), [this] { Characters->SaveFiles(ProgramFolder()); });
-    save(QStringLiteral("layout.cfg"), [this] {
-        SaveWindowStyle();
-        Positioner.SaveLayout(LayoutPath);
-    });
+    if (TCharacterTracker* characters = App->Tracker())
+        save(QStringLiteral("client folders"),
+             [characters] { characters->SaveFiles(ProgramFolder()); });
+    save(QStringLiteral("layout.cfg"), [this] { Placement().Save(); });
     // The route plan lives in corvane.cfg too: one file, one report.
     save(QStringLiteral("corvane.cfg"), [this] {
         SaveSettings();
@@ -363,8 +296,8 @@ void TMainForm::SetTheme(TTheme Theme)
 
 void TMainForm::SaveSettings()
 {
-    if (Characters)
-        Settings.ScanLimitDays = Characters->ScanLimitDays;
+    if (const TCharacterTracker* characters = App->Tracker())
+        Settings.ScanLimitDays = characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
     if (Galaxy && Galaxy->Universe().LoadComplete && IsUsableMapView(Galaxy->View().ViewRect)) {
@@ -373,17 +306,4 @@ void TMainForm::SaveSettings()
     }
     ::SaveSettings(
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
-}
-
-void TMainForm::LoadWindowStyle()
-{
-    const TIniFile ini(LayoutPath);
-    MDIStyle = ini.ReadBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), true);
-}
-
-void TMainForm::SaveWindowStyle()
-{
-    TIniFile ini(LayoutPath);
-    ini.WriteBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), MDIStyle);
-    ini.UpdateFile();
 }

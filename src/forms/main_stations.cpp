@@ -24,11 +24,11 @@ void TMainForm::CreateStationTools()
     SearchAgentForm = new TSearchAgentForm(this);
     SearchAgentForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     SetWindowTag(SearchAgentForm, -1);
-    Positioner.AddWindow(SearchAgentForm);
+    Placement().AddWindow(SearchAgentForm);
     StationSearchForm = new TStationSearchForm(this);
     StationSearchForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     SetWindowTag(StationSearchForm, -1);
-    Positioner.AddWindow(StationSearchForm);
+    Placement().AddWindow(StationSearchForm);
     for (QWidget* window :
          {static_cast<QWidget*>(SearchAgentForm), static_cast<QWidget*>(StationSearchForm)})
         CloseOnEscape(window);
@@ -37,14 +37,12 @@ void TMainForm::CreateStationTools()
     AgentPropsForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
     AgentPropsForm->installEventFilter(this);
     SetWindowTag(AgentPropsForm, 1);
-    MakeChild(AgentPropsForm);
-    Positioner.AddWindow(AgentPropsForm);
+    Placement().SetToolWindow(TWindowPlacement::TToolWindow::AgentInspector, AgentPropsForm);
     StationPropsForm = new TStationPropsForm(this);
     StationPropsForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowSystem")));
     StationPropsForm->installEventFilter(this);
     SetWindowTag(StationPropsForm, 1);
-    MakeChild(StationPropsForm);
-    Positioner.AddWindow(StationPropsForm);
+    Placement().SetToolWindow(TWindowPlacement::TToolWindow::StationInspector, StationPropsForm);
     for (QWidget* window :
          {static_cast<QWidget*>(AgentPropsForm), static_cast<QWidget*>(StationPropsForm)})
         TPositioner::FrameOf(window)->hide();
@@ -99,7 +97,7 @@ void TMainForm::acGroupsSystemExecute()
 {
     if (!Galaxy)
         return;
-    manageGroupsForm->SetStore(UserStore.get());
+    manageGroupsForm->SetStore(&App->UserStore());
     manageGroupsForm->LoadSystemGroups();
     manageGroupsForm->exec();
     if (!manageGroupsForm->Changed())
@@ -122,7 +120,7 @@ void TMainForm::acGroupsOfficeExecute()
 {
     if (!Galaxy)
         return;
-    manageGroupsForm->SetStore(UserStore.get());
+    manageGroupsForm->SetStore(&App->UserStore());
     manageGroupsForm->LoadStationGroups();
     manageGroupsForm->exec();
     if (!manageGroupsForm->Changed())
@@ -140,7 +138,7 @@ void TMainForm::acGroupsOfficeExecute()
 
 void TMainForm::StartStationTools()
 {
-    TGalaxy* g = Galaxy.get();
+    TGalaxy* g = Galaxy;
     auto selected = [this] { return MapSelection; };
     auto showSystem = [this](TSystem* System) {
         if (SystemProps)
@@ -209,18 +207,7 @@ void TMainForm::MapSelectionChanged()
 
 void TMainForm::ShowInspector(QWidget* Inspector)
 {
-    if (ToolWindowShown(Inspector))
-        return;
-    QWidget* frame = TPositioner::FrameOf(Inspector);
-    if (!Inspector->property("placed").toBool()) {
-        const QRect area = MDIStyle ? MdiArea->viewport()->rect() : WorkArea();
-        const TDefaultLayout l = ComputeDefaultLayout(area);
-        frame->setGeometry(Inspector == AgentPropsForm ? l.AgentInspector : l.StationInspector);
-    }
-    Inspector->setProperty("placed", true);
-    ShowToolWindow(Inspector, true);
-    // Never over the other inspector (or another window) where there is room.
-    frame->setGeometry(OpenPlace(frame, frame->geometry()));
+    Placement().ShowInspector(Inspector);
     SyncWindowActions();
 }
 
@@ -258,13 +245,13 @@ void TMainForm::StopStationTools()
 
 void TMainForm::acSearchAgentExecute()
 {
-    ShowOnScreen(SearchAgentForm);
+    Placement().ShowOnScreen(SearchAgentForm);
     SearchAgentForm->edName->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::acSearchStationExecute()
 {
-    ShowOnScreen(StationSearchForm);
+    Placement().ShowOnScreen(StationSearchForm);
     StationSearchForm->edName->setFocus(Qt::ShortcutFocusReason);
 }
 
@@ -273,7 +260,7 @@ void TMainForm::acWindowAgentExecute()
     if (acWindowAgent->isChecked())
         ShowInspector(AgentPropsForm);
     else
-        ShowToolWindow(AgentPropsForm, false);
+        Placement().ShowToolWindow(AgentPropsForm, false);
 }
 
 void TMainForm::acWindowStationExecute()
@@ -281,5 +268,5 @@ void TMainForm::acWindowStationExecute()
     if (acWindowStation->isChecked())
         ShowInspector(StationPropsForm);
     else
-        ShowToolWindow(StationPropsForm, false);
+        Placement().ShowToolWindow(StationPropsForm, false);
 }

@@ -7,21 +7,21 @@
 
 struct TAnalysisUniverse {
     QTemporaryDir Dir;
-    TRecordedSession Session;
+    TRecordedApp App;
     bool Ok = false;
 
     TAnalysisUniverse()
     {
         if (!MakeUniverseFolder(Dir.path(), QStringLiteral("analysis_map.sql"), QString()))
             return;
-        TSessionOptions options;
+        TAppOptions options;
         options.MapPath = Dir.filePath(QStringLiteral("map.db"));
         options.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
         options.ColorsPath = Dir.filePath(QStringLiteral("colors.cfg"));
-        Ok = Session.Open(options);
+        Ok = App.Open(options);
         if (!Ok)
-            qWarning("%s", qPrintable(Session.Error));
+            qWarning("%s", qPrintable(App.Error()));
     }
-    TGalaxy& Galaxy() { return Session.Galaxy(); }
+    TGalaxy& Galaxy() { return App.Galaxy(); }
     TSystem* operator[](const char* Name) { return Galaxy().Universe().FindSystemByName(Name); }
 };

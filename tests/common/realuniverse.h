@@ -11,12 +11,12 @@
 
 struct TRealUniverse {
     QTemporaryDir Dir;
-    TRecordedSession Session;
+    TRecordedApp App;
     bool Ok = false;
 
     TRealUniverse()
     {
-        TSessionOptions options;
+        TAppOptions options;
         options.MapPath = QStringLiteral(CORVANE_REAL_MAP_DB);
         options.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
         options.ColorsPath = Dir.filePath(QStringLiteral("colors.cfg"));
@@ -24,8 +24,8 @@ struct TRealUniverse {
             qWarning("no real universe at %s", qPrintable(options.MapPath));
             return;
         }
-        Ok = Session.Open(options);
+        Ok = App.Open(options);
         if (!Ok)
-            qWarning("%s", qPrintable(Session.Error));
+            qWarning("%s", qPrintable(App.Error()));
     }
 };

@@ -1,9 +1,9 @@
 #pragma once
 // A host that keeps what the model reports: the host calls, and once
-// attached, what the galaxy's signals say a window would show.  And a
-// universe session reporting to one.
+// attached, what the galaxy's signals say a window would show.  And an
+// application object reporting to one.
+#include "app/corvaneapp.h"
 #include "map/mapinput.h"
-#include "map/session.h"
 #include "map/uGalaxy.h"
 
 #include <QList>
@@ -57,18 +57,19 @@ public:
     QStringList Errors; // texts the user would see in a message box
 };
 
-// Declared before the session so that the host outlives the galaxy.
+// Declared before the application so that the host outlives the galaxy.
 struct TRecorderHolder {
     TRecordingHost Recorder;
 };
 
-// A session whose galaxy reports to a recording host, attached before the
-// load starts.
-class TRecordedSession : private TRecorderHolder, public TUniverseSession {
+// An application object whose galaxy reports to a recording host, attached
+// before the load starts.
+class TRecordedApp : private TRecorderHolder, public TCorvaneApp {
 public:
-    TRecordedSession() : TUniverseSession(&Recorder) {}
+    TRecordedApp() : TCorvaneApp(&Recorder)
+    {
+        QObject::connect(this, &TCorvaneApp::GalaxyCreated,
+                         [this](TGalaxy* Galaxy) { Recorder.Attach(*Galaxy); });
+    }
     TRecordingHost& Host() { return Recorder; }
-
-protected:
-    void GalaxyCreated(TGalaxy& Galaxy) override { Recorder.Attach(Galaxy); }
 };

@@ -51,7 +51,7 @@ QTreeWidgetItem* Child(const QTreeWidgetItem* Node, const QString& Text)
 class TestImplants : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     TWebSettings Web;
     std::unique_ptr<TreportImplantForm> Report;
     std::unique_ptr<TimplantUpdateForm> Form;
@@ -60,7 +60,7 @@ class TestImplants : public QObject {
     {
         Form.reset();
         Report.reset();
-        Session.reset();
+        App.reset();
         QDir(Dir.path()).removeRecursively();
         QDir().mkpath(Dir.path());
         QString error;
@@ -70,15 +70,15 @@ class TestImplants : public QObject {
             !TDbConnection::CreateDatabase(Dir.filePath("custom.db"),
                                            QString::fromUtf8(CustomSchemaSql), &error))
             return false;
-        Session = std::make_unique<TRecordedSession>();
-        if (!Session->Open(
+        App = std::make_unique<TRecordedApp>();
+        if (!App->Open(
                 {Dir.filePath("map.db"), Dir.filePath("custom.db"), Dir.filePath("colors.cfg")}))
             return false;
         Web.MakerSite = "https://maker.example";
         Report = std::make_unique<TreportImplantForm>(Web);
-        Report->SetGalaxy(&Session->Galaxy());
+        Report->SetGalaxy(&App->Galaxy());
         Form = std::make_unique<TimplantUpdateForm>(Web, Report.get());
-        Form->SetGalaxy(&Session->Galaxy());
+        Form->SetGalaxy(&App->Galaxy());
         Form->FormShow();
         return true;
     }
@@ -95,7 +95,7 @@ private slots:
     {
         Form.reset();
         Report.reset();
-        Session.reset();
+        App.reset();
     }
 };
 
@@ -197,7 +197,7 @@ void TestImplants::ReportDialogAddresses()
     QVERIFY(Open(MoreOffers));
     TBrowserCatcher browser;
     TDialogAnswers dialogs;
-    const TCorporation* alpha = Session->Galaxy().Universe().CorporationByID(1000002);
+    const TCorporation* alpha = App->Galaxy().Universe().CorporationByID(1000002);
     Report->SetCorporation(alpha);
     Report->FormShow();
     QCOMPARE(Report->edCorporation->text(), "Alpha Corp");
@@ -254,7 +254,7 @@ void TestImplants::Pictures()
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-tree.png")));
     Form->SpeedButton1->click();
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-list.png")));
-    Report->SetCorporation(Session->Galaxy().Universe().CorporationByID(1000002));
+    Report->SetCorporation(App->Galaxy().Universe().CorporationByID(1000002));
     Report->show();
     QVERIFY(Report->grab().save(QDir(dir).filePath("implant-report.png")));
     QVERIFY(Open(NoOffers));

@@ -321,11 +321,11 @@ void TestMainForm::WindowStylesMoveTheMap()
         form.show();
         form.StartUp();
         form.acWindowFloat->trigger();
-        QVERIFY(!form.MDIStyle);
+        QVERIFY(!form.Placement().MDIStyle());
         QVERIFY(form.MapForm->isWindow());
         QVERIFY(form.MapForm->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form.MapForm->isVisible());
-        QCOMPARE(form.maximumHeight(), form.StripHeight());
+        QCOMPARE(form.maximumHeight(), form.Placement().StripHeight());
         // The default layout below the strip, the map the largest window.
         QVERIFY(form.MapForm->frameGeometry().top() > form.frameGeometry().bottom());
         QVERIFY(form.MapForm->width() > form.RouteForm->width());
@@ -351,7 +351,7 @@ void TestMainForm::WindowStylesMoveTheMap()
 
         QVERIFY(!form.AgentPropsForm->isVisible());
         form.acWindowMDI->trigger();
-        QVERIFY(form.MDIStyle);
+        QVERIFY(form.Placement().MDIStyle());
         auto* sub = qobject_cast<QMdiSubWindow*>(form.MapForm->parentWidget());
         QVERIFY(sub);
         // The inspectors that were closed stay closed, and nothing lies
@@ -643,7 +643,7 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
         form.Log("one more line");
         QTest::qWait(2 * TAppLog::WriteIntervalMs);
         form.close();
-        QVERIFY(form.FolderLock.Held()); // the lock file of the first run, locked for reading
+        QVERIFY(form.App->FolderLocked()); // the lock file of the first run, locked for reading
     }
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("cannot be written"));
@@ -713,7 +713,8 @@ void TestMainForm::DatabaseTroubleHasItsAdvice()
     QTemporaryDir dir;
     QVERIFY(WriteFileBytes(dir.filePath("map.db"), "x"));
     qputenv("CORVANE_HOME", dir.path().toUtf8());
-    const QString message = FatalDatabaseMessage(map, "disk I/O error", trouble);
+    const QString message = FatalDatabaseMessage(map, dir.filePath(map ? "map.db" : "custom.db"),
+                                                 "disk I/O error", trouble);
     QVERIFY2(message.contains(advice), qPrintable(message));
     QVERIFY(message.contains("disk I/O error"));
     // Only a damaged file is worth moving aside.
@@ -874,7 +875,7 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.acRegion3D->trigger();
     QVERIFY(form.Region3dForm->isVisible());
     QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
-    QVERIFY(form.WorkArea().contains(form.Region3dForm->frameGeometry()));
+    QVERIFY(form.Placement().WorkArea().contains(form.Region3dForm->frameGeometry()));
     form.Galaxy->Input().SetSelectedSystem(beta1);
     form.acRegion3D->trigger();
     QVERIFY(!form.Region3dForm->isVisible());
@@ -933,7 +934,7 @@ void TestMainForm::SecondProgramOnTheFolderEnds()
     {
         TMainForm second;
         QVERIFY(!second.DatabasesOpen());
-        QVERIFY(!second.FolderLock.Held());
+        QVERIFY(!second.App->FolderLocked());
         QCOMPARE(second.AppLog.Lines(), QStringList());
     }
     QCOMPARE(messages.Texts, QStringList{AlreadyRunningMessage(home.Path())});
@@ -950,7 +951,7 @@ void TestMainForm::SecondProgramOnTheFolderEnds()
     messages.Texts.clear();
     TMainForm next;
     QVERIFY(next.DatabasesOpen());
-    QVERIFY(next.FolderLock.Held());
+    QVERIFY(next.App->FolderLocked());
     QCOMPARE(ReadFileBytes(lockFile),
              QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     QCOMPARE(messages.Texts, QStringList());

@@ -39,12 +39,12 @@ QStringList VisibleItems(const QMenu& menu)
 class TestMapForm : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     std::unique_ptr<TMapForm> Form;
     TRecordingPlanner Planner;
 
-    TGalaxy& Galaxy() { return Session->Galaxy(); }
-    TRecordingHost& Host() { return Session->Host(); }
+    TGalaxy& Galaxy() { return App->Galaxy(); }
+    TRecordingHost& Host() { return App->Host(); }
     QPoint ScreenPoint(const char* name)
     {
         const TSystem* s = Galaxy().Universe().FindSystemByName(name);
@@ -55,10 +55,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", ""));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
-                                Dir.filePath("colors.cfg")}),
-                 qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                            Dir.filePath("colors.cfg")}),
+                 qPrintable(App->Error()));
     }
 
     void init()
@@ -79,7 +79,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        Galaxy().View().Surface = &Session->MapSurface();
+        Galaxy().View().Surface = &App->MapSurface();
         Form.reset();
     }
 

@@ -22,15 +22,15 @@
 class TestModelSignals : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* Name) { return G().Universe().FindSystemByName(Name); }
 
     // The map's pixels in Color.
     int PixelsOf(TColor Color)
     {
-        const QImage& picture = Session->MapSurface().Buffer;
+        const QImage& picture = App->MapSurface().Buffer;
         const QRgb rgb = ToQColor(Color).rgb();
         int n = 0;
         for (int y = 0; y < picture.height(); ++y) {
@@ -47,18 +47,18 @@ private Q_SLOTS:
         // A program folder of its own for every test: they write custom.db.
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(MakeUniverseFolder(Dir->path(), "universe_map.sql", "universe_custom.sql"));
-        Session = std::make_unique<TRecordedSession>();
-        const TSessionOptions files{Dir->filePath("map.db"), Dir->filePath("custom.db"),
-                                    Dir->filePath("colors.cfg")};
-        QVERIFY2(Session->Open(files), qPrintable(Session->Error));
-        Session->MapSurface().CreateCanvas();
+        App = std::make_unique<TRecordedApp>();
+        const TAppOptions files{Dir->filePath("map.db"), Dir->filePath("custom.db"),
+                                Dir->filePath("colors.cfg")};
+        QVERIFY2(App->Open(files), qPrintable(App->Error()));
+        App->MapSurface().CreateCanvas();
         G().Options().Set(TMapOption::SystemColorMode, int(TSystemColorMode::ByRegion));
         G().View().ResetView();
     }
 
     void cleanup()
     {
-        Session.reset();
+        App.reset();
         Dir.reset();
     }
 

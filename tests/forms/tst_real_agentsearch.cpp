@@ -20,7 +20,7 @@ private slots:
     {
         TRealUniverse real;
         QVERIFY(real.Ok);
-        TGalaxy& g = real.Session.Galaxy();
+        TGalaxy& g = real.App.Galaxy();
         TSearchAgentForm form;
         form.SetGalaxy(&g);
         TSystem* jita = g.Universe().FindSystemByName("Jita");

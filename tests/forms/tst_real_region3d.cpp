@@ -23,7 +23,7 @@
 class TestRealRegion3d : public QObject {
     Q_OBJECT
     std::unique_ptr<TRealUniverse> U;
-    TGalaxy& G() { return U->Session.Galaxy(); }
+    TGalaxy& G() { return U->App.Galaxy(); }
 
 private slots:
     void initTestCase()

@@ -13,15 +13,15 @@
 namespace {
 
 // Opens the fixture universe; ReadOnly opens map.db so that writes fail.
-std::unique_ptr<TRecordedSession> OpenUniverse(const QTemporaryDir& dir, bool readOnly)
+std::unique_ptr<TRecordedApp> OpenUniverse(const QTemporaryDir& dir, bool readOnly)
 {
-    auto session = std::make_unique<TRecordedSession>();
+    auto app = std::make_unique<TRecordedApp>();
     if (!MakeUniverseFolder(dir.path(), "universe_map.sql", "") ||
-        !session->Open({dir.filePath("map.db"), dir.filePath("custom.db"), QString(), readOnly})) {
-        qWarning("%s", qPrintable(session->Error));
+        !app->Open({dir.filePath("map.db"), dir.filePath("custom.db"), QString(), readOnly})) {
+        qWarning("%s", qPrintable(app->Error()));
         return nullptr;
     }
-    return session;
+    return app;
 }
 
 qint64 StoredColor(const QString& mapPath, int regionID)
@@ -49,9 +49,9 @@ private Q_SLOTS:
     void checkMarksSetVisibility()
     {
         QTemporaryDir dir;
-        auto session = OpenUniverse(dir, false);
-        QVERIFY(session);
-        TGalaxy& galaxy = session->Galaxy();
+        auto app = OpenUniverse(dir, false);
+        QVERIFY(app);
+        TGalaxy& galaxy = app->Galaxy();
         TShowRegionForm form(&galaxy);
         QCOMPARE(form.windowTitle(), QString("Hide / Show regions"));
         galaxy.Universe().RegionByID(10000002)->Visible = false; // hidden before the list is filled
@@ -62,10 +62,10 @@ private Q_SLOTS:
 
         TRegion* alpha = galaxy.Universe().RegionByID(10000001);
         TRegion* beta = galaxy.Universe().RegionByID(10000002);
-        int redraws = session->Host().Redraws;
+        int redraws = app->Host().Redraws;
         form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
         QVERIFY(alpha->Visible && beta->Visible);
-        QVERIFY(session->Host().Redraws > redraws);
+        QVERIFY(app->Host().Redraws > redraws);
 
         form.InvertVisible();
         QVERIFY(!alpha->Visible && !beta->Visible);
@@ -85,11 +85,11 @@ private Q_SLOTS:
 
         // Shown or hidden anywhere else (the map's popup menu): the check
         // marks follow at once, and the map redraws.
-        redraws = session->Host().Redraws;
+        redraws = app->Host().Redraws;
         galaxy.ShowRegions([beta](const TRegion* r) { return r == beta; });
         QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Unchecked);
         QCOMPARE(form.regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
-        QVERIFY(session->Host().Redraws > redraws);
+        QVERIFY(app->Host().Redraws > redraws);
         galaxy.SetRegionVisible(alpha, true);
         QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
     }
@@ -97,13 +97,13 @@ private Q_SLOTS:
     void heldRowIsHighlighted()
     {
         QTemporaryDir dir;
-        auto session = OpenUniverse(dir, false);
-        QVERIFY(session);
-        TShowRegionForm form(&session->Galaxy());
+        auto app = OpenUniverse(dir, false);
+        QVERIFY(app);
+        TShowRegionForm form(&app->Galaxy());
         form.FillRegionList();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TRegion* beta = session->Galaxy().Universe().RegionByID(10000002);
+        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
         const QRect row =
             form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
         QWidget* viewport = form.regionList->viewport();
@@ -140,9 +140,9 @@ private Q_SLOTS:
         QFETCH(qint64, stored);
         QFETCH(QString, reported);
         QTemporaryDir dir;
-        auto session = OpenUniverse(dir, readOnly);
-        QVERIFY(session);
-        TShowRegionForm form(&session->Galaxy());
+        auto app = OpenUniverse(dir, readOnly);
+        QVERIFY(app);
+        TShowRegionForm form(&app->Galaxy());
         form.FillRegionList();
         form.regionList->setCurrentRow(RowOf(form, "Beta"));
         bool busyWhilePicking = false;
@@ -150,21 +150,21 @@ private Q_SLOTS:
             busyWhilePicking = form.Busy && initial == QColor(255, 0, 0);
             return confirm ? std::optional<QColor>(QColor(0x12, 0x34, 0x56)) : std::nullopt;
         };
-        const int logLines = session->Host().LogLines.size();
+        const int logLines = app->Host().LogLines.size();
         form.BitBtn4Click();
 
         QVERIFY(busyWhilePicking);
         QVERIFY(!form.Busy);
-        TRegion* beta = session->Galaxy().Universe().RegionByID(10000002);
+        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
         // The map keeps the new colour for this run even when the file refused it.
         QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));
-        const QStringList logged = session->Host().LogLines.mid(logLines);
+        const QStringList logged = app->Host().LogLines.mid(logLines);
         if (reported.isEmpty())
             QVERIFY(logged.isEmpty());
         else
             QVERIFY2(logged.size() == 1 && logged.first().startsWith(reported),
                      qPrintable(logged.join('|')));
-        session.reset(); // closes map.db before it is read again
+        app.reset(); // closes map.db before it is read again
         QCOMPARE(StoredColor(dir.filePath("map.db"), 10000002), stored);
     }
 };

@@ -75,12 +75,12 @@ class TestRoutePlanner : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     std::unique_ptr<TRouteForm> Form;
     QStringList StatusTexts;
     QList<TSystem*> Shown;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const QString& name) { return G().Universe().FindSystemByName(name); }
 
     // The plan of names; a leading '*' checks the line.
@@ -100,7 +100,7 @@ private:
     QList<QVariantList> Rows(const QString& sql)
     {
         QList<QVariantList> rows;
-        TQuery q(Session->Custom(), sql);
+        TQuery q(App->Custom(), sql);
         q.Open();
         while (q.Next()) {
             QVariantList row;
@@ -156,15 +156,15 @@ private Q_SLOTS:
     {
         Dir = std::make_unique<QTemporaryDir>();
         QVERIFY(MakeUniverseFolder(Dir->path(), QStringLiteral("universe_map.sql"), QString()));
-        Session = std::make_unique<TRecordedSession>();
-        TSessionOptions options;
+        App = std::make_unique<TRecordedApp>();
+        TAppOptions options;
         options.MapPath = Dir->filePath(QStringLiteral("map.db"));
         options.CustomPath = Dir->filePath(QStringLiteral("custom.db"));
         options.TimeoutMs = 20000;
-        QVERIFY2(Session->Open(options), qPrintable(Session->Error));
+        QVERIFY2(App->Open(options), qPrintable(App->Error()));
         StatusTexts.clear();
         Shown.clear();
-        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore(),
+        Form = std::make_unique<TRouteForm>(&G(), &App->UserStore(),
                                             [this](const QString& text) { StatusTexts << text; });
         Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
         Form->RunExcludeDialog = [](TExcludeForm&) -> bool {
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         SetDialogRunner({});
         Form.reset();
-        Session.reset();
+        App.reset();
         Dir.reset();
     }
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
     // is framed; a later change of its waypoints keeps the view.
     void zoomToANewRoute()
     {
-        Session->MapSurface().CreateCanvas();
+        App->MapSurface().CreateCanvas();
         G().Options().Set(TMapOption::ZoomToRoute, 1);
         G().View().ResetView();
         const TIntRect whole = G().View().ViewRect;
@@ -472,7 +472,7 @@ private Q_SLOTS:
     // takes a bridge and the list marks the hop.
     void jumpBridges()
     {
-        TBridgesForm bridges(&G().Universe(), &Session->UserStore());
+        TBridgesForm bridges(&G().Universe(), &App->UserStore());
         int changed = 0;
         bridges.OnChanged = [&] {
             ++changed;
@@ -485,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(bridges.lbResult->text(),
                  QStringLiteral(
                      "nothing imported; unknown systems: Gamma9; lines not understood: rubbish"));
-        QVERIFY(Session->UserStore().Bridges().empty());
+        QVERIFY(App->UserStore().Bridges().empty());
         QCOMPARE(changed, 0);
         // A pasted page of anything: the first lines, and how many more.
         QString page;
@@ -516,10 +516,10 @@ private Q_SLOTS:
         QVERIFY(bridges.ImportText("Beta1 <-> Alpha1"));
         SetDialogRunner([](TDialogForm&) { return TDialogResult::No; });
         bridges.btnClearClick();
-        QCOMPARE(Session->UserStore().Bridges().size(), size_t(1));
+        QCOMPARE(App->UserStore().Bridges().size(), size_t(1));
         SetDialogRunner([](TDialogForm&) { return TDialogResult::Yes; });
         bridges.btnClearClick();
-        QVERIFY(Session->UserStore().Bridges().empty());
+        QVERIFY(App->UserStore().Bridges().empty());
         QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
     }
 
@@ -683,7 +683,7 @@ private Q_SLOTS:
     void exclusionsLoadedAtStartUp()
     {
         TQuery q(
-            Session->Custom(),
+            App->Custom(),
             "insert into systemBlocks values (30000003, 2147483647, 'camp'), (30000004, 10, '')");
         q.Execute();
         Form->ReloadExclusions();
@@ -803,7 +803,7 @@ private Q_SLOTS:
 
     void savedRouteWithUnknownSystem()
     {
-        TQuery q(Session->Custom(), "insert into routes values (7, 0, 'old')");
+        TQuery q(App->Custom(), "insert into routes values (7, 0, 'old')");
         q.Execute();
         q.SetSql("insert into routeSystems values (7, 30000001, 0, 0), (7, 30000007, 1, 2), (7, "
                  "30000005, 2, 1)");
@@ -838,14 +838,14 @@ private Q_SLOTS:
         QFETCH(QString, table);
         Exclude(Sys("Beta1"), true, 1, "kept");
         TQuery q(
-            Session->Custom(),
+            App->Custom(),
             QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
                 .arg(trigger));
         q.Execute();
         Plan({"Alpha1", "Alpha3"});
         const QStringList plan = PlanNames(*Form);
         const QList<QVariantList> before = Rows(QStringLiteral("select * from %1").arg(table));
-        const int logged = Session->Host().LogLines.size();
+        const int logged = App->Host().LogLines.size();
 
         Form->AskDescription = [](QString& d) {
             d = QStringLiteral("to the hub");
@@ -861,7 +861,7 @@ private Q_SLOTS:
         else
             Form->RemoveExclusion(Sys("Beta1"));
 
-        const QStringList reports = Session->Host().LogLines.mid(logged);
+        const QStringList reports = App->Host().LogLines.mid(logged);
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports.first().contains(" was not saved: ") &&
                      reports.first().contains("disk full"),
@@ -963,7 +963,7 @@ private Q_SLOTS:
         QFETCH(QStringList, route);
         Form->StoreExclusion(Sys("Beta1"), AvoidedThreshold, QString());
         Plan(plan);
-        const int redraws = Session->Host().Redraws;
+        const int redraws = App->Host().Redraws;
         if (change == "avoid") {
             Exclude(Sys("Beta2"), true, 0, "camp");
         } else if (change == "lift") {
@@ -976,10 +976,10 @@ private Q_SLOTS:
         } else {
             Form->planList->item(1)->setCheckState(Qt::Checked);
             QVERIFY(Form->Plan->Fixed(1));
-            QCOMPARE(Session->Host().Redraws, redraws); // nothing to draw anew
+            QCOMPARE(App->Host().Redraws, redraws); // nothing to draw anew
         }
         if (change != "check")
-            QVERIFY(Session->Host().Redraws > redraws);
+            QVERIFY(App->Host().Redraws > redraws);
         QCOMPARE(Column(Form->routelist, 0), route);
         if (route.isEmpty()) {
             QVERIFY(G().Router().RoutePath.IsEmpty());
@@ -1030,7 +1030,7 @@ private Q_SLOTS:
             dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
             return true;
         };
-        TQuery q(Session->Custom(), "insert into routes values (1, 0, 'there and back')");
+        TQuery q(App->Custom(), "insert into routes values (1, 0, 'there and back')");
         q.Execute();
         q.SetSql("insert into routeSystems values (1, 30000001, 0, 0), (1, 30000003, 1, 2), "
                  "(1, 30000001, 2, 1)");
@@ -1051,16 +1051,16 @@ private Q_SLOTS:
         if (dir.isEmpty())
             QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
         // What the map draws of the planner's route, and of a failing leg.
-        Session->MapSurface().CreateCanvas();
+        App->MapSurface().CreateCanvas();
         G().View().ResetView();
         Form->StoreExclusion(Sys("Beta2"), AvoidedThreshold, "gate camp");
         Form->StoreExclusion(Sys("Beta1"), BlockedThreshold, "war targets");
         Plan({"Alpha2", "*Beta1"});
         QVERIFY(G().Router().Unreachable);
-        QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap_unreachable.png")));
+        QVERIFY(App->MapSurface().Buffer.save(QDir(dir).filePath("routemap_unreachable.png")));
         G().View().ResetView();
         Plan({"*Alpha1", "Alpha2", "Alpha3", "*Beta1"});
-        QVERIFY(Session->MapSurface().Buffer.save(QDir(dir).filePath("routemap.png")));
+        QVERIFY(App->MapSurface().Buffer.save(QDir(dir).filePath("routemap.png")));
 
         Form->resize(260, 480);
         Form->show();

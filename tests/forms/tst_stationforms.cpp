@@ -39,8 +39,8 @@
 class TestStationForms : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
-    TGalaxy& G() { return Session->Galaxy(); }
+    std::unique_ptr<TRecordedApp> App;
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* Name)
     {
         return G().Universe().FindSystemByName(QString::fromLatin1(Name));
@@ -49,14 +49,14 @@ class TestStationForms : public QObject {
 
     void Exec(const QString& Sql)
     {
-        TQuery q(Session->Custom(), Sql);
+        TQuery q(App->Custom(), Sql);
         q.Execute();
     }
     // The rows of Sql, each as its columns joined by "|".
     QStringList Rows(const QString& Sql)
     {
         const int columns = int(Sql.section(" from ", 0, 0).count(',')) + 1;
-        TQuery q(Session->Custom(), Sql);
+        TQuery q(App->Custom(), Sql);
         q.Open();
         QStringList rows;
         while (q.Next()) {
@@ -88,13 +88,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "stations_map.sql", QString()));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
-                 qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
+                 qPrintable(App->Error()));
         G().Universe().SetCharacterLocation("Pilot", "Near", false);
         G().Universe().SetCharacterLocation("Lost Pilot", "Nowhere", false);
     }
-    void cleanupTestCase() { Session.reset(); }
+    void cleanupTestCase() { App.reset(); }
 
     void AgentSearch();
     void AgentSearchMessages();
@@ -314,7 +314,7 @@ void TestStationForms::AgentInspectorSaves()
     form.ShowAgent(Agent(3004), true, true);
     form.notes->setPlainText("far away");
     form.ShowAgent(Agent(3001), true, true);
-    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the note of agent Dara Far"));
+    QVERIFY(App->Host().Errors.last().startsWith("unable to save the note of agent Dara Far"));
     QVERIFY(form.HasUnsavedEdits());
     Exec("DROP TRIGGER refuse");
     form.ShutDown();
@@ -368,7 +368,7 @@ void TestStationForms::StationInspector()
     QCOMPARE(Rows("select count(1) from stationOffices"), QStringList{"2"});
     QCOMPARE(plant->OfficeGroups.size(), 2);
     QCOMPARE(form.cbOfficeGroup->item(0)->checkState(), Qt::Checked);
-    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the groups of station"));
+    QVERIFY(App->Host().Errors.last().startsWith("unable to save the groups of station"));
     Exec("DROP TRIGGER refuse");
 
     // The comment is stored when another station is shown.
@@ -536,7 +536,7 @@ void TestStationForms::CopySaysSoInTheStatusBar()
     props->setCurrentItem(rows.first());
     copy->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), value);
-    QCOMPARE(Session->Host().StatusTexts.last(), "copied to the clipboard: " + value);
+    QCOMPARE(App->Host().StatusTexts.last(), "copied to the clipboard: " + value);
 }
 
 void TestStationForms::NotesBoxesTabOn_data()
@@ -646,7 +646,7 @@ void TestStationForms::SearchesFollowAReload()
     // The universe is read again (a region renamed in map.db meanwhile):
     // the drop-downs show the new records, none of the freed ones.
     {
-        TQuery q(Session->Map(),
+        TQuery q(App->Map(),
                  "update regions set regionName = 'Septentrion' where regionID = 10000001");
         q.Execute();
     }

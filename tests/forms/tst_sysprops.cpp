@@ -53,11 +53,11 @@ QStringList TabTexts(const QTabWidget* Tabs)
 class TestSysProps : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     std::unique_ptr<TSystemProps> Form;
     TRecordingPlanner Planner;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* Name)
     {
         return G().Universe().FindSystemByName(QString::fromLatin1(Name));
@@ -66,7 +66,7 @@ class TestSysProps : public QObject {
     // The stored notes of a system, in row order.
     QStringList StoredNotes(const TSystem* System)
     {
-        TQuery q(Session->Custom(),
+        TQuery q(App->Custom(),
                  "select noteText from systemNotes where systemID = ? order by rowid");
         q.Bind(System->SystemID);
         q.Open();
@@ -77,7 +77,7 @@ class TestSysProps : public QObject {
     }
     QList<int> StoredGroups(const TSystem* System)
     {
-        TQuery q(Session->Custom(),
+        TQuery q(App->Custom(),
                  "select groupID from systemGroups where systemID = ? order by groupID");
         q.Bind(System->SystemID);
         q.Open();
@@ -88,14 +88,14 @@ class TestSysProps : public QObject {
     }
     int NoteRows()
     {
-        TQuery q(Session->Custom(), "select count(1) from systemNotes");
+        TQuery q(App->Custom(), "select count(1) from systemNotes");
         q.Open();
         q.Next();
         return q.Int(0);
     }
     void Exec(const QString& Sql)
     {
-        TQuery q(Session->Custom(), Sql);
+        TQuery q(App->Custom(), Sql);
         q.Execute();
     }
 
@@ -104,14 +104,14 @@ private Q_SLOTS:
     {
         // A fresh universe for every test: the tests write custom.db.
         Form.reset();
-        Session.reset();
+        App.reset();
         QDir(Dir.path()).removeRecursively();
         QDir().mkpath(Dir.path());
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
-                                Dir.filePath("colors.cfg")}),
-                 qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                            Dir.filePath("colors.cfg")}),
+                 qPrintable(App->Error()));
         Form = std::make_unique<TSystemProps>();
         Form->SetGalaxy(&G());
         Form->SetRoutePlanner(&Planner);
@@ -121,7 +121,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Form.reset();
-        Session.reset();
+        App.reset();
     }
 
     void showsAFixtureSystem()
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
-        QVERIFY(Session->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
+        QVERIFY(App->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
         QVERIFY(Form->HasUnsavedEdits());
         Exec("DROP TRIGGER refuse");
         Form->ShowSystem(Sys("Alpha1"));

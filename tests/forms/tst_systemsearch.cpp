@@ -35,12 +35,12 @@ Q_DECLARE_METATYPE(TSystemCriteria::TPage)
 class TestSystemSearch : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     std::unique_ptr<TSearchForm> Form;
     std::unique_ptr<TSystemProps> Props;
     TRecordingPlanner Planner;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* Name)
     {
         return G().Universe().FindSystemByName(QString::fromLatin1(Name));
@@ -63,10 +63,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "universe_map.sql", "universe_custom.sql"));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
-                                Dir.filePath("colors.cfg")}),
-                 qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"),
+                            Dir.filePath("colors.cfg")}),
+                 qPrintable(App->Error()));
         // The fixture puts Alpha1 in Home and Ore and gives Alpha2 a note.
         Sys("Beta1")->Groups = {Group("Home")};
         Sys("Alpha3")->Note = "ICE field, 100% safe";
@@ -274,14 +274,14 @@ private Q_SLOTS:
     void selectOnMap()
     {
         Form->edSystem->setText("Beta1");
-        const int selections = Session->Host().Selected.size();
+        const int selections = App->Host().Selected.size();
         Form->SelectOnMapClick(); // no row selected: nothing
-        QCOMPARE(Session->Host().Selected.size(), selections);
+        QCOMPARE(App->Host().Selected.size(), selections);
 
         Form->SystemList->topLevelItem(0)->setSelected(true);
         G().View().ResetView();
         Form->SystemListDblClick();
-        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
+        QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
         QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
         const TIntRect view = G().View().ViewRect;
         QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTest::keyClick(Form->edRegion, Qt::Key_Return);
         QCOMPARE(Form->SystemList->topLevelItemCount(), 2);
         QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
-        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
+        QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
 
         // Enter in the list: the selected row.
         Form->SystemList->setCurrentItem(Form->SystemList->topLevelItem(1));
@@ -345,7 +345,7 @@ private Q_SLOTS:
         Form->PageControl->setCurrentWidget(Form->tabGroup);
         Check("Ore", true);
         {
-            TQuery q(Session->Custom(), "insert into groups values (5, 'Moons', '')");
+            TQuery q(App->Custom(), "insert into groups values (5, 'Moons', '')");
             q.Execute();
         }
         G().Reload();

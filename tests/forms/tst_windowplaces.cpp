@@ -116,7 +116,7 @@ void TestWindowPlaces::RestartRestoresEveryPlace()
     }
     {
         auto form = Start();
-        QCOMPARE(form->MDIStyle, mdi);
+        QCOMPARE(form->Placement().MDIStyle(), mdi);
         const QList<QWidget*> windows{form->MapForm, form->SystemProps, form->RouteForm};
         for (int i = 0; i < windows.size(); ++i) {
             QVERIFY(Frame(windows[i])->isVisible());
@@ -155,7 +155,7 @@ void TestWindowPlaces::DamagedLayoutGivesTheDefault()
     TMessages messages;
     {
         auto form = Start();
-        QVERIFY(form->MDIStyle);
+        QVERIFY(form->Placement().MDIStyle());
         QVERIFY(form->isMaximized());
         const TDefaultLayout l = ComputeDefaultLayout(form->MdiArea->viewport()->rect());
         QCOMPARE(RectText(Outer(form->MapForm)), RectText(l.Map));

@@ -58,10 +58,10 @@ bool Near(float a, float b)
 class TestScene3D : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
     std::unique_ptr<TRegionScene> Scene;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* Name)
     {
         return G().Universe().FindSystemByName(QString::fromLatin1(Name));
@@ -82,12 +82,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), QStringLiteral("universe_map.sql"), QString()));
-        Session = std::make_unique<TRecordedSession>();
-        TSessionOptions o;
+        App = std::make_unique<TRecordedApp>();
+        TAppOptions o;
         o.MapPath = Dir.filePath(QStringLiteral("map.db"));
         o.CustomPath = Dir.filePath(QStringLiteral("custom.db"));
         o.TimeoutMs = 20000;
-        QVERIFY2(Session->Open(o), qPrintable(Session->Error));
+        QVERIFY2(App->Open(o), qPrintable(App->Error()));
     }
     void init()
     {

@@ -81,27 +81,27 @@ void TestDamagedMap::Load()
         QVERIFY(file.resize(qint64(file.size() * keep)));
     }
 
-    TSessionOptions options;
+    TAppOptions options;
     options.MapPath = map;
     options.CustomPath = dir.filePath("custom.db");
     options.TimeoutMs = 20000;
-    TRecordedSession session;
-    const bool loaded = session.Open(options);
-    const QString log = session.Host().LogLines.join('\n');
+    TRecordedApp app;
+    const bool loaded = app.Open(options);
+    const QString log = app.Host().LogLines.join('\n');
     if (systems < 0) {
         QVERIFY(!loaded);
-        QVERIFY2(session.Error.contains(map), qPrintable(session.Error));
-        QVERIFY2(session.Error.contains(said), qPrintable(session.Error));
+        QVERIFY2(app.Error().contains(map), qPrintable(app.Error()));
+        QVERIFY2(app.Error().contains(said), qPrintable(app.Error()));
         return;
     }
-    QVERIFY2(loaded, qPrintable(session.Error));
-    QCOMPARE(session.Galaxy().Universe().SystemCount, systems);
+    QVERIFY2(loaded, qPrintable(app.Error()));
+    QCOMPARE(app.Galaxy().Universe().SystemCount, systems);
     int attached = 0;
-    for (int i = 0; i < session.Galaxy().Universe().Systems.Count(); ++i)
-        attached += int(session.Galaxy().Universe().Systems.Objects(i)->Jumps.size());
+    for (int i = 0; i < app.Galaxy().Universe().Systems.Count(); ++i)
+        attached += int(app.Galaxy().Universe().Systems.Objects(i)->Jumps.size());
     QCOMPARE(attached, jumps);
     // Every slot of the id table holds a system that was loaded.
-    QVERIFY(session.Galaxy().Universe().SystemByID(30000001));
+    QVERIFY(app.Galaxy().Universe().SystemByID(30000001));
     if (!said.isEmpty())
         QVERIFY2(log.contains(said), qPrintable(log));
 }

@@ -18,17 +18,17 @@ class TestGalaxyLoad : public QObject {
 
 private:
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
+    std::unique_ptr<TRecordedApp> App;
 
-    TGalaxy& G() { return Session->Galaxy(); }
+    TGalaxy& G() { return App->Galaxy(); }
     TSystem* Sys(const char* name)
     {
         return G().Universe().FindSystemByName(QString::fromLatin1(name));
     }
 
-    TSessionOptions Options(const QString& dir) const
+    TAppOptions Options(const QString& dir) const
     {
-        TSessionOptions o;
+        TAppOptions o;
         o.MapPath = QDir(dir).filePath(QStringLiteral("map.db"));
         o.CustomPath = QDir(dir).filePath(QStringLiteral("custom.db"));
         o.ColorsPath = QDir(dir).filePath(QStringLiteral("colors.cfg"));
@@ -41,8 +41,8 @@ private Q_SLOTS:
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), QStringLiteral("universe_map.sql"),
                                    QStringLiteral("universe_custom.sql")));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open(Options(Dir.path())), qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open(Options(Dir.path())), qPrintable(App->Error()));
     }
 
     void systemsAndLookups()
@@ -170,37 +170,37 @@ private Q_SLOTS:
         }
         QVERIFY(G().Universe().JumpsLoaded);
         QVERIFY(G().Universe().LoadComplete);
-        QCOMPARE(Session->Host().LoadFinishedCalls, 1);
-        QVERIFY(!Session->Host().StartingCursor);
+        QCOMPARE(App->Host().LoadFinishedCalls, 1);
+        QVERIFY(!App->Host().StartingCursor);
     }
 
     void statusAndLog()
     {
-        const QStringList& status = Session->Host().StatusTexts;
+        const QStringList& status = App->Host().StatusTexts;
         QCOMPARE(status.first(), QStringLiteral("loading groups.."));
         QVERIFY(status.contains(QStringLiteral("loading systems..")));
         QVERIFY(status.contains(QStringLiteral("5 systems with 10 jumps loaded")));
         // The log is written newest first; the recorder keeps the calls in order.
         QStringList timed;
-        for (const QString& line : Session->Host().LogLines)
+        for (const QString& line : App->Host().LogLines)
             if (line.contains(QLatin1String(" took ")))
                 timed << line.section(QLatin1Char(' '), 0, -2);
         // The fixture's jumps to systems that are not loaded are named once.
-        QCOMPARE(Session->Host().LogLines.filter("3 jumps skipped").size(), 1);
+        QCOMPARE(App->Host().LogLines.filter("3 jumps skipped").size(), 1);
         const QStringList expected{
             "load groups took",    "load factions took",    "load corporations took",
             "load divisions took", "load facilities took",  "load operations took",
             "load implants took",  "load regions took",     "load constellations took",
             " >system query took", " >system process took", "load systems took"};
         QCOMPARE(timed, expected);
-        QVERIFY(Session->Host().LogLines.first().contains(
+        QVERIFY(App->Host().LogLines.first().contains(
             QRegularExpression("\\d\\d:\\d\\d\\.\\d\\d\\d$")));
     }
 
     void reloadGroupsKeepsIdentity()
     {
         Tgroup* home = G().Universe().GroupByID(0);
-        QSqlQuery q(Session->Custom().Database());
+        QSqlQuery q(App->Custom().Database());
         QVERIFY(q.exec("delete from groups where ID = 1"));
         QVERIFY(q.exec("update groups set name = 'House' where ID = 0"));
         G().Universe().ReloadGroups();
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QCOMPARE(station->GetNote(),
                  QStringLiteral("say 'hi'; drop table stations; -- 100% ünïcode \\"));
         station->SetNote(QStringLiteral("second"));
-        QSqlQuery q(Session->Custom().Database());
+        QSqlQuery q(App->Custom().Database());
         QVERIFY(q.exec("select count(*) from stationNotes where stationID = 60000001") && q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         station->SetNote(QString());
@@ -229,12 +229,12 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("one_system_map.sql"), QString()));
-        TRecordedSession session;
-        QVERIFY2(session.Open(Options(dir.path())), qPrintable(session.Error));
-        const TIntRect extent = session.Galaxy().Universe().MapExtent;
+        TRecordedApp app;
+        QVERIFY2(app.Open(Options(dir.path())), qPrintable(app.Error()));
+        const TIntRect extent = app.Galaxy().Universe().MapExtent;
         QCOMPARE(extent.Left, extent.Right);
         QCOMPARE(extent.Top, extent.Bottom);
-        QCOMPARE(session.Galaxy().Universe().SystemCount, 1);
+        QCOMPARE(app.Galaxy().Universe().SystemCount, 1);
     }
 
     void failingStatements_data()
@@ -269,14 +269,14 @@ private Q_SLOTS:
             db.close();
         }
         QSqlDatabase::removeDatabase("drop");
-        TRecordedSession session;
-        QVERIFY(!session.Open(Options(dir.path())));
-        QVERIFY2(session.Error.contains(message), qPrintable(session.Error));
-        QVERIFY(!session.Galaxy().Universe().LoadComplete);
-        QCOMPARE(session.Host().LoadFinishedCalls, 0);
+        TRecordedApp app;
+        QVERIFY(!app.Open(Options(dir.path())));
+        QVERIFY2(app.Error().contains(message), qPrintable(app.Error()));
+        QVERIFY(!app.Galaxy().Universe().LoadComplete);
+        QCOMPARE(app.Host().LoadFinishedCalls, 0);
         // A failed synchronous step stops the sequence: no systems after divisions.
         if (synchronous)
-            QCOMPARE(session.Galaxy().Universe().SystemCount, 0);
+            QCOMPARE(app.Galaxy().Universe().SystemCount, 0);
     }
 
     void closingStopsLoaders()

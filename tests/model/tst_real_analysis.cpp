@@ -19,7 +19,7 @@ private Q_SLOTS:
 
     void closestFromJitaAsFreshSearches()
     {
-        TGalaxy& g = Universe.Session.Galaxy();
+        TGalaxy& g = Universe.App.Galaxy();
         TSystem* jita = g.Universe().FindSystemByName(QStringLiteral("Jita"));
         QVERIFY(jita);
         g.Router().KeepSearches = true;
@@ -42,7 +42,7 @@ private Q_SLOTS:
 
     void histogramsAsFreshSearchesAndTheCommandsFile()
     {
-        TGalaxy& g = Universe.Session.Galaxy();
+        TGalaxy& g = Universe.App.Galaxy();
         TRegionCentralCalculator calc(g.Router());
         QVERIFY(calc.Run());
         QCOMPARE(calc.Results.size(), qsizetype(g.Universe().SystemCount));
@@ -90,7 +90,7 @@ private Q_SLOTS:
     void jobMeasuresAsTheRouter()
     {
         QFETCH(int, preference);
-        TGalaxy& g = Universe.Session.Galaxy();
+        TGalaxy& g = Universe.App.Galaxy();
         const TSecurityPreference before = g.Router().SecurityPreference;
         g.Router().SecurityPreference = TSecurityPreference(preference);
         QList<TSystem*> excluded;

@@ -12,7 +12,7 @@
 class TestRealRecordSearch : public QObject {
     Q_OBJECT
     std::unique_ptr<TRealUniverse> Real;
-    TGalaxy& G() { return Real->Session.Galaxy(); }
+    TGalaxy& G() { return Real->App.Galaxy(); }
 
 private slots:
     void initTestCase()

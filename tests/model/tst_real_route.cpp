@@ -86,7 +86,7 @@ QHash<const TSystem*, double> LeastCosts(const TGalaxy& g, const TSystem* from, 
 class TestRealRoute : public QObject {
     Q_OBJECT
     std::unique_ptr<TRealUniverse> U;
-    TGalaxy& G() { return U->Session.Galaxy(); }
+    TGalaxy& G() { return U->App.Galaxy(); }
     QList<TSystem*> All;
     QRandomGenerator Rng;
 

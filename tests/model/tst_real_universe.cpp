@@ -10,7 +10,7 @@
 class TestRealUniverse : public QObject {
     Q_OBJECT
     std::unique_ptr<TRealUniverse> U;
-    TGalaxy& G() { return U->Session.Galaxy(); }
+    TGalaxy& G() { return U->App.Galaxy(); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -28,8 +28,8 @@ QStringList Sorted(QStringList Names)
 class TestRecordSearch : public QObject {
     Q_OBJECT
     QTemporaryDir Dir;
-    std::unique_ptr<TRecordedSession> Session;
-    TGalaxy& G() { return Session->Galaxy(); }
+    std::unique_ptr<TRecordedApp> App;
+    TGalaxy& G() { return App->Galaxy(); }
 
     QStringList AgentNames(const TAgentCriteria& Criteria, TSystem* Reference = nullptr)
     {
@@ -58,11 +58,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(MakeUniverseFolder(Dir.path(), "stations_map.sql", QString()));
-        Session = std::make_unique<TRecordedSession>();
-        QVERIFY2(Session->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
-                 qPrintable(Session->Error));
+        App = std::make_unique<TRecordedApp>();
+        QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
+                 qPrintable(App->Error()));
     }
-    void cleanupTestCase() { Session.reset(); }
+    void cleanupTestCase() { App.reset(); }
 
     void Agents_data();
     void Agents();

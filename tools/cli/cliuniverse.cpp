@@ -3,9 +3,6 @@
 #include "library/functions.h"
 #include "map/uGalaxy.h"
 
-#include <QDir>
-#include <QFile>
-
 QString TakeHomeOption(QStringList& Args, bool* Ok)
 {
     *Ok = true;
@@ -32,24 +29,9 @@ TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text)
 
 bool TCliUniverse::Open(const QString& Home, TCliStreams io)
 {
-    const QDir dir(Home);
-    TSessionOptions options;
-    options.MapPath = dir.filePath(QStringLiteral("map.db"));
-    options.CustomPath = dir.filePath(QStringLiteral("custom.db"));
-    options.ReadOnly = true;
-    // Commands never write to the folder: without a custom.db of the user's
-    // there are no notes, groups or exclusions, so an empty one will do.
-    if (!QFile::exists(options.CustomPath)) {
-        options.ReadOnly = false;
-        options.CustomPath = QDir(Scratch.path()).filePath(QStringLiteral("custom.db"));
-    }
-    if (!QFile::exists(options.MapPath)) {
-        io.Err << "no universe database at " << options.MapPath
-               << " (run ./run.sh or corvane-import-sde first)\n";
-        return false;
-    }
-    if (!Session.Open(options)) {
-        io.Err << Session.Error << "\n";
+    // Commands never write to the folder.
+    if (!App.Open(TAppOptions::InFolder(Home, true))) {
+        io.Err << App.Error() << "\n";
         return false;
     }
     return true;

@@ -1,10 +1,7 @@
 #pragma once
 // Opening the universe of a program folder for a command, read-only.
+#include "app/corvaneapp.h"
 #include "commands.h"
-#include "map/session.h"
-
-#include <QTemporaryDir>
-
 #include "model/router.h"
 
 #include <memory>
@@ -23,12 +20,10 @@ TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text);
 
 class TCliUniverse {
 public:
-    // Loads the universe of Home; on failure writes the reason to io.Err.
+    // Loads the universe of Home, read-only, through the start-up every
+    // program shares; on failure writes its message to io.Err.
     bool Open(const QString& Home, TCliStreams io);
-    TUniverseSession Session;
-
-private:
-    QTemporaryDir Scratch; // an empty custom.db when the folder has none
+    TCorvaneApp App;
 };
 
 // The route preference a --prefer value names ("shortest", "high", "low",

@@ -121,7 +121,7 @@ int RunClosest(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(o.Home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
     TSystem* from = ResolveSystem(g, o.Positional.first());
     if (!from) {
         io.Err << "unknown system: " << o.Positional.first() << "\n";
@@ -181,7 +181,7 @@ int RunCentral(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(o.Home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
     TRegion* only = nullptr;
     if (!o.Positional.isEmpty() && !(only = FindRegion(g, o.Positional.first()))) {
         io.Err << "unknown region: " << o.Positional.first() << "\n";
@@ -256,7 +256,7 @@ int RunRegionCentral(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(o.Home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
     TRegionCentralCalculator calc(g.Router());
     if (!o.Positional.isEmpty() && !(calc.OnlyRegion = FindRegion(g, o.Positional.first()))) {
         io.Err << "unknown region: " << o.Positional.first() << "\n";

@@ -41,10 +41,11 @@ int BadUsage(TCliStreams io, const QString& Why)
 std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io)
 {
     QString error;
-    auto db = TDbConnection::Open(QDir(Home).filePath(QStringLiteral("custom.db")), TDbKind::Custom,
-                                  &error);
+    TDbTrouble trouble = TDbTrouble::Other;
+    const QString path = QDir(Home).filePath(QStringLiteral("custom.db"));
+    auto db = TDbConnection::Open(path, TDbKind::Custom, &error, false, &trouble);
     if (!db) {
-        io.Err << "fatal: unable to open custom database: " << error << "\n";
+        io.Err << FatalDatabaseMessage(false, path, error, trouble) << "\n";
         return nullptr;
     }
     return std::make_unique<TUserStore>(std::move(db));
@@ -110,7 +111,7 @@ int RunBridges(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(home, io))
         return 1;
-    TUniverse& u = universe.Session.Galaxy().Universe();
+    TUniverse& u = universe.App.Galaxy().Universe();
     try {
         const std::vector<TJumpBridge> known = ResolveBridges(store->Bridges(), u);
         if (verb == QLatin1String("list")) {

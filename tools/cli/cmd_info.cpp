@@ -16,7 +16,7 @@ int RunInfo(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
     io.Out << "universe: " << home << "\n";
     io.Out << "systems: " << g.Universe().SystemCount << "\n";
     io.Out << "jumps: " << g.Universe().JumpCount.load() << "\n";
@@ -26,15 +26,15 @@ int RunInfo(const QStringList& Args, TCliStreams io)
     io.Out << "agents: " << (g.Universe().Agents ? g.Universe().Agents->Count() : 0) << "\n";
     // Rows of map.db the load could not use (ids out of range, coordinates
     // that are no numbers): a universe with holes answers other questions.
-    for (const QString& line : universe.Session.Host().LogLines)
+    for (const QString& line : universe.App.Host().LogLines)
         if (line.contains(QLatin1String(" skipped: ")))
             io.Out << "left out: " << line.trimmed() << "\n";
     io.Out << "load times:\n";
     static const QRegularExpression timed(QStringLiteral("took "));
-    for (const QString& line : universe.Session.Host().LogLines)
+    for (const QString& line : universe.App.Host().LogLines)
         if (line.contains(timed))
             io.Out << "  " << line.trimmed() << "\n";
-    io.Out << "  synchronous load: " << universe.Session.SynchronousMs << " ms\n";
-    io.Out << "  with stations, agents and jumps: " << universe.Session.TotalMs << " ms\n";
+    io.Out << "  synchronous load: " << universe.App.SynchronousMs() << " ms\n";
+    io.Out << "  with stations, agents and jumps: " << universe.App.TotalMs() << " ms\n";
     return 0;
 }

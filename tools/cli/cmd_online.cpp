@@ -67,7 +67,7 @@ int RunImplants(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(home, io))
         return 1;
-    const TGalaxy& g = universe.Session.Galaxy();
+    const TGalaxy& g = universe.App.Galaxy();
     int corporations = 0;
     for (const auto& line : g.Universe().Corporations)
         corporations += line.Object->Name != QLatin1String("unknown");

@@ -88,7 +88,7 @@ int RunRegion3D(const QStringList& Args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
     TRegion* region = FindRegion(g, regionName);
     if (!region) {
         io.Err << "unknown region: " << regionName << "\n";

@@ -164,7 +164,7 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     TCliUniverse universe;
     if (!universe.Open(r.Home, io))
         return 1;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
 
     auto resolveAll = [&](const QStringList& names, QList<TSystem*>& out) {
         for (const QString& name : names) {

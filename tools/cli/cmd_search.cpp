@@ -168,7 +168,7 @@ int Prepare(const TCommand& Command, const QStringList& Args, TArgs& r, QString&
     }
     if (!Universe.Open(r.Home, io))
         return 1;
-    TGalaxy& g = Universe.Session.Galaxy();
+    TGalaxy& g = Universe.App.Galaxy();
     if (r.Values.contains("--prefer")) {
         const QString v = r.Values["--prefer"];
         const std::optional<TSecurityPreference> preference = ParsePreference(v);
@@ -252,7 +252,7 @@ int RunAgents(const QStringList& args, TCliStreams io)
     TSystem* near = nullptr;
     if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
         return status;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
 
     TAgentCriteria c;
     c.Or = r.Or;
@@ -303,7 +303,7 @@ int RunStations(const QStringList& args, TCliStreams io)
     TSystem* near = nullptr;
     if (const int status = Prepare(command, args, r, sort, universe, near, io); status >= 0)
         return status;
-    TGalaxy& g = universe.Session.Galaxy();
+    TGalaxy& g = universe.App.Galaxy();
 
     TStationCriteria c;
     c.Or = r.Or;
