@@ -9,8 +9,8 @@
 #include "common.h"
 
 #include "model/closest.h"
-#include "model/rcprocessor.h"
 #include "model/regioncentral.h"
+#include "model/regioncentralreader.h"
 
 #include <QFileInfo>
 #include <QXmlStreamReader>

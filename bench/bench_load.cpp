@@ -2,7 +2,7 @@
 // loaders to completion) against a bare scan of the same rows with the
 // sqlite3 C API, plus the memory the load takes.
 #include "common.h"
-#include "model/uLoaders.h"
+#include "model/loaders.h"
 
 #include <sqlite3.h>
 

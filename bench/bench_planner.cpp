@@ -3,7 +3,7 @@
 // with kept searches against a fresh search for every leg.
 #include "common.h"
 
-#include "forms/routePlanner.h"
+#include "forms/route/routeplanner.h"
 
 #include <QApplication>
 

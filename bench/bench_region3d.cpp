@@ -5,7 +5,7 @@
 // on.  A showing is timed until its first frame has been drawn.
 #include "common.h"
 
-#include "forms/region3D.h"
+#include "forms/region3d/region3dwindow.h"
 #include "map/scene3d.h"
 
 #include <QApplication>

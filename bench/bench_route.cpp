@@ -3,7 +3,7 @@
 // query for the tools that ask many routes from few sources.
 #include "common.h"
 
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "model/bridges.h"
 #include "model/route.h"
 

@@ -2,7 +2,7 @@
 // Shared pieces of the benchmarks: where map.db is, a loaded universe with a
 // scratch custom.db, memory figures, and the summary printed after the run.
 #include "app/corvaneapp.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include <QCoreApplication>
 #include <QDir>

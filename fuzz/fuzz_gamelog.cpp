@@ -3,7 +3,7 @@
 // order mark), read through the header and the backward tail reader with
 // small and large blocks. The answer must not depend on the block size.
 #include "fuzzfiles.h"
-#include "tracking/uLogparser.h"
+#include "tracking/logparser.h"
 
 #include <cstdint>
 

@@ -6,8 +6,8 @@
 #include "db/connection.h"
 #include "db/schema.h"
 #include "db/userstore.h"
-#include "model/rcprocessor.h"
 #include "model/regioncentral.h"
+#include "model/regioncentralreader.h"
 #include "model/universe.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // opened.
 #include "fuzzfiles.h"
 #include "library/functions.h"
-#include "net/HTTPthread.h"
+#include "net/httpworker.h"
 #include "net/weblinks.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // - a rescan of that folder unchanged against listing it: no bytes are read.
 #include "common.h"
 
-#include "tracking/uFolderMonitor.h"
+#include "tracking/foldermonitor.h"
 
 #include <QEventLoop>
 

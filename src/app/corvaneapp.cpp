@@ -1,7 +1,7 @@
 #include "app/corvaneapp.h"
 
 #include "db/userstore.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/colors.h"
 #include "model/storenames.h"
 #include "tracking/charactertracker.h"

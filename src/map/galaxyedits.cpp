@@ -1,9 +1,9 @@
 // The edits of records that the windows make, each followed by its signal.
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include "db/userstore.h"
 #include "library/errors.h"
-#include "model/rcprocessor.h"
+#include "model/regioncentralreader.h"
 
 void TGalaxy::UseBridges(const std::vector<TJumpBridge>& Bridges)
 {

@@ -1,7 +1,7 @@
 #include "map/scene3d.h"
 
 #include "library/functions.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include <QQuaternion>
 #include <QtMath>

@@ -2,7 +2,7 @@
 #include "model/bridges.h"
 
 #include "db/userstore.h"
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/functions.h"
 #include "model/router.h"
 #include "model/universe.h"

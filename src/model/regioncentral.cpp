@@ -1,6 +1,6 @@
 #include "model/regioncentral.h"
 
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/functions.h"
 #include "model/router.h"
 #include "model/universe.h"

@@ -2,10 +2,10 @@
 // systems, routes through stops, and the waypoint order optimiser.
 #include "model/router.h"
 
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/functions.h"
+#include "model/permute.h"
 #include "model/routeinfo.h"
-#include "model/uPermute.h"
 #include "model/universe.h"
 
 #include <algorithm>

@@ -4,11 +4,11 @@
 
 #include "db/connection.h"
 #include "db/userstore.h"
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/colors.h"
-#include "model/uLoaders.h"
+#include "model/loaders.h"
 
 #include <QLinearGradient>
 #include <QPainter>

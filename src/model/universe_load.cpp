@@ -3,10 +3,10 @@
 
 #include "db/connection.h"
 #include "db/userstore.h"
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
-#include "model/uLoaders.h"
+#include "model/loaders.h"
 
 #include <QDir>
 #include <QElapsedTimer>

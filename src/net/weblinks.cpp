@@ -2,7 +2,7 @@
 
 #include "library/functions.h"
 #include "library/inifile.h"
-#include "net/HTTPthread.h"
+#include "net/httpworker.h"
 
 #include <QUrl>
 

@@ -2,7 +2,7 @@
 
 #include "library/errors.h"
 #include "library/textlines.h"
-#include "tracking/uFolderMonitor.h"
+#include "tracking/foldermonitor.h"
 
 #include <QDir>
 #include <QFileInfo>

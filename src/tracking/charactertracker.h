@@ -4,7 +4,7 @@
 // that move the characters.  Lives on the main thread, where the monitors
 // deliver their events; what it finds goes to a sink (the model's list of
 // character locations, which the map shows).
-#include "tracking/uLogparser.h"
+#include "tracking/logparser.h"
 
 #include <QList>
 #include <QObject>

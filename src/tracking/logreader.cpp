@@ -41,38 +41,38 @@ QStringList SplitLogLines(QStringView text)
 
 bool TTextLineSource::Previous(QString& line)
 {
-    if (m_Next <= 0)
+    if (FNext <= 0)
         return false;
-    line = m_Lines[--m_Next];
+    line = FLines[--FNext];
     return true;
 }
 
 TLogFileReader::TLogFileReader(qint64 blockSize, qint64 maxLineBytes)
     // Even and at least two code units, so UTF-16 stays aligned and a CR LF
     // pair at the end of the first block read is always seen whole.
-    : m_BlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1))),
-      m_NextBlock(qMin(m_BlockSize, FirstTailBlock)), m_MaxLineBytes(qMax<qint64>(1, maxLineBytes))
+    : FBlockSize(qMax<qint64>(4, (blockSize + 1) & ~qint64(1))),
+      FNextBlock(qMin(FBlockSize, FirstTailBlock)), FMaxLineBytes(qMax<qint64>(1, maxLineBytes))
 {}
 
 bool TLogFileReader::Fail(const QString& why)
 {
-    if (m_Error.isEmpty())
-        m_Error = why;
-    m_Done = true;
-    m_Buf.clear();
+    if (FError.isEmpty())
+        FError = why;
+    FDone = true;
+    FBuf.clear();
     return false;
 }
 
 bool TLogFileReader::ReadAt(qint64 offset, qint64 count, QByteArray& out)
 {
-    if (offset + count <= m_Head.size()) {
-        out = m_Head.mid(offset, count);
+    if (offset + count <= FHead.size()) {
+        out = FHead.mid(offset, count);
         return true;
     }
-    if (!m_File.seek(offset))
-        return Fail(m_File.errorString());
-    out = m_File.read(count);
-    m_BytesRead += out.size();
+    if (!FFile.seek(offset))
+        return Fail(FFile.errorString());
+    out = FFile.read(count);
+    FBytesRead += out.size();
     // A short read means the file was cut or rewritten under us.
     if (out.size() != count)
         return Fail(QStringLiteral("file changed while being read"));
@@ -91,37 +91,37 @@ bool TLogFileReader::Open(const QString& path)
         ::close(fd);
         return Fail(QStringLiteral("not a regular file"));
     }
-    if (!m_File.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
-                     QFileDevice::AutoCloseHandle)) {
+    if (!FFile.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return Fail(m_File.errorString());
+        return Fail(FFile.errorString());
     }
 
-    const qint64 size = m_File.size();
-    if (!ReadAt(0, qMin(size, FirstRead), m_Head))
+    const qint64 size = FFile.size();
+    if (!ReadAt(0, qMin(size, FirstRead), FHead))
         return false;
-    if (m_Head.startsWith("\xEF\xBB\xBF")) {
-        m_DataStart = 3;
-    } else if (m_Head.startsWith("\xFF\xFE")) {
-        m_DataStart = 2;
-        m_Unit = 2;
+    if (FHead.startsWith("\xEF\xBB\xBF")) {
+        FDataStart = 3;
+    } else if (FHead.startsWith("\xFF\xFE")) {
+        FDataStart = 2;
+        FUnit = 2;
     }
-    m_DataEnd = m_DataStart + (size - m_DataStart) / m_Unit * m_Unit; // a stray odd byte is dropped
-    m_BufStart = m_DataEnd;
-    m_Done = m_DataEnd == m_DataStart;
-    if (m_Done)
+    FDataEnd = FDataStart + (size - FDataStart) / FUnit * FUnit; // a stray odd byte is dropped
+    FBufStart = FDataEnd;
+    FDone = FDataEnd == FDataStart;
+    if (FDone)
         return true;
 
     // A break at the very end closes the last line rather than starting one.
     if (Load() < 0)
         return false;
-    qsizetype n = m_Buf.size();
-    const uint last = UnitAt(m_Buf, n - m_Unit);
+    qsizetype n = FBuf.size();
+    const uint last = UnitAt(FBuf, n - FUnit);
     if (last == '\n' || last == '\r') {
-        n -= m_Unit;
-        if (last == '\n' && n >= m_Unit && UnitAt(m_Buf, n - m_Unit) == '\r')
-            n -= m_Unit;
-        m_Buf.truncate(n);
+        n -= FUnit;
+        if (last == '\n' && n >= FUnit && UnitAt(FBuf, n - FUnit) == '\r')
+            n -= FUnit;
+        FBuf.truncate(n);
     }
     return true;
 }
@@ -129,25 +129,25 @@ bool TLogFileReader::Open(const QString& path)
 uint TLogFileReader::UnitAt(const QByteArray& bytes, qsizetype index) const
 {
     const uint low = uchar(bytes[index]);
-    return m_Unit == 1 ? low : low | uint(uchar(bytes[index + 1])) << 8;
+    return FUnit == 1 ? low : low | uint(uchar(bytes[index + 1])) << 8;
 }
 
 qint64 TLogFileReader::Load()
 {
-    const qint64 from = qMax(m_DataStart, m_BufStart - m_NextBlock);
-    m_NextBlock = qMin(m_BlockSize, m_NextBlock * 2);
+    const qint64 from = qMax(FDataStart, FBufStart - FNextBlock);
+    FNextBlock = qMin(FBlockSize, FNextBlock * 2);
     QByteArray block;
-    if (!ReadAt(from, m_BufStart - from, block))
+    if (!ReadAt(from, FBufStart - from, block))
         return -1;
-    m_Buf.prepend(block);
-    m_BufStart = from;
+    FBuf.prepend(block);
+    FBufStart = from;
     return block.size();
 }
 
 qsizetype TLogFileReader::LastBreak(qsizetype before) const
 {
-    for (qsizetype i = before - m_Unit; i >= 0; i -= m_Unit) {
-        const uint u = UnitAt(m_Buf, i);
+    for (qsizetype i = before - FUnit; i >= 0; i -= FUnit) {
+        const uint u = UnitAt(FBuf, i);
         if (u == '\n' || u == '\r')
             return i;
     }
@@ -156,7 +156,7 @@ qsizetype TLogFileReader::LastBreak(qsizetype before) const
 
 QString TLogFileReader::Decode(const QByteArray& raw) const
 {
-    if (m_Unit == 2)
+    if (FUnit == 2)
         return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless)
             .decode(raw);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -167,39 +167,39 @@ QString TLogFileReader::Decode(const QByteArray& raw) const
 
 bool TLogFileReader::Previous(QString& line)
 {
-    if (m_Done)
+    if (FDone)
         return false;
     bool tooLong = false;
-    qsizetype searchBefore = m_Buf.size();
+    qsizetype searchBefore = FBuf.size();
     for (;;) {
         const qsizetype at = LastBreak(searchBefore);
         if (at >= 0) {
-            const bool lf = UnitAt(m_Buf, at) == '\n';
-            if (lf && at == 0 && m_BufStart > m_DataStart) {
+            const bool lf = UnitAt(FBuf, at) == '\n';
+            if (lf && at == 0 && FBufStart > FDataStart) {
                 // The CR of a CR LF pair may lie in the block before.
                 const qint64 added = Load();
                 if (added < 0)
                     return false;
-                searchBefore = added + m_Unit;
+                searchBefore = added + FUnit;
                 continue;
             }
-            line = tooLong ? QString() : Decode(m_Buf.mid(at + m_Unit));
+            line = tooLong ? QString() : Decode(FBuf.mid(at + FUnit));
             qsizetype cut = at;
-            if (lf && at >= m_Unit && UnitAt(m_Buf, at - m_Unit) == '\r')
-                cut -= m_Unit;
-            m_Buf.truncate(cut);
+            if (lf && at >= FUnit && UnitAt(FBuf, at - FUnit) == '\r')
+                cut -= FUnit;
+            FBuf.truncate(cut);
             return true;
         }
-        if (m_BufStart == m_DataStart) {
-            line = tooLong ? QString() : Decode(m_Buf);
-            m_Buf.clear();
-            m_Done = true;
+        if (FBufStart == FDataStart) {
+            line = tooLong ? QString() : Decode(FBuf);
+            FBuf.clear();
+            FDone = true;
             return true;
         }
-        if (m_Buf.size() > m_MaxLineBytes) {
+        if (FBuf.size() > FMaxLineBytes) {
             // Drop what is held of an overlong line and skip the rest of it.
             tooLong = true;
-            m_Buf.clear();
+            FBuf.clear();
         }
         const qint64 added = Load();
         if (added < 0)
@@ -210,18 +210,18 @@ bool TLogFileReader::Previous(QString& line)
 
 QString TLogFileReader::HeaderLine(const QByteArray& marker, qint64 maxBytes)
 {
-    if (!m_Error.isEmpty() || m_DataEnd == m_DataStart)
+    if (!FError.isEmpty() || FDataEnd == FDataStart)
         return {};
-    const qint64 count = qMin(m_DataEnd - m_DataStart, qMax<qint64>(0, maxBytes) / m_Unit * m_Unit);
+    const qint64 count = qMin(FDataEnd - FDataStart, qMax<qint64>(0, maxBytes) / FUnit * FUnit);
     QByteArray bytes;
-    if (!ReadAt(m_DataStart, qMin(count, (m_Head.size() - m_DataStart) / m_Unit * m_Unit), bytes))
+    if (!ReadAt(FDataStart, qMin(count, (FHead.size() - FDataStart) / FUnit * FUnit), bytes))
         return {};
-    const QString line = FindLine(bytes, marker, m_DataStart + bytes.size() == m_DataEnd);
+    const QString line = FindLine(bytes, marker, FDataStart + bytes.size() == FDataEnd);
     if (!line.isNull() || bytes.size() == count)
         return line;
-    if (!ReadAt(m_DataStart, count, bytes))
+    if (!ReadAt(FDataStart, count, bytes))
         return {};
-    return FindLine(bytes, marker, m_DataStart + count == m_DataEnd);
+    return FindLine(bytes, marker, FDataStart + count == FDataEnd);
 }
 
 QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& marker,
@@ -230,19 +230,19 @@ QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& mark
     // Looked for in the bytes: decoding the whole header would cost more.
     QByteArray pattern;
     for (const char c : marker)
-        pattern += m_Unit == 1 ? QByteArray(1, c) : QByteArray(1, c) + '\0';
+        pattern += FUnit == 1 ? QByteArray(1, c) : QByteArray(1, c) + '\0';
     qsizetype at = bytes.indexOf(pattern);
-    while (at >= 0 && at % m_Unit != 0)
+    while (at >= 0 && at % FUnit != 0)
         at = bytes.indexOf(pattern, at + 1);
     if (at < 0)
         return QString();
     qsizetype begin = at;
-    while (begin > 0 && UnitAt(bytes, begin - m_Unit) != '\n' &&
-           UnitAt(bytes, begin - m_Unit) != '\r')
-        begin -= m_Unit;
+    while (begin > 0 && UnitAt(bytes, begin - FUnit) != '\n' &&
+           UnitAt(bytes, begin - FUnit) != '\r')
+        begin -= FUnit;
     qsizetype end = at + pattern.size();
     while (end < bytes.size() && UnitAt(bytes, end) != '\n' && UnitAt(bytes, end) != '\r')
-        end += m_Unit;
+        end += FUnit;
     // A line cut off by the end of what was read is not taken.
     if (end == bytes.size() && !toEnd)
         return QString();

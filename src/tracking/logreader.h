@@ -24,13 +24,12 @@ QStringList SplitLogLines(QStringView text);
 
 class TTextLineSource : public TLogLineSource {
 public:
-    explicit TTextLineSource(QStringList lines) : m_Lines(std::move(lines)), m_Next(m_Lines.size())
-    {}
+    explicit TTextLineSource(QStringList lines) : FLines(std::move(lines)), FNext(FLines.size()) {}
     bool Previous(QString& line) override;
 
 private:
-    QStringList m_Lines;
-    qsizetype m_Next;
+    QStringList FLines;
+    qsizetype FNext;
 };
 
 // Reads a log written as UTF-8 (with or without byte order mark; lines that
@@ -48,8 +47,8 @@ public:
     // `marker` (ASCII, letter case matters); empty when there is none.
     QString HeaderLine(const QByteArray& marker, qint64 maxBytes);
     bool Previous(QString& line) override;
-    QString Error() const override { return m_Error; }
-    qint64 BytesRead() const { return m_BytesRead; }
+    QString Error() const override { return FError; }
+    qint64 BytesRead() const { return FBytesRead; }
 
 private:
     bool Fail(const QString& why);
@@ -62,17 +61,17 @@ private:
     QString FindLine(const QByteArray& bytes, const QByteArray& marker, bool toEnd) const;
     bool ReadAt(qint64 offset, qint64 count, QByteArray& out);
 
-    QFile m_File;
-    QByteArray m_Head; // the first bytes of the file, read once
-    qint64 m_BlockSize;
-    qint64 m_NextBlock; // size of the next block read backwards; grows up to m_BlockSize
-    qint64 m_MaxLineBytes;
-    int m_Unit = 1;         // bytes per code unit: 2 for UTF-16
-    qint64 m_DataStart = 0; // first byte after the byte order mark
-    qint64 m_DataEnd = 0;
-    qint64 m_BufStart = 0; // file offset of m_Buf[0]; m_Buf ends where the next line ends
-    QByteArray m_Buf;
-    bool m_Done = true;
-    QString m_Error;
-    qint64 m_BytesRead = 0;
+    QFile FFile;
+    QByteArray FHead; // the first bytes of the file, read once
+    qint64 FBlockSize;
+    qint64 FNextBlock; // size of the next block read backwards; grows up to FBlockSize
+    qint64 FMaxLineBytes;
+    int FUnit = 1;         // bytes per code unit: 2 for UTF-16
+    qint64 FDataStart = 0; // first byte after the byte order mark
+    qint64 FDataEnd = 0;
+    qint64 FBufStart = 0; // file offset of FBuf[0]; FBuf ends where the next line ends
+    QByteArray FBuf;
+    bool FDone = true;
+    QString FError;
+    qint64 FBytesRead = 0;
 };

@@ -3,9 +3,9 @@
 // corvane-cli.
 #include "app/corvaneapp.h"
 #include "clirun.h"
-#include "forms/main.h"
+#include "forms/main/mainform.h"
 #include "library/programlock.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "programhome.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // The analysis fixture universe (tests/fixtures/analysis_map.sql) loaded in
 // a program folder of its own.
 #include "fixtureuniverse.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 struct TAnalysisUniverse {

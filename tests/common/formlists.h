@@ -1,8 +1,8 @@
 #pragma once
 // Stand-ins and readers shared by the widget tests: a route planner that
 // records what it is asked, and the texts of a report list's column.
-#include "forms/map.h"
-#include "map/uGalaxy.h"
+#include "forms/map/mapform.h"
+#include "map/galaxy.h"
 
 #include <QStringList>
 #include <QTreeWidget>

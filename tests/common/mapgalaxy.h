@@ -7,7 +7,7 @@
 //                              |ConstJump     region R2: D (C3), E (C3)
 //   D(100,400) --RegionJump-- C(400,400)
 //                                        E(1000,1000)
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // universe, set as CORVANE_HOME for as long as it lives, and the messages the
 // program shows, collected instead of blocking dialogs.
 #include "fixtureuniverse.h"
-#include "forms/mydialog.h"
+#include "forms/common/messagedialog.h"
 
 #include <QLabel>
 #include <QStringList>

@@ -3,8 +3,8 @@
 // attached, what the galaxy's signals say a window would show.  And an
 // application object reporting to one.
 #include "app/corvaneapp.h"
+#include "map/galaxy.h"
 #include "map/mapinput.h"
-#include "map/uGalaxy.h"
 
 #include <QList>
 #include <QPair>

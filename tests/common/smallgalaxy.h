@@ -2,8 +2,8 @@
 // A universe built in memory for routing tests: systems with a security
 // status, linked by two-way jumps, with the path graph built as the jump
 // loader builds it.
-#include "dijkstra/uDijkstra.h"
-#include "map/uGalaxy.h"
+#include "dijkstra/dijkstra.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // browser (every http/https address the program opens is recorded instead)
 // and the message dialog (its texts are recorded and a chosen button is
 // pressed).
-#include "forms/mydialog.h"
+#include "forms/common/messagedialog.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "testseed.h"
 
 namespace {

@@ -1,10 +1,10 @@
 // The closest inter-region systems and region central windows on the
 // analysis fixture universe: their messages, lists, sorting, hand-overs to
 // the planner, map and each other, and the recalculation with its cancel.
-#include "forms/CIRS.h"
-#include "forms/RCentral.h"
-#include "forms/mydialog.h"
-#include "model/rcprocessor.h"
+#include "forms/analysis/closestsystems.h"
+#include "forms/analysis/regioncentral.h"
+#include "forms/common/messagedialog.h"
+#include "model/regioncentralreader.h"
 
 #include "analysisuniverse.h"
 #include "formlists.h"

@@ -2,8 +2,8 @@
 // a colour file that cannot be written.
 #include "smallgalaxy.h"
 
-#include "forms/mydialog.h"
-#include "forms/systemColors.h"
+#include "forms/common/messagedialog.h"
+#include "forms/settings/colorswindow.h"
 #include "model/colors.h"
 
 #include <QDir>

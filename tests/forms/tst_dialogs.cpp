@@ -1,7 +1,7 @@
 // The message dialog (buttons, link label, the button pressed) and the
 // splash window.
-#include "forms/mydialog.h"
-#include "forms/splash.h"
+#include "forms/common/messagedialog.h"
+#include "forms/common/splash.h"
 #include "library/functions.h"
 
 #include <QLabel>

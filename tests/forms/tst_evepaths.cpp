@@ -1,7 +1,7 @@
 // The client folder dialog.
 #include "smallgalaxy.h"
 
-#include "forms/evePaths.h"
+#include "forms/tracking/clientfolders.h"
 #include "tracking/charactertracker.h"
 
 #include <QDir>

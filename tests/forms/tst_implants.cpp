@@ -1,10 +1,10 @@
 // "Implant Management" and "Report an Implant Reward" on the fixture
 // universe, with offers and without: the tree and the list, sorting, and the
 // report addresses opened in the browser.
-#include "forms/implantManage.h"
-#include "forms/reportImplant.h"
+#include "forms/online/implantreport.h"
+#include "forms/online/implants.h"
 #include "library/functions.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "net/weblinks.h"
 #include "recordinghost.h"
 

@@ -1,7 +1,7 @@
 // layout.cfg: windows and controls carried from one run to the next, damaged
 // values brought back onto the screen, and the default arrangement.
-#include "forms/main.h"
-#include "forms/uPositioner.h"
+#include "forms/common/positioner.h"
+#include "forms/main/mainform.h"
 
 #include <QFile>
 #include <QGuiApplication>

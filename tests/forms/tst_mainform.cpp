@@ -1,20 +1,20 @@
 // The main window: the fatal start-up messages, start-up on the fixture
 // universe, the settings reaching the map, the window styles, and shutdown
 // writing the settings and the layout.
-#include "forms/main.h"
-#include "forms/map.h"
-#include "forms/mydialog.h"
+#include "forms/common/messagedialog.h"
+#include "forms/main/mainform.h"
+#include "forms/map/mapform.h"
 #include "library/functions.h"
 #include "library/inifile.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include "programhome.h"
 
-#include "forms/StationProps.h"
-#include "forms/SysProps.h"
-#include "forms/region3D.h"
-#include "forms/routePlanner.h"
-#include "forms/search.h"
+#include "forms/inspectors/stationinspector.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/region3d/region3dwindow.h"
+#include "forms/route/routeplanner.h"
+#include "forms/search/systemsearch.h"
 #include "map/scene3d.h"
 #include <QAction>
 #include <QApplication>

@@ -4,12 +4,12 @@
 #include "programhome.h"
 
 #include "db/connection.h"
-#include "forms/SearchAgent.h"
-#include "forms/StationProps.h"
-#include "forms/StationSearch.h"
-#include "forms/SysProps.h"
-#include "forms/main.h"
-#include "map/uGalaxy.h"
+#include "forms/inspectors/stationinspector.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/main/mainform.h"
+#include "forms/search/agentsearch.h"
+#include "forms/search/stationsearch.h"
+#include "map/galaxy.h"
 
 #include <QAction>
 #include <QComboBox>

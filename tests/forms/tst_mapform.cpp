@@ -3,8 +3,8 @@
 #include "fixtureuniverse.h"
 
 #include "db/userstore.h"
-#include "forms/map.h"
-#include "map/uGalaxy.h"
+#include "forms/map/mapform.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include "formlists.h"

@@ -4,14 +4,14 @@
 #include "fixtureuniverse.h"
 #include "recordinghost.h"
 
-#include "forms/SysProps.h"
-#include "forms/evePaths.h"
-#include "forms/region3D.h"
-#include "forms/search.h"
-#include "forms/showRegions.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/map/regionswindow.h"
+#include "forms/region3d/region3dwindow.h"
+#include "forms/search/systemsearch.h"
+#include "forms/tracking/clientfolders.h"
 #include "library/colortypes.h"
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 #include "tracking/charactertracker.h"
 
 #include <QLineEdit>

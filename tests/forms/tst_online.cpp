@@ -1,11 +1,11 @@
 // The update check and the web pages against a server of the test's own on
 // 127.0.0.1: what the user is told and asked, what the log says, what is
 // opened in the browser, and the main window's start-up check.
-#include "forms/SysProps.h"
-#include "forms/main.h"
-#include "forms/online.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/main/mainform.h"
+#include "forms/online/online.h"
 #include "library/functions.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include "../library/testfiles.h"
 #include "fixtureuniverse.h"

@@ -4,8 +4,8 @@
 #include "realuniverse.h"
 #include "shots.h"
 
-#include "forms/SearchAgent.h"
-#include "map/uGalaxy.h"
+#include "forms/search/agentsearch.h"
+#include "map/galaxy.h"
 
 #include <QComboBox>
 #include <QLabel>

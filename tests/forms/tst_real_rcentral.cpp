@@ -1,8 +1,8 @@
 // The region central window's recalculation on the real universe (no
 // exclusions, no security preference) writes what corvane-cli writes.
-#include "forms/RCentral.h"
-#include "forms/mydialog.h"
-#include "map/uGalaxy.h"
+#include "forms/analysis/regioncentral.h"
+#include "forms/common/messagedialog.h"
+#include "map/galaxy.h"
 
 #include "../library/testfiles.h"
 #include "realuniverse.h"

@@ -3,10 +3,10 @@
 // pixel reaches the system inspector, hovering lights its neighbours, and
 // the context menu adds it to the route planner; the route is drawn three
 // pixels wide and a region shown again is drawn from the objects kept.
-#include "forms/SysProps.h"
-#include "forms/region3D.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/region3d/region3dwindow.h"
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 
 #include "formlists.h"
 #include "realuniverse.h"

@@ -2,9 +2,9 @@
 // none): it says so, the scene still follows, the buttons reach the scene,
 // the menu acts on the last sphere pressed, and the anti-aliasing text
 // round trip.
-#include "forms/region3D.h"
+#include "forms/region3d/region3dwindow.h"
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 
 #include "fixtureuniverse.h"
 #include "formlists.h"

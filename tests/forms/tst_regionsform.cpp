@@ -3,8 +3,8 @@
 #include "fixtureuniverse.h"
 
 #include "db/connection.h"
-#include "forms/showRegions.h"
-#include "map/uGalaxy.h"
+#include "forms/map/regionswindow.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QCheckBox>

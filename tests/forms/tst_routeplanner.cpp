@@ -5,12 +5,12 @@
 
 #include "db/connection.h"
 #include "db/userstore.h"
-#include "forms/Exclude.h"
-#include "forms/bridgesForm.h"
-#include "forms/loadRoute.h"
-#include "forms/mydialog.h"
-#include "forms/routePlanner.h"
-#include "map/uGalaxy.h"
+#include "forms/common/messagedialog.h"
+#include "forms/route/bridges.h"
+#include "forms/route/exclusions.h"
+#include "forms/route/loadroute.h"
+#include "forms/route/routeplanner.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include "shots.h"

@@ -1,8 +1,8 @@
 // corvane.cfg: defaults, unreadable values, the radio groups and the lines
 // the program does not own.
-#include "forms/reportlist.h"
-#include "forms/settings.h"
-#include "forms/theme.h"
+#include "forms/common/reportlist.h"
+#include "forms/settings/settings.h"
+#include "forms/settings/theme.h"
 #include "map/mapoptions.h"
 
 #include <QAction>

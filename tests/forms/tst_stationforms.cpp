@@ -8,13 +8,13 @@
 
 #include "db/connection.h"
 #include "db/userstore.h"
-#include "forms/SearchAgent.h"
-#include "forms/StationProps.h"
-#include "forms/StationSearch.h"
-#include "forms/SysProps.h"
-#include "forms/manageGroups.h"
-#include "forms/searchcommon.h"
-#include "map/uGalaxy.h"
+#include "forms/inspectors/stationinspector.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/search/agentsearch.h"
+#include "forms/search/searchcommon.h"
+#include "forms/search/stationsearch.h"
+#include "forms/settings/groups.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QAction>

@@ -4,10 +4,10 @@
 #include "formlists.h"
 
 #include "db/connection.h"
-#include "forms/SysProps.h"
-#include "forms/map.h"
-#include "forms/search.h"
-#include "map/uGalaxy.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/map/mapform.h"
+#include "forms/search/systemsearch.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include "shots.h"

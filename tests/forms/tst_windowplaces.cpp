@@ -3,12 +3,12 @@
 // arrangement, and the default arrangement itself on 1280x800 and 1600x1000
 // screens (the map the largest, the route planner with room for a 20-jump
 // route, every title bar on the screen, nothing under the tool bar strip).
-#include "forms/SysProps.h"
-#include "forms/main.h"
-#include "forms/map.h"
-#include "forms/mydialog.h"
-#include "forms/routePlanner.h"
-#include "forms/showRegions.h"
+#include "forms/common/messagedialog.h"
+#include "forms/inspectors/systeminspector.h"
+#include "forms/main/mainform.h"
+#include "forms/map/mapform.h"
+#include "forms/map/regionswindow.h"
+#include "forms/route/routeplanner.h"
 #include "library/functions.h"
 
 #include "programhome.h"

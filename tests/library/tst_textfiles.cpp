@@ -7,7 +7,7 @@
 #include "library/setaside.h"
 #include "library/textlines.h"
 #include "model/colors.h"
-#include "model/rcprocessor.h"
+#include "model/regioncentralreader.h"
 #include "testfiles.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // then again.
 #include "realuniverse.h"
 
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 
 #include <QtTest>
 

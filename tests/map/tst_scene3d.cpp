@@ -4,8 +4,8 @@
 #include "fixtureuniverse.h"
 #include "smallgalaxy.h"
 
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 #include "recordinghost.h"
 
 #include <QtTest>

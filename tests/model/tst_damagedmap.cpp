@@ -3,7 +3,7 @@
 // crash, a hang or an allocation the size of the id range.
 #include "fixtureuniverse.h"
 
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include "../library/testfiles.h"

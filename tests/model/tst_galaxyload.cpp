@@ -3,9 +3,9 @@
 #include "fixtureuniverse.h"
 
 #include "db/userstore.h"
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/errors.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
 // The 2D map's projection and viewport, computed against a surface size.
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "recordinghost.h"
 
 #include <QTemporaryDir>

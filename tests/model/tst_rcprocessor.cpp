@@ -2,8 +2,8 @@
 // damaged files it must survive, keeping what was read before the damage.
 #include "analysisuniverse.h"
 
-#include "model/rcprocessor.h"
 #include "model/regioncentral.h"
+#include "model/regioncentralreader.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // searches give, and corvane-cli writes the file the model computes.
 #include "realuniverse.h"
 
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/closest.h"
 #include "model/regioncentral.h"
 

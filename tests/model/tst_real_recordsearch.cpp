@@ -3,7 +3,7 @@
 // every security preference.
 #include "realuniverse.h"
 
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/recordsearch.h"
 
 #include <QHash>

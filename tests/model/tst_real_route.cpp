@@ -4,7 +4,7 @@
 #include "testseed.h"
 
 #include "db/userstore.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/bridges.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 // The model loaded from the universe imported from the real export.
 #include "realuniverse.h"
 
-#include "dijkstra/uDijkstra.h"
+#include "dijkstra/dijkstra.h"
 #include "library/errors.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "clirun.h"
 #include "db/userstore.h"
 #include "fixtureuniverse.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/recordsearch.h"
 #include "recordinghost.h"
 

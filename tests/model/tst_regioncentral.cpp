@@ -4,8 +4,8 @@
 #include "analysisuniverse.h"
 
 #include "model/closest.h"
-#include "model/rcprocessor.h"
 #include "model/regioncentral.h"
+#include "model/regioncentralreader.h"
 
 #include "../library/testfiles.h"
 

@@ -3,7 +3,7 @@
 #include "smallgalaxy.h"
 #include "testseed.h"
 
-#include "model/uPermute.h"
+#include "model/permute.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // The HTTP worker against a server of the test's own on 127.0.0.1: answers,
 // redirects, HTTP errors with their status texts, the time-out, the size cap,
 // the duplicate rule, and stopping requests at the program's end.
-#include "net/HTTPthread.h"
+#include "net/httpworker.h"
 
 #include "localhttpserver.h"
 

@@ -1,6 +1,6 @@
 // The addresses built for the update check, the web pages and the implant
 // reports, and what the update server's answers are taken to mean.
-#include "net/HTTPthread.h"
+#include "net/httpworker.h"
 #include "net/weblinks.h"
 
 #include <QTest>

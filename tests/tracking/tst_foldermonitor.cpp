@@ -1,4 +1,4 @@
-#include "tracking/uFolderMonitor.h"
+#include "tracking/foldermonitor.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
@@ -58,19 +58,19 @@ private:
     std::unique_ptr<TFolderMonitor> NewMonitor();
     bool WaitForScans(int count); // scans finished from now on
 
-    std::unique_ptr<QTemporaryDir> m_Dir;
-    QList<TEvent> m_Events;
-    QList<bool> m_ScanKinds; // initialScan of every ScanFinished
-    int m_Scans = 0;
+    std::unique_ptr<QTemporaryDir> FDir;
+    QList<TEvent> FEvents;
+    QList<bool> FScanKinds; // initialScan of every ScanFinished
+    int FScans = 0;
 };
 
 void TestFolderMonitor::init()
 {
-    m_Dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_Dir->isValid());
-    m_Events.clear();
-    m_ScanKinds.clear();
-    m_Scans = 0;
+    FDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(FDir->isValid());
+    FEvents.clear();
+    FScanKinds.clear();
+    FScans = 0;
 }
 
 std::unique_ptr<TFolderMonitor> TestFolderMonitor::NewMonitor()
@@ -78,25 +78,25 @@ std::unique_ptr<TFolderMonitor> TestFolderMonitor::NewMonitor()
     auto monitor = std::make_unique<TFolderMonitor>();
     monitor->FreeOnTerminate = false;
     monitor->ScanInterval = 20;
-    monitor->SetFolder(m_Dir->path());
+    monitor->SetFolder(FDir->path());
     monitor->SetExtension("txt");
     monitor->OnLogEvent = [this](TLogLineKind, const QString& name, const QString& target,
                                  bool initial, TFolderMonitor*) {
-        m_Events.append({name, target, initial,
-                         QThread::currentThread() == QCoreApplication::instance()->thread()});
+        FEvents.append({name, target, initial,
+                        QThread::currentThread() == QCoreApplication::instance()->thread()});
     };
     // Queued here from the monitor thread, so counted on this thread only.
     connect(monitor.get(), &TFolderMonitor::ScanFinished, this, [this](bool initial) {
-        m_ScanKinds << initial;
-        ++m_Scans;
+        FScanKinds << initial;
+        ++FScans;
     });
     return monitor;
 }
 
 bool TestFolderMonitor::WaitForScans(int count)
 {
-    const int target = m_Scans + count;
-    return QTest::qWaitFor([&] { return m_Scans >= target; }, 10000);
+    const int target = FScans + count;
+    return QTest::qWaitFor([&] { return FScans >= target; }, 10000);
 }
 
 void TestFolderMonitor::SetExtension_data()
@@ -110,21 +110,21 @@ void TestFolderMonitor::SetExtension_data()
 void TestFolderMonitor::SetExtension()
 {
     QFETCH(QString, extension);
-    QVERIFY(Write(m_Dir->filePath("a.txt"), JumpLog("Ana", "Jita")));
-    QVERIFY(Write(m_Dir->filePath("b.log"), JumpLog("Bob", "Jita")));
-    QVERIFY(Write(m_Dir->filePath("ctxt"), JumpLog("Cid", "Jita")));
+    QVERIFY(Write(FDir->filePath("a.txt"), JumpLog("Ana", "Jita")));
+    QVERIFY(Write(FDir->filePath("b.log"), JumpLog("Bob", "Jita")));
+    QVERIFY(Write(FDir->filePath("ctxt"), JumpLog("Cid", "Jita")));
     auto monitor = NewMonitor();
     monitor->SetExtension(extension);
     QCOMPARE(monitor->Extension(), QStringLiteral("txt"));
     monitor->InitialScan();
-    QCOMPARE(m_Events.size(), 1);
-    QCOMPARE(m_Events[0].Name, QStringLiteral("Ana"));
+    QCOMPARE(FEvents.size(), 1);
+    QCOMPARE(FEvents[0].Name, QStringLiteral("Ana"));
 }
 
 void TestFolderMonitor::MissingFolderEndsThread()
 {
     QPointer<TFolderMonitor> monitor = new TFolderMonitor; // frees itself
-    monitor->SetFolder(m_Dir->filePath("missing"));
+    monitor->SetFolder(FDir->filePath("missing"));
     QVERIFY(monitor->Folder().isEmpty());
     QSignalSpy scans(monitor.data(), &TFolderMonitor::ScanFinished);
     monitor->start();
@@ -134,16 +134,16 @@ void TestFolderMonitor::MissingFolderEndsThread()
 
 void TestFolderMonitor::InitialScanNewestNameFirst()
 {
-    QVERIFY(Write(m_Dir->filePath("20240101_000000_1.txt"), JumpLog("Ana", "Jita")));
-    QVERIFY(Write(m_Dir->filePath("20240102_000000_1.txt"), JumpLog("Ana", "Perimeter")));
-    QVERIFY(Write(m_Dir->filePath("20240101_120000_2.txt"), JumpLog("Bob", "Amarr")));
+    QVERIFY(Write(FDir->filePath("20240101_000000_1.txt"), JumpLog("Ana", "Jita")));
+    QVERIFY(Write(FDir->filePath("20240102_000000_1.txt"), JumpLog("Ana", "Perimeter")));
+    QVERIFY(Write(FDir->filePath("20240101_120000_2.txt"), JumpLog("Bob", "Amarr")));
     auto monitor = NewMonitor();
     monitor->start();
     QVERIFY(WaitForScans(1));
-    QCOMPARE(m_ScanKinds.first(), true);
+    QCOMPARE(FScanKinds.first(), true);
 
     QStringList order;
-    for (const TEvent& event : m_Events) {
+    for (const TEvent& event : FEvents) {
         order << event.Name + "=" + event.Target;
         QVERIFY(event.Initial);
         QVERIFY(event.OnMainThread);
@@ -153,21 +153,21 @@ void TestFolderMonitor::InitialScanNewestNameFirst()
 
 void TestFolderMonitor::RescanSeesChanges()
 {
-    const QString log = m_Dir->filePath("20240101_000000_1.txt");
+    const QString log = FDir->filePath("20240101_000000_1.txt");
     QVERIFY(Write(log, JumpLog("Ana", "Jita"), 1));
     auto monitor = NewMonitor();
     monitor->start();
     QVERIFY(WaitForScans(2));
-    QCOMPARE(m_Events.size(), 1);
+    QCOMPARE(FEvents.size(), 1);
 
     // An appended line: one parse, one event, no longer from the initial scan.
     const qint64 examined = monitor->FilesExamined();
     QVERIFY(Write(log, "[ 2024.01.02 03:05:00 ] (None) Jumping from Jita to Perimeter\r\n", 1,
                   QIODevice::Append));
-    QTRY_COMPARE(m_Events.size(), 2);
-    QCOMPARE(m_Events[1].Target, QStringLiteral("Perimeter"));
-    QVERIFY(!m_Events[1].Initial);
-    QVERIFY(m_Events[1].OnMainThread);
+    QTRY_COMPARE(FEvents.size(), 2);
+    QCOMPARE(FEvents[1].Target, QStringLiteral("Perimeter"));
+    QVERIFY(!FEvents[1].Initial);
+    QVERIFY(FEvents[1].OnMainThread);
     QVERIFY(WaitForScans(2));
     QCOMPARE(monitor->FilesExamined(), examined + 1);
 
@@ -182,13 +182,13 @@ void TestFolderMonitor::RescanSeesChanges()
     QCOMPARE(monitor->BytesRead(), bytesRead);
 
     // A new log is examined; one whose last line names no system raises nothing.
-    QVERIFY(Write(m_Dir->filePath("20240103_000000_2.txt"), JumpLog("Bob", "Amarr")));
-    QVERIFY(Write(m_Dir->filePath("20240103_000000_3.txt"),
+    QVERIFY(Write(FDir->filePath("20240103_000000_2.txt"), JumpLog("Bob", "Amarr")));
+    QVERIFY(Write(FDir->filePath("20240103_000000_3.txt"),
                   LogText("Cid", "(notify) Autopilot engaged")));
     QTRY_COMPARE(monitor->FilesExamined(), examined + 3);
     QVERIFY(WaitForScans(2));
-    QCOMPARE(m_Events.size(), 3);
-    QCOMPARE(m_Events[2].Name, QStringLiteral("Bob"));
+    QCOMPARE(FEvents.size(), 3);
+    QCOMPARE(FEvents[2].Name, QStringLiteral("Bob"));
 }
 
 void TestFolderMonitor::LimitDays_data()
@@ -206,49 +206,49 @@ void TestFolderMonitor::LimitDays()
     QFETCH(int, limitDays);
     QFETCH(double, ageDays);
     QFETCH(bool, seen);
-    QVERIFY(Write(m_Dir->filePath("old.txt"), JumpLog("Ana", "Jita"), ageDays));
+    QVERIFY(Write(FDir->filePath("old.txt"), JumpLog("Ana", "Jita"), ageDays));
     auto monitor = NewMonitor();
     monitor->LimitDays = limitDays;
     monitor->InitialScan();
     monitor->Rescan();
-    QCOMPARE(m_Events.size(), seen ? 1 : 0);
+    QCOMPARE(FEvents.size(), seen ? 1 : 0);
     QCOMPARE(monitor->FilesExamined(), seen ? 1 : 0);
 }
 
 void TestFolderMonitor::BadFilesRaiseNothing()
 {
-    QVERIFY(Write(m_Dir->filePath("a_empty.txt"), {}));
-    QVERIFY(Write(m_Dir->filePath("b_binary.txt"),
+    QVERIFY(Write(FDir->filePath("a_empty.txt"), {}));
+    QVERIFY(Write(FDir->filePath("b_binary.txt"),
                   QByteArray("\x00\xff\x13(None) Jumping from A to B\x00", 30)));
-    QVERIFY(Write(m_Dir->filePath("c_nolistener.txt"), "(None) Jumping from A to B\r\n"));
-    QVERIFY(QDir(m_Dir->path()).mkdir("d_folder.txt"));
-    QCOMPARE(::mkfifo(QFile::encodeName(m_Dir->filePath("e_pipe.txt")).constData(), 0600), 0);
-    QVERIFY(Write(m_Dir->filePath("f_vanishing.txt"), JumpLog("Vic", "Jita")));
-    const QString locked = m_Dir->filePath("g_locked.txt");
+    QVERIFY(Write(FDir->filePath("c_nolistener.txt"), "(None) Jumping from A to B\r\n"));
+    QVERIFY(QDir(FDir->path()).mkdir("d_folder.txt"));
+    QCOMPARE(::mkfifo(QFile::encodeName(FDir->filePath("e_pipe.txt")).constData(), 0600), 0);
+    QVERIFY(Write(FDir->filePath("f_vanishing.txt"), JumpLog("Vic", "Jita")));
+    const QString locked = FDir->filePath("g_locked.txt");
     QVERIFY(Write(locked, JumpLog("Lou", "Jita")));
     QVERIFY(QFile::setPermissions(locked, {}));
     const bool lockedReadable =
         QFile(locked).open(QIODevice::ReadOnly); // the super-user reads anyway
-    QVERIFY(Write(m_Dir->filePath("h_good.txt"), JumpLog("Ana", "Jita")));
+    QVERIFY(Write(FDir->filePath("h_good.txt"), JumpLog("Ana", "Jita")));
 
     auto monitor = NewMonitor();
     const auto record = monitor->OnLogEvent;
     // The first event (greatest name first) removes a log listed but not yet read.
     monitor->OnLogEvent = [&](TLogLineKind kind, const QString& name, const QString& target,
                               bool initial, TFolderMonitor* m) {
-        QFile::remove(m_Dir->filePath("f_vanishing.txt"));
+        QFile::remove(FDir->filePath("f_vanishing.txt"));
         record(kind, name, target, initial, m);
     };
     monitor->InitialScan();
     QStringList names;
-    for (const TEvent& event : m_Events)
+    for (const TEvent& event : FEvents)
         names << event.Name;
     QCOMPARE(names, lockedReadable ? QStringList({"Ana", "Lou"}) : QStringList({"Ana"}));
 }
 
 void TestFolderMonitor::StopNeverHangs()
 {
-    QVERIFY(Write(m_Dir->filePath("a.txt"), JumpLog("Ana", "Jita")));
+    QVERIFY(Write(FDir->filePath("a.txt"), JumpLog("Ana", "Jita")));
     // The thread waits for its event to be handled while this thread, without
     // handling events, waits for it to finish.
     auto monitor = NewMonitor();
@@ -260,7 +260,7 @@ void TestFolderMonitor::StopNeverHangs()
     monitor->Stop();
     QVERIFY(monitor->wait(10000));
     QCoreApplication::processEvents();
-    QVERIFY(m_Events.isEmpty());
+    QVERIFY(FEvents.isEmpty());
 
     // A stop ends the pause between scans at once.
     monitor = NewMonitor();
@@ -269,7 +269,7 @@ void TestFolderMonitor::StopNeverHangs()
     QVERIFY(WaitForScans(2));
     monitor->Stop();
     QVERIFY(monitor->wait(10000));
-    QCOMPARE(m_Events.size(), 1);
+    QCOMPARE(FEvents.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestFolderMonitor)

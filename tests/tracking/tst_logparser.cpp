@@ -1,6 +1,6 @@
 #include "testseed.h"
+#include "tracking/logparser.h"
 #include "tracking/logreader.h"
-#include "tracking/uLogparser.h"
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -70,7 +70,7 @@ private slots:
     void Fixtures();
 
 private:
-    QTemporaryDir m_Dir;
+    QTemporaryDir FDir;
 };
 
 void TestLogParser::ParseLine_data()
@@ -324,7 +324,7 @@ void TestLogParser::ParseFileEncodings()
     QFETCH(QByteArray, encoding);
     QFETCH(QString, name);
     QFETCH(int, padding);
-    const QString path = m_Dir.filePath(QStringLiteral("enc_%1_%2.txt").arg(encoding).arg(padding));
+    const QString path = FDir.filePath(QStringLiteral("enc_%1_%2.txt").arg(encoding).arg(padding));
     const QString lead =
         QString(QStringLiteral("(notify) Your cargo hold is full\r\n")).repeated(padding / 34);
     const QString text = lead + Log(name, {"(None) Jumping from XF-TQL to YZS5-4",
@@ -344,27 +344,27 @@ void TestLogParser::ParseFileBadInput_data()
     QTest::addColumn<bool>("readable");
     QTest::addColumn<QString>("target");
 
-    QVERIFY(m_Dir.isValid());
-    const QString empty = m_Dir.filePath("empty.txt");
+    QVERIFY(FDir.isValid());
+    const QString empty = FDir.filePath("empty.txt");
     QVERIFY(Write(empty, {}));
-    const QString bomOnly = m_Dir.filePath("bom.txt");
+    const QString bomOnly = FDir.filePath("bom.txt");
     QVERIFY(Write(bomOnly, "\xFF\xFE"));
     QByteArray noise(200000, '\0');
     QRandomGenerator random(TestSeed(7));
     for (char& byte : noise)
         byte = char(random.bounded(256));
-    const QString binary = m_Dir.filePath("binary.txt");
+    const QString binary = FDir.filePath("binary.txt");
     QVERIFY(Write(binary, noise));
     // A meaningful line before three megabytes without a line break.
-    const QString longLine = m_Dir.filePath("longline.txt");
+    const QString longLine = FDir.filePath("longline.txt");
     QVERIFY(Write(longLine, Encode(Log("Ana", {"(None) Jumping from A to B"}), "utf8") +
                                 QByteArray(3 << 20, 'x')));
-    const QString fifo = m_Dir.filePath("fifo.txt");
+    const QString fifo = FDir.filePath("fifo.txt");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
-    QTest::newRow("missing") << m_Dir.filePath("missing.txt") << TLogLineKind::Unrecognised << false
+    QTest::newRow("missing") << FDir.filePath("missing.txt") << TLogLineKind::Unrecognised << false
                              << "";
-    QTest::newRow("directory") << m_Dir.path() << TLogLineKind::Unrecognised << false << "";
+    QTest::newRow("directory") << FDir.path() << TLogLineKind::Unrecognised << false << "";
     QTest::newRow("pipe") << fifo << TLogLineKind::Unrecognised << false << "";
     QTest::newRow("empty file") << empty << TLogLineKind::EmptyLog << true << "";
     QTest::newRow("byte order mark only") << bomOnly << TLogLineKind::EmptyLog << true << "";
@@ -395,7 +395,7 @@ void TestLogParser::ParseFileReadsOnlyTheTail()
     QString filler;
     for (int i = 0; i < 100000; ++i)
         filler += Stamp + "(notify) Your cargo hold is full\r\n";
-    const QString path = m_Dir.filePath("big.txt");
+    const QString path = FDir.filePath("big.txt");
     const QByteArray head =
         Encode(Log("Ana", {"(None) Jumping from A to Alpha", lines[0]}), "utf8");
     const QByteArray body = filler.toUtf8();

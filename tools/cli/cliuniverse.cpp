@@ -1,7 +1,7 @@
 #include "cliuniverse.h"
 
 #include "library/functions.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 QString TakeHomeOption(QStringList& Args, bool* Ok)
 {

@@ -3,10 +3,10 @@
 // recalculation that writes regionCentral.xml.
 #include "cliuniverse.h"
 #include "library/compare.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/closest.h"
-#include "model/rcprocessor.h"
 #include "model/regioncentral.h"
+#include "model/regioncentralreader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

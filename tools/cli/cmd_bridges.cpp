@@ -4,7 +4,7 @@
 #include "db/connection.h"
 #include "db/userstore.h"
 #include "library/safefile.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/bridges.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // corvane-cli info: the universe summary and the load times.
 #include "cliuniverse.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 
 #include <QRegularExpression>
 

@@ -3,8 +3,8 @@
 #include "cliuniverse.h"
 #include "library/functions.h"
 #include "library/inifile.h"
-#include "map/uGalaxy.h"
-#include "net/HTTPthread.h"
+#include "map/galaxy.h"
+#include "net/httpworker.h"
 #include "net/weblinks.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // game log, one line per file: FILE, character, kind code, target, tab-separated.
 #include "commands.h"
 
-#include "tracking/uLogparser.h"
+#include "tracking/logparser.h"
 
 namespace {
 

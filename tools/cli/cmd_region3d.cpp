@@ -2,8 +2,8 @@
 // same scene description the window draws: systems with their positions
 // and colours, the lines of their jumps, and the camera.
 #include "cliuniverse.h"
+#include "map/galaxy.h"
 #include "map/scene3d.h"
-#include "map/uGalaxy.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

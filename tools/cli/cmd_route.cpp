@@ -3,7 +3,7 @@
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
 #include "db/userstore.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/bridges.h"
 #include "model/routeinfo.h"
 

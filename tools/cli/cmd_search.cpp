@@ -1,7 +1,7 @@
 // corvane-cli agents and stations: the agent and station searches of the
 // windows, with the same rows, jump counts and sort rules.
 #include "cliuniverse.h"
-#include "map/uGalaxy.h"
+#include "map/galaxy.h"
 #include "model/recordsearch.h"
 #include "searchcriteria.h"
 

@@ -1,6 +1,6 @@
 // The desktop program: opens the program folder's databases, shows the main
 // window and runs until it closes.
-#include "forms/main.h"
+#include "forms/main/mainform.h"
 
 #include <QApplication>
 #include <QByteArray>

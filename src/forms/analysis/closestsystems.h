@@ -1,0 +1,76 @@
+#pragma once
+// The "Closest Inter-Region Systems" window: from a start system (the
+// system inspector's, a followed character's, or one handed over by the
+// region central window), the nearest station system in every other region;
+// selected rows become a round trip in the route planner.
+// Main thread only.
+#include "forms/common/reportlist.h"
+#include "model/route.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TCharacterLocation;
+class TGalaxy;
+class TStation;
+class TSystem;
+
+class TCIRSform : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCIRSform(QWidget* Parent = nullptr);
+
+    void SetGalaxy(TGalaxy* Model) { Galaxy = Model; }
+
+    // --- hooks the main window sets (each may stay empty) ---
+    // The system selected on the map, else the system inspector's.
+    std::function<TSystem*()> CurrentSystem;
+    std::function<void(TStation*)> OnShowStation;   // the station inspector shows it
+    std::function<void(const TRoute&)> OnPlanRound; // the plan goes into the planner
+
+    // Fills stationList from Start's view; the chosen start stays as it is.
+    void SearchFrom(TSystem* Start);
+    // Loads the round trip through the selected rows into the planner.
+    void PlanRound();
+    // Shows the window when hidden, adds a start entry for System, selects
+    // it and searches from it (the region central window's hand-over).
+    void AnalyzeSystem(TSystem* System);
+    // Rebuilds the start list (the window does it whenever it is shown).
+    void FillStartList();
+
+    QLabel* lblCharacter;
+    QComboBox* cbCharacter;
+    QCheckBox* cbMarket;
+    QPushButton* btnSearch;
+    QPushButton* btnPlanRoute;
+    QTreeWidget* stationList;
+    QPushButton* btnOK;
+    TReportSort Sort;
+
+    void btnSearchClick();
+    void btnPlanRouteClick();
+    void stationListSelect();
+    void stationListColumnClick(int Column);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    // A start entry: the selected system, a character (both resolved when
+    // used), or a system.
+    struct TStartEntry {
+        enum TKind { SelectedSystem, Character, System } Kind;
+        TSystem* SystemValue = nullptr;
+        TCharacterLocation* CharacterValue = nullptr;
+    };
+    const TStartEntry* SelectedEntry() const;
+    TSystem* EntrySystem(const TStartEntry& Entry) const;
+    void ApplySort();
+    TGalaxy* Galaxy = nullptr;
+    QList<TStartEntry> Entries;
+};

@@ -1,0 +1,886 @@
+#include "forms/region3d/region3dwindow.h"
+
+#include "forms/common/icons.h"
+#include "forms/common/positioner.h"
+#include "forms/map/mapform.h"
+#include "map/galaxy.h"
+#include "map/scene3d.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <Qt3DCore/QAttribute>
+#include <Qt3DCore/QBuffer>
+#include <Qt3DCore/QEntity>
+#include <Qt3DCore/QGeometry>
+#include <Qt3DCore/QTransform>
+#include <Qt3DExtras/QExtrudedTextGeometry>
+#include <Qt3DExtras/QForwardRenderer>
+#include <Qt3DExtras/QPhongMaterial>
+#include <Qt3DExtras/QSphereGeometry>
+#include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QCamera>
+#include <Qt3DRender/QCullFace>
+#include <Qt3DRender/QEffect>
+#include <Qt3DRender/QFilterKey>
+#include <Qt3DRender/QGeometryRenderer>
+#include <Qt3DRender/QGraphicsApiFilter>
+#include <Qt3DRender/QLineWidth>
+#include <Qt3DRender/QMaterial>
+#include <Qt3DRender/QParameter>
+#include <Qt3DRender/QPointLight>
+#include <Qt3DRender/QRenderPass>
+#include <Qt3DRender/QRenderSettings>
+#include <Qt3DRender/QShaderProgram>
+#include <Qt3DRender/QTechnique>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Lines and names are drawn in their own colour, unlit.
+const char* const FlatVertexShader =
+    "#version 150 core\n"
+    "in vec3 vertexPosition;\n"
+    "uniform mat4 modelViewProjection;\n"
+    "void main() {\n"
+    "    gl_Position = modelViewProjection * vec4(vertexPosition, 1.0);\n"
+    "}\n";
+const char* const FlatFragmentShader = "#version 150 core\n"
+                                       "uniform vec4 flatColor;\n"
+                                       "out vec4 fragColor;\n"
+                                       "void main() { fragColor = flatColor; }\n";
+
+// Lines wider than a pixel become screen-aligned quads of that many pixels:
+// a core OpenGL context need not draw wide lines (Mesa draws every line one
+// pixel wide in a forward-compatible one).  The part of a line behind the
+// near plane is cut off first, so that its end never swings round.
+const char* const WideLineGeometryShader =
+    "#version 150 core\n"
+    "layout(lines) in;\n"
+    "layout(triangle_strip, max_vertices = 4) out;\n"
+    "uniform mat4 viewportMatrix;\n"
+    "uniform float lineWidth;\n"
+    "void main() {\n"
+    "    vec4 a = gl_in[0].gl_Position;\n"
+    "    vec4 b = gl_in[1].gl_Position;\n"
+    "    float da = a.z + a.w;\n"
+    "    float db = b.z + b.w;\n"
+    "    if (da < 0.0 && db < 0.0) return;\n"
+    "    if (da < 0.0) a = mix(a, b, da / (da - db));\n"
+    "    else if (db < 0.0) b = mix(b, a, db / (db - da));\n"
+    "    vec2 pixels = vec2(viewportMatrix[0][0], viewportMatrix[1][1]);\n"
+    "    vec2 d = (b.xy / b.w - a.xy / a.w) * pixels;\n"
+    "    if (dot(d, d) < 1e-6) d = vec2(1.0, 0.0);\n"
+    "    vec2 side = normalize(vec2(-d.y, d.x)) * (0.5 * lineWidth) / pixels;\n"
+    "    gl_Position = vec4(a.xy + side * a.w, a.zw); EmitVertex();\n"
+    "    gl_Position = vec4(a.xy - side * a.w, a.zw); EmitVertex();\n"
+    "    gl_Position = vec4(b.xy + side * b.w, b.zw); EmitVertex();\n"
+    "    gl_Position = vec4(b.xy - side * b.w, b.zw); EmitVertex();\n"
+    "    EndPrimitive();\n"
+    "}\n";
+
+Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
+                                       Qt3DCore::QNode* Parent)
+{
+    using namespace Qt3DRender;
+    auto* material = new QMaterial(Parent);
+    auto* effect = new QEffect(material);
+    auto* technique = new QTechnique(effect);
+    technique->graphicsApiFilter()->setApi(QGraphicsApiFilter::OpenGL);
+    technique->graphicsApiFilter()->setProfile(QGraphicsApiFilter::CoreProfile);
+    technique->graphicsApiFilter()->setMajorVersion(3);
+    technique->graphicsApiFilter()->setMinorVersion(2);
+    auto* key = new QFilterKey(technique);
+    key->setName(QStringLiteral("renderingStyle"));
+    key->setValue(QStringLiteral("forward"));
+    technique->addFilterKey(key);
+    auto* pass = new QRenderPass(technique);
+    auto* program = new QShaderProgram(pass);
+    program->setVertexShaderCode(FlatVertexShader);
+    program->setFragmentShaderCode(FlatFragmentShader);
+    pass->setShaderProgram(program);
+    // A name is seen from both sides: its mirrored text is drawn whichever
+    // way its triangles wind.
+    auto* culling = new QCullFace(pass);
+    culling->setMode(QCullFace::NoCulling);
+    pass->addRenderState(culling);
+    if (Width > 1) {
+        program->setGeometryShaderCode(WideLineGeometryShader);
+        material->addParameter(new QParameter(QStringLiteral("lineWidth"), Width, material));
+    } else {
+        auto* width = new QLineWidth(pass);
+        width->setValue(Width);
+        width->setSmooth(Smooth);
+        pass->addRenderState(width);
+    }
+    technique->addRenderPass(pass);
+    effect->addTechnique(technique);
+    material->setEffect(effect);
+    material->addParameter(new QParameter(QStringLiteral("flatColor"), ToQColor(Color), material));
+    return material;
+}
+
+int Samples(TAntiAliasing Mode)
+{
+    switch (Mode) {
+    case TAntiAliasing::None: return 0;
+    case TAntiAliasing::Samples2:
+    case TAntiAliasing::Samples2HQ: return 2;
+    case TAntiAliasing::Samples4:
+    case TAntiAliasing::Samples4HQ: return 4;
+    case TAntiAliasing::Default: break;
+    }
+    return -1; // whatever the graphics system does by default
+}
+
+// The shape of one scene object in scene coordinates, made once and kept:
+// vertex positions (and normals for spheres, interleaved) and triangles.
+struct TShape {
+    std::vector<float> Vertices;
+    std::vector<quint32> Indices;
+};
+
+// Reads an attribute of a generated geometry as floats, Count per vertex.
+void ReadAttribute(const Qt3DCore::QAttribute* Attribute, int Count, std::vector<float>& Out)
+{
+    Out.clear();
+    if (!Attribute || !Attribute->buffer())
+        return;
+    const QByteArray data = Attribute->buffer()->data();
+    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : Count * sizeof(float);
+    for (uint v = 0; v < Attribute->count(); ++v) {
+        const qsizetype at = qsizetype(Attribute->byteOffset() + v * stride);
+        if (at + qsizetype(Count * sizeof(float)) > data.size())
+            break;
+        float f[4] = {};
+        std::memcpy(f, data.constData() + at, Count * sizeof(float));
+        Out.insert(Out.end(), f, f + Count);
+    }
+}
+
+std::vector<quint32> ReadIndices(const Qt3DCore::QAttribute* Attribute)
+{
+    std::vector<quint32> out;
+    if (!Attribute || !Attribute->buffer())
+        return out;
+    const QByteArray data = Attribute->buffer()->data();
+    const bool wide = Attribute->vertexBaseType() == Qt3DCore::QAttribute::UnsignedInt;
+    const uint size = wide ? 4 : 2;
+    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : size;
+    for (uint i = 0; i < Attribute->count(); ++i) {
+        const qsizetype at = qsizetype(Attribute->byteOffset() + i * stride);
+        if (at + qsizetype(size) > data.size())
+            break;
+        if (wide) {
+            quint32 v;
+            std::memcpy(&v, data.constData() + at, 4);
+            out.push_back(v);
+        } else {
+            quint16 v;
+            std::memcpy(&v, data.constData() + at, 2);
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+// The library's sphere of radius 0.5 (8 rings, 8 slices): positions and
+// normals interleaved, and its triangles.
+TShape UnitSphere()
+{
+    Qt3DExtras::QSphereGeometry geometry;
+    geometry.setRadius(0.5f);
+    geometry.setRings(8);
+    geometry.setSlices(8);
+    std::vector<float> positions, normals;
+    ReadAttribute(geometry.positionAttribute(), 3, positions);
+    ReadAttribute(geometry.normalAttribute(), 3, normals);
+    TShape shape;
+    const size_t n = std::min(positions.size(), normals.size()) / 3;
+    for (size_t v = 0; v < n; ++v) {
+        shape.Vertices.insert(shape.Vertices.end(), &positions[3 * v], &positions[3 * v] + 3);
+        shape.Vertices.insert(shape.Vertices.end(), &normals[3 * v], &normals[3 * v] + 3);
+    }
+    shape.Indices = ReadIndices(geometry.indexAttribute());
+    return shape;
+}
+
+// A name as extruded text, placed and scaled as the label says.  Only the
+// text's face towards the camera's side is kept: in one flat colour the far
+// face covers the same pixels 0.01 behind it and the sides stand edge-on,
+// and they would triple what every frame draws.
+TShape LabelShape(const TObject3D& Label)
+{
+    Qt3DExtras::QExtrudedTextGeometry geometry;
+    geometry.setDepth(0.01f);
+    geometry.setText(Label.System ? Label.System->Name : QString());
+    std::vector<float> positions, normals;
+    ReadAttribute(geometry.positionAttribute(), 3, positions);
+    ReadAttribute(geometry.normalAttribute(), 3, normals);
+    const std::vector<quint32> indices = ReadIndices(geometry.indexAttribute());
+    const size_t count = std::min(positions.size(), normals.size()) / 3;
+    auto front = [&](quint32 v) { return v < count && normals[3 * v + 2] < -0.99f; };
+    TShape shape;
+    std::vector<qint64> newIndex(count, -1);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (!front(indices[t]) || !front(indices[t + 1]) || !front(indices[t + 2]))
+            continue;
+        for (size_t k = 0; k < 3; ++k) {
+            const quint32 v = indices[t + k];
+            if (newIndex[v] < 0) {
+                newIndex[v] = qint64(shape.Vertices.size() / 3);
+                for (int axis = 0; axis < 3; ++axis)
+                    shape.Vertices.push_back(Label.Position[axis] +
+                                             Label.Scale[axis] * positions[3 * v + size_t(axis)]);
+            }
+            shape.Indices.push_back(quint32(newIndex[v]));
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
+// The Qt 3D side.  The visible objects are drawn in batches, one per kind,
+// colour and width: a batch is one entity whose buffers hold the shapes of
+// its objects in scene coordinates, so that a frame costs a few draw calls
+// and not one per sphere, name and line (a software renderer pays for every
+// call).  A batch is refilled when one of its objects comes, goes or
+// changes; the objects' shapes are made once and kept.
+struct TRegion3dForm::TView {
+    struct TBatch {
+        TObject3DKind Kind = TObject3DKind::Sphere;
+        Qt3DCore::QEntity* Entity = nullptr;
+        Qt3DCore::QBuffer* Vertices = nullptr;
+        Qt3DCore::QBuffer* Indices = nullptr;
+        Qt3DCore::QAttribute* Position = nullptr;
+        Qt3DCore::QAttribute* Normal = nullptr;
+        Qt3DCore::QAttribute* Index = nullptr;
+        Qt3DRender::QGeometryRenderer* Renderer = nullptr;
+        std::vector<int> Members; // object ids
+        bool Dirty = false;
+    };
+
+    Qt3DExtras::Qt3DWindow* Window = nullptr;
+    QWidget* Container = nullptr;
+    Qt3DCore::QEntity* Root = nullptr;
+    Qt3DCore::QEntity* Objects = nullptr; // parent of the batches
+    TShape Sphere;                        // the unit sphere
+    QHash<TColor, Qt3DExtras::QPhongMaterial*> SphereMaterials;
+    QHash<quint64, Qt3DRender::QMaterial*> FlatMaterials;
+    QHash<quint64, TBatch*> Batches;
+    std::vector<TBatch*> BatchOf;    // per object: the batch it is drawn in, or null
+    std::vector<size_t> MemberAt;    // per object: its place in its batch's Members
+    std::vector<TShape> LabelShapes; // per object: a label's shape, once made
+    bool SmoothLines = false;
+
+    TView(QWidget* Parent, const QSurfaceFormat& Format, bool Smooth) : SmoothLines(Smooth)
+    {
+        Window = new Qt3DExtras::Qt3DWindow();
+        Window->setFormat(Format);
+        Window->defaultFrameGraph()->setClearColor(Qt::black);
+        // Draw only when the camera or an object changed: a still view costs no CPU.
+        Window->renderSettings()->setRenderPolicy(Qt3DRender::QRenderSettings::OnDemand);
+        Container = QWidget::createWindowContainer(Window, Parent);
+        Container->setObjectName(QStringLiteral("sceneviewer"));
+        Container->setFocusPolicy(Qt::StrongFocus);
+        Container->setMinimumSize(64, 64);
+
+        Root = new Qt3DCore::QEntity();
+        // The light stands beside the camera's parent at the origin.
+        auto* lightEntity = new Qt3DCore::QEntity(Root);
+        auto* light = new Qt3DRender::QPointLight(lightEntity);
+        light->setConstantAttenuation(1);
+        light->setLinearAttenuation(0);
+        light->setQuadraticAttenuation(0);
+        auto* lightAt = new Qt3DCore::QTransform(lightEntity);
+        lightAt->setTranslation(QVector3D(0, 10000, 10000));
+        lightEntity->addComponent(light);
+        lightEntity->addComponent(lightAt);
+
+        Objects = new Qt3DCore::QEntity(Root);
+        Sphere = UnitSphere();
+        Window->setRootEntity(Root);
+    }
+
+    ~TView() { qDeleteAll(Batches); }
+
+    void Clear()
+    {
+        for (TBatch* b : std::as_const(Batches)) {
+            delete b->Entity;
+            delete b;
+        }
+        Batches.clear();
+        BatchOf.clear();
+        MemberAt.clear();
+        LabelShapes.clear();
+    }
+
+    Qt3DCore::QComponent* SphereMaterial(TColor Color)
+    {
+        Qt3DExtras::QPhongMaterial*& m = SphereMaterials[Color];
+        if (!m) {
+            m = new Qt3DExtras::QPhongMaterial(Root);
+            const QColor c = ToQColor(Color);
+            m->setDiffuse(c);
+            m->setAmbient(QColor(c.red() * 3 / 10, c.green() * 3 / 10, c.blue() * 3 / 10));
+            m->setSpecular(QColor(60, 60, 60));
+            m->setShininess(20);
+        }
+        return m;
+    }
+
+    Qt3DCore::QComponent* FlatMaterial(TColor Color, float Width)
+    {
+        const quint64 key = quint64(Color) | quint64(qRound(Width * 16)) << 32;
+        Qt3DRender::QMaterial*& m = FlatMaterials[key];
+        if (!m)
+            m = NewFlatMaterial(Color, Width, SmoothLines, Root);
+        return m;
+    }
+
+    TBatch* BatchFor(const TObject3D& o)
+    {
+        const float width = o.Kind == TObject3DKind::Line ? o.Width : 1;
+        const quint64 key =
+            quint64(o.Color) | quint64(qRound(width * 16)) << 32 | quint64(o.Kind) << 48;
+        TBatch*& b = Batches[key];
+        if (b)
+            return b;
+        b = new TBatch;
+        b->Kind = o.Kind;
+        b->Entity = new Qt3DCore::QEntity(Objects);
+        auto* geometry = new Qt3DCore::QGeometry(b->Entity);
+        b->Vertices = new Qt3DCore::QBuffer(geometry);
+        const uint stride = (o.Kind == TObject3DKind::Sphere ? 6 : 3) * sizeof(float);
+        b->Position = new Qt3DCore::QAttribute(
+            b->Vertices, Qt3DCore::QAttribute::defaultPositionAttributeName(),
+            Qt3DCore::QAttribute::Float, 3, 0, 0, stride, geometry);
+        geometry->addAttribute(b->Position);
+        if (o.Kind == TObject3DKind::Sphere) {
+            b->Normal = new Qt3DCore::QAttribute(
+                b->Vertices, Qt3DCore::QAttribute::defaultNormalAttributeName(),
+                Qt3DCore::QAttribute::Float, 3, 0, 3 * sizeof(float), stride, geometry);
+            geometry->addAttribute(b->Normal);
+        }
+        if (o.Kind != TObject3DKind::Line) {
+            b->Indices = new Qt3DCore::QBuffer(geometry);
+            b->Index = new Qt3DCore::QAttribute(geometry);
+            b->Index->setAttributeType(Qt3DCore::QAttribute::IndexAttribute);
+            b->Index->setVertexBaseType(Qt3DCore::QAttribute::UnsignedInt);
+            b->Index->setBuffer(b->Indices);
+            geometry->addAttribute(b->Index);
+        }
+        b->Renderer = new Qt3DRender::QGeometryRenderer(b->Entity);
+        b->Renderer->setGeometry(geometry);
+        b->Renderer->setPrimitiveType(o.Kind == TObject3DKind::Line
+                                          ? Qt3DRender::QGeometryRenderer::Lines
+                                          : Qt3DRender::QGeometryRenderer::Triangles);
+        b->Entity->addComponent(b->Renderer);
+        b->Entity->addComponent(o.Kind == TObject3DKind::Sphere ? SphereMaterial(o.Color)
+                                                                : FlatMaterial(o.Color, width));
+        b->Entity->setEnabled(false);
+        return b;
+    }
+
+    // Notes where object Id is to be drawn now; the batches are refilled
+    // by Flush.
+    void Apply(const TRegionScene& Scene, int Id)
+    {
+        const TObject3D& o = Scene.Object(Id);
+        if (size_t(Id) >= BatchOf.size()) {
+            BatchOf.resize(size_t(Id) + 1, nullptr);
+            MemberAt.resize(size_t(Id) + 1, 0);
+        }
+        TBatch* want = o.Visible ? BatchFor(o) : nullptr;
+        TBatch*& now = BatchOf[size_t(Id)];
+        if (now == want)
+            return;
+        if (now) {
+            // Out of the old batch: the last member takes its place.
+            std::vector<int>& m = now->Members;
+            const size_t at = MemberAt[size_t(Id)];
+            m[at] = m.back();
+            MemberAt[size_t(m[at])] = at;
+            m.pop_back();
+            now->Dirty = true;
+        }
+        if (want) {
+            MemberAt[size_t(Id)] = want->Members.size();
+            want->Members.push_back(Id);
+            want->Dirty = true;
+            if (o.Kind == TObject3DKind::Label) {
+                if (size_t(Id) >= LabelShapes.size())
+                    LabelShapes.resize(size_t(Id) + 1);
+                if (LabelShapes[size_t(Id)].Vertices.empty())
+                    LabelShapes[size_t(Id)] = LabelShape(o);
+            }
+        }
+        now = want;
+    }
+
+    // Refills the batches that changed.
+    void Flush(const TRegionScene& Scene)
+    {
+        for (TBatch* b : std::as_const(Batches)) {
+            if (!b->Dirty)
+                continue;
+            b->Dirty = false;
+            Fill(Scene, *b);
+        }
+    }
+
+    void Fill(const TRegionScene& Scene, TBatch& B)
+    {
+        QByteArray vertices, indices;
+        quint32 vertexCount = 0, indexCount = 0;
+        auto addShape = [&](const std::vector<float>& Floats, const std::vector<quint32>& Tris,
+                            int FloatsPerVertex) {
+            const quint32 base = vertexCount;
+            vertices.append(reinterpret_cast<const char*>(Floats.data()),
+                            qsizetype(Floats.size() * sizeof(float)));
+            vertexCount += quint32(Floats.size() / size_t(FloatsPerVertex));
+            const qsizetype at = indices.size();
+            indices.resize(at + qsizetype(Tris.size() * sizeof(quint32)));
+            auto* out = reinterpret_cast<quint32*>(indices.data() + at);
+            for (quint32 i : Tris)
+                *out++ = base + i;
+            indexCount += quint32(Tris.size());
+        };
+        std::vector<float> floats;
+        for (int id : B.Members) {
+            const TObject3D& o = Scene.Object(id);
+            switch (B.Kind) {
+            case TObject3DKind::Line: {
+                const float nodes[6] = {o.From.x(), o.From.y(), o.From.z(),
+                                        o.To.x(),   o.To.y(),   o.To.z()};
+                vertices.append(reinterpret_cast<const char*>(nodes), sizeof nodes);
+                vertexCount += 2;
+                break;
+            }
+            case TObject3DKind::Sphere:
+                floats = Sphere.Vertices;
+                for (size_t v = 0; v + 5 < floats.size(); v += 6)
+                    for (int axis = 0; axis < 3; ++axis)
+                        floats[v + size_t(axis)] =
+                            o.Position[axis] + o.Scale[axis] * floats[v + size_t(axis)];
+                addShape(floats, Sphere.Indices, 6);
+                break;
+            case TObject3DKind::Label: {
+                const TShape& shape = LabelShapes[size_t(id)];
+                addShape(shape.Vertices, shape.Indices, 3);
+                break;
+            }
+            }
+        }
+        B.Vertices->setData(vertices);
+        B.Position->setCount(vertexCount);
+        if (B.Normal)
+            B.Normal->setCount(vertexCount);
+        if (B.Index) {
+            B.Indices->setData(indices);
+            B.Index->setCount(indexCount);
+        }
+        B.Renderer->setVertexCount(int(B.Index ? indexCount : vertexCount));
+        B.Entity->setEnabled(!B.Members.empty());
+    }
+
+    void ApplyCamera(const TRegionScene& Scene)
+    {
+        Qt3DRender::QCamera* camera = Window->camera();
+        const float aspect =
+            Window->height() > 0 ? float(Window->width()) / float(Window->height()) : 1.0f;
+        camera->lens()->setPerspectiveProjection(Scene.Camera.FieldOfView(), aspect,
+                                                 Scene.NearPlane(), Scene.FarPlane());
+        camera->setPosition(Scene.Camera.Position);
+        camera->setUpVector(Scene.Camera.Up);
+        camera->setViewCenter(Scene.TargetPosition());
+    }
+};
+
+TRegion3dForm::TRegion3dForm(QWidget* Parent) : QWidget(Parent)
+{
+    setObjectName(QStringLiteral("Region3dForm"));
+    SetWindowTag(this, -1);
+    setWindowTitle(QStringLiteral("3D Region Map"));
+    resize(640, 560);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* strip = new QHBoxLayout();
+    strip->setContentsMargins(2, 2, 2, 2);
+    auto toggle = [&](const char* Name, const QString& Text, const QString& Hint, const char* Icon,
+                      void (TRegion3dForm::*Click)()) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(Name));
+        b->setText(Text);
+        b->setToolTip(Hint);
+        b->setStatusTip(Hint);
+        b->setIcon(ActionIcon(QLatin1String(Icon)));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setCheckable(Click != &TRegion3dForm::btnResetClick);
+        b->setChecked(b->isCheckable());
+        connect(b, &QToolButton::clicked, this, Click);
+        strip->addWidget(b);
+        return b;
+    };
+    btnDrawNames = toggle("btnDrawNames", QStringLiteral("Names"),
+                          QStringLiteral("draw permanent system names"), "acShowNames",
+                          &TRegion3dForm::btnDrawNamesClick);
+    btnIntraCon = toggle("btnIntraCon", QStringLiteral("Constellation"),
+                         QStringLiteral("show intra-constellation jumps"), "acDrawJumps",
+                         &TRegion3dForm::btnIntraConClick);
+    btnInterCon = toggle("btnInterCon", QStringLiteral("Inter-constellation"),
+                         QStringLiteral("show inter-constellation jumps"), "acJmpClrType",
+                         &TRegion3dForm::btnInterConClick);
+    btnInterReg = toggle("btnInterReg", QStringLiteral("Inter-region"),
+                         QStringLiteral("show inter-region jumps"), "acRegionHot",
+                         &TRegion3dForm::btnInterRegClick);
+    btnDrawRoute = toggle("btnDrawRoute", QStringLiteral("Route"), QStringLiteral("draw route"),
+                          "acRouteNames", &TRegion3dForm::btnDrawRouteClick);
+    strip->addStretch(1);
+    btnReset = toggle("btnReset", QStringLiteral("Reset"),
+                      QStringLiteral("reset camera to default position"), "acZoom100",
+                      &TRegion3dForm::btnResetClick);
+    layout->addLayout(strip);
+
+    NoViewLabel = new QLabel(this);
+    NoViewLabel->setObjectName(QStringLiteral("NoViewLabel"));
+    NoViewLabel->setAlignment(Qt::AlignCenter);
+    NoViewLabel->setWordWrap(true);
+    NoViewLabel->setMargin(24);
+    NoViewLabel->setText(
+        QStringLiteral("The 3D map needs OpenGL, and this display does not offer it.\n"
+                       "Everything else in Corvane works as usual."));
+    NoViewLabel->hide();
+    layout->addWidget(NoViewLabel, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Selecton2DMap1 = PopupMenu1->addAction(QStringLiteral("Select on 2D Map"), this,
+                                           &TRegion3dForm::Selecton2DMap1Click);
+    Selecton2DMap1->setObjectName(QStringLiteral("Selecton2DMap1"));
+    AddtoRoutePlanner1 = PopupMenu1->addAction(QStringLiteral("Add to Route Planner"), this,
+                                               &TRegion3dForm::AddtoRoutePlanner1Click);
+    AddtoRoutePlanner1->setObjectName(QStringLiteral("AddtoRoutePlanner1"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        const bool system = ClickedSystem() != nullptr;
+        Selecton2DMap1->setEnabled(system && Galaxy);
+        AddtoRoutePlanner1->setEnabled(system && RoutePlanner);
+    });
+}
+
+// The view's window owns the scene's entities and goes with the form.
+TRegion3dForm::~TRegion3dForm() = default;
+
+void TRegion3dForm::SetGalaxy(TGalaxy* NewGalaxy)
+{
+    if (View)
+        View->Clear();
+    SceneModel.reset();
+    disconnect(RouteFollower);
+    disconnect(RegionFollower);
+    Galaxy = NewGalaxy;
+    setWindowTitle(QStringLiteral("3D Region Map"));
+    if (!Galaxy)
+        return;
+    SceneModel = std::make_unique<TRegionScene>(*Galaxy);
+    RouteFollower = connect(Galaxy, &TGalaxy::RouteChanged, this, &TRegion3dForm::RefreshScene);
+    RegionFollower = connect(Galaxy, &TGalaxy::RegionChanged, this, &TRegion3dForm::RefreshScene);
+    ButtonsToScene();
+}
+
+QWidget* TRegion3dForm::Viewer() const
+{
+    return View ? View->Container : nullptr;
+}
+
+QWindow* TRegion3dForm::ViewerWindow() const
+{
+    return View ? View->Window : nullptr;
+}
+
+// --- operations ---
+
+void TRegion3dForm::ShowRegion(TRegion* Region, TSystem* System)
+{
+    if (!SceneModel || !Region)
+        return;
+    if (SceneModel->ShowRegion(Region, System))
+        setWindowTitle(QStringLiteral("3D Region Map - ") + Region->Name);
+    SyncView();
+}
+
+void TRegion3dForm::RefreshScene()
+{
+    if (!SceneModel)
+        return;
+    SceneModel->RefreshScene();
+    SyncView();
+}
+
+void TRegion3dForm::ButtonsToScene()
+{
+    if (!SceneModel)
+        return;
+    TRegionScene::TButtons& b = SceneModel->Buttons;
+    b.DrawNames = btnDrawNames->isChecked();
+    b.IntraCon = btnIntraCon->isChecked();
+    b.InterCon = btnInterCon->isChecked();
+    b.InterReg = btnInterReg->isChecked();
+    b.DrawRoute = btnDrawRoute->isChecked();
+}
+
+void TRegion3dForm::btnDrawNamesClick()
+{
+    ButtonsToScene();
+    RefreshScene();
+}
+
+void TRegion3dForm::btnIntraConClick()
+{
+    btnDrawNamesClick();
+}
+
+void TRegion3dForm::btnInterConClick()
+{
+    btnDrawNamesClick();
+}
+
+void TRegion3dForm::btnInterRegClick()
+{
+    btnDrawNamesClick();
+}
+
+void TRegion3dForm::btnDrawRouteClick()
+{
+    btnDrawNamesClick();
+}
+
+void TRegion3dForm::btnResetClick()
+{
+    if (!SceneModel)
+        return;
+    SceneModel->ResetCamera();
+    SyncView();
+}
+
+TSystem* TRegion3dForm::ClickedSystem() const
+{
+    if (!SceneModel || SceneModel->ClickedObject < 0)
+        return nullptr;
+    const TObject3D& o = SceneModel->Object(SceneModel->ClickedObject);
+    return o.Kind == TObject3DKind::Sphere ? o.System : nullptr;
+}
+
+void TRegion3dForm::Selecton2DMap1Click()
+{
+    if (TSystem* system = ClickedSystem(); system && Galaxy)
+        Galaxy->View().ZoomToSystem(system);
+}
+
+void TRegion3dForm::AddtoRoutePlanner1Click()
+{
+    if (TSystem* system = ClickedSystem(); system && RoutePlanner)
+        RoutePlanner->AddWaypoint(system);
+}
+
+// --- the mouse ---
+
+void TRegion3dForm::sceneviewerMouseDown(Qt::MouseButtons Buttons, QPoint At)
+{
+    if (!SceneModel)
+        return;
+    if (QWidget* viewer = Viewer(); viewer && !viewer->hasFocus())
+        viewer->setFocus(Qt::MouseFocusReason);
+    TSystem* picked = SceneModel->MouseDown(Buttons, At, SceneModel->PickAt(At, ViewerSize()));
+    SyncView();
+    if (picked && OnShowSystem)
+        OnShowSystem(picked);
+}
+
+void TRegion3dForm::sceneviewerMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers,
+                                         QPoint At)
+{
+    if (!SceneModel)
+        return;
+    if (QWidget* viewer = Viewer(); viewer && !viewer->hasFocus())
+        viewer->setFocus(Qt::MouseFocusReason);
+    SceneModel->Hover(SceneModel->PickAt(At, ViewerSize()));
+    SceneModel->MouseMove(Buttons, Modifiers, At);
+    SyncView();
+}
+
+QSize TRegion3dForm::ViewerSize() const
+{
+    return View ? View->Window->size() : size();
+}
+
+void TRegion3dForm::wheelEvent(QWheelEvent* Event)
+{
+    FormMouseWheel(Event->angleDelta().y());
+    Event->accept();
+}
+
+void TRegion3dForm::FormMouseWheel(int Delta)
+{
+    if (!SceneModel || Delta == 0)
+        return;
+    SceneModel->Wheel(Delta);
+    SyncView();
+}
+
+bool TRegion3dForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (!View || Watched != View->Window)
+        return QWidget::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        PressAt = e->position().toPoint();
+        sceneviewerMouseDown(e->buttons(), PressAt);
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(Event);
+        sceneviewerMouseMove(e->buttons(), e->modifiers(), e->position().toPoint());
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        // A right click, not a right-button drag, opens the menu.
+        auto* e = static_cast<QMouseEvent*>(Event);
+        const QPoint at = e->position().toPoint();
+        if (e->button() == Qt::RightButton && e->buttons() == Qt::NoButton &&
+            (at - PressAt).manhattanLength() < 4)
+            PopupMenu1->popup(View->Window->mapToGlobal(at));
+        break;
+    }
+    case QEvent::Wheel:
+        FormMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y());
+        Event->accept();
+        return true;
+    case QEvent::Resize:
+        if (SceneModel)
+            SceneModel->CameraChanged = true;
+        SyncView();
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// --- the view ---
+
+void TRegion3dForm::SetAntiAliasing(const QString& Text)
+{
+    AntiAliasingMode = ParseAntiAliasing(Text);
+}
+
+QString TRegion3dForm::GetAntiAliasing() const
+{
+    return AntiAliasingText(AntiAliasingMode);
+}
+
+QSurfaceFormat TRegion3dForm::ViewFormat() const
+{
+    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 2);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(16);
+    format.setSamples(Samples(AntiAliasingMode));
+    return format;
+}
+
+bool TRegion3dForm::DefaultOpenGLProbe(const QSurfaceFormat& Format, QSurfaceFormat& Actual)
+{
+    QOpenGLContext context;
+    context.setFormat(Format);
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return false;
+    Actual = context.format();
+    context.doneCurrent();
+    return true;
+}
+
+void TRegion3dForm::MakeView()
+{
+    if (ViewTried)
+        return;
+    ViewTried = true;
+    QSurfaceFormat format = ViewFormat();
+    QSurfaceFormat actual;
+    bool ok = ProbeOpenGL && ProbeOpenGL(format, actual);
+    if (ok && format.samples() > 0 && actual.samples() >= 0 && actual.samples() < format.samples())
+        ok = false; // the mode could not be set
+    if (!ok && AntiAliasingMode != TAntiAliasing::Default) {
+        // A mode that cannot be set falls back to the default one.
+        AntiAliasingMode = TAntiAliasing::Default;
+        format = ViewFormat();
+        ok = ProbeOpenGL && ProbeOpenGL(format, actual);
+    }
+    if (!ok) {
+        NoViewLabel->show();
+        return;
+    }
+    // The OpenGL renderer draws wide lines; Qt's newer one does not.
+    if (qEnvironmentVariableIsEmpty("QT3D_RENDERER"))
+        qputenv("QT3D_RENDERER", "opengl");
+    const bool smooth = AntiAliasingMode == TAntiAliasing::Samples2HQ ||
+                        AntiAliasingMode == TAntiAliasing::Samples4HQ;
+    View = std::make_unique<TView>(this, format, smooth);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(1, View->Container, 1);
+    View->Window->installEventFilter(this);
+    if (SceneModel) {
+        // Everything made so far reaches the view at once.
+        for (size_t id = 0; id < SceneModel->Objects().size(); ++id)
+            View->Apply(*SceneModel, int(id));
+        View->Flush(*SceneModel);
+        SceneModel->TakeChanges();
+        SceneModel->CameraChanged = true;
+    }
+}
+
+void TRegion3dForm::SyncView()
+{
+    if (!View || !SceneModel)
+        return;
+    for (int id : SceneModel->TakeChanges())
+        View->Apply(*SceneModel, id);
+    View->Flush(*SceneModel);
+    if (SceneModel->CameraChanged) {
+        View->ApplyCamera(*SceneModel);
+        SceneModel->CameraChanged = false;
+    }
+}
+
+bool TRegion3dForm::AddViewComponent(Qt3DCore::QComponent* Component)
+{
+    if (!View)
+        return false;
+    View->Root->addComponent(Component);
+    return true;
+}
+
+void TRegion3dForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    MakeView();
+    SyncView();
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The "Search Agent" window: mission agents found by up to eleven criteria
+// combined into one statement on map.db, listed with their jumps from a
+// reference system, and the "My Agents" list.  Rows go to the agent
+// inspector, the route planner, the map and the corporation and faction
+// pages.  Main thread only.
+#include "forms/common/reportlist.h"
+#include "model/recordsearch.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TAgent;
+class TCorporation;
+class TFaction;
+class TGalaxy;
+class TRoutePlannerPort;
+class TSystem;
+
+class TSearchAgentForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSearchAgentForm(QWidget* Parent = nullptr);
+
+    // The model searched (not owned; null drops every row).
+    void SetGalaxy(TGalaxy* Galaxy);
+    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
+
+    // What the window asks of others; empty ones do nothing.
+    // The system selected on the map ("selected system").
+    std::function<TSystem*()> SelectedSystem;
+    std::function<void(TAgent*)> OnShowAgent; // the agent inspector
+    std::function<void(TCorporation*)> OnCorporationPage;
+    std::function<void(TFaction*)> OnFactionPage;
+    std::function<void(TAgent*)> OnAddMyAgent; // marks and stores the agent
+    std::function<void()> OnImplantInfo;       // the implant window, modal
+
+    // Fills the drop-downs from the model's lists, then Reset.
+    void FillAgentCriteria();
+    void Reset();
+    // The "Search" button; false when nothing was searched (no criterion,
+    // an unreadable standing) after telling the user.
+    bool SearchAgents();
+    void FillMyAgents();
+    TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+    QLabel* lbCloseTo;
+    // The criteria the controls hold; none (after the message) when the
+    // required standing is not a number.
+    std::optional<TAgentCriteria> Criteria();
+
+    QLineEdit* edName;
+    QComboBox *cbFaction, *cbCorporation, *cbDivision, *cbRegion, *cbConstellation, *cbImplant;
+    QComboBox *opLevel, *opSec, *opQuality, *opRS;
+    QSpinBox *spinLevel, *spinQuality;
+    QComboBox* cbSec;
+    QLineEdit* edRS;
+    QRadioButton *rbAND, *rbOR;
+    QComboBox* cbCloseTo;
+    QTabWidget* PageControl;
+    QTreeWidget* AgentList;
+    QTreeWidget* MyList;
+    QLabel* resultPanel;
+    QLabel* ImplantLink;
+
+    QMenu *AgentMenu, *MyMenu;
+    // Per menu: start, finish, waypoint, select on map, corporation, faction.
+    QList<QAction*> AgentItems, MyItems;
+
+    void PaintCriteria();
+    void ListColumnClick(QTreeWidget* List, int Column);
+    void AgentMenuPopup();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void CreateControls();
+    QMenu* CreateMenu(QTreeWidget* List, QList<QAction*>& Items);
+    QTreeWidgetItem* NewRow(const TAgentRow& Row, const QStringList& Captions);
+    TAgent* SelectedAgent(const QTreeWidget* List) const;
+    void ChooseReferencePlace(bool Region);
+    // Empties every list and drop-down that points at universe records.
+    void DropRecords();
+
+    TGalaxy* Galaxy = nullptr;
+    TRoutePlannerPort* RoutePlanner = nullptr;
+    TReportSort AgentSort, MySort;
+};

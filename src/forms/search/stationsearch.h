@@ -1,0 +1,71 @@
+#pragma once
+// The "Search Station" window: stations found by name, corporation, region,
+// constellation and security (one statement on map.db) and by the services
+// they offer (always AND), listed with their jumps from a reference system,
+// and the "My Stations" list of annotated and grouped stations.  Rows go to
+// the station inspector.  Main thread only.
+#include "forms/common/reportlist.h"
+#include "model/recordsearch.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TGalaxy;
+class TStation;
+class TSystem;
+
+class TStationSearchForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TStationSearchForm(QWidget* Parent = nullptr);
+
+    void SetGalaxy(TGalaxy* Galaxy);
+    // The system selected on the map ("selected system").
+    std::function<TSystem*()> SelectedSystem;
+    std::function<void(TStation*)> OnShowStation; // the station inspector
+
+    void FillStationCriteria();
+    void Reset();
+    bool SearchStations();
+    // "My Stations"; a custom.db that cannot be read is reported.
+    void FillMyStations();
+    TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+    QLabel* lbCloseTo;
+    TStationCriteria Criteria() const;
+
+    QLineEdit* edName;
+    QComboBox *cbCorporation, *cbRegion, *cbConstellation, *opSec, *cbSec, *cbCloseTo;
+    QListWidget* facilityList;
+    QRadioButton *rbAND, *rbOR;
+    QTabWidget* PageControl;
+    QTreeWidget* StationList;
+    QTreeWidget* MyList;
+    QLabel* resultPanel;
+
+    void PaintCriteria();
+    void StationListColumnClick(int Column);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void CreateControls();
+    void ChooseReferencePlace(bool Region);
+    // Empties every list and drop-down that points at universe records.
+    void DropRecords();
+
+    TGalaxy* Galaxy = nullptr;
+    TReportSort Sort;
+};

@@ -1,0 +1,125 @@
+// The owner of the model's parts: builds them, wires their signals together
+// and runs the operations that span more than one of them.
+#include "map/galaxy.h"
+
+#include "dijkstra/dijkstra.h"
+
+TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& ColorsPath,
+                 QObject* Parent)
+    : QObject(Parent), UniverseModel(std::make_unique<TUniverse>(Host, ColorsPath)),
+      RouterModel(std::make_unique<TRouter>(*UniverseModel)),
+      OptionsModel(std::make_unique<TMapOptions>()),
+      ViewModel(std::make_unique<TMapView>(*UniverseModel, MapSurface)),
+      InputModel(std::make_unique<TMapInput>(*UniverseModel, *ViewModel, OptionsModel->Values())),
+      RendererModel(std::make_unique<TMapRenderer>(*UniverseModel, *RouterModel, *ViewModel,
+                                                   *InputModel, OptionsModel->Values())),
+      CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)),
+      PlanModel(std::make_unique<TRoutePlan>()),
+      PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)), HostWindow(Host)
+{
+    TUniverse* universe = UniverseModel.get();
+    universe->PathGraphBuilder = [this](const std::function<bool()>& Stop) {
+        return RouterModel->BuildPathGraph(Stop);
+    };
+    connect(universe, &TUniverse::LoadStarted, this, &TGalaxy::LoadStarted);
+    connect(universe, &TUniverse::Clearing, this, [this] {
+        RouterModel->Reset();
+        InputModel->Forget();
+    });
+    connect(universe, &TUniverse::LoadCompleted, this, &TGalaxy::FinishLoad);
+    connect(universe, &TUniverse::LoadFailed, this, &TGalaxy::LoadFailed);
+    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::Redraw);
+    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::CharactersChanged);
+    // What the map shows of the records the windows edit.
+    connect(this, &TGalaxy::RegionChanged, this, &TGalaxy::Redraw);
+    connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
+    connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
+    connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
+    connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, this, &TGalaxy::FollowRoute);
+    connect(PlannerModel.get(), &TRoutePlanner::ErrorReported, this, &TGalaxy::ErrorReported);
+    connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
+    connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
+
+    RouterModel->SecurityPreference = Options().Values().SecurityPreference;
+    ViewModel->KeepAspect = Options().Values().KeepAspect;
+    connect(OptionsModel.get(), &TMapOptions::Changed, this, &TGalaxy::OptionChanged);
+
+    TMapInput* input = InputModel.get();
+    connect(input, &TMapInput::RedrawNeeded, this, &TGalaxy::Redraw);
+    connect(input, &TMapInput::SystemSelected, this, &TGalaxy::SystemSelected);
+    connect(input, &TMapInput::RegionClicked, this, &TGalaxy::RegionClicked);
+    connect(input, &TMapInput::MouseOverSystem, this, &TGalaxy::MouseOverSystem);
+    connect(input, &TMapInput::ContextMenuRequested, this, &TGalaxy::ContextMenuRequested);
+    connect(input, &TMapInput::CursorRequested, this, &TGalaxy::CursorRequested);
+    connect(input, &TMapInput::FocusRequested, this, &TGalaxy::FocusRequested);
+}
+
+TGalaxy::~TGalaxy()
+{
+    // The jump loader may be building the router's graph: it ends first.
+    UniverseModel->Closing = true;
+    UniverseModel->WaitForLoaders();
+}
+
+void TGalaxy::FollowRoute(bool Zoom)
+{
+    if (Zoom && Options().Values().ZoomToRoute) {
+        const TIntRect r = Router().RouteRect();
+        // A route along one map axis has no area to zoom to: the view stays
+        // and the map is only redrawn.
+        if (r.Right > r.Left && r.Bottom > r.Top) {
+            View().ZoomToRect(r, 0.05);
+            return;
+        }
+    }
+    Redraw();
+}
+
+void TGalaxy::Clear()
+{
+    UniverseModel->Clear();
+}
+
+void TGalaxy::Reload()
+{
+    UniverseModel->Reload();
+    View().ZoomToRect(Universe().MapExtent, 0.05);
+}
+
+void TGalaxy::ShowRegions(const std::function<bool(const TRegion*)>& Visible)
+{
+    bool changed = false;
+    for (const auto& line : Universe().Regions) {
+        const bool show = Visible(line.Object);
+        changed |= line.Object->Visible != show;
+        line.Object->Visible = show;
+    }
+    if (!changed)
+        return;
+    Redraw();
+    Q_EMIT RegionsShown();
+}
+
+void TGalaxy::OptionChanged(TMapOption Option)
+{
+    // The router and the view keep their own copies: headless users set
+    // them directly.
+    if (Option == TMapOption::SecurityPreference) {
+        RouterModel->SecurityPreference = Options().Values().SecurityPreference;
+        if (PlanModel->Count() >= 2)
+            PlannerModel->Recalculate(true);
+    } else if (Option == TMapOption::KeepAspect)
+        ViewModel->KeepAspect = Options().Values().KeepAspect;
+    if (MapOptionInfo(Option).Redraws)
+        Redraw();
+}
+
+void TGalaxy::FinishLoad()
+{
+    RouterModel->SetReady();
+    // A plan set while the graph was being built gets its route now.
+    if (PlanModel->Count() >= 2)
+        PlannerModel->Recalculate();
+    Redraw();
+    Q_EMIT LoadCompleted();
+}
