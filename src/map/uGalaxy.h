@@ -66,32 +66,32 @@ public:
     TIntRect& MapExtent = UniverseModel->MapExtent;
     double& MinLuminosity = UniverseModel->MinLuminosity;
     double& MaxLuminosity = UniverseModel->MaxLuminosity;
-    TObjectList<TSystem>& Systems = UniverseModel->Systems;
+    TRecordList<TSystem>& Systems = UniverseModel->Systems;
     std::vector<TSystem*>& SystemsByID = UniverseModel->SystemsByID;
     int32_t& SystemCount = UniverseModel->SystemCount;
-    TObjectList<TRegion>& Regions = UniverseModel->Regions;
-    TObjectList<TConstellation>& Constellations = UniverseModel->Constellations;
-    TObjectList<Tgroup>& Groups = UniverseModel->Groups;
-    TObjectList<TOfficeGroup>& OfficeGroups = UniverseModel->OfficeGroups;
-    TObjectList<TFaction>& Factions = UniverseModel->Factions;
-    TObjectList<TCorporation>& Corporations = UniverseModel->Corporations;
-    TObjectList<TDivision>& Divisions = UniverseModel->Divisions;
-    TObjectList<TFacility>& Facilities = UniverseModel->Facilities;
-    TObjectList<TOperation>& Operations = UniverseModel->Operations;
-    TObjectList<TImplantType>& ImplantTypes = UniverseModel->ImplantTypes;
-    TObjectList<TImplant>& Implants = UniverseModel->Implants;
+    TRecordList<TRegion>& Regions = UniverseModel->Regions;
+    TRecordList<TConstellation>& Constellations = UniverseModel->Constellations;
+    TRecordList<Tgroup>& Groups = UniverseModel->Groups;
+    TRecordList<TOfficeGroup>& OfficeGroups = UniverseModel->OfficeGroups;
+    TRecordList<TFaction>& Factions = UniverseModel->Factions;
+    TRecordList<TCorporation>& Corporations = UniverseModel->Corporations;
+    TRecordList<TDivision>& Divisions = UniverseModel->Divisions;
+    TRecordList<TFacility>& Facilities = UniverseModel->Facilities;
+    TRecordList<TOperation>& Operations = UniverseModel->Operations;
+    TRecordList<TImplantType>& ImplantTypes = UniverseModel->ImplantTypes;
+    TRecordList<TImplant>& Implants = UniverseModel->Implants;
     TFacility*& MarketFacility = UniverseModel->MarketFacility;
-    std::unique_ptr<TObjectList<TStation>>& Stations = UniverseModel->Stations;
-    std::unique_ptr<TObjectList<TAgent>>& Agents = UniverseModel->Agents;
-    TObjectList<TCharacterLocation>& CharacterLocations = UniverseModel->CharacterLocations;
+    std::unique_ptr<TRecordList<TStation>>& Stations = UniverseModel->Stations;
+    std::unique_ptr<TRecordList<TAgent>>& Agents = UniverseModel->Agents;
+    TCharacterLocations& CharacterLocations = UniverseModel->CharacterLocations();
     uint64_t& CostsVersion = UniverseModel->CostsVersion;
-    std::atomic<bool>& Closing = UniverseModel->Closing;
-    std::atomic<int32_t>& JumpCount = UniverseModel->JumpCount;
-    bool& JumpsLoaded = UniverseModel->JumpsLoaded;
-    bool& StationsLoaded = UniverseModel->StationsLoaded;
-    bool& LoadComplete = UniverseModel->LoadComplete;
-    std::unique_ptr<TColorObj>& Colors = UniverseModel->Colors;
-    TMapColors& MapColors = UniverseModel->MapColors;
+    std::atomic<bool>& Closing = UniverseModel->Loader().Closing;
+    std::atomic<int32_t>& JumpCount = UniverseModel->Loader().JumpCount;
+    bool& JumpsLoaded = UniverseModel->Loader().JumpsLoaded;
+    bool& StationsLoaded = UniverseModel->Loader().StationsLoaded;
+    bool& LoadComplete = UniverseModel->Loader().LoadComplete;
+    TColorObj* const Colors = &UniverseModel->Palette().Colors();
+    const TMapColors& MapColors = UniverseModel->Palette().MapColors();
 
     // --- the universe's operations ---
     // Frees and loads the universe again, then shows all of it.
@@ -149,20 +149,23 @@ public:
     }
     void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden)
     {
-        UniverseModel->SetCharacterLocation(Name, Target, Hidden);
+        UniverseModel->CharacterLocations().Set(Name, Target, Hidden);
     }
     TCharacterLocation* CharacterLocationByName(const QString& Name) const
     {
-        return UniverseModel->CharacterLocationByName(Name);
+        return UniverseModel->CharacterLocations().ByName(Name);
     }
-    void ClearCharacterLocations() { UniverseModel->ClearCharacterLocations(); }
+    void ClearCharacterLocations() { UniverseModel->CharacterLocations().Clear(); }
     // The colour table's colours into the records; ColorsApplied follows
     // and the map redraws.
     void ApplyColors();
-    TColor SecurityColor(double Security) const { return UniverseModel->SecurityColor(Security); }
+    TColor SecurityColor(double Security) const
+    {
+        return UniverseModel->Palette().SecurityColor(Security);
+    }
     void LoaderFailed(const QString& Loader, const QString& Error)
     {
-        UniverseModel->LoaderFailed(Loader, Error);
+        UniverseModel->Loader().LoaderFailed(Loader, Error);
     }
 
     // --- the router's state and operations ---

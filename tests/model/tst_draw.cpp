@@ -305,10 +305,7 @@ private Q_SLOTS:
                             m.System(8, "Hc", 0.5, 20000001, 10000001, 402, 96)};
         // H up and left of C: its name would run under C's character.
         TSystem* h = m.System(9, "Hotel", 0.5, 20000002, 10000001, 320, 340);
-        auto* pilot = new TCharacterLocation;
-        pilot->Name = "Pilotname";
-        pilot->System = m.C;
-        m.Galaxy.CharacterLocations.Add("Pilotname=C", pilot);
+        m.Galaxy.SetCharacterLocation("Pilotname", m.C->Name, false);
         if (route)
             m.SetRoute({m.A, m.B, crowd[0], m.C});
         m.Galaxy.Redraw();
@@ -340,7 +337,6 @@ private Q_SLOTS:
                 }));
         // The names seen are those written: D's name is not on the legend.
         QVERIFY(AnyPixel(m.Image(), legend, Hue(m.Galaxy.MapColors.Legend1)));
-        FreeObjects(m.Galaxy.CharacterLocations);
     }
 
     void namesReadWhenARegionFillsTheView_data()
@@ -426,11 +422,7 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         const auto add = [&](const char* name, TSystem* s, bool hidden) {
-            auto* c = new TCharacterLocation;
-            c->Name = name;
-            c->System = s;
-            c->Hidden = hidden;
-            m.Galaxy.CharacterLocations.Add(QString("%1=%2").arg(name, s->Name), c);
+            m.Galaxy.SetCharacterLocation(name, s->Name, hidden);
         };
         add("Ghost", m.A, true);
         m.CloseUp(m.A);
@@ -452,7 +444,6 @@ private Q_SLOTS:
         m.Galaxy.Options().Set(TMapOption::ShowCharacters, false);
         m.Galaxy.Redraw();
         QVERIFY(!AnyPixel(m.Image(), firstName, Hue(text)));
-        FreeObjects(m.Galaxy.CharacterLocations);
     }
 };
 

@@ -313,12 +313,17 @@ private Q_SLOTS:
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
         // The loaders of the first two loads are still waiting to hand over
         // records of systems the next load frees.
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             galaxy.Reload();
+            // A character of the load before pointed at a system now freed:
+            // the entry went with it.
+            QCOMPARE(galaxy.CharacterLocations.Count(), 0);
+            galaxy.SetCharacterLocation(QStringLiteral("Pilot"), QStringLiteral("Alpha1"), false);
+        }
         QVERIFY(completed.wait(20000));
         // Every loader has ended, so whatever the earlier loads handed over
         // is queued by now: handling the queue shows if any of it counts.
-        galaxy.Universe().WaitForLoaders();
+        galaxy.Universe().Loader().WaitForLoaders();
         QCoreApplication::processEvents();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(host.LoadFinishedCalls, 1);
@@ -328,6 +333,8 @@ private Q_SLOTS:
         QCOMPARE(galaxy.FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
         QCOMPARE(galaxy.FindSystemByName("Alpha1")->Stations.size(),
                  Sys("Alpha1")->Stations.size());
+        QCOMPARE(galaxy.CharacterLocationByName("Pilot")->System,
+                 galaxy.FindSystemByName("Alpha1"));
     }
 
     void openingDatabases()
