@@ -89,7 +89,7 @@ int Pixels(int Points)
 TPrimitives Collect()
 {
     TPrimitives p;
-    const TMapColors& c = G->Universe().MapColors;
+    const TMapColors& c = G->Universe().Palette().MapColors();
     p.Background = Colour(c.Galaxy);
     G->View().UpdateZoomPercent();
     G->View().NoteSystemDrawn();

@@ -138,7 +138,7 @@ void MeasureMemory()
     Memory.RssAfter = bench::StatusKiB("VmRSS");
     Memory.PeakAfter = bench::StatusKiB("VmHWM");
     SystemsLoaded = app->Galaxy().Universe().SystemCount;
-    JumpsLoaded = app->Galaxy().Universe().JumpCount;
+    JumpsLoaded = app->Galaxy().Universe().Loader().JumpCount;
     StationsLoaded =
         app->Galaxy().Universe().Stations ? app->Galaxy().Universe().Stations->Count() : 0;
     StepLog = app->Host().LogLines;

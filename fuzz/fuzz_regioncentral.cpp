@@ -60,9 +60,9 @@ extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv)
     // The background loaders hand their records over through the event loop.
     QElapsedTimer waited;
     waited.start();
-    while (!Fixture->Universe->LoadComplete && waited.elapsed() < 30000)
+    while (!Fixture->Universe->Loader().LoadComplete && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (!Fixture->Universe->LoadComplete)
+    if (!Fixture->Universe->Loader().LoadComplete)
         std::abort();
     return 0;
 }

@@ -156,7 +156,7 @@ TGalaxy& TCorvaneApp::CreateGalaxy(TMapSurface* Surface)
     });
     Q_EMIT GalaxyCreated(Model.get());
     if (!FOptions.ColorsPath.isEmpty())
-        for (const QString& line : Model->Universe().Colors->IgnoredLines())
+        for (const QString& line : Model->Universe().Palette().Colors().IgnoredLines())
             GalaxyHost->Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     Model->Universe().MapConnection = MapDb.get();
     Model->Universe().UserStore = Store.get();
@@ -184,7 +184,7 @@ bool TCorvaneApp::WaitForLoad()
 {
     QElapsedTimer timer;
     timer.start();
-    if (!Model->Universe().LoadComplete && FFailure == TStartFailure::None) {
+    if (!Model->Universe().Loader().LoadComplete && FFailure == TStartFailure::None) {
         QEventLoop loop;
         connect(Model.get(), &TGalaxy::LoadCompleted, &loop, &QEventLoop::quit);
         connect(this, &TCorvaneApp::LoadFailed, &loop, [&loop] { loop.exit(1); });
@@ -194,7 +194,7 @@ bool TCorvaneApp::WaitForLoad()
     FTotalMs = FSynchronousMs + timer.elapsed();
     if (FFailure != TStartFailure::None)
         return false;
-    if (!Model->Universe().LoadComplete)
+    if (!Model->Universe().Loader().LoadComplete)
         return Fail(TStartFailure::Timeout,
                     QStringLiteral("the background loading did not finish in time"));
     return true;

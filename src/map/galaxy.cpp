@@ -18,18 +18,19 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
       PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)), HostWindow(Host)
 {
     TUniverse* universe = UniverseModel.get();
-    universe->PathGraphBuilder = [this](const std::function<bool()>& Stop) {
-        return RouterModel->BuildPathGraph(Stop);
-    };
-    connect(universe, &TUniverse::LoadStarted, this, &TGalaxy::LoadStarted);
+    TUniverseLoader* loader = &universe->Loader();
+    loader->SetPathGraphBuilder(
+        [this](const std::function<bool()>& Stop) { return RouterModel->BuildPathGraph(Stop); });
+    connect(loader, &TUniverseLoader::LoadStarted, this, &TGalaxy::LoadStarted);
     connect(universe, &TUniverse::Clearing, this, [this] {
         RouterModel->Reset();
         InputModel->Forget();
     });
-    connect(universe, &TUniverse::LoadCompleted, this, &TGalaxy::FinishLoad);
-    connect(universe, &TUniverse::LoadFailed, this, &TGalaxy::LoadFailed);
-    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::Redraw);
-    connect(universe, &TUniverse::CharactersChanged, this, &TGalaxy::CharactersChanged);
+    connect(loader, &TUniverseLoader::LoadCompleted, this, &TGalaxy::FinishLoad);
+    connect(loader, &TUniverseLoader::LoadFailed, this, &TGalaxy::LoadFailed);
+    TCharacterLocations* characters = &universe->CharacterLocations();
+    connect(characters, &TCharacterLocations::Changed, this, &TGalaxy::Redraw);
+    connect(characters, &TCharacterLocations::Changed, this, &TGalaxy::CharactersChanged);
     // What the map shows of the records the windows edit.
     connect(this, &TGalaxy::RegionChanged, this, &TGalaxy::Redraw);
     connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
@@ -57,8 +58,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
 TGalaxy::~TGalaxy()
 {
     // The jump loader may be building the router's graph: it ends first.
-    UniverseModel->Closing = true;
-    UniverseModel->WaitForLoaders();
+    UniverseModel->Loader().Closing = true;
+    UniverseModel->Loader().WaitForLoaders();
 }
 
 void TGalaxy::FollowRoute(bool Zoom)

@@ -19,7 +19,7 @@ void TGalaxy::ReloadOfficeGroups()
 
 void TGalaxy::ApplyColors()
 {
-    UniverseModel->ApplyColors();
+    UniverseModel->Palette().ApplyColors();
     Redraw();
     Q_EMIT ColorsApplied();
 }
@@ -110,10 +110,7 @@ void TGalaxy::SetAgentMine(TAgent* Agent, bool Mine)
 
 void TGalaxy::SetCharacterHidden(TCharacterLocation* Character, bool Hidden)
 {
-    if (!Character || Character->Hidden == Hidden)
-        return;
-    Character->Hidden = Hidden;
-    Q_EMIT UniverseModel->CharactersChanged();
+    UniverseModel->CharacterLocations().SetHidden(Character, Hidden);
 }
 
 bool TGalaxy::ReloadRegionCentral(const QString& Path, QString* Error, QStringList* Notes)

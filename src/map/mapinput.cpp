@@ -37,7 +37,7 @@ void TMapInput::MapMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int 
         DragZoomed = false;
     if (TSystem* system = View.SystemAt(X, Y)) {
         SelectSystem(system);
-    } else if (Universe.LoadComplete && HotRegion) {
+    } else if (Universe.Loader().LoadComplete && HotRegion) {
         // Empty map keeps the selection, so a right click still offers it.
         Q_EMIT RegionClicked(HotRegion);
     }

@@ -511,8 +511,9 @@ void TMapRenderer::ClearSurface()
         return;
     TDrawState& d = *Draw;
     d.FlushLines();
-    d.Painter.fillRect(QRect(0, 0, d.ImageW, d.ImageH), ToQColor(Universe.MapColors.Galaxy));
-    d.SetBrush(Universe.MapColors.Galaxy);
+    d.Painter.fillRect(QRect(0, 0, d.ImageW, d.ImageH),
+                       ToQColor(Universe.Palette().MapColors().Galaxy));
+    d.SetBrush(Universe.Palette().MapColors().Galaxy);
 }
 
 void TMapRenderer::DrawHalos()
@@ -540,8 +541,8 @@ void TMapRenderer::DrawMyStation(const TSystem* System)
 
 void TMapRenderer::DrawJumps()
 {
-    if (!Draw || !Draw->Painter.isActive() || !Universe.JumpsLoaded || !Options.ShowJumps ||
-        Input.Dragging)
+    if (!Draw || !Draw->Painter.isActive() || !Universe.Loader().JumpsLoaded ||
+        !Options.ShowJumps || Input.Dragging)
         return;
     TDrawState& d = *Draw;
     const int count = Universe.Systems.Count();
@@ -554,11 +555,11 @@ void TMapRenderer::DrawJumps()
             TColor color;
             if (Options.JumpColorMode == TJumpColorMode::ByType) {
                 if (p->Region != q->Region)
-                    color = Universe.MapColors.RegionJump;
+                    color = Universe.Palette().MapColors().RegionJump;
                 else if (p->Constellation == q->Constellation)
-                    color = Universe.MapColors.SysJump;
+                    color = Universe.Palette().MapColors().SysJump;
                 else
-                    color = Universe.MapColors.ConstJump;
+                    color = Universe.Palette().MapColors().ConstJump;
             } else {
                 color = q->SecurityColorValue;
             }
@@ -633,12 +634,12 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
                     if (dx || dy)
-                        d.Pixel(x + dx, y + dy, Universe.MapColors.MouseOver);
+                        d.Pixel(x + dx, y + dy, Universe.Palette().MapColors().MouseOver);
     } else {
         e = HalfRound(diameter) + 1;
         if (hot) {
             // Filled with the brush the previous marker left: the background.
-            d.SetPen(Universe.MapColors.MouseOver, 2);
+            d.SetPen(Universe.Palette().MapColors().MouseOver, 2);
             d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
         }
         d.SetPen(Outer);
@@ -652,8 +653,9 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
         const int32_t threshold = System->Threshold();
         if (threshold > 1) {
             // A ring with a band from top left to bottom right.
-            const TColor mark =
-                threshold == BlockedThreshold ? Universe.MapColors.Block : Universe.MapColors.Avoid;
+            const TColor mark = threshold == BlockedThreshold
+                                    ? Universe.Palette().MapColors().Block
+                                    : Universe.Palette().MapColors().Avoid;
             d.SetPen(mark);
             d.SetBrush(mark);
             d.Ellipse(x - e, y - e, x + e, y + e);
@@ -667,7 +669,7 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
                                       QPoint(x + e, y + e - band), QPoint(x + e - band, y + e)};
             d.Polygon(points, 4);
         }
-        d.SetBrush(Universe.MapColors.Galaxy);
+        d.SetBrush(Universe.Palette().MapColors().Galaxy);
     }
     // A route system's name was placed before the other names; the other
     // names of route systems are left to the route.
@@ -750,7 +752,7 @@ void TMapRenderer::PlanLabels()
         d.Take(LegendPlace.adjusted(-3, -3, 3, 3), true);
     if (Options.ShowCharacters) {
         QHash<const TSystem*, int> atSystem;
-        for (const auto& line : Universe.CharacterLocations) {
+        for (const auto& line : Universe.CharacterLocations()) {
             const TCharacterLocation* c = line.Object;
             if (c && c->System && !c->Hidden)
                 d.Take(CharacterLabel(c->System, c->Name, ++atSystem[c->System]), true);
@@ -836,14 +838,16 @@ void TMapRenderer::DrawRoute()
         if (i >= 1) {
             const TSystem* next = Router.RoutePath.Objects(i - 1);
             const TColor color = Options.JumpColorMode == TJumpColorMode::ByType
-                                     ? Universe.MapColors.Route
+                                     ? Universe.Palette().MapColors().Route
                                      : next->SecurityColorValue;
             DrawRouteLeg(QPoint(s->MapX, s->MapY), QPoint(next->MapX, next->MapY), 1, color);
         }
         // A route of one system is its own finish: red.
-        const TColor inner = i == 0 ? Red : i == n - 1 ? Lime : Universe.MapColors.RouteName;
-        DrawSystem(s, Universe.MapColors.Route, Universe.MapColors.RouteName, inner,
-                   Options.ShowRouteNames, true);
+        const TColor inner = i == 0       ? Red
+                             : i == n - 1 ? Lime
+                                          : Universe.Palette().MapColors().RouteName;
+        DrawSystem(s, Universe.Palette().MapColors().Route,
+                   Universe.Palette().MapColors().RouteName, inner, Options.ShowRouteNames, true);
     }
 }
 
@@ -908,8 +912,9 @@ void TMapRenderer::DrawLegend()
     const int h = d.TextHeight();
     for (qsizetype k = 0; k < LegendRows.size(); ++k) {
         const int y = LegendPlace.top() + int(k) * h;
-        d.Text(LegendPlace.left(), y, LegendRows[k].first, Universe.MapColors.Legend1);
-        d.Text(LegendPlace.left() + 55, y, LegendRows[k].second, Universe.MapColors.Legend2);
+        d.Text(LegendPlace.left(), y, LegendRows[k].first, Universe.Palette().MapColors().Legend1);
+        d.Text(LegendPlace.left() + 55, y, LegendRows[k].second,
+               Universe.Palette().MapColors().Legend2);
     }
 }
 
@@ -930,7 +935,7 @@ void TMapRenderer::DrawCharacters()
     if (!Options.ShowCharacters)
         return;
     QHash<const TSystem*, int> atSystem;
-    for (const auto& line : Universe.CharacterLocations) {
+    for (const auto& line : Universe.CharacterLocations()) {
         const TCharacterLocation* c = line.Object;
         if (!c || !c->System || c->Hidden)
             continue;
@@ -946,17 +951,17 @@ void TMapRenderer::DrawCharacter(const TSystem* System, const QString& Name, int
     const QPoint p = d.Pos[size_t(System->ListIndex)];
     const int x = p.x(), y = p.y();
     const int e = HalfRound(View.SystemDiameter) + 1;
-    d.SetPen(Universe.MapColors.Character, 2);
+    d.SetPen(Universe.Palette().MapColors().Character, 2);
     d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
     const int c = HalfRound(e + 4);
     d.Ellipse(x - c, y - c, x + c, y + c);
     d.Line(QPoint(x, y - e - 5), QPoint(x, y + e + 5));
     d.Line(QPoint(x - e - 5, y), QPoint(x + e + 5, y));
     d.FlushLines();
-    d.SetPen(Universe.MapColors.Character);
+    d.SetPen(Universe.Palette().MapColors().Character);
 
     const QRect box = CharacterLabel(System, Name, N);
-    d.Text(box.left(), box.top(), Name, Universe.MapColors.CharacterText);
+    d.Text(box.left(), box.top(), Name, Universe.Palette().MapColors().CharacterText);
     PlacedLabels.push_back({TLabelKind::CharacterName, Name, box});
 }
 

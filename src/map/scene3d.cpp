@@ -118,11 +118,11 @@ bool TRegionScene::KindShown(TJumpKind Kind) const
 TColor TRegionScene::KindColor(TJumpKind Kind) const
 {
     switch (Kind) {
-    case TJumpKind::Region: return Galaxy.Universe().MapColors.RegionJump;
-    case TJumpKind::Constellation: return Galaxy.Universe().MapColors.ConstJump;
+    case TJumpKind::Region: return Galaxy.Universe().Palette().MapColors().RegionJump;
+    case TJumpKind::Constellation: return Galaxy.Universe().Palette().MapColors().ConstJump;
     case TJumpKind::System: break;
     }
-    return Galaxy.Universe().MapColors.SysJump;
+    return Galaxy.Universe().Palette().MapColors().SysJump;
 }
 
 bool TRegionScene::OnShownRoute(const TSystem* From, const TJump* Jump) const
@@ -141,7 +141,7 @@ void TRegionScene::StyleLine(TSystem* From, TJump* Jump, bool Force)
     if (id < 0)
         return;
     if (OnShownRoute(From, Jump)) {
-        SetLineStyle(id, Galaxy.Universe().MapColors.Route, RouteWidth, true);
+        SetLineStyle(id, Galaxy.Universe().Palette().MapColors().Route, RouteWidth, true);
         return;
     }
     const TJumpKind kind = JumpKind(Jump, From);

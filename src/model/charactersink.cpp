@@ -4,17 +4,17 @@
 
 void TUniverseCharacterSink::ClearCharacters()
 {
-    Universe.ClearCharacterLocations();
+    Universe.CharacterLocations().Clear();
 }
 
 bool TUniverseCharacterSink::KnowsCharacter(const QString& Name) const
 {
-    return Universe.CharacterLocationByName(Name) != nullptr;
+    return Universe.CharacterLocations().ByName(Name) != nullptr;
 }
 
 void TUniverseCharacterSink::PlaceCharacter(const QString& Name, const QString& Target, bool Hidden)
 {
-    Universe.SetCharacterLocation(Name, Target, Hidden);
+    Universe.CharacterLocations().Set(Name, Target, Hidden);
 }
 
 QSet<QString> TUniverseCharacterSink::SystemNames() const

@@ -1,6 +1,6 @@
 #pragma once
 // The model's side of character tracking: what the tracker finds becomes the
-// universe's character locations; CharactersChanged follows each change.
+// universe's character locations, whose Changed follows each change.
 #include "tracking/charactertracker.h"
 
 class TUniverse;

@@ -5,6 +5,7 @@
 #include "dijkstra/dijkstra.h"
 #include "library/errors.h"
 #include "model/universe.h"
+#include "model/universeloader.h"
 
 #include <QDir>
 #include <QPointer>
@@ -12,17 +13,6 @@
 #include <memory>
 #include <tuple>
 #include <vector>
-
-// Records a loader made and has not handed to the galaxy yet: freed here
-// when the hand-over does not happen (closing, an error).
-template <class T>
-struct TPending {
-    std::vector<T*> Records;
-    TPending() = default;
-    TPending(const TPending&) = delete;
-    TPending& operator=(const TPending&) = delete;
-    ~TPending() { qDeleteAll(Records); }
-};
 
 const char* const AgentsJoinSql =
     "SELECT AG.AgentName, AG.AgentID, AG.Quality, AG.Level, AG.StationID, "
@@ -37,9 +27,12 @@ const char* const AgentsJoinSql =
     "AND   STAT.StationID     = AG.StationID\n"
     "AND   SOL.SolarSystemID  = STAT.SolarSystemID";
 
+TLoaderThread::TLoaderThread(TUniverseLoader* Owner) : Loader(Owner), Universe(Owner->Universe())
+{}
+
 bool TLoaderThread::Stopping() const
 {
-    return Galaxy->Closing.load() || FHandOver.Stopping();
+    return Loader->Closing.load() || FHandOver.Stopping();
 }
 
 void TLoaderThread::Stop()
@@ -49,34 +42,32 @@ void TLoaderThread::Stop()
 
 bool TLoaderThread::RunOnMainThread(std::function<void()> Work)
 {
-    return FHandOver.Run(Galaxy, std::move(Work));
+    return FHandOver.Run(Loader, std::move(Work));
 }
 
 template <class T>
-bool TLoaderThread::HandOver(TPending<T>& Pending, void (TUniverse::*Publish)(std::vector<T*>))
+bool TLoaderThread::HandOver(std::vector<std::unique_ptr<T>>& Records,
+                             void (TUniverse::*Publish)(std::vector<std::unique_ptr<T>>))
 {
-    TUniverse* universe = Galaxy;
-    return RunOnMainThread([universe, &Pending, Publish] {
-        std::vector<T*> records;
-        records.swap(Pending.Records);
-        (universe->*Publish)(std::move(records));
-    });
+    TUniverse* universe = &Universe;
+    return RunOnMainThread(
+        [universe, &Records, Publish] { (universe->*Publish)(std::move(Records)); });
 }
 
 void TLoaderThread::PostToMainThread(std::function<void()> Work)
 {
-    QMetaObject::invokeMethod(Galaxy, std::move(Work), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(Loader, std::move(Work), Qt::QueuedConnection);
 }
 
 void TStationLoader::run()
 {
     try {
-        auto map = Galaxy->MapConnection->OpenAnother();
-        auto custom = Galaxy->UserStore->Another();
+        auto map = Universe.MapConnection->OpenAnother();
+        auto custom = Universe.UserStore->Another();
         if (!map)
             throw ECorvaneError("unable to open the map database");
 
-        TPending<TStation> stations;
+        std::vector<std::unique_ptr<TStation>> stations;
         {
             TQuery q(*map,
                      QStringLiteral(
@@ -87,26 +78,26 @@ void TStationLoader::run()
                 const int32_t systemId = q.Int(4);
                 if (systemId <= 30000000)
                     continue;
-                auto* station = new TStation(Galaxy);
+                auto station = std::make_unique<TStation>(&Universe);
                 station->Name = q.Text(1);
                 station->StationID = q.Int(0);
-                station->Corporation = Galaxy->CorporationByID(q.Int(3));
+                station->Corporation = Universe.CorporationByID(q.Int(3));
                 if (!station->Corporation)
-                    station->Corporation = Galaxy->CorporationByID(-1);
-                station->System = Galaxy->SystemByID(systemId);
-                station->Operation = Galaxy->OperationByID(q.Int(2));
-                stations.Records.push_back(station);
+                    station->Corporation = Universe.CorporationByID(-1);
+                station->System = Universe.SystemByID(systemId);
+                station->Operation = Universe.OperationByID(q.Int(2));
+                stations.push_back(std::move(station));
             }
         }
         if (!HandOver(stations, &TUniverse::PublishStations))
             return;
 
-        TPending<TAgent> agents;
+        std::vector<std::unique_ptr<TAgent>> agents;
         {
             TQuery q(*map, QString::fromLatin1(AgentsJoinSql));
             q.Open();
             while (!Stopping() && q.Next()) {
-                auto* agent = new TAgent;
+                auto agent = std::make_unique<TAgent>();
                 agent->Name = q.Text(0);
                 agent->AgentID = q.Int(1);
                 agent->Quality = q.Int(2);
@@ -114,12 +105,12 @@ void TStationLoader::run()
                 agent->StationID = q.Int(4);
                 agent->CorporationID = q.Int(5);
                 agent->DivisionID = q.Int(6);
-                agent->Station = Galaxy->StationByID(agent->StationID);
+                agent->Station = Universe.StationByID(agent->StationID);
                 agent->SystemID = q.Int(7);
-                agent->System = Galaxy->FoundSystem(agent->SystemID);
-                agent->Division = Galaxy->DivisionByID(agent->DivisionID);
-                agent->Corporation = Galaxy->CorporationByID(agent->CorporationID);
-                agents.Records.push_back(agent);
+                agent->System = Universe.FoundSystem(agent->SystemID);
+                agent->Division = Universe.DivisionByID(agent->DivisionID);
+                agent->Corporation = Universe.CorporationByID(agent->CorporationID);
+                agents.push_back(std::move(agent));
             }
         }
         if (!HandOver(agents, &TUniverse::PublishAgents))
@@ -129,14 +120,14 @@ void TStationLoader::run()
         for (const TUserAgentNote& row : custom->AgentNotes())
             notes.emplace_back(row.AgentID, row.Note, row.MyAgent);
         RunOnMainThread([this, &notes] {
-            Galaxy->ApplyAgentNotes(notes);
-            Galaxy->StationsDone();
+            Loader->ApplyAgentNotes(notes);
+            Loader->StationsDone();
         });
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        PostToMainThread([galaxy = QPointer<TUniverse>(Galaxy), error] {
-            if (galaxy)
-                galaxy->LoaderFailed(QStringLiteral("station loader"), error);
+        PostToMainThread([loader = QPointer<TUniverseLoader>(Loader), error] {
+            if (loader)
+                loader->LoaderFailed(QStringLiteral("station loader"), error);
         });
     }
 }
@@ -144,37 +135,37 @@ void TStationLoader::run()
 void TJumpLoader::run()
 {
     try {
-        Galaxy->JumpCount = 0;
-        PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
+        Loader->JumpCount = 0;
+        PostToMainThread([loader = Loader] { loader->ShowJumpProgress(); });
 
         std::vector<std::pair<TSystem*, TSystem*>> jumps;
         qint64 skipped = 0; // jumps from or to a system that is not loaded
         {
-            auto map = Galaxy->MapConnection->OpenAnother();
+            auto map = Universe.MapConnection->OpenAnother();
             if (!map)
                 throw ECorvaneError("unable to open the map database");
             TQuery q(*map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
             q.Open();
             while (!Stopping() && q.Next()) {
-                TSystem* from = Galaxy->FoundSystem(q.Int(0));
-                TSystem* to = from ? Galaxy->FoundSystem(q.Int(1)) : nullptr;
+                TSystem* from = Universe.FoundSystem(q.Int(0));
+                TSystem* to = from ? Universe.FoundSystem(q.Int(1)) : nullptr;
                 if (!to) {
                     ++skipped;
                     continue;
                 }
                 jumps.emplace_back(from, to);
-                if (++Galaxy->JumpCount % 100 == 0)
-                    PostToMainThread([g = Galaxy] { g->ShowJumpProgress(); });
+                if (++Loader->JumpCount % 100 == 0)
+                    PostToMainThread([loader = Loader] { loader->ShowJumpProgress(); });
             }
         }
         if (Stopping())
             return;
         if (!RunOnMainThread([this, &jumps, skipped] {
-                Galaxy->AttachJumps(jumps);
-                if (skipped && Galaxy->Host())
-                    Galaxy->Host()->Log(
+                Loader->AttachJumps(jumps);
+                if (skipped && Loader->Host())
+                    Loader->Host()->Log(
                         QStringLiteral("%1: %2 skipped: a solar system that is not loaded")
-                            .arg(QDir::toNativeSeparators(Galaxy->MapConnection->Path()),
+                            .arg(QDir::toNativeSeparators(Universe.MapConnection->Path()),
                                  skipped == 1 ? QStringLiteral("1 jump")
                                               : QStringLiteral("%1 jumps").arg(skipped)));
             }))
@@ -182,14 +173,14 @@ void TJumpLoader::run()
 
         // The graph is not read before the path engine stops being busy, so
         // it is built here; the systems' jump lists no longer change.
-        if (!Galaxy->BuildPathGraph([this] { return Stopping(); }))
+        if (!Loader->BuildPathGraph([this] { return Stopping(); }))
             return;
-        RunOnMainThread([this] { Galaxy->JumpsDone(); });
+        RunOnMainThread([this] { Loader->JumpsDone(); });
     } catch (const std::exception& e) {
         const QString error = QString::fromUtf8(e.what());
-        PostToMainThread([galaxy = QPointer<TUniverse>(Galaxy), error] {
-            if (galaxy)
-                galaxy->LoaderFailed(QStringLiteral("jump loader"), error);
+        PostToMainThread([loader = QPointer<TUniverseLoader>(Loader), error] {
+            if (loader)
+                loader->LoaderFailed(QStringLiteral("jump loader"), error);
         });
     }
 }

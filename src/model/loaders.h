@@ -12,11 +12,11 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+class TUniverseLoader;
 class TUniverse;
-template <class T>
-struct TPending;
 
 // The agents with their corporation, division, station and system, as the
 // station loader reads them; agents missing any of those are not returned.
@@ -25,10 +25,9 @@ extern const char* const AgentsJoinSql;
 class TLoaderThread : public QThread {
     Q_OBJECT
 public:
-    explicit TLoaderThread(TUniverse* galaxy) : Galaxy(galaxy) {}
-    TUniverse* Galaxy;
+    explicit TLoaderThread(TUniverseLoader* Owner);
 
-    // Ends the loader's reading and any hand-over it waits for; the galaxy
+    // Ends the loader's reading and any hand-over it waits for; the owner
     // calls it before waiting for the thread. Never blocks.
     void Stop();
 
@@ -36,13 +35,19 @@ protected:
     // Runs Work on the main thread and waits for it; false when the loader
     // was stopped first (Work then never runs).
     bool RunOnMainThread(std::function<void()> Work);
-    // Hands Pending's records to the galaxy's Publish on the main thread;
-    // false (the records stay in Pending, which frees them) when stopped.
+    // Hands Records to the universe's Publish on the main thread; false (the
+    // records stay in Records, whose owner frees them) when stopped.
     template <class T>
-    bool HandOver(TPending<T>& Pending, void (TUniverse::*Publish)(std::vector<T*>));
+    bool HandOver(std::vector<std::unique_ptr<T>>& Records,
+                  void (TUniverse::*Publish)(std::vector<std::unique_ptr<T>>));
     // Posts Work to the main thread without waiting.
     void PostToMainThread(std::function<void()> Work);
     bool Stopping() const;
+
+    TUniverseLoader* const Loader;
+    // The records the loader fills; read on this thread, written on the
+    // main thread only.
+    TUniverse& Universe;
 
 private:
     THandOver FHandOver;

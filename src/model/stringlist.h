@@ -2,10 +2,11 @@
 // An ordered list of (text, object) lines.  The universe keeps its records in
 // such lists: the text is the key others look records up by (a decimal id, a
 // name, or "id=name"), and list order is load order, which decides every
-// tie-break.  The list never owns its objects.
+// tie-break.  TObjectList never owns its objects; TRecordList owns them.
 #include <QString>
 #include <QStringView>
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 template <class T>
@@ -32,6 +33,7 @@ public:
         Lines.insert(Lines.begin() + Index, TLine{Text, Object});
     }
     void Delete(int Index) { Lines.erase(Lines.begin() + Index); }
+    void SetString(int Index, const QString& Text) { Lines[size_t(Index)].Text = Text; }
     void Clear() { Lines.clear(); }
     void Reserve(int n) { Lines.reserve(size_t(n)); }
 
@@ -78,11 +80,60 @@ private:
     std::vector<TLine> Lines;
 };
 
-// Frees every object of a list that owns them, then empties it.
+// A TObjectList that owns its objects: they live as long as their line, and
+// the list hands out plain pointers that stay valid until then.  Objects keep
+// their own allocation, so a pointer never moves while the list grows.
 template <class T>
-void FreeObjects(TObjectList<T>& list)
-{
-    for (const auto& line : list)
-        delete line.Object;
-    list.Clear();
-}
+class TRecordList : private TObjectList<T> {
+    using TView = TObjectList<T>;
+
+public:
+    using TView::begin;
+    using TView::Count;
+    using TView::end;
+    using TView::IndexOf;
+    using TView::IndexOfObject;
+    using TView::IsEmpty;
+    using TView::Last;
+    using TView::Objects;
+    using TView::SetString;
+    using TView::SortCaseInsensitive;
+    using TView::Strings;
+    using TView::Values;
+    using typename TView::TLine;
+
+    // The lines without ownership, for code that reads any object list.
+    const TView& View() const { return *this; }
+
+    // Appends Object's line; returns its index.
+    int Add(const QString& Text, std::unique_ptr<T> Object)
+    {
+        Owned.push_back(std::move(Object));
+        return TView::Add(Text, Owned.back().get());
+    }
+    // Removes the line and frees its object.
+    void Delete(int Index)
+    {
+        const T* object = Objects(Index);
+        TView::Delete(Index);
+        const auto owner = std::find_if(Owned.rbegin(), Owned.rend(),
+                                        [object](const auto& p) { return p.get() == object; });
+        if (owner != Owned.rend())
+            Owned.erase(std::next(owner).base());
+    }
+    // Removes every line and frees every object.
+    void Clear()
+    {
+        TView::Clear();
+        Owned.clear();
+    }
+    void Reserve(int n)
+    {
+        TView::Reserve(n);
+        Owned.reserve(size_t(n));
+    }
+
+private:
+    // In the order added; the lines may be sorted differently.
+    std::vector<std::unique_ptr<T>> Owned;
+};

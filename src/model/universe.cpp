@@ -1,25 +1,21 @@
-// The universe: construction, destruction, record operations, lookups and
-// colours.  Loading is in universe_load.cpp.
+// The universe: construction, destruction, record operations and lookups.
+// Loading is in universe_load.cpp.
 #include "model/universe.h"
 
-#include "db/connection.h"
 #include "db/userstore.h"
-#include "dijkstra/dijkstra.h"
 #include "library/errors.h"
 #include "library/functions.h"
-#include "model/colors.h"
-#include "model/loaders.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 #include <QStringList>
 
 #include <cmath>
 
 namespace {
 
+const char* const GalaxyUnit = "model\\uGalaxy";
+
 template <class T, class Id>
-T* ScanById(const TObjectList<T>& list, Id T::*field, int32_t id)
+T* ScanById(const TRecordList<T>& list, Id T::*field, int32_t id)
 {
     for (const auto& line : list)
         if (line.Object->*field == id)
@@ -149,67 +145,65 @@ QString TAgent::GetFactionName() const
 // ---------------------------------------------------------------- universe
 
 TUniverse::TUniverse(TGalaxyHost* Host, const QString& ColorsPath, QObject* Parent)
-    : QObject(Parent), HostWindow(Host)
-{
-    BuildSecurityScale();
-    // Colours come before any region: a region without a colour of its own
-    // takes the "System" colour.
-    Colors = std::make_unique<TColorObj>();
-    Colors->LoadColors(ColorsPath);
-    ApplyColors();
-}
+    : QObject(Parent),
+      // The palette comes before any region: a region without a colour of
+      // its own takes the "System" colour.
+      PalettePart(std::make_unique<TMapPalette>(ColorsPath)),
+      CharacterPart(std::make_unique<TCharacterLocations>(*this)),
+      LoaderPart(std::make_unique<TUniverseLoader>(*this, Host))
+{}
 
 TUniverse::~TUniverse()
 {
-    Closing = true;
-    WaitForLoaders();
-    FreeRecords();
+    // The loaders read the records until they end.
+    LoaderPart.reset();
 }
 
-void TUniverse::WaitForLoaders()
+void TUniverse::Reload()
 {
-    // A stopped loader gives up the hand-over it waits for, so these waits
-    // end without the main thread running its event loop.
-    for (TLoaderThread* loader : {static_cast<TLoaderThread*>(StationLoader.get()),
-                                  static_cast<TLoaderThread*>(JumpLoader.get())}) {
-        if (loader) {
-            loader->Stop();
-            loader->wait();
-        }
-    }
+    LoaderPart->Reload();
+}
+
+void TUniverse::LoadThresholds()
+{
+    LoaderPart->LoadThresholds();
+}
+
+void TUniverse::ReloadGroups()
+{
+    LoaderPart->ReloadGroups();
+}
+
+void TUniverse::ReloadOfficeGroups()
+{
+    LoaderPart->ReloadOfficeGroups();
 }
 
 void TUniverse::FreeRecords()
 {
-    if (Agents) {
-        FreeObjects(*Agents);
-        Agents.reset();
-    }
-    if (Stations) {
-        FreeObjects(*Stations);
-        Stations.reset();
-    }
+    CharacterPart->Forget();
+    Agents.reset();
+    Stations.reset();
     StationIndex.clear();
     AgentIndex.clear();
     RegionIndex.clear();
     ConstellationIndex.clear();
     CorporationIndex.clear();
     OperationIndex.clear();
-    FreeObjects(Systems);
+    Systems.Clear();
     SystemsByID.clear();
-    FreeObjects(Regions);
-    FreeObjects(Constellations);
-    FreeObjects(Groups);
-    FreeObjects(OfficeGroups);
-    FreeObjects(Factions);
-    FreeObjects(Corporations);
-    FreeObjects(Divisions);
-    FreeObjects(Facilities);
+    Regions.Clear();
+    Constellations.Clear();
+    Groups.Clear();
+    OfficeGroups.Clear();
+    Factions.Clear();
+    Corporations.Clear();
+    Divisions.Clear();
     MarketFacility = nullptr;
-    FreeObjects(Operations);
-    FreeObjects(ImplantTypes);
-    FreeObjects(Implants);
-    FreeObjects(CharacterLocations);
+    Facilities.Clear();
+    Operations.Clear();
+    ImplantTypes.Clear();
+    Implants.Clear();
     SystemCount = 0;
 }
 
@@ -218,6 +212,100 @@ void TUniverse::Clear()
     Q_EMIT Clearing();
     FreeRecords();
     CostsVersion++;
+}
+
+TRegion* TUniverse::AddRegion(int32_t ID, const QString& Name, int32_t Color)
+{
+    auto added = std::make_unique<TRegion>();
+    TRegion* region = added.get();
+    Regions.Add(Name, std::move(added));
+    region->RegionID = ID;
+    region->Name = Name;
+    region->Color = Color > 0 ? TColor(Color) : PalettePart->MapColors().System;
+    if (!RegionIndex.contains(ID))
+        RegionIndex.insert(ID, region);
+    return region;
+}
+
+TConstellation* TUniverse::AddConstellation(int32_t ID, const QString& Name)
+{
+    auto added = std::make_unique<TConstellation>(this);
+    TConstellation* constellation = added.get();
+    Constellations.Add(Name, std::move(added));
+    constellation->ConstellationID = ID;
+    constellation->Name = Name;
+    if (!ConstellationIndex.contains(ID))
+        ConstellationIndex.insert(ID, constellation);
+    return constellation;
+}
+
+TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
+                              int32_t FactionID, double Security, int32_t ConstellationID,
+                              int32_t RegionID, long double dbX, long double dbZ, long double dbY)
+{
+    auto system = std::make_unique<TSystem>(this);
+    system->SystemID = ID;
+    system->Name = Name;
+    system->Security = Security;
+    system->Region = RegionByID(RegionID);
+    if (!system->Region)
+        throw EAssertionFailed(GalaxyUnit);
+    system->Constellation = ConstellationByID(ConstellationID);
+    if (!system->Constellation)
+        throw EAssertionFailed(GalaxyUnit);
+    system->Region->Systems.append(system.get());
+    system->Constellation->Systems.append(system.get());
+    system->SecurityColorValue = PalettePart->SecurityColor(Security);
+    system->FactionID = FactionID;
+    system->Luminosity = Luminosity;
+    system->SetThreshold(Threshold);
+    system->X = dbX;
+    system->Y = dbZ;
+    system->Z = dbY;
+    system->MapX = NormalizeCoordinate(0, system->X);
+    system->MapY = NormalizeCoordinate(1, system->Y);
+    system->MapZ = NormalizeCoordinate(2, system->Z);
+    MapExtent.Left = std::min(MapExtent.Left, system->MapX);
+    MapExtent.Right = std::max(MapExtent.Right, system->MapX);
+    MapExtent.Top = std::min(MapExtent.Top, system->MapY);
+    MapExtent.Bottom = std::max(MapExtent.Bottom, system->MapY);
+    TSystem* result = system.get();
+    result->ListIndex = Systems.Add(QString::number(ID), std::move(system));
+    SystemsByID[size_t(ID - FirstSystemID)] = result;
+    ++SystemCount;
+    return result;
+}
+
+void TUniverse::PublishStations(std::vector<std::unique_ptr<TStation>> Loaded)
+{
+    Stations = std::make_unique<TRecordList<TStation>>();
+    Stations->Reserve(int(Loaded.size()));
+    StationIndex.reserve(qsizetype(Loaded.size()));
+    for (std::unique_ptr<TStation>& owned : Loaded) {
+        TStation* station = owned.get();
+        if (station->System)
+            station->System->Stations.append(station);
+        Stations->Add(QString::number(station->StationID), std::move(owned));
+        if (!StationIndex.contains(station->StationID))
+            StationIndex.insert(station->StationID, station);
+    }
+}
+
+void TUniverse::PublishAgents(std::vector<std::unique_ptr<TAgent>> Loaded)
+{
+    Agents = std::make_unique<TRecordList<TAgent>>();
+    Agents->Reserve(int(Loaded.size()));
+    AgentIndex.reserve(qsizetype(Loaded.size()));
+    for (std::unique_ptr<TAgent>& owned : Loaded) {
+        TAgent* agent = owned.get();
+        if (agent->System)
+            agent->System->Agents.append(agent);
+        if (agent->Station)
+            agent->Station->Agents.append(agent);
+        Agents->Add(QString::number(agent->AgentID), std::move(owned));
+        if (!AgentIndex.contains(agent->AgentID))
+            AgentIndex.insert(agent->AgentID, agent);
+    }
 }
 
 int32_t TUniverse::NormalizeCoordinate(int Axis, long double Value) const
@@ -324,45 +412,4 @@ QString TUniverse::OperationServiceNames(const TOperation* Operation) const
             if ((Operation->Services & line.Object->ServiceID) == line.Object->ServiceID)
                 names << line.Object->Name;
     return names.join(QLatin1Char('\n'));
-}
-
-// ---------------------------------------------------------------- colours
-
-void TUniverse::ApplyColors()
-{
-    const TColorObj& c = *Colors;
-    MapColors.Galaxy = c.GetColor(QStringLiteral("Galaxy"));
-    MapColors.Route = c.GetColor(QStringLiteral("Route"));
-    MapColors.RouteName = c.GetColor(QStringLiteral("RouteName"));
-    MapColors.System = c.GetColor(QStringLiteral("System"));
-    MapColors.RegionJump = c.GetColor(QStringLiteral("RegionJump"));
-    MapColors.ConstJump = c.GetColor(QStringLiteral("ConstJump"));
-    MapColors.SysJump = c.GetColor(QStringLiteral("SysJump"));
-    MapColors.Legend1 = c.GetColor(QStringLiteral("Legend1"));
-    MapColors.Legend2 = c.GetColor(QStringLiteral("Legend2"));
-    MapColors.Block = c.GetColor(QStringLiteral("Block"));
-    MapColors.Avoid = c.GetColor(QStringLiteral("Avoid"));
-    MapColors.MouseOver = c.GetColor(QStringLiteral("MouseOver"));
-    MapColors.Character = c.GetColor(QStringLiteral("Character"));
-    MapColors.CharacterText = c.GetColor(QStringLiteral("CharacterText"));
-}
-
-void TUniverse::BuildSecurityScale()
-{
-    SecurityScale = QImage(100, 10, QImage::Format_RGB32);
-    QPainter painter(&SecurityScale);
-    QLinearGradient gradient(0, 0, 100, 0);
-    gradient.setColorAt(0, QColor(255, 0, 0));
-    gradient.setColorAt(1, QColor(0, 255, 0));
-    painter.fillRect(SecurityScale.rect(), gradient);
-}
-
-TColor TUniverse::SecurityColor(double Security) const
-{
-    // Negative security (null space) reads the reddest column rather than a
-    // pixel left of the scale.
-    qint64 column = std::isnan(Security) ? 0 : RoundHalfEven(100.0L * Security);
-    column = std::clamp<qint64>(column, 0, 99);
-    const QRgb rgb = SecurityScale.pixel(int(column), 0);
-    return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
 }

@@ -1,18 +1,21 @@
 #pragma once
 // The universe: every record of the universe and of the user's groupings,
-// their lists and lookups, the map colours, and the load from map.db and
-// custom.db.
+// their lists and lookups.  Its parts do the rest: the loader fills the
+// records from map.db and custom.db, the character locations point into them,
+// and the palette colours them.
 //
 // TUniverse lives on the main thread.  Two background loaders (uLoaders.h) add
 // stations, agents and jumps after the synchronous load; whatever they link
 // into shared lists is linked by code that runs on the main thread, so the
 // main thread may read every list at any time without a lock.
 #include "library/colortypes.h"
+#include "model/characterlocations.h"
 #include "model/galaxyhost.h"
+#include "model/palette.h"
 #include "model/stringlist.h"
+#include "model/universeloader.h"
 
 #include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -20,18 +23,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
-class TColorObj;
 class TDbConnection;
 class TUniverse;
 class TUserStore;
-class TDijkstra;
-class TGalaxy;
-class TStationLoader;
-class TJumpLoader;
 
 class TRegion;
 class TConstellation;
@@ -46,7 +43,6 @@ class TImplantType;
 class TImplant;
 class TOfficeGroup;
 class Tgroup;
-class TCharacterLocation;
 
 inline constexpr int32_t FirstSystemID = 30000001;
 // The highest solar system id a map.db may hold (the importer's limit too):
@@ -266,21 +262,6 @@ public:
     QString Description;
 };
 
-class TCharacterLocation {
-public:
-    QString Name;
-    TSystem* System = nullptr;
-    bool Hidden = false;
-};
-
-// The drawing colours, read from the colour table by ApplyColors.
-struct TMapColors {
-    TColor Galaxy = 0, Route = 0, RouteName = 0, System = 0;
-    TColor RegionJump = 0, ConstJump = 0, SysJump = 0;
-    TColor Legend1 = 0, Legend2 = 0, Block = 0, Avoid = 0;
-    TColor MouseOver = 0, Character = 0, CharacterText = 0;
-};
-
 // A security status as the program shows it: one decimal ("0.5", "-0.3"),
 // never "-0.0".
 QString FormatSecurity(double Security);
@@ -292,38 +273,43 @@ public:
     // the colour table file ("colors.cfg" in the program folder); it is
     // created with the defaults when missing.
     TUniverse(TGalaxyHost* Host, const QString& ColorsPath, QObject* Parent = nullptr);
-    ~TUniverse() override; // sets Closing and waits for the loaders to end
+    ~TUniverse() override; // stops the loaders and waits for them first
+
+    // --- the parts ---
+    // Loads the records from the databases (synchronous steps, then two
+    // background loaders).
+    TUniverseLoader& Loader() const { return *LoaderPart; }
+    // Where the player's characters are; cleared with the records.
+    TCharacterLocations& CharacterLocations() const { return *CharacterPart; }
+    // The colour table, the map's drawing colours and the security colours.
+    TMapPalette& Palette() const { return *PalettePart; }
 
     // --- connections (set by the owner right after construction) ---
     TDbConnection* MapConnection = nullptr;
     TUserStore* UserStore = nullptr; // custom.db: every read and write of the user's data
 
-    // --- loading ---
+    // --- loading (done by Loader(); these are its operations callers use) ---
     // Frees every record and loads them again; the loaders then finish in
-    // the background (LoadCompleted or LoadFailed).
+    // the background (the loader's LoadCompleted or LoadFailed).
     void Reload();
-    void LoadUniverse();
-    void LoadGroups();
-    void LoadOfficeGroups();
-    void LoadFactions();
-    void LoadCorporations();
-    void LoadDivisions();
-    void LoadFacilities();
-    void LoadOperations();
-    void LoadImplants();
-    void LoadRegions();
-    void LoadConstellations();
-    void LoadSystems();
-    void LoadStationOffices();
+    // The route thresholds, system groups and station groups as custom.db
+    // holds them now.
     void LoadThresholds();
     void ReloadGroups();
     void ReloadOfficeGroups();
+
+    // --- records ---
     TRegion* AddRegion(int32_t ID, const QString& Name, int32_t Color);
     TConstellation* AddConstellation(int32_t ID, const QString& Name);
     TSystem* AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
                        int32_t FactionID, double Security, int32_t ConstellationID,
                        int32_t RegionID, long double dbX, long double dbZ, long double dbY);
-    // Frees every record; the records' users must drop their pointers first.
+    // The station and agent records the station loader read, linked into
+    // their systems and stations; main thread only.
+    void PublishStations(std::vector<std::unique_ptr<TStation>> Loaded);
+    void PublishAgents(std::vector<std::unique_ptr<TAgent>> Loaded);
+    // Frees every record (Clearing first: the records' users drop their
+    // pointers) and the character locations that point to them.
     void Clear();
     // A system's map coordinate on Axis (0 x, 1 y, 2 z): 0 .. 1,000,000
     // across the universe's extent.
@@ -331,6 +317,9 @@ public:
 
     // --- lookups (null when nothing matches) ---
     TSystem* SystemByID(int32_t ID) const; // throws "System ID out of bounds" for ID <= 30000000
+    // SystemByID for ids read from files, where anything below the first
+    // system id means none.
+    TSystem* FoundSystem(int32_t ID) const;
     TSystem* FindSystemByName(const QString& Name) const;
     TRegion* RegionByID(int32_t ID) const;
     TConstellation* ConstellationByID(int32_t ID) const;
@@ -346,95 +335,39 @@ public:
     bool OperationHasService(int32_t OperationID, int32_t ServiceID) const;
     QString OperationServiceNames(const TOperation* Operation) const;
 
-    // --- records ---
+    // --- the records, each list owning its records, in load order ---
     TDims Dims;
     TIntRect MapExtent;
     double MinLuminosity = 0, MaxLuminosity = 0;
-    TObjectList<TSystem> Systems;
-    std::vector<TSystem*> SystemsByID;
+    TRecordList<TSystem> Systems;
+    std::vector<TSystem*> SystemsByID; // by SystemID - FirstSystemID; null where none
     int32_t SystemCount = 0;
-    TObjectList<TRegion> Regions;
-    TObjectList<TConstellation> Constellations;
-    TObjectList<Tgroup> Groups;
-    TObjectList<TOfficeGroup> OfficeGroups;
-    TObjectList<TFaction> Factions;
-    TObjectList<TCorporation> Corporations;
-    TObjectList<TDivision> Divisions;
-    TObjectList<TFacility> Facilities;
-    TObjectList<TOperation> Operations;
-    TObjectList<TImplantType> ImplantTypes;
-    TObjectList<TImplant> Implants;
+    TRecordList<TRegion> Regions;
+    TRecordList<TConstellation> Constellations;
+    TRecordList<Tgroup> Groups;
+    TRecordList<TOfficeGroup> OfficeGroups;
+    TRecordList<TFaction> Factions;
+    TRecordList<TCorporation> Corporations;
+    TRecordList<TDivision> Divisions;
+    TRecordList<TFacility> Facilities;
+    TRecordList<TOperation> Operations;
+    TRecordList<TImplantType> ImplantTypes;
+    TRecordList<TImplant> Implants;
     TFacility* MarketFacility = nullptr;
     // Null until the station loader publishes them.
-    std::unique_ptr<TObjectList<TStation>> Stations;
-    std::unique_ptr<TObjectList<TAgent>> Agents;
-    TObjectList<TCharacterLocation> CharacterLocations; // "name=target", in order first seen
-    // Creates or updates a character's entry (names ignore letter case); the
-    // system is the one named Target, or none.  Emits CharactersChanged.
-    void SetCharacterLocation(const QString& Name, const QString& Target, bool Hidden);
-    TCharacterLocation* CharacterLocationByName(const QString& Name) const;
-    // Emits CharactersChanged when there were any.
-    void ClearCharacterLocations();
+    std::unique_ptr<TRecordList<TStation>> Stations;
+    std::unique_ptr<TRecordList<TAgent>> Agents;
 
     // Bumped whenever a threshold changes; kept searches compare it.
     uint64_t CostsVersion = 0;
 
-    // --- background loading ---
-    std::atomic<bool> Closing{false};
-    std::atomic<int32_t> JumpCount{0};
-    bool JumpsLoaded = false;
-    bool StationsLoaded = false;
-    bool LoadComplete = false;
-    void StartStationLoader();
-    void StartJumpLoader();
-    // Main-thread hand-overs of the loaders.
-    void PublishStations(std::vector<TStation*> Loaded);
-    void PublishAgents(std::vector<TAgent*> Loaded);
-    void ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes);
-    void AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps);
-    void StationsDone();
-    void JumpsDone();
-    void ShowJumpProgress();
-    void LoaderFailed(const QString& Loader, const QString& Error);
-    // Builds the path graph from the attached jumps; run by the jump loader
-    // on its own thread through PathGraphBuilder, which the owner sets (the
-    // router's).  False when Stop said so first.
-    bool BuildPathGraph(const std::function<bool()>& Stop);
-    std::function<bool(const std::function<bool()>&)> PathGraphBuilder;
-    // Waits (without blocking the main thread) until both loaders ended.
-    void WaitForLoaders();
-
-    // --- colours ---
-    std::unique_ptr<TColorObj> Colors;
-    TMapColors MapColors;
-    void ApplyColors();
-    QImage SecurityScale;
-    void BuildSecurityScale();
-    TColor SecurityColor(double Security) const;
-
-    TGalaxyHost* Host() const { return HostWindow; }
-
 Q_SIGNALS:
-    // Reload started (before Clearing).
-    void LoadStarted();
     // Every record is about to be freed: drop all pointers to them.
     void Clearing();
-    // Both loaders have finished: searches, routes and jumps are available.
-    void LoadCompleted();
-    // A background loader stopped on an error; the load will not complete.
-    void LoadFailed(const QString& Error);
-    // A character's location or visibility changed.
-    void CharactersChanged();
 
 private:
-    void TimedStep(const QString& Status, const QString& LogFormat, void (TUniverse::*Step)());
-    void FinishLoad();
     void FreeRecords();
-    TSystem* FoundSystem(int32_t ID) const; // SystemByID for ids read from custom.db
 
-    TGalaxyHost* HostWindow;
-    std::unique_ptr<TStationLoader> StationLoader;
-    std::unique_ptr<TJumpLoader> JumpLoader;
     // Indexes by id, giving what a scan of the list in order would give (the
     // first record of an id).  Every system, station and agent row is linked
     // through them while loading.
@@ -444,6 +377,12 @@ private:
     QHash<int32_t, TConstellation*> ConstellationIndex;
     QHash<int32_t, TCorporation*> CorporationIndex;
     QHash<int32_t, TOperation*> OperationIndex;
-    friend class TStationLoader;
-    friend class TJumpLoader;
+    // The loader fills the records and keeps the indexes with them.
+    friend class TUniverseLoader;
+
+    // Declared last: destroyed first, the loader stopping its threads
+    // before any record goes.
+    std::unique_ptr<TMapPalette> PalettePart;
+    std::unique_ptr<TCharacterLocations> CharacterPart;
+    std::unique_ptr<TUniverseLoader> LoaderPart;
 };

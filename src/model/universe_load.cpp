@@ -1,5 +1,6 @@
-// The synchronous load of the universe and the reloads of the user's data.
-#include "model/universe.h"
+// The universe loader: the synchronous load of the universe, the reloads of
+// the user's data and the main thread's side of the background loaders.
+#include "model/universeloader.h"
 
 #include "db/connection.h"
 #include "db/userstore.h"
@@ -7,6 +8,7 @@
 #include "library/errors.h"
 #include "library/functions.h"
 #include "model/loaders.h"
+#include "model/universe.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-const char* const GalaxyUnit = "model\\uGalaxy";
 
 // factionID columns may be empty; empty or not a number reads as -1.
 int32_t FactionIdFromText(const QVariant& value)
@@ -62,21 +62,89 @@ QString Nnsszzz(const QElapsedTimer& timer)
     return FormatDuration(timer.elapsed());
 }
 
+void FillGroup(Tgroup& Group, const TUserGroup& Row)
+{
+    Group.ID = Row.ID;
+    Group.Name = Row.Name;
+    Group.Description = Row.Description;
+}
+
+void FillGroup(TOfficeGroup& Group, const TUserOfficeGroup& Row)
+{
+    Group.ID = Row.ID;
+    Group.Name = Row.Name;
+    Group.Color = Row.Color;
+}
+
+// Brings List to Rows (by ID): a group keeps its record, and the pointers to
+// it, when it changes; a new group is added at the end; a group gone from
+// Rows is detached from its members (Detach) and freed.
+template <class TGroup, class TRow, class TDetach>
+void SyncGroups(TRecordList<TGroup>& List, const std::vector<TRow>& Rows, TDetach Detach)
+{
+    QSet<int32_t> present;
+    for (const TRow& row : Rows) {
+        present.insert(row.ID);
+        TGroup* group = nullptr;
+        for (const auto& line : List)
+            if (line.Object->ID == row.ID) {
+                group = line.Object;
+                break;
+            }
+        if (!group) {
+            auto added = std::make_unique<TGroup>();
+            group = added.get();
+            List.Add(QString::number(row.ID), std::move(added));
+        }
+        FillGroup(*group, row);
+    }
+    for (int i = List.Count() - 1; i >= 0; --i) {
+        const TGroup* group = List.Objects(i);
+        if (present.contains(group->ID))
+            continue;
+        Detach(group);
+        List.Delete(i);
+    }
+}
+
 } // namespace
 
-void TUniverse::Reload()
+TUniverseLoader::TUniverseLoader(TUniverse& Universe, TGalaxyHost* Host, QObject* Parent)
+    : QObject(Parent), Records(Universe), HostWindow(Host)
+{}
+
+TUniverseLoader::~TUniverseLoader()
+{
+    Closing = true;
+    WaitForLoaders();
+}
+
+void TUniverseLoader::WaitForLoaders()
+{
+    // A stopped loader gives up the hand-over it waits for, so these waits
+    // end without the main thread running its event loop.
+    for (TLoaderThread* loader : {static_cast<TLoaderThread*>(StationLoader.get()),
+                                  static_cast<TLoaderThread*>(JumpLoader.get())}) {
+        if (loader) {
+            loader->Stop();
+            loader->wait();
+        }
+    }
+}
+
+void TUniverseLoader::Reload()
 {
     // Loaders of an earlier load still read the records about to be freed:
     // they are stopped, and their hand-overs dropped, first.
     WaitForLoaders();
     LoadComplete = false;
     Q_EMIT LoadStarted();
-    Clear();
+    Records.Clear();
     LoadUniverse();
 }
 
-void TUniverse::TimedStep(const QString& Status, const QString& LogFormat,
-                          void (TUniverse::*Step)())
+void TUniverseLoader::TimedStep(const QString& Status, const QString& LogFormat,
+                                void (TUniverseLoader::*Step)())
 {
     if (HostWindow)
         HostWindow->SetStatusText(Status, true);
@@ -87,266 +155,249 @@ void TUniverse::TimedStep(const QString& Status, const QString& LogFormat,
         HostWindow->Log(LogFormat.arg(Nnsszzz(timer)));
 }
 
-void TUniverse::LoadUniverse()
+void TUniverseLoader::LoadUniverse()
 {
     TimedStep(QStringLiteral("loading groups.."), QStringLiteral("load groups took %1"),
-              &TUniverse::LoadGroups);
+              &TUniverseLoader::LoadGroups);
     LoadOfficeGroups();
     TimedStep(QStringLiteral("loading factions.."), QStringLiteral("load factions took %1"),
-              &TUniverse::LoadFactions);
+              &TUniverseLoader::LoadFactions);
     TimedStep(QStringLiteral("loading corporations.."), QStringLiteral("load corporations took %1"),
-              &TUniverse::LoadCorporations);
+              &TUniverseLoader::LoadCorporations);
     TimedStep(QStringLiteral("loading divisions.."), QStringLiteral("load divisions took %1"),
-              &TUniverse::LoadDivisions);
+              &TUniverseLoader::LoadDivisions);
     TimedStep(QStringLiteral("loading facilities.."), QStringLiteral("load facilities took %1"),
-              &TUniverse::LoadFacilities);
+              &TUniverseLoader::LoadFacilities);
     TimedStep(QStringLiteral("loading operations.."), QStringLiteral("load operations took %1"),
-              &TUniverse::LoadOperations);
+              &TUniverseLoader::LoadOperations);
     TimedStep(QStringLiteral("loading implants.."), QStringLiteral("load implants took %1"),
-              &TUniverse::LoadImplants);
+              &TUniverseLoader::LoadImplants);
     TimedStep(QStringLiteral("loading regions.."), QStringLiteral("load regions took %1"),
-              &TUniverse::LoadRegions);
+              &TUniverseLoader::LoadRegions);
     TimedStep(QStringLiteral("loading constellations.."),
-              QStringLiteral("load constellations took %1"), &TUniverse::LoadConstellations);
+              QStringLiteral("load constellations took %1"), &TUniverseLoader::LoadConstellations);
     TimedStep(QStringLiteral("loading systems.."), QStringLiteral("load systems took %1"),
-              &TUniverse::LoadSystems);
+              &TUniverseLoader::LoadSystems);
     if (HostWindow)
         HostWindow->SetStatusText(QStringLiteral("working.."), false);
     StartStationLoader();
     StartJumpLoader();
 }
 
-void TUniverse::LoadGroups()
+void TUniverseLoader::LoadGroups()
 {
-    for (const TUserGroup& row : UserStore->Groups()) {
-        auto* group = new Tgroup;
-        group->ID = row.ID;
-        group->Name = row.Name;
-        group->Description = row.Description;
-        Groups.Add(QString::number(group->ID), group);
+    for (const TUserGroup& row : Records.UserStore->Groups()) {
+        auto group = std::make_unique<Tgroup>();
+        FillGroup(*group, row);
+        Records.Groups.Add(QString::number(row.ID), std::move(group));
     }
 }
 
-void TUniverse::LoadOfficeGroups()
+void TUniverseLoader::LoadOfficeGroups()
 {
-    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
-        auto* group = new TOfficeGroup;
-        group->ID = row.ID;
-        group->Name = row.Name;
-        group->Color = row.Color;
-        OfficeGroups.Add(QString::number(group->ID), group);
+    for (const TUserOfficeGroup& row : Records.UserStore->OfficeGroups()) {
+        auto group = std::make_unique<TOfficeGroup>();
+        FillGroup(*group, row);
+        Records.OfficeGroups.Add(QString::number(row.ID), std::move(group));
     }
 }
 
-void TUniverse::LoadFactions()
+void TUniverseLoader::LoadFactions()
 {
-    FreeObjects(Factions);
-    TQuery q(*MapConnection, QStringLiteral("select factionID, factionName from factions"));
+    Records.Factions.Clear();
+    TQuery q(*Records.MapConnection, QStringLiteral("select factionID, factionName from factions"));
     q.Open();
     while (q.Next()) {
-        auto* faction = new TFaction;
+        auto faction = std::make_unique<TFaction>();
         faction->FactionID = q.Int(0);
         faction->Name = q.Text(1);
-        Factions.Add(QStringLiteral("%1=%2").arg(faction->FactionID).arg(faction->Name), faction);
+        const QString text = QStringLiteral("%1=%2").arg(faction->FactionID).arg(faction->Name);
+        Records.Factions.Add(text, std::move(faction));
     }
 }
 
-void TUniverse::LoadCorporations()
+void TUniverseLoader::LoadCorporations()
 {
-    FreeObjects(Corporations);
-    CorporationIndex.clear();
-    TQuery q(*MapConnection,
+    Records.Corporations.Clear();
+    Records.CorporationIndex.clear();
+    TQuery q(*Records.MapConnection,
              QStringLiteral("select corporationID, corporationName from corporations"));
     q.Open();
     while (q.Next()) {
-        auto* corp = new TCorporation;
+        auto corp = std::make_unique<TCorporation>();
         corp->CorporationID = q.Int(0);
         corp->Name = q.Text(1);
-        Corporations.Add(corp->Name, corp);
+        const QString text = corp->Name;
+        Records.Corporations.Add(text, std::move(corp));
     }
-    Corporations.SortCaseInsensitive();
-    auto* unknown = new TCorporation;
+    Records.Corporations.SortCaseInsensitive();
+    auto unknown = std::make_unique<TCorporation>();
     unknown->CorporationID = -1;
     unknown->Name = QStringLiteral("unknown");
-    Corporations.Add(QStringLiteral("%1=%2").arg(-1).arg(unknown->Name), unknown);
-    CorporationIndex.clear();
-    for (const auto& line : Corporations)
-        if (!CorporationIndex.contains(line.Object->CorporationID))
-            CorporationIndex.insert(line.Object->CorporationID, line.Object);
+    const QString unknownText = QStringLiteral("%1=%2").arg(-1).arg(unknown->Name);
+    Records.Corporations.Add(unknownText, std::move(unknown));
+    Records.CorporationIndex.clear();
+    for (const auto& line : Records.Corporations)
+        if (!Records.CorporationIndex.contains(line.Object->CorporationID))
+            Records.CorporationIndex.insert(line.Object->CorporationID, line.Object);
 
     // Each corporation's faction is that of its first row (in row order), read
     // in one pass instead of a statement per corporation.
     QHash<int32_t, int32_t> factionOf;
-    factionOf.reserve(Corporations.Count());
-    TQuery faction(*MapConnection, QStringLiteral("select CorporationID, FactionID from "
-                                                  "factionCorporations order by rowid"));
+    factionOf.reserve(Records.Corporations.Count());
+    TQuery faction(*Records.MapConnection, QStringLiteral("select CorporationID, FactionID from "
+                                                          "factionCorporations order by rowid"));
     faction.Open();
     while (faction.Next()) {
         const int32_t corporation = faction.Int(0);
         if (!factionOf.contains(corporation))
             factionOf.insert(corporation, faction.Int(1));
     }
-    for (const auto& line : Corporations) {
+    for (const auto& line : Records.Corporations) {
         const auto found = factionOf.constFind(line.Object->CorporationID);
-        line.Object->Faction = found == factionOf.cend() ? nullptr : FactionByID(*found);
+        line.Object->Faction = found == factionOf.cend() ? nullptr : Records.FactionByID(*found);
     }
 }
 
-void TUniverse::LoadDivisions()
+void TUniverseLoader::LoadDivisions()
 {
-    FreeObjects(Divisions);
-    TQuery q(*MapConnection, QStringLiteral("select DivisionID, DivisionName from divisions"));
+    Records.Divisions.Clear();
+    TQuery q(*Records.MapConnection,
+             QStringLiteral("select DivisionID, DivisionName from divisions"));
     q.Open();
     while (q.Next()) {
-        auto* division = new TDivision;
+        auto division = std::make_unique<TDivision>();
         division->DivisionID = q.Int(0);
         division->Name = q.Text(1);
-        Divisions.Add(QStringLiteral("%1=%2").arg(division->DivisionID).arg(division->Name),
-                      division);
+        const QString text = QStringLiteral("%1=%2").arg(division->DivisionID).arg(division->Name);
+        Records.Divisions.Add(text, std::move(division));
     }
 }
 
-void TUniverse::LoadFacilities()
+void TUniverseLoader::LoadFacilities()
 {
-    FreeObjects(Facilities);
-    MarketFacility = nullptr;
-    TQuery q(*MapConnection, QStringLiteral("select serviceID, serviceName from stationServices"));
+    Records.Facilities.Clear();
+    Records.MarketFacility = nullptr;
+    TQuery q(*Records.MapConnection,
+             QStringLiteral("select serviceID, serviceName from stationServices"));
     q.Open();
     while (q.Next()) {
-        auto* facility = new TFacility;
+        auto facility = std::make_unique<TFacility>();
         facility->ServiceID = q.Int(0);
         facility->Name = q.Text(1);
-        Facilities.Add(QStringLiteral("%1=%2").arg(facility->ServiceID).arg(facility->Name),
-                       facility);
         if (facility->Name.toLower() == QLatin1String("market"))
-            MarketFacility = facility;
+            Records.MarketFacility = facility.get();
+        const QString text = QStringLiteral("%1=%2").arg(facility->ServiceID).arg(facility->Name);
+        Records.Facilities.Add(text, std::move(facility));
     }
 }
 
-void TUniverse::LoadOperations()
+void TUniverseLoader::LoadOperations()
 {
-    FreeObjects(Operations);
-    OperationIndex.clear();
-    TQuery q(*MapConnection, QStringLiteral("select operationID, sum(serviceID) from "
-                                            "stationOperationServices group by operationID"));
+    Records.Operations.Clear();
+    Records.OperationIndex.clear();
+    TQuery q(*Records.MapConnection,
+             QStringLiteral("select operationID, sum(serviceID) from "
+                            "stationOperationServices group by operationID"));
     q.Open();
     while (q.Next()) {
-        auto* op = new TOperation;
+        auto op = std::make_unique<TOperation>();
         op->OperationID = q.Int(0);
         op->Services = q.Int(1);
-        Operations.Add(QString::number(op->OperationID), op);
-        if (!OperationIndex.contains(op->OperationID))
-            OperationIndex.insert(op->OperationID, op);
+        if (!Records.OperationIndex.contains(op->OperationID))
+            Records.OperationIndex.insert(op->OperationID, op.get());
+        const QString text = QString::number(op->OperationID);
+        Records.Operations.Add(text, std::move(op));
     }
 }
 
-void TUniverse::LoadImplants()
+void TUniverseLoader::LoadImplants()
 {
-    FreeObjects(ImplantTypes);
-    TQuery q(*MapConnection,
+    Records.ImplantTypes.Clear();
+    TQuery q(*Records.MapConnection,
              QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
     q.Open();
     while (q.Next()) {
-        auto* type = new TImplantType;
+        auto type = std::make_unique<TImplantType>();
         type->ImplantID = q.Int(0);
         type->Name = q.Text(1);
         type->Attribute = q.Text(2);
         type->Bonus = q.Int(3);
-        ImplantTypes.Add(type->Name, type);
+        const QString text = type->Name;
+        Records.ImplantTypes.Add(text, std::move(type));
     }
-    FreeObjects(Implants);
+    Records.Implants.Clear();
     q.SetSql(
         QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
     q.Open();
     while (q.Next()) {
-        TImplantType* type = ImplantTypeByID(q.Int(1));
+        TImplantType* type = Records.ImplantTypeByID(q.Int(1));
         if (!type)
             continue;
         ++type->OfferCount;
-        auto* implant = new TImplant;
+        auto implant = std::make_unique<TImplant>();
         implant->ImplantType = type;
-        implant->Corporation = CorporationByID(q.Int(0));
+        implant->Corporation = Records.CorporationByID(q.Int(0));
         implant->AgentLevel = q.Int(2);
-        Implants.Add(QString(), implant);
+        Records.Implants.Add(QString(), std::move(implant));
     }
 }
 
-void TUniverse::LoadRegions()
+void TUniverseLoader::LoadRegions()
 {
-    TQuery q(*MapConnection, QStringLiteral("select regionID, regionName, color from regions"));
+    TQuery q(*Records.MapConnection,
+             QStringLiteral("select regionID, regionName, color from regions"));
     q.Open();
     while (q.Next())
-        AddRegion(q.Int(0), q.Text(1), q.Int(2));
+        Records.AddRegion(q.Int(0), q.Text(1), q.Int(2));
 }
 
-TRegion* TUniverse::AddRegion(int32_t ID, const QString& Name, int32_t Color)
+void TUniverseLoader::LoadConstellations()
 {
-    auto* region = new TRegion;
-    Regions.Add(Name, region);
-    region->RegionID = ID;
-    region->Name = Name;
-    region->Color = Color > 0 ? TColor(Color) : MapColors.System;
-    if (!RegionIndex.contains(ID))
-        RegionIndex.insert(ID, region);
-    return region;
-}
-
-TConstellation* TUniverse::AddConstellation(int32_t ID, const QString& Name)
-{
-    auto* constellation = new TConstellation(this);
-    Constellations.Add(Name, constellation);
-    constellation->ConstellationID = ID;
-    constellation->Name = Name;
-    if (!ConstellationIndex.contains(ID))
-        ConstellationIndex.insert(ID, constellation);
-    return constellation;
-}
-
-void TUniverse::LoadConstellations()
-{
-    TQuery q(*MapConnection, QStringLiteral("select constellationID, constellationName, X, Y, Z, "
-                                            "regionID, factionID from constellations"));
+    TQuery q(*Records.MapConnection,
+             QStringLiteral("select constellationID, constellationName, X, Y, Z, "
+                            "regionID, factionID from constellations"));
     q.Open();
     while (q.Next()) {
-        TConstellation* c = AddConstellation(q.Int(0), q.Text(1));
+        TConstellation* c = Records.AddConstellation(q.Int(0), q.Text(1));
         c->X = q.Double(2);
         c->Y = q.Double(3);
         c->Z = q.Double(4);
-        c->Region = RegionByID(q.Int(5));
+        c->Region = Records.RegionByID(q.Int(5));
         if (c->Region)
             c->Region->Constellations.append(c);
         c->FactionID = FactionIdFromText(q.Value(6));
         if (c->FactionID >= 0)
-            c->FactionName = Factions.Values(QString::number(c->FactionID));
+            c->FactionName = Records.Factions.Values(QString::number(c->FactionID));
     }
 }
 
-void TUniverse::LoadSystems()
+void TUniverseLoader::LoadSystems()
 {
-    TQuery extents(*MapConnection,
+    TQuery extents(*Records.MapConnection,
                    QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), "
                                   "max(solarSystemId), min(luminosity), max(luminosity), "
                                   "min(solarSystemId) from solarSystems") +
                        QLatin1String(SoundSystemRows));
     extents.Open();
     if (extents.Next()) {
-        Dims.MinX = extents.Double(0);
-        Dims.MaxX = extents.Double(1);
-        Dims.MinZ = extents.Double(4);
-        Dims.MaxZ = extents.Double(5);
-        Dims.MinY = extents.Double(2);
-        Dims.MaxY = extents.Double(3);
-        MinLuminosity = extents.Double(7);
-        MaxLuminosity = extents.Double(8);
+        Records.Dims.MinX = extents.Double(0);
+        Records.Dims.MaxX = extents.Double(1);
+        Records.Dims.MinZ = extents.Double(4);
+        Records.Dims.MaxZ = extents.Double(5);
+        Records.Dims.MinY = extents.Double(2);
+        Records.Dims.MaxY = extents.Double(3);
+        Records.MinLuminosity = extents.Double(7);
+        Records.MaxLuminosity = extents.Double(8);
         // An empty table gives no maximum: no slots at all.
         const qint64 slotCount = extents.IsNull(6) ? 0 : extents.Int64(6) - FirstSystemID + 1;
-        SystemsByID.assign(size_t(std::max<qint64>(slotCount, 0)), nullptr);
+        Records.SystemsByID.assign(size_t(std::max<qint64>(slotCount, 0)), nullptr);
     }
 
     QElapsedTimer timer;
     timer.start();
     TQuery q(
-        *MapConnection,
+        *Records.MapConnection,
         QStringLiteral(
             "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
             "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
@@ -355,9 +406,9 @@ void TUniverse::LoadSystems()
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system query took %1").arg(Nnsszzz(timer)));
 
-    MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
+    Records.MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
     timer.start();
-    Systems.Reserve(int(SystemsByID.size()));
+    Records.Systems.Reserve(int(Records.SystemsByID.size()));
     // Rows the load cannot use are skipped and counted, by reason, for one
     // line in the log each: what is sound still loads.
     qint64 outside = 0, notNumbers = 0, noConstellation = 0, sameName = 0;
@@ -374,22 +425,22 @@ void TUniverse::LoadSystems()
         if (!FiniteNumber(q.Value(2), x) || !FiniteNumber(q.Value(3), y) ||
             !FiniteNumber(q.Value(4), z) || !FiniteNumber(q.Value(9), security) ||
             !FiniteNumber(q.Value(11), luminosity) ||
-            size_t(id - FirstSystemID) >= SystemsByID.size()) {
+            size_t(id - FirstSystemID) >= Records.SystemsByID.size()) {
             ++notNumbers;
             continue;
         }
-        if (!ConstellationByID(q.Int(1))) {
+        if (!Records.ConstellationByID(q.Int(1))) {
             ++noConstellation;
             continue;
         }
         const QString name = q.Text(6);
         if (names[name]++ > 0 && ++sameName == 1)
             firstSameName = name;
-        AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q.Value(10)), security,
-                  q.Int(1), q.Int(7), x, z, y);
+        Records.AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q.Value(10)),
+                          security, q.Int(1), q.Int(7), x, z, y);
     }
     if (HostWindow) {
-        const QString file = QDir::toNativeSeparators(MapConnection->Path());
+        const QString file = QDir::toNativeSeparators(Records.MapConnection->Path());
         const QString skipped = QStringLiteral("%1: %2 skipped: %3");
         const QString system = QStringLiteral("solar system"),
                       systems = QStringLiteral("solar systems");
@@ -410,75 +461,38 @@ void TUniverse::LoadSystems()
                                 .arg(file, Counted(sameName, system, systems), firstSameName));
     }
 
-    for (const TUserMember& row : UserStore->SystemGroups()) {
-        TSystem* system = FoundSystem(row.ID);
-        Tgroup* group = system ? GroupByID(row.GroupID) : nullptr;
+    for (const TUserMember& row : Records.UserStore->SystemGroups()) {
+        TSystem* system = Records.FoundSystem(row.ID);
+        Tgroup* group = system ? Records.GroupByID(row.GroupID) : nullptr;
         if (group)
             system->Groups.append(group);
     }
-    for (const TUserNote& row : UserStore->SystemNotes())
-        if (TSystem* system = FoundSystem(row.ID))
+    for (const TUserNote& row : Records.UserStore->SystemNotes())
+        if (TSystem* system = Records.FoundSystem(row.ID))
             system->Note = row.Text;
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system process took %1").arg(Nnsszzz(timer)));
 }
 
-TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold, double Luminosity,
-                              int32_t FactionID, double Security, int32_t ConstellationID,
-                              int32_t RegionID, long double dbX, long double dbZ, long double dbY)
+void TUniverseLoader::LoadStationOffices()
 {
-    auto system = std::make_unique<TSystem>(this);
-    system->SystemID = ID;
-    system->Name = Name;
-    system->Security = Security;
-    system->Region = RegionByID(RegionID);
-    if (!system->Region)
-        throw EAssertionFailed(GalaxyUnit);
-    system->Constellation = ConstellationByID(ConstellationID);
-    if (!system->Constellation)
-        throw EAssertionFailed(GalaxyUnit);
-    system->Region->Systems.append(system.get());
-    system->Constellation->Systems.append(system.get());
-    system->SecurityColorValue = SecurityColor(Security);
-    system->FactionID = FactionID;
-    system->Luminosity = Luminosity;
-    system->SetThreshold(Threshold);
-    system->X = dbX;
-    system->Y = dbZ;
-    system->Z = dbY;
-    system->MapX = NormalizeCoordinate(0, system->X);
-    system->MapY = NormalizeCoordinate(1, system->Y);
-    system->MapZ = NormalizeCoordinate(2, system->Z);
-    MapExtent.Left = std::min(MapExtent.Left, system->MapX);
-    MapExtent.Right = std::max(MapExtent.Right, system->MapX);
-    MapExtent.Top = std::min(MapExtent.Top, system->MapY);
-    MapExtent.Bottom = std::max(MapExtent.Bottom, system->MapY);
-    TSystem* result = system.release();
-    result->ListIndex = Systems.Add(QString::number(ID), result);
-    SystemsByID[size_t(ID - FirstSystemID)] = result;
-    ++SystemCount;
-    return result;
-}
-
-void TUniverse::LoadStationOffices()
-{
-    for (const TUserMember& row : UserStore->StationOffices()) {
-        TStation* station = StationByID(row.ID);
-        TOfficeGroup* group = station ? OfficeGroupByID(row.GroupID) : nullptr;
+    for (const TUserMember& row : Records.UserStore->StationOffices()) {
+        TStation* station = Records.StationByID(row.ID);
+        TOfficeGroup* group = station ? Records.OfficeGroupByID(row.GroupID) : nullptr;
         if (group)
             station->OfficeGroups.append(group);
     }
 }
 
-void TUniverse::LoadThresholds()
+void TUniverseLoader::LoadThresholds()
 {
     // Read first: a file that cannot be read leaves the thresholds as they were.
-    const std::vector<TUserExclusion> rows = UserStore->Exclusions();
-    const std::vector<TUserRegionExclusion> regionRows = UserStore->RegionExclusions();
-    for (const auto& line : Systems)
+    const std::vector<TUserExclusion> rows = Records.UserStore->Exclusions();
+    const std::vector<TUserRegionExclusion> regionRows = Records.UserStore->RegionExclusions();
+    for (const auto& line : Records.Systems)
         line.Object->SetThreshold(1);
     for (const TUserExclusion& row : rows)
-        if (TSystem* system = FoundSystem(row.SystemID))
+        if (TSystem* system = Records.FoundSystem(row.SystemID))
             // A threshold below 1 would make the route search run forever.
             system->SetThreshold(std::max(row.Threshold, 1));
     // An excluded region counts for each of its systems; a system of its
@@ -487,7 +501,7 @@ void TUniverse::LoadThresholds()
     for (const TUserRegionExclusion& row : regionRows)
         regionThresholds.insert(row.RegionID, std::max(row.Threshold, 1));
     if (!regionThresholds.isEmpty())
-        for (const auto& line : Systems) {
+        for (const auto& line : Records.Systems) {
             TSystem* system = line.Object;
             if (system->Region && regionThresholds.contains(system->Region->RegionID))
                 system->SetThreshold(std::max(system->Threshold(),
@@ -495,62 +509,27 @@ void TUniverse::LoadThresholds()
         }
 }
 
-void TUniverse::ReloadGroups()
+void TUniverseLoader::ReloadGroups()
 {
-    QSet<int32_t> present;
-    for (const TUserGroup& row : UserStore->Groups()) {
-        const int32_t id = row.ID;
-        present.insert(id);
-        Tgroup* group = GroupByID(id);
-        if (!group) {
-            group = new Tgroup;
-            Groups.Add(QString::number(id), group);
-        }
-        group->ID = id;
-        group->Name = row.Name;
-        group->Description = row.Description;
-    }
-    for (int i = Groups.Count() - 1; i >= 0; --i) {
-        Tgroup* group = Groups.Objects(i);
-        if (present.contains(group->ID))
-            continue;
-        for (const auto& line : Systems)
-            line.Object->Groups.removeAll(group);
-        delete group;
-        Groups.Delete(i);
-    }
+    SyncGroups(Records.Groups, Records.UserStore->Groups(), [this](const Tgroup* Gone) {
+        for (const auto& line : Records.Systems)
+            line.Object->Groups.removeAll(Gone);
+    });
 }
 
-void TUniverse::ReloadOfficeGroups()
+void TUniverseLoader::ReloadOfficeGroups()
 {
-    QSet<int32_t> present;
-    for (const TUserOfficeGroup& row : UserStore->OfficeGroups()) {
-        const int32_t id = row.ID;
-        present.insert(id);
-        TOfficeGroup* group = OfficeGroupByID(id);
-        if (!group) {
-            group = new TOfficeGroup;
-            OfficeGroups.Add(QString::number(id), group);
-        }
-        group->ID = id;
-        group->Name = row.Name;
-        group->Color = row.Color;
-    }
-    for (int i = OfficeGroups.Count() - 1; i >= 0; --i) {
-        TOfficeGroup* group = OfficeGroups.Objects(i);
-        if (present.contains(group->ID))
-            continue;
-        if (Stations)
-            for (const auto& line : *Stations)
-                line.Object->OfficeGroups.removeAll(group);
-        delete group;
-        OfficeGroups.Delete(i);
-    }
+    SyncGroups(Records.OfficeGroups, Records.UserStore->OfficeGroups(),
+               [this](const TOfficeGroup* Gone) {
+                   if (Records.Stations)
+                       for (const auto& line : *Records.Stations)
+                           line.Object->OfficeGroups.removeAll(Gone);
+               });
 }
 
 // ---------------------------------------------------------------- background loading
 
-void TUniverse::StartStationLoader()
+void TUniverseLoader::StartStationLoader()
 {
     if (HostWindow)
         HostWindow->SetStatusText(QStringLiteral("working.."), true);
@@ -559,65 +538,35 @@ void TUniverse::StartStationLoader()
     StationLoader->start();
 }
 
-void TUniverse::StartJumpLoader()
+void TUniverseLoader::StartJumpLoader()
 {
     JumpsLoaded = false;
     JumpLoader = std::make_unique<TJumpLoader>(this);
     JumpLoader->start();
 }
 
-bool TUniverse::BuildPathGraph(const std::function<bool()>& Stop)
+bool TUniverseLoader::BuildPathGraph(const std::function<bool()>& Stop)
 {
     return PathGraphBuilder ? PathGraphBuilder(Stop) : true;
 }
 
-void TUniverse::PublishStations(std::vector<TStation*> Loaded)
-{
-    Stations = std::make_unique<TObjectList<TStation>>();
-    Stations->Reserve(int(Loaded.size()));
-    StationIndex.reserve(qsizetype(Loaded.size()));
-    for (TStation* station : Loaded) {
-        if (station->System)
-            station->System->Stations.append(station);
-        Stations->Add(QString::number(station->StationID), station);
-        if (!StationIndex.contains(station->StationID))
-            StationIndex.insert(station->StationID, station);
-    }
-}
-
-void TUniverse::PublishAgents(std::vector<TAgent*> Loaded)
-{
-    Agents = std::make_unique<TObjectList<TAgent>>();
-    Agents->Reserve(int(Loaded.size()));
-    AgentIndex.reserve(qsizetype(Loaded.size()));
-    for (TAgent* agent : Loaded) {
-        if (agent->System)
-            agent->System->Agents.append(agent);
-        if (agent->Station)
-            agent->Station->Agents.append(agent);
-        Agents->Add(QString::number(agent->AgentID), agent);
-        if (!AgentIndex.contains(agent->AgentID))
-            AgentIndex.insert(agent->AgentID, agent);
-    }
-}
-
-void TUniverse::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes)
+void TUniverseLoader::ApplyAgentNotes(const std::vector<std::tuple<int32_t, QString, bool>>& Notes)
 {
     for (const auto& [id, note, mine] : Notes) {
-        if (TAgent* agent = AgentByID(id)) {
+        if (TAgent* agent = Records.AgentByID(id)) {
             agent->Note = note;
             agent->MyAgent = mine;
         }
     }
 }
 
-void TUniverse::AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps)
+void TUniverseLoader::AttachJumps(const std::vector<std::pair<TSystem*, TSystem*>>& Jumps)
 {
     for (const auto& [from, to] : Jumps)
         from->AddJump(to);
 }
 
-void TUniverse::StationsDone()
+void TUniverseLoader::StationsDone()
 {
     if (Closing)
         return;
@@ -627,7 +576,7 @@ void TUniverse::StationsDone()
         FinishLoad();
 }
 
-void TUniverse::ShowJumpProgress()
+void TUniverseLoader::ShowJumpProgress()
 {
     if (Closing)
         return;
@@ -635,13 +584,13 @@ void TUniverse::ShowJumpProgress()
         HostWindow->SetStatusText(QStringLiteral("%1 jumps loaded").arg(JumpCount.load()), false);
 }
 
-void TUniverse::JumpsDone()
+void TUniverseLoader::JumpsDone()
 {
     if (Closing)
         return;
     if (HostWindow)
         HostWindow->SetStatusText(QStringLiteral("%1 systems with %2 jumps loaded")
-                                      .arg(SystemCount)
+                                      .arg(Records.SystemCount)
                                       .arg(JumpCount.load()),
                                   false);
     JumpsLoaded = true;
@@ -649,13 +598,13 @@ void TUniverse::JumpsDone()
         FinishLoad();
 }
 
-void TUniverse::FinishLoad()
+void TUniverseLoader::FinishLoad()
 {
     LoadComplete = true;
     Q_EMIT LoadCompleted();
 }
 
-void TUniverse::LoaderFailed(const QString& Loader, const QString& Error)
+void TUniverseLoader::LoaderFailed(const QString& Loader, const QString& Error)
 {
     // The features that wait for the load stay disabled; the log says why.
     if (HostWindow)

@@ -143,7 +143,7 @@ private Q_SLOTS:
                     form.show();
                     form.StartUp();
                     QTRY_VERIFY_WITH_TIMEOUT(
-                        form.Galaxy->Universe().LoadComplete || !messages.Texts.isEmpty(), 20000);
+                        form.Galaxy->Universe().Loader().LoadComplete || !messages.Texts.isEmpty(), 20000);
                     form.close();
                 }
             }

@@ -44,7 +44,7 @@ struct TMapGalaxy {
         Link(A, B);
         Link(B, C);
         Link(C, D);
-        Galaxy.Universe().JumpsLoaded = true;
+        Galaxy.Universe().Loader().JumpsLoaded = true;
         FullView();
     }
     void Constellation(int32_t Id, const char* Name, TRegion* Region)

@@ -89,7 +89,7 @@ private Q_SLOTS:
         form.SetGalaxy(&u.Galaxy());
         TSystem* current = nullptr;
         form.CurrentSystem = [&] { return current; };
-        u.Galaxy().Universe().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+        u.Galaxy().Universe().CharacterLocations().Set("Lost Pilot", "Nowhere", false);
         form.show();
         QCOMPARE(form.cbCharacter->count(), 2);
         QCOMPARE(form.cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));

@@ -96,7 +96,7 @@ private Q_SLOTS:
         form.ColorList->setPalette(white);
         QTreeWidgetItem* row = RowOf(form.ColorList, "MouseOver");
         QVERIFY(row);
-        QCOMPARE(g.Galaxy.Universe().Colors->GetColor("MouseOver"), TColor(0xFFFFFF));
+        QCOMPARE(g.Galaxy.Universe().Palette().Colors().GetColor("MouseOver"), TColor(0xFFFFFF));
         const QRect cell = form.ColorList->visualItemRect(row).intersected(
             QRect(form.ColorList->columnViewportPosition(1), 0, form.ColorList->columnWidth(1),
                   form.ColorList->viewport()->height()));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         QFETCH(bool, confirm);
         QFETCH(QString, routeLine);
         TSmallGalaxy g;
-        const QString file = g.Galaxy.Universe().Colors->FileName();
+        const QString file = g.Galaxy.Universe().Palette().Colors().FileName();
         TSystemColorForm form(&g.Galaxy);
         form.FormShow();
         if (select)
@@ -145,7 +145,7 @@ private Q_SLOTS:
         expected[1] = routeLine;
         QCOMPARE(FileLines(file), expected);
         QCOMPARE(g.Host.Redraws > redraws, select && confirm);
-        QCOMPARE(g.Galaxy.Universe().MapColors.Route, TColor(0x00FFFF));
+        QCOMPARE(g.Galaxy.Universe().Palette().MapColors().Route, TColor(0x00FFFF));
     }
 
     void revertToDefaults_data()
@@ -162,9 +162,9 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, reverted);
         TSmallGalaxy g;
-        g.Galaxy.Universe().Colors->SetColor("Galaxy", MakeColor(1, 2, 3));
-        g.Galaxy.Universe().Colors->SetColor("Extra", MakeColor(9, 9, 9));
-        g.Galaxy.Universe().Colors->SaveColors();
+        g.Galaxy.Universe().Palette().Colors().SetColor("Galaxy", MakeColor(1, 2, 3));
+        g.Galaxy.Universe().Palette().Colors().SetColor("Extra", MakeColor(9, 9, 9));
+        g.Galaxy.Universe().Palette().Colors().SaveColors();
         g.Galaxy.ApplyColors();
         TSystemColorForm form(&g.Galaxy);
         form.FormShow();
@@ -178,9 +178,9 @@ private Q_SLOTS:
         form.btnDefaultClick();
         QCOMPARE(question, QString("do you want to revert to the default colors?"));
         QVERIFY(yesNoOnly);
-        const QStringList lines = FileLines(g.Galaxy.Universe().Colors->FileName());
-        QCOMPARE(lines == g.Galaxy.Universe().Colors->Defaults(), reverted);
-        QCOMPARE(g.Galaxy.Universe().MapColors.Galaxy == 0, reverted);
+        const QStringList lines = FileLines(g.Galaxy.Universe().Palette().Colors().FileName());
+        QCOMPARE(lines == g.Galaxy.Universe().Palette().Colors().Defaults(), reverted);
+        QCOMPARE(g.Galaxy.Universe().Palette().MapColors().Galaxy == 0, reverted);
         // The rows stay until the window is shown again.
         QCOMPARE(form.ColorList->topLevelItemCount(), 15);
     }
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(!g.Host.LogLines.isEmpty());
         QVERIFY(g.Host.LogLines.last().startsWith("unable to save the colors"));
         // The map still shows the colour for this run.
-        QCOMPARE(g.Galaxy.Universe().MapColors.Avoid, TColor(0xFF0000));
+        QCOMPARE(g.Galaxy.Universe().Palette().MapColors().Avoid, TColor(0xFF0000));
     }
 };
 

@@ -103,13 +103,13 @@ private Q_SLOTS:
         QCOMPARE(form.lbIgnore->item(1)->checkState(), Qt::Unchecked); // hidden Bob
         // Unticking hides at once; OK stores the hidden names.
         form.lbIgnore->item(0)->setCheckState(Qt::Unchecked);
-        QVERIFY(g.Galaxy.Universe().CharacterLocationByName("Ana")->Hidden);
+        QVERIFY(g.Galaxy.Universe().CharacterLocations().ByName("Ana")->Hidden);
         form.lbIgnore->item(1)->setCheckState(Qt::Checked);
         form.spinDays->setValue(7);
         form.Apply();
         QCOMPARE(tracker.IgnoredCharacters, QStringList{"Ana"});
         QCOMPARE(tracker.ScanLimitDays, 7);
-        QCOMPARE(g.Galaxy.Universe().CharacterLocations.Count(),
+        QCOMPARE(g.Galaxy.Universe().CharacterLocations().Count(),
                  0); // the monitors rebuild the list
     }
 };

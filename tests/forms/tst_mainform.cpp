@@ -160,7 +160,7 @@ void TestMainForm::CustomDbLackingColumnsIsReportedOnce()
     QVERIFY(!form.Starting);
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY2(messages.Texts.first().contains("tresHold"), qPrintable(messages.Texts.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
     QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
 }
 
@@ -183,7 +183,7 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.show();
         form.StartUp();
         QVERIFY(!form.Starting);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
         QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
         QVERIFY(!form.StatusText(1).isEmpty());
 
@@ -284,7 +284,7 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         TMainForm form;
         form.show();
         form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
         TRoute route;
         for (const char* name : {"Alpha1", "Beta1", "Alpha3"}) {
             TSystem* s = form.Galaxy->Universe().FindSystemByName(QString::fromLatin1(name));
@@ -299,7 +299,7 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.show();
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
         QCOMPARE(form.RouteForm->planList->count(), 3);
         QVERIFY(form.RouteForm->routelist->topLevelItemCount() >= 3);
         QVERIFY(!form.Galaxy->Router().Unreachable);
@@ -383,7 +383,7 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
     const auto start = [](TMainForm& Form) {
         Form.show();
         Form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->Universe().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->Universe().Loader().LoadComplete, 20000);
     };
     TIntRect shown;
     {

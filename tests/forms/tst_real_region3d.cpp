@@ -145,7 +145,7 @@ void TestRealRegion3d::routeDrawnWide()
     for (int notch = 0; notch < 12; ++notch)
         form.FormMouseWheel(120);
 
-    const QColor route = ToQColor(G().Universe().MapColors.Route);
+    const QColor route = ToQColor(G().Universe().Palette().MapColors().Route);
     auto shot = [&] {
         const QPoint origin = viewer->mapToGlobal(QPoint(0, 0));
         return viewer->screen()
@@ -161,8 +161,8 @@ void TestRealRegion3d::routeDrawnWide()
     onRoute->OnRoute = false;
     form.RefreshScene();
     const QColor kind = ToQColor(TRegionScene::JumpKind(onRoute, jita) == TJumpKind::Constellation
-                                     ? G().Universe().MapColors.ConstJump
-                                     : G().Universe().MapColors.SysJump);
+                                     ? G().Universe().Palette().MapColors().ConstJump
+                                     : G().Universe().Palette().MapColors().SysJump);
     QTRY_VERIFY_WITH_TIMEOUT(LineThickness(shot(), on(jita), on(perimeter), route) == 0, 10000);
     const int thin = LineThickness(shot(), on(jita), on(perimeter), kind);
     QVERIFY2(thin >= 1 && thin <= 2, qPrintable(QString::number(thin)));

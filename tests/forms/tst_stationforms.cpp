@@ -91,8 +91,8 @@ private slots:
         App = std::make_unique<TRecordedApp>();
         QVERIFY2(App->Open({Dir.filePath("map.db"), Dir.filePath("custom.db"), QString()}),
                  qPrintable(App->Error()));
-        G().Universe().SetCharacterLocation("Pilot", "Near", false);
-        G().Universe().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+        G().Universe().CharacterLocations().Set("Pilot", "Near", false);
+        G().Universe().CharacterLocations().Set("Lost Pilot", "Nowhere", false);
     }
     void cleanupTestCase() { App.reset(); }
 
@@ -654,7 +654,7 @@ void TestStationForms::SearchesFollowAReload()
     connect(&G(), &TGalaxy::LoadCompleted, this, [&refills] { ++refills; });
     G().Reload();
     QVERIFY(agents.cbRegion->findText("North") < 0); // dropped while loading
-    QTRY_VERIFY_WITH_TIMEOUT(G().Universe().LoadComplete, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
     QCOMPARE(refills, 1);
     const TRegion* renamed = G().Universe().RegionByID(10000001);
     QCOMPARE(renamed->Name, QString("Septentrion"));

@@ -351,7 +351,7 @@ private Q_SLOTS:
         G().Reload();
         QCOMPARE(Form->cbGroups->count(), 0); // nothing points at freed records
         QCOMPARE(Form->SystemList->topLevelItemCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(G().Universe().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
         QCOMPARE(Form->cbGroups->count(), G().Universe().Groups.Count());
         QCOMPARE(Form->cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
         // The tick survives, on the record read anew.

@@ -223,7 +223,7 @@ void TestScene3D::regionCentreAndCamera()
 void TestScene3D::linesByKindAndButtons()
 {
     QVERIFY(Scene->ShowRegion(Region("Alpha"), nullptr));
-    const TMapColors& c = G().Universe().MapColors;
+    const TMapColors& c = G().Universe().Palette().MapColors();
     // One line for a jump and its reverse.
     QCOMPARE(Scene->LineOf(Sys("Alpha1")->FindJump(Sys("Alpha2"))),
              Scene->LineOf(Sys("Alpha2")->FindJump(Sys("Alpha1"))));
@@ -289,7 +289,7 @@ void TestScene3D::routeHighlight()
     Scene->RefreshScene();
     const TObject3D& line = LineBetween("Alpha1", "Alpha2");
     QCOMPARE(line.Color,
-             highlighted ? G().Universe().MapColors.Route : G().Universe().MapColors.SysJump);
+             highlighted ? G().Universe().Palette().MapColors().Route : G().Universe().Palette().MapColors().SysJump);
     QCOMPARE(line.Width, highlighted ? 3.0f : 1.0f);
     QCOMPARE(line.Visible, highlighted);
 

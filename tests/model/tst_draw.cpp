@@ -78,7 +78,7 @@ private Q_SLOTS:
             QCOMPARE(m.Pixel(m.At(m.B) + QPoint(6, 6)), want);
         else
             // (the name stands to the bottom right)
-            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-2, -2)), m.Galaxy.Universe().MapColors.Galaxy);
+            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-2, -2)), m.Galaxy.MapColors.Galaxy);
         QCOMPARE(m.Host.Redraws > 0, true);
     }
 
@@ -100,12 +100,12 @@ private Q_SLOTS:
         m.Surface.CreateCanvas();
         // 524288 map units on 512 pixels: exactly 1024 units a pixel.
         const int32_t left = m.A->MapX - delta, top = m.A->MapY - delta;
-        m.Galaxy.View().ViewRect = TIntRect{left, top, left + 524288, top + 524288};
+        m.Galaxy.ViewRect = TIntRect{left, top, left + 524288, top + 524288};
         m.Galaxy.Redraw();
         QCOMPARE(m.At(m.A), QPoint(pixel, pixel));
         QCOMPARE(m.Pixel(pixel, pixel), TMapGalaxy::R1Color);
-        QCOMPARE(m.Pixel(pixel + 1, pixel + 1), m.Galaxy.Universe().MapColors.Galaxy);
-        QCOMPARE(m.Pixel(pixel - 1, pixel - 1), m.Galaxy.Universe().MapColors.Galaxy);
+        QCOMPARE(m.Pixel(pixel + 1, pixel + 1), m.Galaxy.MapColors.Galaxy);
+        QCOMPARE(m.Pixel(pixel - 1, pixel - 1), m.Galaxy.MapColors.Galaxy);
     }
 
     void jumpColours_data()
@@ -140,16 +140,14 @@ private Q_SLOTS:
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::JumpColorMode, mode);
         m.Galaxy.Redraw();
-        const QPoint mid = (m.At(m.Galaxy.Universe().FindSystemByName(from)) +
-                            m.At(m.Galaxy.Universe().FindSystemByName(to))) /
-                           2;
-        const TMapColors& c = m.Galaxy.Universe().MapColors;
-        const TColor want =
-            expected == "SysJump"     ? c.SysJump
-            : expected == "ConstJump" ? c.ConstJump
-            : expected == "RegionJump"
-                ? c.RegionJump
-                : m.Galaxy.Universe().FindSystemByName(expected)->SecurityColorValue;
+        const QPoint mid =
+            (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
+        const TMapColors& c = m.Galaxy.MapColors;
+        const TColor want = expected == "SysJump"     ? c.SysJump
+                            : expected == "ConstJump" ? c.ConstJump
+                            : expected == "RegionJump"
+                                ? c.RegionJump
+                                : m.Galaxy.FindSystemByName(expected)->SecurityColorValue;
         QCOMPARE(m.Pixel(mid), want);
     }
 
@@ -157,20 +155,20 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         const QPoint mid = (m.At(m.A) + m.At(m.B)) / 2;
-        m.Galaxy.Universe().JumpsLoaded = false;
+        m.Galaxy.JumpsLoaded = false;
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.Galaxy);
-        m.Galaxy.Universe().JumpsLoaded = true;
-        m.Galaxy.Input().Dragging = true;
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        m.Galaxy.JumpsLoaded = true;
+        m.Galaxy.Dragging = true;
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.Galaxy);
-        m.Galaxy.Input().Dragging = false;
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        m.Galaxy.Dragging = false;
         m.Galaxy.Options().Set(TMapOption::ShowJumps, false);
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.Galaxy);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
         m.Galaxy.Options().Set(TMapOption::ShowJumps, true);
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.SysJump);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.SysJump);
     }
 
     void hotRing_data()
@@ -188,17 +186,17 @@ private Q_SLOTS:
         QFETCH(bool, zoomed);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
-        m.Galaxy.Input().HotSystem = m.A;
+        m.Galaxy.HotSystem = m.A;
         if (zoomed)
             m.CloseUp(m.A);
         else
             m.Galaxy.Redraw();
         const QPoint a = m.At(m.A);
-        const TColor over = m.Galaxy.Universe().MapColors.MouseOver;
+        const TColor over = m.Galaxy.MapColors.MouseOver;
         if (zoomed) { // e = 10: the ring lies 14 pixels out
             QCOMPARE(AnyPixel(m.Image(), QRect(a.x() - 16, a.y() - 1, 4, 3), over), tracking);
             QCOMPARE(m.Pixel(a + QPoint(0, -12)),
-                     m.Galaxy.Universe().MapColors.Galaxy); // filled with the background
+                     m.Galaxy.MapColors.Galaxy); // filled with the background
         } else {
             QCOMPARE(m.Pixel(a + QPoint(1, 1)) == over, tracking);
             QCOMPARE(m.Pixel(a + QPoint(-1, 0)) == over, tracking);
@@ -220,13 +218,12 @@ private Q_SLOTS:
         TMapGalaxy m;
         m.A->SetThreshold(threshold);
         m.CloseUp(m.A); // e = 10
-        const TColor mark =
-            blocked ? m.Galaxy.Universe().MapColors.Block : m.Galaxy.Universe().MapColors.Avoid;
+        const TColor mark = blocked ? m.Galaxy.MapColors.Block : m.Galaxy.MapColors.Avoid;
         const QPoint a = m.At(m.A);
         QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark); // ring
         QCOMPARE(m.Pixel(a), mark);                // band through the centre
         QCOMPARE(m.Pixel(a + QPoint(-4, 4)),
-                 m.Galaxy.Universe().MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
+                 m.Galaxy.MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
         QCOMPARE(m.Pixel(a + QPoint(4, -4)), TMapGalaxy::R1Color); // outer colour off the band
     }
 
@@ -241,7 +238,7 @@ private Q_SLOTS:
         QFETCH(int, jumpMode);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::JumpColorMode, jumpMode);
-        const TMapColors& c = m.Galaxy.Universe().MapColors;
+        const TMapColors& c = m.Galaxy.MapColors;
         m.Galaxy.Redraw();
         // Without a route only the zoom line: nothing above the last line.
         QVERIFY(!AnyPixel(m.Image(), QRect(5, 400, 50, 60), Hue(c.Legend1)));
@@ -267,7 +264,7 @@ private Q_SLOTS:
     void legendStepsAsideFromTheRoute()
     {
         TMapGalaxy m;
-        const TMapColors& c = m.Galaxy.Universe().MapColors;
+        const TMapColors& c = m.Galaxy.MapColors;
         const QRect bottomLeft(0, 380, 130, 120), bottomRight(370, 380, 130, 120);
         // A route that ends where the legend stands: the legend moves to
         // the bottom right; the route's systems stay in sight.
@@ -308,10 +305,7 @@ private Q_SLOTS:
                             m.System(8, "Hc", 0.5, 20000001, 10000001, 402, 96)};
         // H up and left of C: its name would run under C's character.
         TSystem* h = m.System(9, "Hotel", 0.5, 20000002, 10000001, 320, 340);
-        auto* pilot = new TCharacterLocation;
-        pilot->Name = "Pilotname";
-        pilot->System = m.C;
-        m.Galaxy.Universe().CharacterLocations.Add("Pilotname=C", pilot);
+        m.Galaxy.SetCharacterLocation("Pilotname", m.C->Name, false);
         if (route)
             m.SetRoute({m.A, m.B, crowd[0], m.C});
         m.Galaxy.Redraw();
@@ -342,8 +336,7 @@ private Q_SLOTS:
                     return l.Text == s->Name && l.Kind == TMapRenderer::TLabelKind::RouteName;
                 }));
         // The names seen are those written: D's name is not on the legend.
-        QVERIFY(AnyPixel(m.Image(), legend, Hue(m.Galaxy.Universe().MapColors.Legend1)));
-        FreeObjects(m.Galaxy.Universe().CharacterLocations);
+        QVERIFY(AnyPixel(m.Image(), legend, Hue(m.Galaxy.MapColors.Legend1)));
     }
 
     void namesReadWhenARegionFillsTheView_data()
@@ -372,7 +365,7 @@ private Q_SLOTS:
         m.SetRoute({m.B});
         m.CloseUp(m.B);
         QCOMPARE(m.Pixel(m.At(m.B)), TColor(0x0000FF));
-        QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)), m.Galaxy.Universe().MapColors.Route);
+        QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)), m.Galaxy.MapColors.Route);
     }
 
     void unreachableBanner()
@@ -381,7 +374,7 @@ private Q_SLOTS:
         const QRect banner(150, 440, 200, 25);
         m.Galaxy.Redraw();
         QVERIFY(!AnyPixel(m.Image(), banner, Hue(0x0000FF)));
-        m.Galaxy.Router().Unreachable = true;
+        m.Galaxy.Unreachable = true;
         m.Galaxy.Redraw();
         QVERIFY(AnyPixel(m.Image(), banner, Hue(0x0000FF)));
         QVERIFY(AnyPixel(m.Image(), banner, Hue(0x800000)));
@@ -418,7 +411,7 @@ private Q_SLOTS:
         QFETCH(bool, highlighted);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::HotTrackRegions, tracking);
-        m.Galaxy.Input().HotRegion = m.R2;
+        m.Galaxy.HotRegion = m.R2;
         m.R2->Highlighted = highlighted;
         m.Galaxy.Redraw();
         // R2 spans D (50, 200) to E (500, 500): its left edge runs down x = 50.
@@ -429,16 +422,12 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         const auto add = [&](const char* name, TSystem* s, bool hidden) {
-            auto* c = new TCharacterLocation;
-            c->Name = name;
-            c->System = s;
-            c->Hidden = hidden;
-            m.Galaxy.Universe().CharacterLocations.Add(QString("%1=%2").arg(name, s->Name), c);
+            m.Galaxy.SetCharacterLocation(name, s->Name, hidden);
         };
         add("Ghost", m.A, true);
         m.CloseUp(m.A);
         const QPoint a = m.At(m.A);
-        const TColor ring = m.Galaxy.Universe().MapColors.Character;
+        const TColor ring = m.Galaxy.MapColors.Character;
         QVERIFY(!AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring));
         add("First", m.A, false);
         add("Second", m.A, false);
@@ -446,7 +435,7 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring)); // the cross
         // Names end at the system's x: the first above the marker, the
         // second one text line (about 30 pixels at 20 points) lower.
-        const TColor text = m.Galaxy.Universe().MapColors.CharacterText;
+        const TColor text = m.Galaxy.MapColors.CharacterText;
         const QRect firstName(a.x() - 60, a.y() - 45, 40, 25);
         const QRect secondName(a.x() - 60, a.y() - 12, 40, 20);
         QVERIFY(AnyPixel(m.Image(), firstName, Hue(text)));
@@ -455,7 +444,6 @@ private Q_SLOTS:
         m.Galaxy.Options().Set(TMapOption::ShowCharacters, false);
         m.Galaxy.Redraw();
         QVERIFY(!AnyPixel(m.Image(), firstName, Hue(text)));
-        FreeObjects(m.Galaxy.Universe().CharacterLocations);
     }
 };
 

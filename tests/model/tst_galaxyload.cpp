@@ -156,7 +156,7 @@ private Q_SLOTS:
     void jumpsAndGraph()
     {
         // Jumps to or from a system that is not loaded are not counted.
-        QCOMPARE(G().Universe().JumpCount.load(), 10);
+        QCOMPARE(G().Universe().Loader().JumpCount.load(), 10);
         QCOMPARE(Sys("Alpha1")->Jumps.size(), size_t(2));
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Beta2")));
         QVERIFY(!Sys("Alpha1")->FindJump(Sys("Alpha3")));
@@ -168,8 +168,8 @@ private Q_SLOTS:
             QCOMPARE(v->Data, static_cast<void*>(line.Object));
             QCOMPARE(v->NeighbourCount, uint32_t(line.Object->Jumps.size()));
         }
-        QVERIFY(G().Universe().JumpsLoaded);
-        QVERIFY(G().Universe().LoadComplete);
+        QVERIFY(G().Universe().Loader().JumpsLoaded);
+        QVERIFY(G().Universe().Loader().LoadComplete);
         QCOMPARE(App->Host().LoadFinishedCalls, 1);
         QVERIFY(!App->Host().StartingCursor);
     }
@@ -272,7 +272,7 @@ private Q_SLOTS:
         TRecordedApp app;
         QVERIFY(!app.Open(Options(dir.path())));
         QVERIFY2(app.Error().contains(message), qPrintable(app.Error()));
-        QVERIFY(!app.Galaxy().Universe().LoadComplete);
+        QVERIFY(!app.Galaxy().Universe().Loader().LoadComplete);
         QCOMPARE(app.Host().LoadFinishedCalls, 0);
         // A failed synchronous step stops the sequence: no systems after divisions.
         if (synchronous)
@@ -294,7 +294,7 @@ private Q_SLOTS:
             galaxy.Universe().MapConnection = map.get();
             galaxy.Universe().UserStore = &store;
             galaxy.Reload();
-            galaxy.Universe().Closing = true;
+            galaxy.Universe().Loader().Closing = true;
             // Hand-overs that arrive now must do nothing.
             QCoreApplication::processEvents();
         } // the destructor waits for both loaders
@@ -320,21 +320,28 @@ private Q_SLOTS:
         QSignalSpy completed(&galaxy, &TGalaxy::LoadCompleted);
         // The loaders of the first two loads are still waiting to hand over
         // records of systems the next load frees.
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             galaxy.Reload();
+            // A character of the load before pointed at a system now freed:
+            // the entry went with it.
+            QCOMPARE(galaxy.CharacterLocations.Count(), 0);
+            galaxy.SetCharacterLocation(QStringLiteral("Pilot"), QStringLiteral("Alpha1"), false);
+        }
         QVERIFY(completed.wait(20000));
         // Every loader has ended, so whatever the earlier loads handed over
         // is queued by now: handling the queue shows if any of it counts.
-        galaxy.Universe().WaitForLoaders();
+        galaxy.Universe().Loader().WaitForLoaders();
         QCoreApplication::processEvents();
         QCOMPARE(completed.size(), 1);
         QCOMPARE(host.LoadFinishedCalls, 1);
         QCOMPARE(galaxy.Universe().Stations->Count(), 4);
         QCOMPARE(galaxy.Universe().Agents->Count(), 2);
-        QCOMPARE(galaxy.Universe().JumpCount.load(), 10);
+        QCOMPARE(galaxy.Universe().Loader().JumpCount.load(), 10);
         QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
         QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Stations.size(),
                  Sys("Alpha1")->Stations.size());
+        QCOMPARE(galaxy.CharacterLocationByName("Pilot")->System,
+                 galaxy.FindSystemByName("Alpha1"));
     }
 
     void openingDatabases()

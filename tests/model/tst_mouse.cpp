@@ -106,11 +106,11 @@ private Q_SLOTS:
         QVERIFY(!m.Galaxy.Input().Dragging);
         // During the drag the jumps were left out; the release brings them back.
         const QPoint mid = (m.At(m.A) + m.At(m.B)) / 2;
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.Galaxy);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().Galaxy);
         const int redraws = m.Host.Redraws;
         m.Galaxy.Input().MapMouseUp(Qt::LeftButton, NoKeys, 130, 90);
         QCOMPARE(m.Host.Redraws, redraws + 1);
-        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().MapColors.SysJump);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().SysJump);
         QCOMPARE(m.Host.MapCursor, TMapCursor::Default);
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(m.Host.Selected, QList<TSystem*>{m.A});
         QCOMPARE(m.Galaxy.Input().MouseDownPos, a);
 
-        m.Galaxy.Universe().LoadComplete = true;
+        m.Galaxy.Universe().Loader().LoadComplete = true;
         m.Galaxy.Input().MapMouseMove(Qt::NoButton, NoKeys, InR1.x(), InR1.y());
         m.Galaxy.Input().MapMouseDown(Qt::RightButton, NoKeys, InR1.x(), InR1.y());
         QCOMPARE(m.Galaxy.Input().SelectedSystem, m.A);

@@ -22,7 +22,7 @@ private Q_SLOTS:
     void counts()
     {
         QCOMPARE(G().Universe().SystemCount, 5432);
-        QCOMPARE(G().Universe().JumpCount.load(), 13776);
+        QCOMPARE(G().Universe().Loader().JumpCount.load(), 13776);
         QCOMPARE(G().Universe().Regions.Count(), 69);
         QCOMPARE(G().Universe().Constellations.Count(), 790);
         QCOMPARE(G().Universe().Stations->Count(), 5154);

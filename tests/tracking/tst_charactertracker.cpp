@@ -140,14 +140,14 @@ private Q_SLOTS:
         // The newest log comes first in the initial scan and stands.
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "ZD1-Z2", true);
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Jita", true);
-        QCOMPARE(g.Galaxy.Universe().CharacterLocationByName("ana")->System->Name,
+        QCOMPARE(g.Galaxy.Universe().CharacterLocations().ByName("ana")->System->Name,
                  QStringLiteral("ZD1-Z2"));
         // A later change moves the character.
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Jita", false);
-        QCOMPARE(g.Galaxy.Universe().CharacterLocations.Count(), 1);
-        QCOMPARE(g.Galaxy.Universe().CharacterLocations.Strings(0), QStringLiteral("Ana=Jita"));
+        QCOMPARE(g.Galaxy.Universe().CharacterLocations().Count(), 1);
+        QCOMPARE(g.Galaxy.Universe().CharacterLocations().Strings(0), QStringLiteral("Ana=Jita"));
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Hidden One", "Nowhere", false);
-        TCharacterLocation* hidden = g.Galaxy.Universe().CharacterLocationByName("Hidden One");
+        TCharacterLocation* hidden = g.Galaxy.Universe().CharacterLocations().ByName("Hidden One");
         QVERIFY(hidden->Hidden);
         QCOMPARE(hidden->System, nullptr); // listed, not drawn
 
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QSignalSpy changed(&g.Galaxy, &TGalaxy::CharactersChanged);
         const int redraws = g.Host.Redraws;
         tracker.StartMonitors();
-        QCOMPARE(g.Galaxy.Universe().CharacterLocations.Count(), 0);
+        QCOMPARE(g.Galaxy.Universe().CharacterLocations().Count(), 0);
         QCOMPARE(changed.size(), 1);
         QVERIFY(g.Host.Redraws > redraws);
     }

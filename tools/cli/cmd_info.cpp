@@ -19,7 +19,7 @@ int RunInfo(const QStringList& Args, TCliStreams io)
     TGalaxy& g = universe.App.Galaxy();
     io.Out << "universe: " << home << "\n";
     io.Out << "systems: " << g.Universe().SystemCount << "\n";
-    io.Out << "jumps: " << g.Universe().JumpCount.load() << "\n";
+    io.Out << "jumps: " << g.Universe().Loader().JumpCount.load() << "\n";
     io.Out << "regions: " << g.Universe().Regions.Count() << "\n";
     io.Out << "constellations: " << g.Universe().Constellations.Count() << "\n";
     io.Out << "stations: " << (g.Universe().Stations ? g.Universe().Stations->Count() : 0) << "\n";

@@ -53,7 +53,7 @@ const QStringList StationKeys = {"name", "region", "system", "jumps", "corporati
 
 // A record of List whose Name is Text: the exact name first, else any case.
 template <class T>
-T* FindNamed(const TObjectList<T>& List, const QString& Text)
+T* FindNamed(const TRecordList<T>& List, const QString& Text)
 {
     for (const auto& line : List)
         if (line.Object->Name == Text)
@@ -103,7 +103,7 @@ bool Parse(QStringList args, const QStringList& Options, bool Stations, TArgs& r
 }
 
 template <class T>
-std::optional<int32_t> Named(const TArgs& r, const QString& Option, const TObjectList<T>& List,
+std::optional<int32_t> Named(const TArgs& r, const QString& Option, const TRecordList<T>& List,
                              int32_t T::*ID)
 {
     if (!r.Values.contains(Option))

@@ -101,7 +101,7 @@ void TCIRSform::FillStartList()
                            nullptr};
     cbCharacter->addItem(QStringLiteral("selected system"));
     if (Galaxy) {
-        for (const auto& line : Galaxy->Universe().CharacterLocations) {
+        for (const auto& line : Galaxy->Universe().CharacterLocations()) {
             Entries << TStartEntry{TStartEntry::Character, nullptr, line.Object};
             cbCharacter->addItem(line.Text.section(QLatin1Char('='), 0, 0));
         }

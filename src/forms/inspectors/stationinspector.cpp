@@ -53,7 +53,7 @@ void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target)
     List->clear();
     if (!Galaxy)
         return;
-    for (const auto& line : Galaxy->Universe().CharacterLocations) {
+    for (const auto& line : Galaxy->Universe().CharacterLocations()) {
         const TCharacterLocation* c = line.Object;
         if (!c)
             continue;

@@ -12,7 +12,7 @@
 
 void TMainForm::ApplyBridges()
 {
-    if (!Galaxy || !Galaxy->Universe().LoadComplete)
+    if (!Galaxy || !Galaxy->Universe().Loader().LoadComplete)
         return; // the graph is still being built; the end of the load applies them
     std::vector<TJumpBridge> bridges;
     if (acUseBridges->isChecked()) {

@@ -55,7 +55,7 @@ TSystem* TMainForm::Region3DStartSystem() const
         return Galaxy->Input().SelectedSystem;
     if (SystemProps && SystemProps->CurrentSystem)
         return SystemProps->CurrentSystem;
-    for (const auto& line : Galaxy->Universe().CharacterLocations)
+    for (const auto& line : Galaxy->Universe().CharacterLocations())
         if (!line.Object->Hidden && line.Object->System)
             return line.Object->System;
     const int64_t cx = Galaxy->View().CentreX();

@@ -184,7 +184,7 @@ void TMainForm::FormClose()
     if (SystemProps)
         SystemProps->ShutDown();
     ShutDownStationTools();
-    Galaxy->Universe().Closing = true;
+    Galaxy->Universe().Loader().Closing = true;
     Closing = true;
     if (SettingsSaveTimer)
         SettingsSaveTimer->stop();
@@ -300,7 +300,7 @@ void TMainForm::SaveSettings()
         Settings.ScanLimitDays = characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
-    if (Galaxy && Galaxy->Universe().LoadComplete && IsUsableMapView(Galaxy->View().ViewRect)) {
+    if (Galaxy && Galaxy->Universe().Loader().LoadComplete && IsUsableMapView(Galaxy->View().ViewRect)) {
         Settings.MapView = Galaxy->View().ViewRect;
         Settings.HasMapView = true;
     }

@@ -85,7 +85,7 @@ void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy)
     Box->addItem(QStringLiteral("n/a"));
     Box->addItem(QStringLiteral("selected system"));
     if (Galaxy)
-        for (const auto& line : Galaxy->Universe().CharacterLocations)
+        for (const auto& line : Galaxy->Universe().CharacterLocations())
             Box->addItem(line.Object->Name, QVariant::fromValue(static_cast<void*>(line.Object)));
     Box->setCurrentIndex(0);
 }

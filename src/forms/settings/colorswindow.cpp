@@ -64,7 +64,7 @@ public:
             Index.siblingAtColumn(0).data(TSystemColorForm::ColorKeyRole).toString();
         const QRect swatch = Option.rect.adjusted(3, 2, -4, -3);
         Painter->save();
-        Painter->fillRect(swatch, ToQColor(galaxy->Universe().Colors->GetColor(key)));
+        Painter->fillRect(swatch, ToQColor(galaxy->Universe().Palette().Colors().GetColor(key)));
         Painter->setPen(Option.palette.color(QPalette::Text));
         Painter->drawRect(swatch);
         Painter->restore();
@@ -132,7 +132,7 @@ void TSystemColorForm::FormShow()
     ColorList->clear();
     if (!Galaxy || !Galaxy->Universe().Colors)
         return;
-    for (const QString& key : Galaxy->Universe().Colors->ColorNames()) {
+    for (const QString& key : Galaxy->Universe().Palette().Colors().ColorNames()) {
         auto* row = new QTreeWidgetItem(ColorList, {ColorCaption(key), QString()});
         row->setData(0, ColorKeyRole, key);
         row->setToolTip(0, key); // the name in colors.cfg
@@ -146,10 +146,10 @@ void TSystemColorForm::ColorListDblClick()
         return;
     const QString key = row->data(0, ColorKeyRole).toString();
     const std::optional<QColor> chosen =
-        PickColor(ToQColor(Galaxy->Universe().Colors->GetColor(key)));
+        PickColor(ToQColor(Galaxy->Universe().Palette().Colors().GetColor(key)));
     if (!chosen)
         return;
-    Galaxy->Universe().Colors->SetColor(key, FromQColor(*chosen));
+    Galaxy->Universe().Palette().Colors().SetColor(key, FromQColor(*chosen));
     ColorsChanged();
 }
 
@@ -160,7 +160,7 @@ void TSystemColorForm::btnDefaultClick()
     if (AskDialog("do you want to revert to the default colors?", dbYes | dbNo) !=
         TDialogResult::Yes)
         return;
-    Galaxy->Universe().Colors->ResetToDefaults();
+    Galaxy->Universe().Palette().Colors().ResetToDefaults();
     ColorsChanged();
 }
 
@@ -169,7 +169,7 @@ void TSystemColorForm::ColorsChanged()
     // The map takes the new colours even when the file cannot be written;
     // the user is told the change will not survive a restart.
     try {
-        Galaxy->Universe().Colors->SaveColors();
+        Galaxy->Universe().Palette().Colors().SaveColors();
     } catch (const ECorvaneError& e) {
         const QString text =
             QString("unable to save the colors: %1").arg(QString::fromStdString(e.what()));

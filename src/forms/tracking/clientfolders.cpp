@@ -147,7 +147,7 @@ void TEVEPathForm::FormShow()
     spinDays->setValue(Tracker->ScanLimitDays);
     const QSignalBlocker block(lbIgnore);
     lbIgnore->clear();
-    for (const auto& line : Galaxy->Universe().CharacterLocations) {
+    for (const auto& line : Galaxy->Universe().CharacterLocations()) {
         auto* item = new QListWidgetItem(line.Object->Name, lbIgnore);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(line.Object->Hidden ? Qt::Unchecked : Qt::Checked);
@@ -203,7 +203,7 @@ void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem* Item)
     // Takes effect at once, even if the dialog is cancelled; the character's
     // next location event sets it again from the hidden list.
     if (Item)
-        Galaxy->SetCharacterHidden(Galaxy->Universe().CharacterLocationByName(Item->text()),
+        Galaxy->SetCharacterHidden(Galaxy->Universe().CharacterLocations().ByName(Item->text()),
                                    Item->checkState() != Qt::Checked);
 }
 
@@ -212,7 +212,7 @@ void TEVEPathForm::ShowHidden()
     const QSignalBlocker block(lbIgnore);
     for (int i = 0; i < lbIgnore->count(); ++i)
         if (const TCharacterLocation* location =
-                Galaxy->Universe().CharacterLocationByName(lbIgnore->item(i)->text()))
+                Galaxy->Universe().CharacterLocations().ByName(lbIgnore->item(i)->text()))
             lbIgnore->item(i)->setCheckState(location->Hidden ? Qt::Unchecked : Qt::Checked);
 }
 
@@ -236,7 +236,7 @@ void TEVEPathForm::Apply()
     for (int i = 0; i < pathList->count(); ++i)
         Tracker->ClientFolders << pathList->item(i)->text();
     Tracker->IgnoredCharacters.clear();
-    for (const auto& line : Galaxy->Universe().CharacterLocations)
+    for (const auto& line : Galaxy->Universe().CharacterLocations())
         if (line.Object->Hidden)
             Tracker->IgnoredCharacters << line.Object->Name;
     Tracker->ScanLimitDays = spinDays->value();
