@@ -9,8 +9,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,13 +23,15 @@ class TCIRSform : public QWidget {
 public:
     explicit TCIRSform(QWidget* Parent = nullptr);
 
-    void SetGalaxy(TGalaxy* Model) { Galaxy = Model; }
+    void SetGalaxy(TGalaxy* Model)
+    {
+        Galaxy = Model;
+        Selected = nullptr;
+    }
 
-    // --- hooks the main window sets (each may stay empty) ---
-    // The system selected on the map, else the system inspector's.
-    std::function<TSystem*()> CurrentSystem;
-    std::function<void(TStation*)> OnShowStation;   // the station inspector shows it
-    std::function<void(const TRoute&)> OnPlanRound; // the plan goes into the planner
+    // The "selected system" start entry: the system selected on the map,
+    // else the system inspector's; the main window keeps it current.
+    void SetSelectedSystem(TSystem* System) { Selected = System; }
 
     // Fills stationList from Start's view; the chosen start stays as it is.
     void SearchFrom(TSystem* Start);
@@ -57,6 +57,10 @@ public:
     void stationListSelect();
     void stationListColumnClick(int Column);
 
+Q_SIGNALS:
+    void ShowStationRequested(TStation* Station); // a row was chosen
+    void PlanRoundRequested(const TRoute& Plan);  // the round trip, for the planner
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
@@ -72,5 +76,6 @@ private:
     TSystem* EntrySystem(const TStartEntry& Entry) const;
     void ApplySort();
     TGalaxy* Galaxy = nullptr;
+    TSystem* Selected = nullptr;
     QList<TStartEntry> Entries;
 };

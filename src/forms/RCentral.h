@@ -36,16 +36,10 @@ public:
     // Cancels a running recalculation of the previous model and waits for it.
     void SetGalaxy(TGalaxy* Model);
 
-    // --- hooks the main window sets (each may stay empty) ---
-    std::function<void(TSystem*)> OnShowSystem;   // the system inspector shows it
-    std::function<void(TSystem*)> OnZoomToSystem; // the map zooms to it
-    std::function<void(TSystem*)> OnAddWaypoint;  // the route planner adds it
-    std::function<void(TSystem*)> OnAnalyzeInCIRS;
     // A finished recalculation wrote OutputPath; true when the player
     // wants the new figures now (they are then copied to DataPath and read).
+    // A message box; tests replace it.
     std::function<bool(const QString& OutputPath)> AskUseNewData;
-    // The histograms were read again from DataPath (Error empty) or not.
-    std::function<void(const QString& Error, const QStringList& Notes)> OnDataReloaded;
 
     // Where a recalculation writes (the program folder's regionCentral.xml)
     // and where start-up reads (data/regionCentral.xml).
@@ -98,6 +92,12 @@ public:
     void jumpAddToRouteClick();
 
 Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System);    // the system inspector shows it
+    void ZoomToSystemRequested(TSystem* System);  // the map zooms to it
+    void AddWaypointRequested(TSystem* System);   // the route planner adds it
+    void AnalyzeInCIRSRequested(TSystem* System); // the inter-region window starts from it
+    // The histograms were read again from DataPath (Error empty) or not.
+    void DataReloaded(const QString& Error, const QStringList& Notes);
     // A recalculation ended, finished or not, and the window shows the
     // figures in use again.
     void RecalculationEnded();

@@ -37,14 +37,9 @@ public:
     void SetGalaxy(TGalaxy* Galaxy);
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
-    // What the window asks of others; empty ones do nothing.
-    // The system selected on the map ("selected system").
-    std::function<TSystem*()> SelectedSystem;
-    std::function<void(TAgent*)> OnShowAgent; // the agent inspector
-    std::function<void(TCorporation*)> OnCorporationPage;
-    std::function<void(TFaction*)> OnFactionPage;
-    std::function<void(TAgent*)> OnAddMyAgent; // marks and stores the agent
-    std::function<void()> OnImplantInfo;       // the implant window, modal
+    // The system selected on the map ("selected system"); the main window
+    // keeps it current.  Shows the reference name anew.
+    void SetSelectedSystem(TSystem* System);
 
     // Fills the drop-downs from the model's lists, then Reset.
     void FillAgentCriteria();
@@ -84,6 +79,15 @@ public:
     void ListColumnClick(QTreeWidget* List, int Column);
     void AgentMenuPopup();
 
+Q_SIGNALS:
+    // What the window asks of others.
+    void ShowAgentRequested(TAgent* Agent); // the agent inspector
+    void CorporationPageRequested(TCorporation* Corporation);
+    void FactionPageRequested(TFaction* Faction);
+    // Marks and stores the agent; without a receiver the menu item is off.
+    void AddMyAgentRequested(TAgent* Agent);
+    void ImplantInfoRequested(); // the implant window, modal
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
@@ -97,6 +101,7 @@ private:
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
+    TSystem* SelectedSystem = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
     TReportSort AgentSort, MySort;
 };

@@ -11,8 +11,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QListWidget;
 class QMenu;
@@ -38,9 +36,6 @@ public:
     explicit TStationPropsForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<void(TSystem*)> OnShowSystem; // the system inspector, showing System
-    std::function<void(TAgent*)> OnShowAgent;   // the agent inspector, keeping system and station
-    std::function<void()> OnGroupsChanged;      // a station's groups were stored
 
     TStation* CurrentStation = nullptr;
     bool Closing = false;
@@ -73,6 +68,11 @@ public:
     void agentListSelectItem();
     void CopyValuetoClipboard1Click();
 
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System); // the system inspector, showing System
+    void ShowAgentRequested(TAgent* Agent);    // the agent inspector, keeping system and station
+    void GroupsChanged();                      // a station's groups were stored
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
@@ -90,11 +90,6 @@ public:
     explicit TAgentPropsForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<void(TSystem*)> OnShowSystem;
-    std::function<void(TStation*)> OnShowStation; // the station inspector, keeping the system
-    std::function<void(TCorporation*)> OnCorporationPage;
-    std::function<void(TFaction*)> OnFactionPage;
-    std::function<void()> OnMyAgentsChanged;
 
     TAgent* CurrentAgent = nullptr;
     bool Updating = false;
@@ -121,6 +116,13 @@ public:
     // Marks Agent as one of "My Agents" and stores it at once, with its note.
     void AddToMyAgents(TAgent* Agent);
     QPushButton* btnMyAgent; // "Add to My Agents" for the agent shown
+
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System);
+    void ShowStationRequested(TStation* Station); // the station inspector, keeping the system
+    void CorporationPageRequested(TCorporation* Corporation);
+    void FactionPageRequested(TFaction* Faction);
+    void MyAgentsChanged(); // an agent was marked or unmarked and stored
 
 private:
     void SaveReporting(TAgent* Agent);

@@ -29,9 +29,9 @@ public:
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    // The system selected on the map ("selected system").
-    std::function<TSystem*()> SelectedSystem;
-    std::function<void(TStation*)> OnShowStation; // the station inspector
+    // The system selected on the map ("selected system"); the main window
+    // keeps it current.  Shows the reference name anew.
+    void SetSelectedSystem(TSystem* System);
 
     void FillStationCriteria();
     void Reset();
@@ -57,6 +57,9 @@ public:
     void PaintCriteria();
     void StationListColumnClick(int Column);
 
+Q_SIGNALS:
+    void ShowStationRequested(TStation* Station); // the station inspector
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
@@ -67,5 +70,6 @@ private:
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
+    TSystem* SelectedSystem = nullptr;
     TReportSort Sort;
 };

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -63,13 +62,6 @@ public:
     // The planner behind "Add to Route Planner" and "Add to Exclude list";
     // null hides those items.
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-
-    // What the inspector asks of other windows; empty ones do nothing, and
-    // without the page openers "Browse To" is hidden.
-    std::function<void(TStation*)> OnShowStation;         // station inspector, keeping this system
-    std::function<void(TAgent*)> OnShowAgent;             // agent inspector, keeping this system
-    std::function<void(TCorporation*)> OnCorporationPage; // may be given null
-    std::function<void(TFaction*)> OnFactionPage;         // may be given null
 
     TSystem* CurrentSystem = nullptr;
     bool Updating = false; // the window itself writes into notes
@@ -144,6 +136,16 @@ public:
     void AddtoExcludelist2Click();
     void CorporationInformation1Click();
     void FactionInformation1Click();
+
+Q_SIGNALS:
+    // What the inspector asks of other windows; without a receiver of the
+    // page requests "Browse To" is hidden.
+    void ShowStationRequested(TStation* Station);             // keeping this system
+    void ShowAgentRequested(TAgent* Agent);                   // keeping this system
+    void CorporationPageRequested(TCorporation* Corporation); // may be given null
+    void FactionPageRequested(TFaction* Faction);             // may be given null
+    // The system shown changed (null: none).
+    void SystemShown(TSystem* System);
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

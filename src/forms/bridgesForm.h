@@ -1,13 +1,11 @@
 #pragma once
 // The "Jump Bridges" window: the user's own connections between systems,
 // listed, pasted in the forms players share, deleted one by one or all at
-// once.  Every change is stored in custom.db at once; OnChanged then lets
-// the routes and the map take it up.  Main thread only.
+// once.  Every change is stored in custom.db at once; BridgesChanged then
+// lets the routes and the map take it up.  Main thread only.
 #include "model/bridges.h"
 
 #include <QDialog>
-
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -22,8 +20,6 @@ class TBridgesForm : public QDialog {
 public:
     // Universe and Store are not owned and outlive the window.
     TBridgesForm(TUniverse* Universe, TUserStore* Store, QWidget* Parent = nullptr);
-
-    std::function<void()> OnChanged; // the stored bridges changed
 
     // Reads the stored bridges into the list; false (said in lbResult)
     // when custom.db cannot be read.
@@ -43,6 +39,9 @@ public:
     void btnImportClick();
     void btnDeleteClick();
     void btnClearClick(); // asks first
+
+Q_SIGNALS:
+    void BridgesChanged(); // the stored bridges changed
 
 private:
     void Changed();

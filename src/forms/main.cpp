@@ -131,7 +131,6 @@ void TMainForm::CreateForms()
     MapForm = new TMapForm(this);
     MapForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowMap2D")));
     MapForm->installEventFilter(this);
-    MapForm->SetResetMapHandler([this] { acZoom100Execute(); });
     MakeChild(MapForm);
     Positioner.AddWindow(MapForm);
 

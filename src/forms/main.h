@@ -41,6 +41,7 @@ class TSystemProps;
 class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
+class TBridgesForm;
 class TRegion3dForm;
 class TUserStore;
 class TOnlineServices;
@@ -272,7 +273,8 @@ public:
     void acWindowStationExecute();
     // Shows an inspector, in its default place the first time.
     void ShowInspector(QWidget* Inspector);
-    // Tells the search windows the map's selection changed.
+    // Hands the map's selection to the search windows, and to the
+    // inter-region window with the system inspector's system in its stead.
     void MapSelectionChanged();
 
 protected:
@@ -282,6 +284,14 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // main_connections.cpp: what each window asks of the others, connected
+    // once the route planner exists; shutdown takes the connections down
+    // before the model goes.
+    void ConnectWindows();
+    void DisconnectWindows();
+    void ConnectBridgesForm(TBridgesForm& Form);
+    QList<QMetaObject::Connection> WindowLinks;
+
     void FormCreate();
     void CreateForms();
     void CreateActions();

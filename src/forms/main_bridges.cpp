@@ -40,12 +40,7 @@ void TMainForm::acJumpBridgesExecute()
     if (!Galaxy || !UserStore)
         return;
     TBridgesForm form(&Galaxy->Universe(), UserStore.get(), this);
-    form.cbUseBridges->setChecked(acUseBridges->isChecked());
-    connect(form.cbUseBridges, &QCheckBox::toggled, this, [this](bool Checked) {
-        acUseBridges->setChecked(Checked);
-        ApplyBridges();
-    });
-    form.OnChanged = [this] { ApplyBridges(); };
+    ConnectBridgesForm(form);
     form.Refresh();
     form.exec();
 }

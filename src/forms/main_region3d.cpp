@@ -26,10 +26,6 @@ void TMainForm::CreateRegion3DForm()
     Region3dForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     Region3dForm->setWindowIcon(ActionIcon(QStringLiteral("acRegion3D")));
     Region3dForm->installEventFilter(this);
-    Region3dForm->OnShowSystem = [this](TSystem* System) {
-        if (SystemProps)
-            SystemProps->ShowSystem(System);
-    };
     Positioner.AddWindow(Region3dForm);
 }
 

@@ -88,32 +88,21 @@ void TMainForm::StartUp()
         Log(QStringLiteral("colors.cfg: line ignored: %1").arg(line));
     MapForm->SetGalaxy(Galaxy.get());
     ShowRegionForm->SetGalaxy(Galaxy.get());
-    ShowRegionForm->OnExcludeRegion = [this](TRegion* Region) {
-        if (RouteForm)
-            RouteForm->ExcludeRegion(Region);
-    };
     SystemColorForm->SetGalaxy(Galaxy.get());
     SystemProps->SetGalaxy(Galaxy.get());
 
     // The route planner works on the model and custom.db from the start.
-    RouteForm = new TRouteForm(
-        Galaxy.get(), UserStore.get(),
-        [this](const QString& Text) { SetStatusText(1, Text, true); }, this);
+    RouteForm = new TRouteForm(Galaxy.get(), UserStore.get(), this);
     RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
-    RouteForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
-    RouteForm->OnExclusionsChanged = [this] {
-        SystemProps->RefreshProperties();
-        if (!Starting)
-            Galaxy->Redraw();
-    };
     MakeChild(RouteForm);
     Positioner.AddWindow(RouteForm);
     MapForm->SetRoutePlanner(RouteForm);
     SystemProps->SetRoutePlanner(RouteForm);
     SearchForm->SetRoutePlanner(RouteForm);
     ConnectRegion3D(true);
+    ConnectWindows();
     repaint();
 
     // A layout.cfg that is not text is set aside: the default layout then
@@ -267,6 +256,7 @@ void TMainForm::FormClose()
                 .arg(FSaveFailures.join(QLatin1Char('\n')),
                      QDir::toNativeSeparators(ProgramFolder())));
 
+    DisconnectWindows();
     StopAnalysisTools();
     StopStationTools();
     MapForm->SetGalaxy(nullptr);

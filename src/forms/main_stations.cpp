@@ -141,40 +141,12 @@ void TMainForm::acGroupsOfficeExecute()
 void TMainForm::StartStationTools()
 {
     TGalaxy* g = Galaxy.get();
-    auto selected = [this] { return MapSelection; };
-    auto showSystem = [this](TSystem* System) {
-        if (SystemProps)
-            SystemProps->ShowSystem(System);
-    };
-    auto showAgent = [this](TAgent* Agent, bool KeepSystem, bool KeepStation) {
-        ShowInspector(AgentPropsForm);
-        AgentPropsForm->ShowAgent(Agent, KeepSystem, KeepStation);
-    };
-    auto showStation = [this](TStation* Station, bool KeepSystem) {
-        ShowInspector(StationPropsForm);
-        StationPropsForm->ShowStation(Station, KeepSystem);
-    };
-
     SearchAgentForm->SetGalaxy(g);
     SearchAgentForm->SetRoutePlanner(RouteForm);
-    SearchAgentForm->SelectedSystem = selected;
-    SearchAgentForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, false, false); };
-    SearchAgentForm->OnCorporationPage = [this](TCorporation* c) {
-        Online->OpenCorporationPage(c);
-    };
-    SearchAgentForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
-    SearchAgentForm->OnImplantInfo = [this] { acImplantManageExecute(); };
-    SearchAgentForm->OnAddMyAgent = [this](TAgent* Agent) { AgentPropsForm->AddToMyAgents(Agent); };
 
     StationSearchForm->SetGalaxy(g);
-    StationSearchForm->SelectedSystem = selected;
-    StationSearchForm->OnShowStation = [showStation](TStation* Station) {
-        showStation(Station, false);
-    };
 
     StationPropsForm->SetGalaxy(g);
-    StationPropsForm->OnShowSystem = showSystem;
-    StationPropsForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, true); };
     // The system inspector's station list shows the groups (the map redraws
     // the halos itself).
     connect(g, &TGalaxy::StationEdited, this, [this](TStation* Station) {
@@ -184,27 +156,6 @@ void TMainForm::StartStationTools()
     });
 
     AgentPropsForm->SetGalaxy(g);
-    AgentPropsForm->OnShowSystem = showSystem;
-    AgentPropsForm->OnShowStation = [showStation](TStation* Station) {
-        showStation(Station, true);
-    };
-    AgentPropsForm->OnCorporationPage = [this](TCorporation* c) { Online->OpenCorporationPage(c); };
-    AgentPropsForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
-    AgentPropsForm->OnMyAgentsChanged = [this] {
-        if (SearchAgentForm->isVisible())
-            SearchAgentForm->FillMyAgents();
-    };
-
-    SystemProps->OnShowStation = [showStation](TStation* Station) { showStation(Station, true); };
-    SystemProps->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, false); };
-}
-
-void TMainForm::MapSelectionChanged()
-{
-    if (SearchAgentForm)
-        SearchAgentForm->ShowReferenceName();
-    if (StationSearchForm)
-        StationSearchForm->ShowReferenceName();
 }
 
 void TMainForm::ShowInspector(QWidget* Inspector)
@@ -240,10 +191,6 @@ void TMainForm::ShutDownStationTools()
 
 void TMainForm::StopStationTools()
 {
-    if (SystemProps) {
-        SystemProps->OnShowStation = nullptr;
-        SystemProps->OnShowAgent = nullptr;
-    }
     if (SearchAgentForm) {
         SearchAgentForm->SetGalaxy(nullptr);
         SearchAgentForm->SetRoutePlanner(nullptr);

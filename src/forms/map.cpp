@@ -310,7 +310,6 @@ void TMapForm::ShowAllRegionsClick()
 
 void TMapForm::ResetMapClick()
 {
-    if (ResetMap)
-        ResetMap();
+    Q_EMIT ResetMapRequested();
     ShowAllRegionsClick();
 }

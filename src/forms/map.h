@@ -6,7 +6,6 @@
 // the input) offers route and region items.
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "map/mapview.h"
@@ -42,9 +41,6 @@ public:
     TGalaxy* Galaxy() const { return GalaxyModel; }
     // The planner behind the route items; null hides them.
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-    // "Reset Map" runs this (the main window's reset of the view) before
-    // showing every region.
-    void SetResetMapHandler(std::function<void()> Handler) { ResetMap = std::move(Handler); }
     // The surface's tool tip; Enabled false hides and empties it.
     void SetMapToolTip(const QString& Text, bool Enabled);
     // Discards the back buffer and makes a fresh one of the client size.
@@ -90,6 +86,11 @@ public:
     void ShowAllRegionsClick();
     void ResetMapClick();
 
+Q_SIGNALS:
+    // "Reset Map": the main window resets the view, then every region is
+    // shown.
+    void ResetMapRequested();
+
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -111,6 +112,5 @@ private:
 
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
-    std::function<void()> ResetMap;
     QImage Buffer;
 };

@@ -37,8 +37,6 @@ public:
     // The universe shown; null drops the scene (before the model goes).
     void SetGalaxy(TGalaxy* Galaxy);
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-    // The system inspector shows a system picked with the left button.
-    std::function<void(TSystem*)> OnShowSystem;
 
     // Shows Region (aimed at System when given); nothing when it is shown.
     void ShowRegion(TRegion* Region, TSystem* System);
@@ -97,6 +95,10 @@ public:
     // Adds a component to the view's root (a frame counter); false without
     // a view.
     bool AddViewComponent(Qt3DCore::QComponent* Component);
+
+Q_SIGNALS:
+    // A system picked with the left button, for the system inspector.
+    void ShowSystemRequested(TSystem* System);
 
 protected:
     void showEvent(QShowEvent* Event) override;

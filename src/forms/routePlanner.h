@@ -34,15 +34,17 @@ class TRegion;
 class TSystem;
 
 // The plan's check list.  Lines are moved by dragging them onto another
-// line; the window does the move (OnDrop with the target line), the list
+// line; the window does the move (Dropped with the target line), the list
 // itself never removes or inserts lines on a drop.
 class TPlanList : public QListWidget {
     Q_OBJECT
 public:
     explicit TPlanList(QWidget* Parent = nullptr);
-    std::function<void()> OnStartDrag;
-    std::function<void(int Row)> OnDrop; // Row: the line under the pointer
-    std::function<void()> OnDeleteKey;   // the Delete key, on release
+
+Q_SIGNALS:
+    void DragStarted();
+    void Dropped(int Row); // Row: the line under the pointer
+    void DeleteReleased(); // the Delete key, on release
 
 protected:
     void startDrag(Qt::DropActions Actions) override;
@@ -59,17 +61,8 @@ class TRouteForm : public QWidget, public TRoutePlannerPort {
     Q_OBJECT
 public:
     // Galaxy and Store (custom.db) are not owned and outlive the window.
-    // ShowStatus puts a text into the main window's status panel (the
-    // optimiser's progress); it may be empty.
-    TRouteForm(TGalaxy* Galaxy, TUserStore* Store, std::function<void(const QString&)> ShowStatus,
-               QWidget* Parent = nullptr);
+    TRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
     ~TRouteForm() override;
-
-    // --- hooks the main window sets (each may stay empty) ---
-    std::function<void(TSystem*)> OnShowSystem; // the system inspector shows it
-    // The exclusions changed (added, changed, removed, reloaded): every view
-    // that shows them refreshes, the map too when there is no route to redraw.
-    std::function<void()> OnExclusionsChanged;
 
     // --- modal questions; tests replace them ---
     // Runs the exclusion dialog; true on OK.
@@ -184,6 +177,14 @@ public:
     void excludeListDblClick();
     void excludeListDeleteKey();
 
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System); // the system inspector shows it
+    // The exclusions changed (added, changed, removed, reloaded): every view
+    // that shows them refreshes, the map too when there is no route to redraw.
+    void ExclusionsChanged();
+    // A text for the main window's status panel (the optimiser's progress).
+    void StatusMessage(const QString& Text);
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -217,6 +218,5 @@ private:
 
     TGalaxy* Galaxy;
     TUserStore* Store;
-    std::function<void(const QString&)> ShowStatus;
     bool FollowingPlan = false; // planList is being changed to follow the plan
 };

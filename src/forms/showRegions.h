@@ -19,7 +19,11 @@ class TCheckListbox : public QListWidget {
     Q_OBJECT
 public:
     explicit TCheckListbox(QWidget* Parent = nullptr);
-    std::function<void()> OnMouseDown, OnMouseMove, OnMouseUp;
+
+Q_SIGNALS:
+    void MousePressed();
+    void MouseMoved();
+    void MouseReleased();
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
@@ -40,9 +44,6 @@ public:
     QPushButton* BitBtn4; // "change color"
     QCheckBox* cbUseColors;
     TCheckListbox* regionList;
-
-    // "Exclude from routes..." on a region's row; empty hides the item.
-    std::function<void(TRegion*)> OnExcludeRegion;
 
     // The colour picker; tests replace it.
     TColorPicker PickColor;
@@ -68,6 +69,11 @@ public:
     void regionListMouseDown();
     void regionListMouseMove();
     void regionListMouseUp();
+
+Q_SIGNALS:
+    // "Exclude from routes..." on a region's row; without a receiver the
+    // item is hidden.
+    void ExcludeRegionRequested(TRegion* Region);
 
 private:
     TGalaxy* Galaxy = nullptr;

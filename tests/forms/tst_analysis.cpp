@@ -87,8 +87,6 @@ private Q_SLOTS:
         TMessages messages;
         TCIRSform form;
         form.SetGalaxy(&u.Galaxy());
-        TSystem* current = nullptr;
-        form.CurrentSystem = [&] { return current; };
         u.Galaxy().SetCharacterLocation("Lost Pilot", "Nowhere", false);
         form.show();
         QCOMPARE(form.cbCharacter->count(), 2);
@@ -106,13 +104,14 @@ private Q_SLOTS:
 
         // "selected system" is the selected system of now, for the search
         // and for the plan alike.
-        current = u["Home1"];
+        form.SetSelectedSystem(u["Home1"]);
         form.cbCharacter->setCurrentIndex(0);
         form.btnSearch->click();
         QCOMPARE(form.stationList->topLevelItemCount(), 2);
         SelectRows(form.stationList, {0});
         TRoute planned;
-        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
+        QObject::connect(&form, &TCIRSform::PlanRoundRequested,
+                         [&](const TRoute& r) { planned = r; });
         form.PlanRound();
         QCOMPARE(planned.Count(), 3);
         QCOMPARE(planned.Stop(0).System, u["Home1"]);
@@ -129,11 +128,12 @@ private Q_SLOTS:
         TMessages messages;
         TCIRSform form;
         form.SetGalaxy(&u.Galaxy());
-        form.CurrentSystem = [&] { return u["Home1"]; };
+        form.SetSelectedSystem(u["Home1"]);
         QList<TStation*> shown;
-        form.OnShowStation = [&](TStation* s) { shown << s; };
+        QObject::connect(&form, &TCIRSform::ShowStationRequested, [&](TStation* s) { shown << s; });
         TRoute planned;
-        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
+        QObject::connect(&form, &TCIRSform::PlanRoundRequested,
+                         [&](const TRoute& r) { planned = r; });
         form.show();
         form.cbCharacter->setCurrentIndex(0);
         form.cbMarket->setChecked(false);
@@ -189,10 +189,14 @@ private Q_SLOTS:
         TRegionCentralForm form;
         form.SetGalaxy(&u.Galaxy());
         QStringList calls;
-        form.OnShowSystem = [&](TSystem* s) { calls << "show " + s->Name; };
-        form.OnZoomToSystem = [&](TSystem* s) { calls << "zoom " + s->Name; };
-        form.OnAddWaypoint = [&](TSystem* s) { calls << "waypoint " + s->Name; };
-        form.OnAnalyzeInCIRS = [&](TSystem* s) { calls << "cirs " + s->Name; };
+        QObject::connect(&form, &TRegionCentralForm::ShowSystemRequested,
+                         [&](TSystem* s) { calls << "show " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::ZoomToSystemRequested,
+                         [&](TSystem* s) { calls << "zoom " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::AddWaypointRequested,
+                         [&](TSystem* s) { calls << "waypoint " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::AnalyzeInCIRSRequested,
+                         [&](TSystem* s) { calls << "cirs " + s->Name; });
         form.show();
         QCOMPARE(ColumnTexts(form.regionList, 0), (QStringList{"Home", "East", "West"}));
         QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
@@ -253,7 +257,8 @@ private Q_SLOTS:
         TRegionCentralForm form;
         InFolder(form, u);
         QString reloadError = "not called";
-        form.OnDataReloaded = [&](const QString& e, const QStringList&) { reloadError = e; };
+        QObject::connect(&form, &TRegionCentralForm::DataReloaded,
+                         [&](const QString& e, const QStringList&) { reloadError = e; });
         form.show();
         QCOMPARE(form.regionList->topLevelItemCount(), 3); // no data: first candidates
         QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);

@@ -315,7 +315,7 @@ private Q_SLOTS:
 
         Galaxy().ZoomToSystem(Galaxy().FindSystemByName("Alpha1"));
         int resets = 0;
-        Form->SetResetMapHandler([&] {
+        QObject::connect(Form.get(), &TMapForm::ResetMapRequested, [&] {
             ++resets;
             Galaxy().ResetView();
         });

@@ -240,8 +240,9 @@ void TestOnline::MainWindowStartUpCheck()
         QCOMPARE(form.acSupportUs->toolTip(), "support Quillon by donating ISK");
         // The system inspector's "Browse To" opens the pages.
         TBrowserCatcher browser;
-        form.SystemProps->OnCorporationPage(form.Galaxy->CorporationByID(1000002));
-        form.SystemProps->OnFactionPage(form.Galaxy->CorporationByID(1000002)->Faction);
+        Q_EMIT form.SystemProps->CorporationPageRequested(form.Galaxy->CorporationByID(1000002));
+        Q_EMIT form.SystemProps->FactionPageRequested(
+            form.Galaxy->CorporationByID(1000002)->Faction);
         QCOMPARE(browser.Opened, QStringList({"https://zkillboard.com/corporation/1000002/",
                                               "https://zkillboard.com/faction/500001/"}));
         const auto asked = [&dialogs] {

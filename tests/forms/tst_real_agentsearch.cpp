@@ -24,7 +24,7 @@ private slots:
         TSearchAgentForm form;
         form.SetGalaxy(&g);
         TSystem* jita = g.FindSystemByName("Jita");
-        form.SelectedSystem = [jita] { return jita; };
+        form.SetSelectedSystem(jita);
         form.show();
         form.cbFaction->setCurrentIndex(form.cbFaction->findText("Caldari State"));
         form.cbDivision->setCurrentIndex(form.cbDivision->findText("Security"));

@@ -43,7 +43,8 @@ void TestRealRegion3d::pickHoverAndMenu()
     TRegion3dForm form;
     form.SetGalaxy(&G());
     form.SetRoutePlanner(&planner);
-    form.OnShowSystem = [&](TSystem* System) { inspector.ShowSystem(System); };
+    QObject::connect(&form, &TRegion3dForm::ShowSystemRequested,
+                     [&](TSystem* System) { inspector.ShowSystem(System); });
     TSystem* jita = G().FindSystemByName("Jita");
     QVERIFY(jita);
     form.ShowRegion(jita->Region, nullptr);

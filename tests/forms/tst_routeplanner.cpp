@@ -164,9 +164,11 @@ private Q_SLOTS:
         QVERIFY2(Session->Open(options), qPrintable(Session->Error));
         StatusTexts.clear();
         Shown.clear();
-        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore(),
-                                            [this](const QString& text) { StatusTexts << text; });
-        Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
+        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore());
+        connect(Form.get(), &TRouteForm::StatusMessage, this,
+                [this](const QString& text) { StatusTexts << text; });
+        connect(Form.get(), &TRouteForm::ShowSystemRequested, this,
+                [this](TSystem* s) { Shown << s; });
         Form->RunExcludeDialog = [](TExcludeForm&) -> bool {
             qFatal("unexpected exclusion dialog");
         };
@@ -473,11 +475,11 @@ private Q_SLOTS:
     {
         TBridgesForm bridges(&G().Universe(), &Session->UserStore());
         int changed = 0;
-        bridges.OnChanged = [&] {
+        QObject::connect(&bridges, &TBridgesForm::BridgesChanged, [&] {
             ++changed;
             QVERIFY(ApplyBridges(G().Router(), bridges.Bridges()));
             Form->Recalculate(false);
-        };
+        });
         QVERIFY(bridges.Refresh());
         QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
         QVERIFY(!bridges.ImportText("Alpha1 --> Alpha3\nAlpha1 --> Gamma9\nrubbish"));

@@ -117,9 +117,9 @@ void TestStationForms::AgentSearch()
     form.SetGalaxy(&G());
     form.SetRoutePlanner(&planner);
     TSystem* near = Sys("Near");
-    form.SelectedSystem = [near] { return near; };
+    form.SetSelectedSystem(near);
     QList<TAgent*> shown;
-    form.OnShowAgent = [&](TAgent* a) { shown << a; };
+    QObject::connect(&form, &TSearchAgentForm::ShowAgentRequested, [&](TAgent* a) { shown << a; });
     form.show();
 
     // The player's question: level 4 security agents of the Caldari State,
@@ -218,9 +218,10 @@ void TestStationForms::StationSearch()
     TStationSearchForm form;
     form.SetGalaxy(&G());
     TSystem* home = Sys("Home");
-    form.SelectedSystem = [home] { return home; };
+    form.SetSelectedSystem(home);
     QList<TStation*> shown;
-    form.OnShowStation = [&](TStation* s) { shown << s; };
+    QObject::connect(&form, &TStationSearchForm::ShowStationRequested,
+                     [&](TStation* s) { shown << s; });
     form.show();
 
     QVERIFY(!form.SearchStations());
@@ -273,8 +274,10 @@ void TestStationForms::AgentInspectorSaves()
     form.SetGalaxy(&G());
     QList<TSystem*> systems;
     QList<TStation*> stations;
-    form.OnShowSystem = [&](TSystem* s) { systems << s; };
-    form.OnShowStation = [&](TStation* s) { stations << s; };
+    QObject::connect(&form, &TAgentPropsForm::ShowSystemRequested,
+                     [&](TSystem* s) { systems << s; });
+    QObject::connect(&form, &TAgentPropsForm::ShowStationRequested,
+                     [&](TStation* s) { stations << s; });
     const QString sql = "select agentID, agentNote, myAgent from agentNotes order by agentID";
 
     // Looking at agents writes nothing.
@@ -334,8 +337,9 @@ void TestStationForms::StationInspector()
     G().ReloadOfficeGroups();
     QList<TSystem*> systems;
     int changes = 0;
-    form.OnShowSystem = [&](TSystem* s) { systems << s; };
-    form.OnGroupsChanged = [&] { ++changes; };
+    QObject::connect(&form, &TStationPropsForm::ShowSystemRequested,
+                     [&](TSystem* s) { systems << s; });
+    QObject::connect(&form, &TStationPropsForm::GroupsChanged, [&] { ++changes; });
 
     TStation* plant = G().StationByID(60000001);
     form.ShowStation(plant, false);
@@ -472,7 +476,8 @@ void TestStationForms::MyAgentsFromSearchAndInspector()
     search.SetGalaxy(&G());
     TAgentPropsForm inspector;
     inspector.SetGalaxy(&G());
-    search.OnAddMyAgent = [&](TAgent* a) { inspector.AddToMyAgents(a); };
+    QObject::connect(&search, &TSearchAgentForm::AddMyAgentRequested,
+                     [&](TAgent* a) { inspector.AddToMyAgents(a); });
     const QString sql = "select agentID, myAgent from agentNotes order by agentID";
 
     // From the search list's popup.

@@ -397,7 +397,8 @@ private Q_SLOTS:
     void sortStationsKeepsSelection()
     {
         TStation* shown = nullptr;
-        Form->OnShowStation = [&](TStation* s) { shown = s; };
+        QObject::connect(Form.get(), &TSystemProps::ShowStationRequested,
+                         [&](TStation* s) { shown = s; });
         Form->ShowSystem(Sys("Alpha1"));
         Form->StationList->topLevelItem(1)->setSelected(true);
         QCOMPARE(shown->Name, QString("Alpha1 II - Market"));
@@ -422,12 +423,15 @@ private Q_SLOTS:
         TAgent* agentShown = nullptr;
         QList<TCorporation*> corporations;
         QList<TFaction*> factions;
-        Form->OnShowAgent = [&](TAgent* a) { agentShown = a; };
+        QObject::connect(Form.get(), &TSystemProps::ShowAgentRequested,
+                         [&](TAgent* a) { agentShown = a; });
         Form->ShowSystem(Sys("Alpha1"));
         Form->PopupMenu3Popup();
         QVERIFY(!Form->BrowseTo->menuAction()->isVisible());
-        Form->OnCorporationPage = [&](TCorporation* c) { corporations << c; };
-        Form->OnFactionPage = [&](TFaction* f) { factions << f; };
+        QObject::connect(Form.get(), &TSystemProps::CorporationPageRequested,
+                         [&](TCorporation* c) { corporations << c; });
+        QObject::connect(Form.get(), &TSystemProps::FactionPageRequested,
+                         [&](TFaction* f) { factions << f; });
         Form->PopupMenu3Popup();
         QVERIFY(Form->BrowseTo->menuAction()->isVisible());
         Form->CorporationInformation1->trigger(); // no row selected
