@@ -32,6 +32,7 @@ public:
     // The "selected system" start entry: the system selected on the map,
     // else the system inspector's; the main window keeps it current.
     void SetSelectedSystem(TSystem* System) { Selected = System; }
+    TSystem* SelectedSystem() const { return Selected; }
 
     // Fills stationList from Start's view; the chosen start stays as it is.
     void SearchFrom(TSystem* Start);

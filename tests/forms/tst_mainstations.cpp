@@ -4,11 +4,14 @@
 #include "programhome.h"
 
 #include "db/connection.h"
+#include "forms/CIRS.h"
+#include "forms/RCentral.h"
 #include "forms/SearchAgent.h"
 #include "forms/StationProps.h"
 #include "forms/StationSearch.h"
 #include "forms/SysProps.h"
 #include "forms/main.h"
+#include "forms/routePlanner.h"
 #include "map/uGalaxy.h"
 
 #include <QAction>
@@ -38,6 +41,7 @@ private slots:
     void InspectorsFollowAndNotesSurviveClosing();
     void SelectedSystemIsTheOneSelectedOnTheMap();
     void InspectorsOpenBesideEachOther();
+    void RequestsReachTheWindowsThatAnswerThem();
 };
 
 void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
@@ -148,6 +152,62 @@ void TestMainStations::InspectorsOpenBesideEachOther()
                             .arg(station->x())
                             .arg(station->y())));
     form.close();
+    QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
+}
+
+// What one window asks travels through the main window's wiring to the
+// window that answers it: inspectors, planner and the windows that follow
+// the selection.
+void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
+{
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    TMainForm form;
+    Start(form);
+    TGalaxy& g = *form.Galaxy;
+    TSystem* alpha1 = g.FindSystemByName("Alpha1");
+    TSystem* alpha2 = g.FindSystemByName("Alpha2");
+    TSystem* beta2 = g.FindSystemByName("Beta2");
+
+    // Without a selection on the map the inter-region window starts from
+    // the inspector's system; a selection on the map wins.
+    Q_EMIT form.StationPropsForm->ShowSystemRequested(alpha1);
+    QCOMPARE(form.SystemProps->CurrentSystem, alpha1);
+    QCOMPARE(form.CIRSform->SelectedSystem(), alpha1);
+    Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.SystemProps->CurrentSystem, beta2);
+    QCOMPARE(form.CIRSform->SelectedSystem(), beta2);
+    form.StationSearchForm->cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.StationSearchForm->ReferenceSystem(), nullptr); // nothing selected on the map
+    g.SelectSystem(alpha2);
+    Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.CIRSform->SelectedSystem(), alpha2);
+    QCOMPARE(form.StationSearchForm->ReferenceSystem(), alpha2);
+
+    // Stations and agents open in their inspectors.
+    TAgent* agent = g.AgentByID(3001);
+    Q_EMIT form.SearchAgentForm->ShowAgentRequested(agent);
+    QCOMPARE(form.AgentPropsForm->CurrentAgent, agent);
+    QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000001));
+    QCOMPARE(form.SystemProps->CurrentSystem, alpha1);
+    QVERIFY(form.acWindowAgent->isChecked() && form.acWindowStation->isChecked());
+    Q_EMIT form.CIRSform->ShowStationRequested(g.StationByID(60000003));
+    QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000003));
+
+    // The analysis windows fill the planner.
+    Q_EMIT form.RegionCentralForm->AddWaypointRequested(alpha2);
+    QCOMPARE(form.RouteForm->PlanCount(), 1);
+    QCOMPARE(form.RouteForm->PlanSystem(0), alpha2);
+    TRoute round;
+    for (TSystem* s : {alpha1, beta2, alpha1})
+        round.Add(TRouteSystem{s});
+    Q_EMIT form.CIRSform->PlanRoundRequested(round);
+    QCOMPARE(form.RouteForm->PlanCount(), 3);
+    QCOMPARE(form.RouteForm->PlanSystem(1), beta2);
+
+    form.close();
+    QCOMPARE(form.CIRSform->SelectedSystem(), nullptr); // no record of the model that went
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
 }
 
