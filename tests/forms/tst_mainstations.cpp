@@ -33,6 +33,14 @@ void Start(TMainForm& Form)
     QTRY_VERIFY_WITH_TIMEOUT(Form.acSearchAgent->isEnabled(), 20000);
 }
 
+// The program started on the fixture universe, collecting its messages.
+struct TRunningProgram {
+    TProgramHome Home;
+    TMessages Messages;
+    TMainForm Form;
+    TGalaxy& G() { return *Form.Galaxy; }
+};
+
 } // namespace
 
 class TestMainStations : public QObject {
@@ -93,12 +101,12 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
 // window names it.
 void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
 {
-    TProgramHome home;
-    QVERIFY(home.Ready);
-    TMessages messages;
-    TMainForm form;
+    TRunningProgram program;
+    QVERIFY(program.Home.Ready);
+    TMainForm& form = program.Form;
     Start(form);
-    TGalaxy& g = *form.Galaxy;
+    TGalaxy& g = program.G();
+    const TMessages& messages = program.Messages;
     TSystem* picked = g.FindSystemByName("Beta2");
     g.SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
@@ -160,12 +168,11 @@ void TestMainStations::InspectorsOpenBesideEachOther()
 // the selection.
 void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
 {
-    TProgramHome home;
-    QVERIFY(home.Ready);
-    TMessages messages;
-    TMainForm form;
+    TRunningProgram program;
+    QVERIFY(program.Home.Ready);
+    TMainForm& form = program.Form;
     Start(form);
-    TGalaxy& g = *form.Galaxy;
+    TGalaxy& g = program.G();
     TSystem* alpha1 = g.FindSystemByName("Alpha1");
     TSystem* alpha2 = g.FindSystemByName("Alpha2");
     TSystem* beta2 = g.FindSystemByName("Beta2");
@@ -208,7 +215,7 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
 
     form.close();
     QCOMPARE(form.CIRSform->SelectedSystem(), nullptr); // no record of the model that went
-    QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
+    QVERIFY2(program.Messages.Texts.isEmpty(), qPrintable(program.Messages.Texts.join('\n')));
 }
 
 QTEST_MAIN(TestMainStations)
