@@ -18,9 +18,22 @@ class TGalaxy;
 class TStation;
 class TSystem;
 
-class TCIRSform : public QWidget {
+// The controls of TCIRSform, for the window itself, its tests and the
+// main window's key map; read through TCIRSform::Controls().
+struct TCIRSformControls {
+    QLabel* lblCharacter;
+    QComboBox* cbCharacter;
+    QCheckBox* cbMarket;
+    QPushButton* btnSearch;
+    QPushButton* btnPlanRoute;
+    QTreeWidget* stationList;
+    QPushButton* btnOK;
+};
+
+class TCIRSform : public QWidget, private TCIRSformControls {
     Q_OBJECT
 public:
+    const TCIRSformControls& Controls() const { return *this; }
     explicit TCIRSform(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Model)
@@ -44,15 +57,6 @@ public:
     // Rebuilds the start list (the window does it whenever it is shown).
     void FillStartList();
 
-    QLabel* lblCharacter;
-    QComboBox* cbCharacter;
-    QCheckBox* cbMarket;
-    QPushButton* btnSearch;
-    QPushButton* btnPlanRoute;
-    QTreeWidget* stationList;
-    QPushButton* btnOK;
-    TReportSort Sort;
-
     void btnSearchClick();
     void btnPlanRouteClick();
     void stationListSelect();
@@ -66,6 +70,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort Sort;
     // A start entry: the selected system, a character (both resolved when
     // used), or a system.
     struct TStartEntry {

@@ -28,9 +28,32 @@ class TGalaxy;
 class TRoutePlannerPort;
 class TSystem;
 
-class TSearchAgentForm : public QWidget {
+// The controls of TSearchAgentForm, for the window itself, its tests and the
+// main window's key map; read through TSearchAgentForm::Controls().
+struct TSearchAgentFormControls {
+    QLabel* lbCloseTo;
+    QLineEdit* edName;
+    QComboBox *cbFaction, *cbCorporation, *cbDivision, *cbRegion, *cbConstellation, *cbImplant;
+    QComboBox *opLevel, *opSec, *opQuality, *opRS;
+    QSpinBox *spinLevel, *spinQuality;
+    QComboBox* cbSec;
+    QLineEdit* edRS;
+    QRadioButton *rbAND, *rbOR;
+    QComboBox* cbCloseTo;
+    QTabWidget* PageControl;
+    QTreeWidget* AgentList;
+    QTreeWidget* MyList;
+    QLabel* resultPanel;
+    QLabel* ImplantLink;
+    QMenu *AgentMenu, *MyMenu;
+    // Per menu: start, finish, waypoint, select on map, corporation, faction.
+    QList<QAction*> AgentItems, MyItems;
+};
+
+class TSearchAgentForm : public QWidget, private TSearchAgentFormControls {
     Q_OBJECT
 public:
+    const TSearchAgentFormControls& Controls() const { return *this; }
     explicit TSearchAgentForm(QWidget* Parent = nullptr);
 
     // The model searched (not owned; null drops every row).
@@ -52,28 +75,9 @@ public:
     // Shows beside "relative to" the system it stands for; call when the
     // selection on the map changed.
     void ShowReferenceName();
-    QLabel* lbCloseTo;
     // The criteria the controls hold; none (after the message) when the
     // required standing is not a number.
     std::optional<TAgentCriteria> Criteria();
-
-    QLineEdit* edName;
-    QComboBox *cbFaction, *cbCorporation, *cbDivision, *cbRegion, *cbConstellation, *cbImplant;
-    QComboBox *opLevel, *opSec, *opQuality, *opRS;
-    QSpinBox *spinLevel, *spinQuality;
-    QComboBox* cbSec;
-    QLineEdit* edRS;
-    QRadioButton *rbAND, *rbOR;
-    QComboBox* cbCloseTo;
-    QTabWidget* PageControl;
-    QTreeWidget* AgentList;
-    QTreeWidget* MyList;
-    QLabel* resultPanel;
-    QLabel* ImplantLink;
-
-    QMenu *AgentMenu, *MyMenu;
-    // Per menu: start, finish, waypoint, select on map, corporation, faction.
-    QList<QAction*> AgentItems, MyItems;
 
     void PaintCriteria();
     void ListColumnClick(QTreeWidget* List, int Column);
@@ -92,6 +96,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort AgentSort, MySort;
     void CreateControls();
     QMenu* CreateMenu(QTreeWidget* List, QList<QAction*>& Items);
     QTreeWidgetItem* NewRow(const TAgentRow& Row, const QStringList& Captions);
@@ -103,5 +108,4 @@ private:
     TGalaxy* Galaxy = nullptr;
     TSystem* SelectedSystem = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
-    TReportSort AgentSort, MySort;
 };

@@ -23,9 +23,24 @@ class TGalaxy;
 class TStation;
 class TSystem;
 
-class TStationSearchForm : public QWidget {
+// The controls of TStationSearchForm, for the window itself, its tests and the
+// main window's key map; read through TStationSearchForm::Controls().
+struct TStationSearchFormControls {
+    QLabel* lbCloseTo;
+    QLineEdit* edName;
+    QComboBox *cbCorporation, *cbRegion, *cbConstellation, *opSec, *cbSec, *cbCloseTo;
+    QListWidget* facilityList;
+    QRadioButton *rbAND, *rbOR;
+    QTabWidget* PageControl;
+    QTreeWidget* StationList;
+    QTreeWidget* MyList;
+    QLabel* resultPanel;
+};
+
+class TStationSearchForm : public QWidget, private TStationSearchFormControls {
     Q_OBJECT
 public:
+    const TStationSearchFormControls& Controls() const { return *this; }
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
@@ -42,17 +57,7 @@ public:
     // Shows beside "relative to" the system it stands for; call when the
     // selection on the map changed.
     void ShowReferenceName();
-    QLabel* lbCloseTo;
     TStationCriteria Criteria() const;
-
-    QLineEdit* edName;
-    QComboBox *cbCorporation, *cbRegion, *cbConstellation, *opSec, *cbSec, *cbCloseTo;
-    QListWidget* facilityList;
-    QRadioButton *rbAND, *rbOR;
-    QTabWidget* PageControl;
-    QTreeWidget* StationList;
-    QTreeWidget* MyList;
-    QLabel* resultPanel;
 
     void PaintCriteria();
     void StationListColumnClick(int Column);
@@ -64,6 +69,7 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort Sort;
     void CreateControls();
     void ChooseReferencePlace(bool Region);
     // Empties every list and drop-down that points at universe records.
@@ -71,5 +77,4 @@ private:
 
     TGalaxy* Galaxy = nullptr;
     TSystem* SelectedSystem = nullptr;
-    TReportSort Sort;
 };

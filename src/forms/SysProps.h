@@ -50,9 +50,39 @@ struct TSorter {
     void ColumnClick(const QString& Column);
 };
 
-class TSystemProps : public QWidget {
+// The controls of TSystemProps, for the window itself, its tests and the
+// main window's key map; read through TSystemProps::Controls().
+struct TSystemPropsControls {
+    QLabel* Title;
+    QTreeWidget* props;
+    QPlainTextEdit* notes;
+    QTabWidget* PageControl;
+    QWidget* tabJumps;
+    QWidget* tabGroups;
+    QWidget* tabStations;
+    QWidget* tabAgents;
+    QTreeWidget* JTlist;
+    QListWidget* cbGroups;
+    QTreeWidget* StationList;
+    QTreeWidget* AgentList;
+    QMenu* PopupMenu1;
+    QAction* MenuItem1; // "Select on map"
+    QAction* AddtoRoutePlanner1;
+    QAction* MenuItem3; // "Add to Exclude list"
+    QAction* Copyvaluetoclipboard1;
+    QMenu* PopupMenu2;
+    QAction* Selectonmap2;
+    QAction* AddtoExcludelist2;
+    QMenu* PopupMenu3;
+    QMenu* BrowseTo;
+    QAction* CorporationInformation1;
+    QAction* FactionInformation1;
+};
+
+class TSystemProps : public QWidget, private TSystemPropsControls {
     Q_OBJECT
 public:
+    const TSystemPropsControls& Controls() const { return *this; }
     explicit TSystemProps(QWidget* Parent = nullptr);
 
     // The model shown (not owned); note and groups are saved through its
@@ -63,11 +93,7 @@ public:
     // null hides those items.
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
-    TSystem* CurrentSystem = nullptr;
-    bool Updating = false; // the window itself writes into notes
-    bool Closing = false;  // the main window is closing: nothing is shown any more
-    TSorter AgentSorter;
-    TSorter StationSorter;
+    TSystem* ShownSystem() const { return CurrentSystem; }
 
     // Shows System (null clears the window), saving the system left first.
     // A failed save is reported through the model's host.
@@ -88,32 +114,6 @@ public:
     void ShutDown();
     // Systems with edits not stored yet.
     bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
-
-    QLabel* Title;
-    QTreeWidget* props;
-    QPlainTextEdit* notes;
-    QTabWidget* PageControl;
-    QWidget* tabJumps;
-    QWidget* tabGroups;
-    QWidget* tabStations;
-    QWidget* tabAgents;
-    QTreeWidget* JTlist;
-    QListWidget* cbGroups;
-    QTreeWidget* StationList;
-    QTreeWidget* AgentList;
-
-    QMenu* PopupMenu1;
-    QAction* MenuItem1; // "Select on map"
-    QAction* AddtoRoutePlanner1;
-    QAction* MenuItem3; // "Add to Exclude list"
-    QAction* Copyvaluetoclipboard1;
-    QMenu* PopupMenu2;
-    QAction* Selectonmap2;
-    QAction* AddtoExcludelist2;
-    QMenu* PopupMenu3;
-    QMenu* BrowseTo;
-    QAction* CorporationInformation1;
-    QAction* FactionInformation1;
 
     void FormClose();
     void notesChange();
@@ -154,6 +154,11 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
+    TSystem* CurrentSystem = nullptr;
+    bool Updating = false; // the window itself writes into notes
+    bool Closing = false;  // the main window is closing: nothing is shown any more
+    TSorter AgentSorter;
+    TSorter StationSorter;
     void CreateControls();
     void CreateMenus();
     void Clear();

@@ -15,9 +15,20 @@ class QTreeWidget;
 class TUniverse;
 class TUserStore;
 
-class TBridgesForm : public QDialog {
+// The controls of TBridgesForm, for the window itself, its tests and the
+// main window's key map; read through TBridgesForm::Controls().
+struct TBridgesFormControls {
+    QTreeWidget* bridgeList; // "from", "to", "way", "name"
+    QPlainTextEdit* edPaste;
+    QPushButton *btnImport, *btnDelete, *btnClear, *btnClose;
+    QCheckBox* cbUseBridges; // mirrors the main window's "Use Jump Bridges"
+    QLabel* lbResult;
+};
+
+class TBridgesForm : public QDialog, private TBridgesFormControls {
     Q_OBJECT
 public:
+    const TBridgesFormControls& Controls() const { return *this; }
     // Universe and Store are not owned and outlive the window.
     TBridgesForm(TUniverse* Universe, TUserStore* Store, QWidget* Parent = nullptr);
 
@@ -29,12 +40,6 @@ public:
     // something was stored.
     bool ImportText(const QString& Text);
     const std::vector<TJumpBridge>& Bridges() const { return Listed; }
-
-    QTreeWidget* bridgeList; // "from", "to", "way", "name"
-    QPlainTextEdit* edPaste;
-    QPushButton *btnImport, *btnDelete, *btnClear, *btnClose;
-    QCheckBox* cbUseBridges; // mirrors the main window's "Use Jump Bridges"
-    QLabel* lbResult;
 
     void btnImportClick();
     void btnDeleteClick();

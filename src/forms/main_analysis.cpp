@@ -60,8 +60,8 @@ void TMainForm::StartAnalysisTools()
     CIRSform->SetGalaxy(g);
 
     RegionCentralForm->SetGalaxy(g);
-    RegionCentralForm->OutputPath = ProgramFilePath(QStringLiteral("regionCentral.xml"));
-    RegionCentralForm->DataPath = ProgramFilePath(RegionCentralFile);
+    RegionCentralForm->SetDataFiles(ProgramFilePath(QStringLiteral("regionCentral.xml")),
+                                    ProgramFilePath(RegionCentralFile));
     ReadRegionCentral();
 }
 

@@ -142,8 +142,8 @@ void TMainForm::DisconnectWindows()
 
 void TMainForm::ConnectBridgesForm(TBridgesForm& Form)
 {
-    Form.cbUseBridges->setChecked(acUseBridges->isChecked());
-    connect(Form.cbUseBridges, &QCheckBox::toggled, this, [this](bool Checked) {
+    Form.Controls().cbUseBridges->setChecked(acUseBridges->isChecked());
+    connect(Form.Controls().cbUseBridges, &QCheckBox::toggled, this, [this](bool Checked) {
         acUseBridges->setChecked(Checked);
         ApplyBridges();
     });
@@ -158,6 +158,6 @@ void TMainForm::MapSelectionChanged()
         StationSearchForm->SetSelectedSystem(MapSelection);
     if (CIRSform)
         CIRSform->SetSelectedSystem(MapSelection  ? MapSelection
-                                    : SystemProps ? SystemProps->CurrentSystem
+                                    : SystemProps ? SystemProps->ShownSystem()
                                                   : nullptr);
 }

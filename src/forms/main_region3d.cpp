@@ -49,8 +49,8 @@ TSystem* TMainForm::Region3DStartSystem() const
         return nullptr;
     if (Galaxy->SelectedSystem)
         return Galaxy->SelectedSystem;
-    if (SystemProps && SystemProps->CurrentSystem)
-        return SystemProps->CurrentSystem;
+    if (SystemProps && SystemProps->ShownSystem())
+        return SystemProps->ShownSystem();
     for (const auto& line : Galaxy->CharacterLocations)
         if (!line.Object->Hidden && line.Object->System)
             return line.Object->System;

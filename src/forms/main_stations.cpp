@@ -106,7 +106,7 @@ void TMainForm::acGroupsSystemExecute()
         return;
     // The system records point at the group records: the inspector saves
     // its edits first, and everything that lists groups shows them anew.
-    TSystem* shown = SystemProps->CurrentSystem;
+    TSystem* shown = SystemProps->ShownSystem();
     SystemProps->ShowSystem(nullptr);
     try {
         Galaxy->ReloadGroups();
@@ -134,8 +134,8 @@ void TMainForm::acGroupsOfficeExecute()
                         .arg(QString::fromUtf8(e.what())));
     }
     StationPropsForm->Refresh();
-    if (SystemProps->CurrentSystem)
-        SystemProps->ShowSystem(SystemProps->CurrentSystem);
+    if (SystemProps->ShownSystem())
+        SystemProps->ShowSystem(SystemProps->ShownSystem());
 }
 
 void TMainForm::StartStationTools()
@@ -150,9 +150,9 @@ void TMainForm::StartStationTools()
     // The system inspector's station list shows the groups (the map redraws
     // the halos itself).
     connect(g, &TGalaxy::StationEdited, this, [this](TStation* Station) {
-        if (SystemProps && SystemProps->CurrentSystem && Station &&
-            Station->System == SystemProps->CurrentSystem)
-            SystemProps->ShowSystem(SystemProps->CurrentSystem);
+        if (SystemProps && SystemProps->ShownSystem() && Station &&
+            Station->System == SystemProps->ShownSystem())
+            SystemProps->ShowSystem(SystemProps->ShownSystem());
     });
 
     AgentPropsForm->SetGalaxy(g);
@@ -206,13 +206,13 @@ void TMainForm::StopStationTools()
 void TMainForm::acSearchAgentExecute()
 {
     ShowOnScreen(SearchAgentForm);
-    SearchAgentForm->edName->setFocus(Qt::ShortcutFocusReason);
+    SearchAgentForm->Controls().edName->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::acSearchStationExecute()
 {
     ShowOnScreen(StationSearchForm);
-    StationSearchForm->edName->setFocus(Qt::ShortcutFocusReason);
+    StationSearchForm->Controls().edName->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::acWindowAgentExecute()

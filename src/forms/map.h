@@ -31,9 +31,28 @@ public:
     virtual void ExcludeRegion(TRegion*) {}
 };
 
-class TMapForm : public QWidget, public TMapSurface {
+// The controls of TMapForm, for the window itself, its tests and the
+// main window's key map; read through TMapForm::Controls().
+struct TMapFormControls {
+    QMenu* PopupMenu1;
+    QAction* SetAsStart;
+    QAction* SetAsFinish;
+    QAction* AddAsWaypoint;
+    QAction* AddToExcludeList;
+    QAction* RemoveFromExcludeList;
+    QAction* ExcludeRegionItem;
+    QAction* ZoomToSystem;
+    QAction* ZoomToRegion;
+    QAction* OnlyShowThisRegion;
+    QAction* HideThisRegion;
+    QAction* ShowAllRegions;
+    QAction* ResetMapItem;
+};
+
+class TMapForm : public QWidget, public TMapSurface, private TMapFormControls {
     Q_OBJECT
 public:
+    const TMapFormControls& Controls() const { return *this; }
     explicit TMapForm(QWidget* Parent = nullptr);
 
     // The galaxy drawn here (not owned; may be null).
@@ -52,20 +71,6 @@ public:
     int ClientWidth() const override;
     int ClientHeight() const override;
     QImage* Canvas() override;
-
-    QMenu* PopupMenu1;
-    QAction* SetAsStart;
-    QAction* SetAsFinish;
-    QAction* AddAsWaypoint;
-    QAction* AddToExcludeList;
-    QAction* RemoveFromExcludeList;
-    QAction* ExcludeRegionItem;
-    QAction* ZoomToSystem;
-    QAction* ZoomToRegion;
-    QAction* OnlyShowThisRegion;
-    QAction* HideThisRegion;
-    QAction* ShowAllRegions;
-    QAction* ResetMapItem;
 
     // Sets the items' visibility and captions for the current selection.
     void PopupMenu1Popup();

@@ -28,9 +28,25 @@ class TRegionScene;
 class TRoutePlannerPort;
 class TSystem;
 
-class TRegion3dForm : public QWidget {
+// The controls of TRegion3dForm, for the window itself, its tests and the
+// main window's key map; read through TRegion3dForm::Controls().
+struct TRegion3dFormControls {
+    QLabel* NoViewLabel = nullptr; // "no OpenGL" text, shown instead of the view
+    QToolButton* btnDrawNames;
+    QToolButton* btnIntraCon;
+    QToolButton* btnInterCon;
+    QToolButton* btnInterReg;
+    QToolButton* btnDrawRoute;
+    QToolButton* btnReset;
+    QMenu* PopupMenu1;
+    QAction* Selecton2DMap1;
+    QAction* AddtoRoutePlanner1;
+};
+
+class TRegion3dForm : public QWidget, private TRegion3dFormControls {
     Q_OBJECT
 public:
+    const TRegion3dFormControls& Controls() const { return *this; }
     explicit TRegion3dForm(QWidget* Parent = nullptr);
     ~TRegion3dForm() override;
 
@@ -62,18 +78,6 @@ public:
     QWidget* Viewer() const;
     // The viewer's window, where the mouse events go (null without a view).
     QWindow* ViewerWindow() const;
-    QLabel* NoViewLabel = nullptr; // "no OpenGL" text, shown instead of the view
-
-    // --- controls ---
-    QToolButton* btnDrawNames;
-    QToolButton* btnIntraCon;
-    QToolButton* btnInterCon;
-    QToolButton* btnInterReg;
-    QToolButton* btnDrawRoute;
-    QToolButton* btnReset;
-    QMenu* PopupMenu1;
-    QAction* Selecton2DMap1;
-    QAction* AddtoRoutePlanner1;
 
     // --- handlers ---
     void sceneviewerMouseDown(Qt::MouseButtons Buttons, QPoint At);

@@ -57,9 +57,32 @@ private:
     bool OwnDrag(const QDropEvent* Event) const;
 };
 
-class TRouteForm : public QWidget, public TRoutePlannerPort {
+// The controls of TRouteForm, for the window itself, its tests and the
+// main window's key map; read through TRouteForm::Controls().
+struct TRouteFormControls {
+    QLabel* header;
+    QTabWidget* pages;
+    TPlanList* planList;
+    QTreeWidget* routelist;
+    QTreeWidget* excludeList;
+    QToolButton *btnClearWaypoints, *btnSaveRoute, *btnLoadRoute, *btnOptimize;
+    QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
+    QMenu* planMenu;
+    QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
+    QLabel* planHeader;  // over the plan: what the check marks mean
+    QLineEdit* edSystem; // a system typed by name, with completion
+    QToolButton *btnTypedStart, *btnTypedWaypoint, *btnTypedFinish;
+    QLabel* routeSummary; // the security classes the route enters
+    QLabel* routeSafer;   // a link to a route that stays in high security
+    QMenu* routeMenu;
+    QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
+    TLoadRouteForm* LoadRouteForm;
+};
+
+class TRouteForm : public QWidget, public TRoutePlannerPort, private TRouteFormControls {
     Q_OBJECT
 public:
+    const TRouteFormControls& Controls() const { return *this; }
     // Galaxy and Store (custom.db) are not owned and outlive the window.
     TRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
     ~TRouteForm() override;
@@ -71,10 +94,6 @@ public:
     std::function<bool(TLoadRouteForm&)> RunLoadDialog;
     // Asks for a saved route's description; false when cancelled.
     std::function<bool(QString& Description)> AskDescription;
-
-    // The model's plan, shown in planList, and its planner.
-    TRoutePlan* Plan;
-    TRoutePlanner* Planner;
 
     // --- TRoutePlannerPort: changes of the plan, queued while the
     // optimiser runs (see TRoutePlan) ---
@@ -130,27 +149,8 @@ public:
     TSystem* RowSystem(const QTreeWidgetItem* Item) const;
     int PlanCount() const;
 
-    // --- controls ---
-    QLabel* header;
-    QTabWidget* pages;
-    TPlanList* planList;
-    QTreeWidget* routelist;
-    QTreeWidget* excludeList;
-    int DragIndex = -1;
-    QToolButton *btnClearWaypoints, *btnSaveRoute, *btnLoadRoute, *btnOptimize;
-    QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
-    QMenu* planMenu;
-    QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
     // What a check mark on a plan line means: its tool tip and the header.
     static const QString FixedHint;
-    QLabel* planHeader;  // over the plan: what the check marks mean
-    QLineEdit* edSystem; // a system typed by name, with completion
-    QToolButton *btnTypedStart, *btnTypedWaypoint, *btnTypedFinish;
-    QLabel* routeSummary; // the security classes the route enters
-    QLabel* routeSafer;   // a link to a route that stays in high security
-    QMenu* routeMenu;
-    QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
-    TLoadRouteForm* LoadRouteForm;
 
     // --- commands ---
     void btnCalculateClick();      // "calculate and display route"
@@ -189,6 +189,10 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The model's plan, shown in planList, and its planner.
+    TRoutePlan* Plan;
+    TRoutePlanner* Planner;
+    int DragIndex = -1;
     void BuildControls();
     QWidget* BuildPlannerPage();
     QWidget* BuildExcludePage();

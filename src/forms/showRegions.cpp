@@ -32,7 +32,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(Option, Index);
         const TRegion* region = Form->RowRegion(Index.row());
-        const bool useColors = Form->cbUseColors->isChecked() && region;
+        const bool useColors = Form->Controls().cbUseColors->isChecked() && region;
         Option->backgroundBrush = QBrush(useColors ? ToQColor(region->Color) : ListBase());
         if (useColors) {
             // Names stay readable on dark region colours.

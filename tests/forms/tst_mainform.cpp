@@ -297,8 +297,8 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
         QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
-        QCOMPARE(form.RouteForm->planList->count(), 3);
-        QVERIFY(form.RouteForm->routelist->topLevelItemCount() >= 3);
+        QCOMPARE(form.RouteForm->Controls().planList->count(), 3);
+        QVERIFY(form.RouteForm->Controls().routelist->topLevelItemCount() >= 3);
         QVERIFY(!form.Galaxy->Unreachable);
         QVERIFY(form.Galaxy->RoutePath.Count() >= 3);
         form.close();
@@ -578,7 +578,7 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         // A note; then the log, however many lines come.
         TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
         form.SystemProps->ShowSystem(alpha);
-        form.SystemProps->notes->setPlainText(QString(20000, 'n'));
+        form.SystemProps->Controls().notes->setPlainText(QString(20000, 'n'));
         form.SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
         for (int i = 0; i < 5; ++i)
             form.Log(QStringLiteral("line %1").arg(i));
@@ -791,8 +791,8 @@ void TestMainForm::Keyboard()
     // F1: the search window with the cursor in its box; Esc closes it.
     QTest::keyClick(&form, Qt::Key_F1);
     QVERIFY(form.SearchForm->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), form.SearchForm->edSystem);
-    QTest::keyClick(form.SearchForm->edSystem, Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), form.SearchForm->Controls().edSystem);
+    QTest::keyClick(form.SearchForm->Controls().edSystem, Qt::Key_Escape);
     QVERIFY(!form.SearchForm->isVisible());
 
     // The About box: version, universe data, program folder.
@@ -821,10 +821,10 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     form.StartUp();
     TSystem* system = form.Galaxy->FindSystemByName("Alpha2");
     form.SystemProps->ShowSystem(system);
-    form.SystemProps->notes->setPlainText("being typed");
+    form.SystemProps->Controls().notes->setPlainText("being typed");
     auto exclusion = [&] {
         const QList<QTreeWidgetItem*> rows =
-            form.SystemProps->props->findItems("exclude", Qt::MatchExactly, 0);
+            form.SystemProps->Controls().props->findItems("exclude", Qt::MatchExactly, 0);
         return rows.isEmpty() ? QString() : rows.first()->text(1);
     };
     form.Galaxy->ZoomToSystem(system); // close enough for the markers
@@ -840,7 +840,7 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     form.RouteForm->RemoveExclusion(system);
     QCOMPARE(exclusion(), QString());
     QCOMPARE(*form.MapForm->Canvas(), before);
-    QCOMPARE(form.SystemProps->notes->toPlainText(), QStringLiteral("being typed"));
+    QCOMPARE(form.SystemProps->Controls().notes->toPlainText(), QStringLiteral("being typed"));
     form.close();
 }
 

@@ -77,14 +77,15 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
         // inspector, and its station in the station inspector.
         TGalaxy& g = *form.Galaxy;
         form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-        QCOMPARE(form.SystemProps->AgentList->topLevelItemCount(), 1);
-        form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-        QCOMPARE(form.AgentPropsForm->CurrentAgent, g.AgentByID(3001));
-        QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000001));
+        QCOMPARE(form.SystemProps->Controls().AgentList->topLevelItemCount(), 1);
+        form.SystemProps->Controls().AgentList->setCurrentItem(
+            form.SystemProps->Controls().AgentList->topLevelItem(0));
+        QCOMPARE(form.AgentPropsForm->ShownAgent(), g.AgentByID(3001));
+        QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000001));
         QVERIFY(form.acWindowAgent->isChecked());
-        QCOMPARE(form.SystemProps->CurrentSystem, g.FindSystemByName("Alpha1"));
+        QCOMPARE(form.SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
-        form.AgentPropsForm->notes->setPlainText("ask for \"storyline\"");
+        form.AgentPropsForm->Controls().notes->setPlainText("ask for \"storyline\"");
         form.close();
     }
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
@@ -111,24 +112,25 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     g.SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
     form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-    QCOMPARE(form.SystemProps->CurrentSystem, g.FindSystemByName("Alpha1"));
+    form.SystemProps->Controls().AgentList->setCurrentItem(
+        form.SystemProps->Controls().AgentList->topLevelItem(0));
+    QCOMPARE(form.SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
     form.acSearchStation->trigger();
     TStationSearchForm& stations = *form.StationSearchForm;
     // Before "relative to" is set, "<" takes the selected system's region.
     stations.findChild<QToolButton*>("btnregionHere")->click();
-    QCOMPARE(stations.cbRegion->currentText(), QStringLiteral("Beta"));
-    stations.cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(stations.Controls().cbRegion->currentText(), QStringLiteral("Beta"));
+    stations.Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(stations.ReferenceSystem(), picked);
-    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Beta2"));
+    QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Beta2"));
     g.SelectSystem(g.FindSystemByName("Alpha2"));
-    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Alpha2"));
+    QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
 
     form.acSearchAgent->trigger();
-    form.SearchAgentForm->cbCloseTo->setCurrentIndex(1);
+    form.SearchAgentForm->Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
-    QCOMPARE(form.SearchAgentForm->lbCloseTo->text(), QStringLiteral("Alpha2"));
+    QCOMPARE(form.SearchAgentForm->Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
     form.close();
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
 }
@@ -149,7 +151,8 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     Start(form);
     TGalaxy& g = *form.Galaxy;
     form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
+    form.SystemProps->Controls().AgentList->setCurrentItem(
+        form.SystemProps->Controls().AgentList->topLevelItem(0));
     QWidget* agent = form.AgentPropsForm->parentWidget();
     QWidget* station = form.StationPropsForm->parentWidget();
     QVERIFY(agent->isVisible() && station->isVisible());
@@ -180,12 +183,12 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
     // Without a selection on the map the inter-region window starts from
     // the inspector's system; a selection on the map wins.
     Q_EMIT form.StationPropsForm->ShowSystemRequested(alpha1);
-    QCOMPARE(form.SystemProps->CurrentSystem, alpha1);
+    QCOMPARE(form.SystemProps->ShownSystem(), alpha1);
     QCOMPARE(form.CIRSform->SelectedSystem(), alpha1);
     Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
-    QCOMPARE(form.SystemProps->CurrentSystem, beta2);
+    QCOMPARE(form.SystemProps->ShownSystem(), beta2);
     QCOMPARE(form.CIRSform->SelectedSystem(), beta2);
-    form.StationSearchForm->cbCloseTo->setCurrentIndex(1);
+    form.StationSearchForm->Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(form.StationSearchForm->ReferenceSystem(), nullptr); // nothing selected on the map
     g.SelectSystem(alpha2);
     Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
@@ -195,12 +198,12 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
     // Stations and agents open in their inspectors.
     TAgent* agent = g.AgentByID(3001);
     Q_EMIT form.SearchAgentForm->ShowAgentRequested(agent);
-    QCOMPARE(form.AgentPropsForm->CurrentAgent, agent);
-    QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000001));
-    QCOMPARE(form.SystemProps->CurrentSystem, alpha1);
+    QCOMPARE(form.AgentPropsForm->ShownAgent(), agent);
+    QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000001));
+    QCOMPARE(form.SystemProps->ShownSystem(), alpha1);
     QVERIFY(form.acWindowAgent->isChecked() && form.acWindowStation->isChecked());
     Q_EMIT form.CIRSform->ShowStationRequested(g.StationByID(60000003));
-    QCOMPARE(form.StationPropsForm->CurrentStation, g.StationByID(60000003));
+    QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000003));
 
     // The analysis windows fill the planner.
     Q_EMIT form.RegionCentralForm->AddWaypointRequested(alpha2);

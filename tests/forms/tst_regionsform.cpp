@@ -35,8 +35,8 @@ qint64 StoredColor(const QString& mapPath, int regionID)
 
 int RowOf(TShowRegionForm& form, const QString& name)
 {
-    for (int i = 0; i < form.regionList->count(); ++i)
-        if (form.regionList->item(i)->text() == name)
+    for (int i = 0; i < form.Controls().regionList->count(); ++i)
+        if (form.Controls().regionList->item(i)->text() == name)
             return i;
     return -1;
 }
@@ -56,20 +56,20 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QString("Hide / Show regions"));
         galaxy.RegionByID(10000002)->Visible = false; // hidden before the list is filled
         form.FillRegionList();
-        QCOMPARE(form.regionList->count(), 2);
-        QCOMPARE(form.regionList->item(0)->text(), QString("Alpha"));
-        QCOMPARE(form.regionList->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(form.Controls().regionList->count(), 2);
+        QCOMPARE(form.Controls().regionList->item(0)->text(), QString("Alpha"));
+        QCOMPARE(form.Controls().regionList->item(1)->checkState(), Qt::Unchecked);
 
         TRegion* alpha = galaxy.RegionByID(10000001);
         TRegion* beta = galaxy.RegionByID(10000002);
         int redraws = session->Host().Redraws;
-        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
+        form.Controls().regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
         QVERIFY(alpha->Visible && beta->Visible);
         QVERIFY(session->Host().Redraws > redraws);
 
         form.InvertVisible();
         QVERIFY(!alpha->Visible && !beta->Visible);
-        QCOMPARE(form.regionList->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(form.Controls().regionList->item(0)->checkState(), Qt::Unchecked);
         QCOMPARE(galaxy.SystemAt(galaxy.ScreenX(galaxy.FindSystemByName("Alpha1")->MapX),
                                  galaxy.ScreenY(galaxy.FindSystemByName("Alpha1")->MapY)),
                  nullptr);
@@ -79,18 +79,19 @@ private Q_SLOTS:
         // Hidden on the map elsewhere: the next tick applies every check mark.
         alpha->Visible = false;
         beta->Visible = false;
-        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
+        form.Controls().regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
         QVERIFY(alpha->Visible && !beta->Visible);
 
         // Shown or hidden anywhere else (the map's popup menu): the check
         // marks follow at once, and the map redraws.
         redraws = session->Host().Redraws;
         galaxy.ShowRegions([beta](const TRegion* r) { return r == beta; });
-        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Unchecked);
-        QCOMPARE(form.regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(),
+                 Qt::Unchecked);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
         QVERIFY(session->Host().Redraws > redraws);
         galaxy.SetRegionVisible(alpha, true);
-        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
     }
 
     void heldRowIsHighlighted()
@@ -103,21 +104,24 @@ private Q_SLOTS:
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         TRegion* beta = session->Galaxy().RegionByID(10000002);
-        const QRect row =
-            form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
-        QWidget* viewport = form.regionList->viewport();
+        const QRect row = form.Controls().regionList->visualItemRect(
+            form.Controls().regionList->item(RowOf(form, "Beta")));
+        QWidget* viewport = form.Controls().regionList->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
         QVERIFY(beta->Highlighted);
-        QCOMPARE(form.PressedRegion, beta);
+        QCOMPARE(form.Pressed(), beta);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
         QVERIFY(!beta->Highlighted);
 
         // While the picker runs, presses are ignored.
-        form.Busy = true;
-        form.PressedRegion = nullptr;
-        QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
-        QVERIFY(!beta->Highlighted);
-        QVERIFY(!form.PressedRegion);
+        bool pressedWhileBusy = true;
+        form.PickColor = [&](const QColor&) -> std::optional<QColor> {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
+            pressedWhileBusy = beta->Highlighted;
+            return std::nullopt;
+        };
+        form.ChangeRegionColor();
+        QVERIFY(!pressedWhileBusy);
     }
 
     void colourChange_data()
@@ -143,17 +147,17 @@ private Q_SLOTS:
         QVERIFY(session);
         TShowRegionForm form(&session->Galaxy());
         form.FillRegionList();
-        form.regionList->setCurrentRow(RowOf(form, "Beta"));
+        form.Controls().regionList->setCurrentRow(RowOf(form, "Beta"));
         bool busyWhilePicking = false;
         form.PickColor = [&](const QColor& initial) -> std::optional<QColor> {
-            busyWhilePicking = form.Busy && initial == QColor(255, 0, 0);
+            busyWhilePicking = form.IsBusy() && initial == QColor(255, 0, 0);
             return confirm ? std::optional<QColor>(QColor(0x12, 0x34, 0x56)) : std::nullopt;
         };
         const int logLines = session->Host().LogLines.size();
         form.BitBtn4Click();
 
         QVERIFY(busyWhilePicking);
-        QVERIFY(!form.Busy);
+        QVERIFY(!form.IsBusy());
         TRegion* beta = session->Galaxy().RegionByID(10000002);
         // The map keeps the new colour for this run even when the file refused it.
         QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));

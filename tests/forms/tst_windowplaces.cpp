@@ -221,7 +221,7 @@ void TestWindowPlaces::DefaultLayoutFitsTheScreen()
         QVERIFY(share(form->MapForm) > share(w));
 
     // A 20-jump route (21 systems) is listed whole in the route list.
-    QTreeWidget* list = form->RouteForm->routelist;
+    QTreeWidget* list = form->RouteForm->Controls().routelist;
     for (int i = 0; i < 21; ++i)
         list->addTopLevelItem(
             new QTreeWidgetItem(QStringList{QStringLiteral("System %1").arg(i), "0.5"}));
