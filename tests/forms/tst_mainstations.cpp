@@ -30,7 +30,7 @@ void Start(TMainForm& Form)
 {
     Form.show();
     Form.StartUp();
-    QTRY_VERIFY_WITH_TIMEOUT(Form.acSearchAgent->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form.Controls().acSearchAgent->isEnabled(), 20000);
 }
 
 // The program started on the fixture universe, collecting its messages.
@@ -61,31 +61,32 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
         TMainForm form;
         form.show();
         form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(form.acSearchAgent->isEnabled(), 20000);
-        QVERIFY(form.acSearchStation->isEnabled());
-        QCOMPARE(form.acSearchAgent->shortcut(), QKeySequence(Qt::Key_F2));
-        QCOMPARE(form.acSearchStation->shortcut(), QKeySequence(Qt::Key_F3));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acSearchAgent->isEnabled(), 20000);
+        QVERIFY(form.Controls().acSearchStation->isEnabled());
+        QCOMPARE(form.Controls().acSearchAgent->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(form.Controls().acSearchStation->shortcut(), QKeySequence(Qt::Key_F3));
         QMenu* search = nullptr;
         for (QAction* a : form.menuBar()->actions())
             if (a->text().remove('&') == "Search")
                 search = a->menu();
         QVERIFY(search);
         QCOMPARE(search->actions(),
-                 (QList<QAction*>{form.acSearchSystem, form.acSearchAgent, form.acSearchStation}));
+                 (QList<QAction*>{form.Controls().acSearchSystem, form.Controls().acSearchAgent,
+                                  form.Controls().acSearchStation}));
 
         // An agent chosen in the system inspector opens in the agent
         // inspector, and its station in the station inspector.
         TGalaxy& g = *form.Galaxy;
-        form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-        QCOMPARE(form.SystemProps->Controls().AgentList->topLevelItemCount(), 1);
-        form.SystemProps->Controls().AgentList->setCurrentItem(
-            form.SystemProps->Controls().AgentList->topLevelItem(0));
-        QCOMPARE(form.AgentPropsForm->ShownAgent(), g.AgentByID(3001));
-        QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000001));
-        QVERIFY(form.acWindowAgent->isChecked());
-        QCOMPARE(form.SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
+        form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+        QCOMPARE(form.Controls().SystemProps->Controls().AgentList->topLevelItemCount(), 1);
+        form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+            form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+        QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), g.AgentByID(3001));
+        QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+        QVERIFY(form.Controls().acWindowAgent->isChecked());
+        QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
-        form.AgentPropsForm->Controls().notes->setPlainText("ask for \"storyline\"");
+        form.Controls().AgentPropsForm->Controls().notes->setPlainText("ask for \"storyline\"");
         form.close();
     }
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
@@ -111,13 +112,13 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     TSystem* picked = g.FindSystemByName("Beta2");
     g.SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
-    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-    form.SystemProps->Controls().AgentList->setCurrentItem(
-        form.SystemProps->Controls().AgentList->topLevelItem(0));
-    QCOMPARE(form.SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+        form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
-    form.acSearchStation->trigger();
-    TStationSearchForm& stations = *form.StationSearchForm;
+    form.Controls().acSearchStation->trigger();
+    TStationSearchForm& stations = *form.Controls().StationSearchForm;
     // Before "relative to" is set, "<" takes the selected system's region.
     stations.findChild<QToolButton*>("btnregionHere")->click();
     QCOMPARE(stations.Controls().cbRegion->currentText(), QStringLiteral("Beta"));
@@ -127,10 +128,11 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     g.SelectSystem(g.FindSystemByName("Alpha2"));
     QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
 
-    form.acSearchAgent->trigger();
-    form.SearchAgentForm->Controls().cbCloseTo->setCurrentIndex(1);
-    QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
-    QCOMPARE(form.SearchAgentForm->Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
+    form.Controls().acSearchAgent->trigger();
+    form.Controls().SearchAgentForm->Controls().cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.Controls().SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
+    QCOMPARE(form.Controls().SearchAgentForm->Controls().lbCloseTo->text(),
+             QStringLiteral("Alpha2"));
     form.close();
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
 }
@@ -150,11 +152,11 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     TMainForm form;
     Start(form);
     TGalaxy& g = *form.Galaxy;
-    form.SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
-    form.SystemProps->Controls().AgentList->setCurrentItem(
-        form.SystemProps->Controls().AgentList->topLevelItem(0));
-    QWidget* agent = form.AgentPropsForm->parentWidget();
-    QWidget* station = form.StationPropsForm->parentWidget();
+    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+        form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+    QWidget* agent = form.Controls().AgentPropsForm->parentWidget();
+    QWidget* station = form.Controls().StationPropsForm->parentWidget();
     QVERIFY(agent->isVisible() && station->isVisible());
     QVERIFY2(!agent->geometry().intersects(station->geometry()),
              qPrintable(QStringLiteral("%1,%2 and %3,%4")
@@ -182,42 +184,45 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
 
     // Without a selection on the map the inter-region window starts from
     // the inspector's system; a selection on the map wins.
-    Q_EMIT form.StationPropsForm->ShowSystemRequested(alpha1);
-    QCOMPARE(form.SystemProps->ShownSystem(), alpha1);
-    QCOMPARE(form.CIRSform->SelectedSystem(), alpha1);
-    Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
-    QCOMPARE(form.SystemProps->ShownSystem(), beta2);
-    QCOMPARE(form.CIRSform->SelectedSystem(), beta2);
-    form.StationSearchForm->Controls().cbCloseTo->setCurrentIndex(1);
-    QCOMPARE(form.StationSearchForm->ReferenceSystem(), nullptr); // nothing selected on the map
+    Q_EMIT form.Controls().StationPropsForm->ShowSystemRequested(alpha1);
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), alpha1);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), alpha1);
+    Q_EMIT form.Controls().RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), beta2);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), beta2);
+    form.Controls().StationSearchForm->Controls().cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(),
+             nullptr); // nothing selected on the map
     g.SelectSystem(alpha2);
-    Q_EMIT form.RouteForm->ShowSystemRequested(beta2);
-    QCOMPARE(form.CIRSform->SelectedSystem(), alpha2);
-    QCOMPARE(form.StationSearchForm->ReferenceSystem(), alpha2);
+    Q_EMIT form.Controls().RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), alpha2);
+    QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(), alpha2);
 
     // Stations and agents open in their inspectors.
     TAgent* agent = g.AgentByID(3001);
-    Q_EMIT form.SearchAgentForm->ShowAgentRequested(agent);
-    QCOMPARE(form.AgentPropsForm->ShownAgent(), agent);
-    QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000001));
-    QCOMPARE(form.SystemProps->ShownSystem(), alpha1);
-    QVERIFY(form.acWindowAgent->isChecked() && form.acWindowStation->isChecked());
-    Q_EMIT form.CIRSform->ShowStationRequested(g.StationByID(60000003));
-    QCOMPARE(form.StationPropsForm->ShownStation(), g.StationByID(60000003));
+    Q_EMIT form.Controls().SearchAgentForm->ShowAgentRequested(agent);
+    QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), agent);
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), alpha1);
+    QVERIFY(form.Controls().acWindowAgent->isChecked() &&
+            form.Controls().acWindowStation->isChecked());
+    Q_EMIT form.Controls().CIRSform->ShowStationRequested(g.StationByID(60000003));
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000003));
 
     // The analysis windows fill the planner.
-    Q_EMIT form.RegionCentralForm->AddWaypointRequested(alpha2);
-    QCOMPARE(form.RouteForm->PlanCount(), 1);
-    QCOMPARE(form.RouteForm->PlanSystem(0), alpha2);
+    Q_EMIT form.Controls().RegionCentralForm->AddWaypointRequested(alpha2);
+    QCOMPARE(form.Controls().RouteForm->PlanCount(), 1);
+    QCOMPARE(form.Controls().RouteForm->PlanSystem(0), alpha2);
     TRoute round;
     for (TSystem* s : {alpha1, beta2, alpha1})
         round.Add(TRouteSystem{s});
-    Q_EMIT form.CIRSform->PlanRoundRequested(round);
-    QCOMPARE(form.RouteForm->PlanCount(), 3);
-    QCOMPARE(form.RouteForm->PlanSystem(1), beta2);
+    Q_EMIT form.Controls().CIRSform->PlanRoundRequested(round);
+    QCOMPARE(form.Controls().RouteForm->PlanCount(), 3);
+    QCOMPARE(form.Controls().RouteForm->PlanSystem(1), beta2);
 
     form.close();
-    QCOMPARE(form.CIRSform->SelectedSystem(), nullptr); // no record of the model that went
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(),
+             nullptr); // no record of the model that went
     QVERIFY2(program.Messages.Texts.isEmpty(), qPrintable(program.Messages.Texts.join('\n')));
 }
 
