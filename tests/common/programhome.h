@@ -15,7 +15,7 @@ struct TMessages {
     TMessages()
     {
         SetDialogRunner([this](TDialogForm& Form) {
-            Texts << Form.hdrlabel->text();
+            Texts << Form.Controls().hdrlabel->text();
             Warnings << Form.IsWarning();
             return TDialogResult::OK;
         });

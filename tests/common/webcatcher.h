@@ -37,8 +37,8 @@ struct TDialogAnswers {
     TDialogAnswers()
     {
         SetDialogRunner([this](TDialogForm& Form) {
-            Texts << Form.hdrlabel->text();
-            return Form.btnOK->isVisibleTo(&Form) ? TDialogResult::OK : Answer;
+            Texts << Form.Controls().hdrlabel->text();
+            return Form.Controls().btnOK->isVisibleTo(&Form) ? TDialogResult::OK : Answer;
         });
     }
     ~TDialogAnswers() { SetDialogRunner({}); }

@@ -35,9 +35,9 @@ struct TMessages {
     TMessages()
     {
         SetDialogRunner([this](TDialogForm& Form) {
-            Texts << Form.hdrlabel->text();
+            Texts << Form.Controls().hdrlabel->text();
             OnTop << Form.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            return Answer ? Answer(Form.hdrlabel->text()) : TDialogResult::OK;
+            return Answer ? Answer(Form.Controls().hdrlabel->text()) : TDialogResult::OK;
         });
     }
     ~TMessages() { SetDialogRunner({}); }
@@ -71,8 +71,8 @@ void MeasureHistograms(TGalaxy& Galaxy)
 void InFolder(TRegionCentralForm& Form, TAnalysisUniverse& U)
 {
     Form.SetGalaxy(&U.Galaxy());
-    Form.OutputPath = U.Dir.filePath("regionCentral.xml");
-    Form.DataPath = U.Dir.filePath("data/regionCentral.xml");
+    Form.SetDataFiles(U.Dir.filePath("regionCentral.xml"),
+                      U.Dir.filePath("data/regionCentral.xml"));
 }
 
 } // namespace
@@ -87,36 +87,35 @@ private Q_SLOTS:
         TMessages messages;
         TCIRSform form;
         form.SetGalaxy(&u.Galaxy());
-        TSystem* current = nullptr;
-        form.CurrentSystem = [&] { return current; };
-        u.Galaxy().Universe().CharacterLocations().Set("Lost Pilot", "Nowhere", false);
+        u.Galaxy().SetCharacterLocation("Lost Pilot", "Nowhere", false);
         form.show();
-        QCOMPARE(form.cbCharacter->count(), 2);
-        QCOMPARE(form.cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));
+        QCOMPARE(form.Controls().cbCharacter->count(), 2);
+        QCOMPARE(form.Controls().cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));
         // It starts on "selected system", ready for a first search.
-        QCOMPARE(form.cbCharacter->currentIndex(), 0);
+        QCOMPARE(form.Controls().cbCharacter->currentIndex(), 0);
 
-        form.btnSearch->click();
+        form.Controls().btnSearch->click();
         QCOMPARE(messages.Last(), QStringLiteral("there is no current system selected"));
-        form.cbCharacter->setCurrentIndex(1);
-        form.btnSearch->click();
+        form.Controls().cbCharacter->setCurrentIndex(1);
+        form.Controls().btnSearch->click();
         QCOMPARE(messages.Last(), QStringLiteral("no start system selected"));
-        form.btnPlanRoute->click();
+        form.Controls().btnPlanRoute->click();
         QCOMPARE(messages.Last(), QStringLiteral("please select at least one station"));
 
         // "selected system" is the selected system of now, for the search
         // and for the plan alike.
-        current = u["Home1"];
-        form.cbCharacter->setCurrentIndex(0);
-        form.btnSearch->click();
-        QCOMPARE(form.stationList->topLevelItemCount(), 2);
-        SelectRows(form.stationList, {0});
+        form.SetSelectedSystem(u["Home1"]);
+        form.Controls().cbCharacter->setCurrentIndex(0);
+        form.Controls().btnSearch->click();
+        QCOMPARE(form.Controls().stationList->topLevelItemCount(), 2);
+        SelectRows(form.Controls().stationList, {0});
         TRoute planned;
-        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
+        QObject::connect(&form, &TCIRSform::PlanRoundRequested,
+                         [&](const TRoute& r) { planned = r; });
         form.PlanRound();
         QCOMPARE(planned.Count(), 3);
         QCOMPARE(planned.Stop(0).System, u["Home1"]);
-        form.cbCharacter->setCurrentIndex(1);
+        form.Controls().cbCharacter->setCurrentIndex(1);
         form.PlanRound();
         QCOMPARE(messages.Last(), QStringLiteral("character has no system!?"));
         QCOMPARE(messages.Texts.size(), 5);
@@ -129,40 +128,42 @@ private Q_SLOTS:
         TMessages messages;
         TCIRSform form;
         form.SetGalaxy(&u.Galaxy());
-        form.CurrentSystem = [&] { return u["Home1"]; };
+        form.SetSelectedSystem(u["Home1"]);
         QList<TStation*> shown;
-        form.OnShowStation = [&](TStation* s) { shown << s; };
+        QObject::connect(&form, &TCIRSform::ShowStationRequested, [&](TStation* s) { shown << s; });
         TRoute planned;
-        form.OnPlanRound = [&](const TRoute& r) { planned = r; };
+        QObject::connect(&form, &TCIRSform::PlanRoundRequested,
+                         [&](const TRoute& r) { planned = r; });
         form.show();
-        form.cbCharacter->setCurrentIndex(0);
-        form.cbMarket->setChecked(false);
+        form.Controls().cbCharacter->setCurrentIndex(0);
+        form.Controls().cbMarket->setChecked(false);
         u["West1"]->Security = -0.04; // shown as 0.0, never as "-0.0"
-        form.btnSearch->click();
-        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
-        QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East1", "West1"}));
-        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"1", "1"}));
-        QCOMPARE(ColumnTexts(form.stationList, 3), (QStringList{"0.5", "0.0"}));
-        QCOMPARE(ColumnTexts(form.stationList, 4), (QStringList{"East1 Plant", "West1 Market"}));
+        form.Controls().btnSearch->click();
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 0), (QStringList{"East", "West"}));
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 1), (QStringList{"East1", "West1"}));
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 2), (QStringList{"1", "1"}));
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 3), (QStringList{"0.5", "0.0"}));
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 4),
+                 (QStringList{"East1 Plant", "West1 Market"}));
 
         u["West1"]->SetThreshold(BlockedThreshold);
-        form.cbMarket->setChecked(true);
-        form.btnSearch->click();
-        QCOMPARE(ColumnTexts(form.stationList, 1), (QStringList{"East2", "West2"}));
-        ClickHeader(form.stationList, 2); // "Jumps": nearest first
-        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"2", "3"}));
-        ClickHeader(form.stationList, 2); // again: farthest first
-        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"3", "2"}));
-        form.btnSearch->click(); // a new search keeps the chosen order
-        QCOMPARE(ColumnTexts(form.stationList, 2), (QStringList{"3", "2"}));
-        ClickHeader(form.stationList, 0);
-        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "West"}));
+        form.Controls().cbMarket->setChecked(true);
+        form.Controls().btnSearch->click();
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 1), (QStringList{"East2", "West2"}));
+        ClickHeader(form.Controls().stationList, 2); // "Jumps": nearest first
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 2), (QStringList{"2", "3"}));
+        ClickHeader(form.Controls().stationList, 2); // again: farthest first
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 2), (QStringList{"3", "2"}));
+        form.Controls().btnSearch->click(); // a new search keeps the chosen order
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 2), (QStringList{"3", "2"}));
+        ClickHeader(form.Controls().stationList, 0);
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 0), (QStringList{"East", "West"}));
 
-        form.stationList->setCurrentItem(form.stationList->topLevelItem(1));
+        form.Controls().stationList->setCurrentItem(form.Controls().stationList->topLevelItem(1));
         QCOMPARE(shown.last()->Name, QStringLiteral("West2 Market"));
 
-        SelectRows(form.stationList, {0, 1});
-        form.btnPlanRoute->click();
+        SelectRows(form.Controls().stationList, {0, 1});
+        form.Controls().btnPlanRoute->click();
         QStringList plan;
         for (const auto& e : planned.Entries)
             plan << e.Stop.System->Name + (e.Stop.Fixed ? "*" : "");
@@ -176,9 +177,10 @@ private Q_SLOTS:
         form.hide();
         form.AnalyzeSystem(u["Solo1"]);
         QVERIFY(form.isVisible());
-        QCOMPARE(form.cbCharacter->currentText(), QStringLiteral("Solo1"));
-        QCOMPARE(form.cbCharacter->count(), 2);
-        QCOMPARE(ColumnTexts(form.stationList, 0), (QStringList{"East", "Home", "West"}));
+        QCOMPARE(form.Controls().cbCharacter->currentText(), QStringLiteral("Solo1"));
+        QCOMPARE(form.Controls().cbCharacter->count(), 2);
+        QCOMPARE(ColumnTexts(form.Controls().stationList, 0),
+                 (QStringList{"East", "Home", "West"}));
     }
 
     void regionCentralLists()
@@ -189,59 +191,66 @@ private Q_SLOTS:
         TRegionCentralForm form;
         form.SetGalaxy(&u.Galaxy());
         QStringList calls;
-        form.OnShowSystem = [&](TSystem* s) { calls << "show " + s->Name; };
-        form.OnZoomToSystem = [&](TSystem* s) { calls << "zoom " + s->Name; };
-        form.OnAddWaypoint = [&](TSystem* s) { calls << "waypoint " + s->Name; };
-        form.OnAnalyzeInCIRS = [&](TSystem* s) { calls << "cirs " + s->Name; };
+        QObject::connect(&form, &TRegionCentralForm::ShowSystemRequested,
+                         [&](TSystem* s) { calls << "show " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::ZoomToSystemRequested,
+                         [&](TSystem* s) { calls << "zoom " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::AddWaypointRequested,
+                         [&](TSystem* s) { calls << "waypoint " + s->Name; });
+        QObject::connect(&form, &TRegionCentralForm::AnalyzeInCIRSRequested,
+                         [&](TSystem* s) { calls << "cirs " + s->Name; });
         form.show();
-        QCOMPARE(ColumnTexts(form.regionList, 0), (QStringList{"Home", "East", "West"}));
-        QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
-        QCOMPARE(ColumnTexts(form.regionList, 2), (QStringList{"0.0", "1.0", "1.0"}));
-        QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "3", "2"}));
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 0), (QStringList{"Home", "East", "West"}));
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 1),
+                 (QStringList{"Home2", "East1", "West1"}));
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 2), (QStringList{"0.0", "1.0", "1.0"}));
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 3), (QStringList{"1", "3", "2"}));
         // However narrow the splitter makes the list, every column stays in
         // view: no scroll bar hides "Total".
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         for (QSplitter* splitter : form.findChildren<QSplitter*>())
-            if (splitter->indexOf(form.regionList) >= 0)
+            if (splitter->indexOf(form.Controls().regionList) >= 0)
                 splitter->setSizes({1, 10000});
-        QTRY_VERIFY(form.regionList->width() < 600);
-        QVERIFY(form.regionList->header()->sectionViewportPosition(3) +
-                    form.regionList->header()->sectionSizeHint(3) <=
-                form.regionList->viewport()->width());
-        form.cbMarketsOnly->click();
-        QCOMPARE(ColumnTexts(form.regionList, 1),
+        QTRY_VERIFY(form.Controls().regionList->width() < 600);
+        QVERIFY(form.Controls().regionList->header()->sectionViewportPosition(3) +
+                    form.Controls().regionList->header()->sectionSizeHint(3) <=
+                form.Controls().regionList->viewport()->width());
+        form.Controls().cbMarketsOnly->click();
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 1),
                  (QStringList{"Home1", "East1", "West1", "Solo1"}));
-        ClickHeader(form.regionList, 3); // "Total"
-        QCOMPARE(ColumnTexts(form.regionList, 3), (QStringList{"1", "2", "2", "3"}));
-        ClickHeader(form.regionList, 0);
-        QCOMPARE(ColumnTexts(form.regionList, 0), (QStringList{"East", "Home", "Solo", "West"}));
+        ClickHeader(form.Controls().regionList, 3); // "Total"
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 3), (QStringList{"1", "2", "2", "3"}));
+        ClickHeader(form.Controls().regionList, 0);
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 0),
+                 (QStringList{"East", "Home", "Solo", "West"}));
 
-        form.regionList->topLevelItem(0)->setSelected(true); // East: East1
-        QCOMPARE(form.lblJumpCount->text(), QStringLiteral("Jump Count from Central (East1)"));
-        QCOMPARE(ColumnTexts(form.jumpList, 0), (QStringList{"East2", "East3"}));
+        form.Controls().regionList->topLevelItem(0)->setSelected(true); // East: East1
+        QCOMPARE(form.Controls().lblJumpCount->text(),
+                 QStringLiteral("Jump Count from Central (East1)"));
+        QCOMPARE(ColumnTexts(form.Controls().jumpList, 0), (QStringList{"East2", "East3"}));
         QCOMPARE(form.ChartValues(), (QList<qreal>{2}));
         u["East2"]->SetThreshold(BlockedThreshold);
-        form.cbOnlyMarkets->click();
-        QCOMPARE(ColumnTexts(form.jumpList, 0), (QStringList{"East3"}));
+        form.Controls().cbOnlyMarkets->click();
+        QCOMPARE(ColumnTexts(form.Controls().jumpList, 0), (QStringList{"East3"}));
         form.regionSelectOnMapClick();
         form.regionAddToRouteClick();
         form.regionAnalyzeClick();
-        form.jumpList->topLevelItem(0)->setSelected(true);
+        form.Controls().jumpList->topLevelItem(0)->setSelected(true);
         form.jumpSelectOnMapClick();
         form.jumpAddToRouteClick();
         QCOMPARE(calls, (QStringList{"show East1", "zoom East1", "waypoint East1", "cirs East1",
                                      "show East3", "zoom East3", "waypoint East3"}));
 
         // A one-system region lists nothing.
-        form.regionList->clearSelection();
-        form.regionList->topLevelItem(2)->setSelected(true);
-        QCOMPARE(form.jumpList->topLevelItemCount(), 0);
+        form.Controls().regionList->clearSelection();
+        form.Controls().regionList->topLevelItem(2)->setSelected(true);
+        QCOMPARE(form.Controls().jumpList->topLevelItemCount(), 0);
         QVERIFY(form.ChartValues().isEmpty());
-        form.cbFormula->setCurrentIndex(3);
-        emit form.cbFormula->activated(3);
-        QCOMPARE(form.regionList->topLevelItemCount(), 4);
-        QCOMPARE(form.lblJumpCount->text(), QStringLiteral("Jump Count from Central"));
-        QVERIFY(form.regionList->selectedItems().isEmpty());
+        form.Controls().cbFormula->setCurrentIndex(3);
+        emit form.Controls().cbFormula->activated(3);
+        QCOMPARE(form.Controls().regionList->topLevelItemCount(), 4);
+        QCOMPARE(form.Controls().lblJumpCount->text(), QStringLiteral("Jump Count from Central"));
+        QVERIFY(form.Controls().regionList->selectedItems().isEmpty());
     }
 
     void recalculationWritesAndOffersTheFigures()
@@ -253,37 +262,39 @@ private Q_SLOTS:
         TRegionCentralForm form;
         InFolder(form, u);
         QString reloadError = "not called";
-        form.OnDataReloaded = [&](const QString& e, const QStringList&) { reloadError = e; };
+        QObject::connect(&form, &TRegionCentralForm::DataReloaded,
+                         [&](const QString& e, const QStringList&) { reloadError = e; });
         form.show();
-        QCOMPARE(form.regionList->topLevelItemCount(), 3); // no data: first candidates
+        QCOMPARE(form.Controls().regionList->topLevelItemCount(), 3); // no data: first candidates
         QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
-        form.btnRecalculate->click();
+        form.Controls().btnRecalculate->click();
         // The job runs on its own thread; the window shows it running.
-        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
-        QVERIFY(form.pbRegions->isVisible());
+        QCOMPARE(form.Controls().btnRecalculate->text(), QStringLiteral("Cancel"));
+        QVERIFY(form.Controls().pbRegions->isVisible());
         QVERIFY(ended.wait(10000));
         QVERIFY(messages.Texts.value(0).startsWith("Please note: this is very time-consuming."));
         QVERIFY(messages.Last().startsWith("the new region central data has been written to"));
-        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
-        QVERIFY(!form.pbRegions->isVisible());
-        QVERIFY(form.pnlTime->isVisible());
+        QCOMPARE(form.Controls().btnRecalculate->text(), QStringLiteral("Recalculate"));
+        QVERIFY(!form.Controls().pbRegions->isVisible());
+        QVERIFY(form.Controls().pnlTime->isVisible());
 
         TRegionCentralCalculator calc(u.Galaxy().Router());
         QVERIFY(calc.Run());
-        QCOMPARE(ReadFileBytes(form.OutputPath), calc.FileText());
-        QCOMPARE(ReadFileBytes(form.DataPath), calc.FileText());
+        QCOMPARE(ReadFileBytes(form.OutputFile()), calc.FileText());
+        QCOMPARE(ReadFileBytes(form.DataFile()), calc.FileText());
         QCOMPARE(reloadError, QString());
         QCOMPARE(u["East2"]->RegionJumps1, (TRegionJumpArray{0, 1, 1}));
-        QCOMPARE(ColumnTexts(form.regionList, 1), (QStringList{"Home2", "East1", "West1"}));
+        QCOMPARE(ColumnTexts(form.Controls().regionList, 1),
+                 (QStringList{"Home2", "East1", "West1"}));
 
         // Answered "No": the figures in use and the data file stay.
         messages.Answer = [](const QString& Text) {
             return Text.startsWith("the new") ? TDialogResult::No : TDialogResult::Yes;
         };
-        QVERIFY(WriteFileBytes(form.DataPath, "kept"));
-        form.btnRecalculate->click();
+        QVERIFY(WriteFileBytes(form.DataFile(), "kept"));
+        form.Controls().btnRecalculate->click();
         QVERIFY(ended.wait(10000));
-        QCOMPARE(ReadFileBytes(form.DataPath), QByteArray("kept"));
+        QCOMPARE(ReadFileBytes(form.DataFile()), QByteArray("kept"));
     }
 
     void cancelDuringTheFirstPair()
@@ -309,27 +320,27 @@ private Q_SLOTS:
                 waited = clicked.tryAcquire(1, 10000);
         };
         QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
-        form.btnRecalculate->click();
-        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Cancel"));
-        form.btnRecalculate->click();
+        form.Controls().btnRecalculate->click();
+        QCOMPARE(form.Controls().btnRecalculate->text(), QStringLiteral("Cancel"));
+        form.Controls().btnRecalculate->click();
         clicked.release();
         QVERIFY(ended.wait(10000));
         QVERIFY(waited);
-        QCOMPARE(form.btnRecalculate->text(), QStringLiteral("Recalculate"));
+        QCOMPARE(form.Controls().btnRecalculate->text(), QStringLiteral("Recalculate"));
         QCOMPARE(messages.Texts.size(), 2); // the question, then the cancel notice
         QCOMPARE(messages.Last(), QStringLiteral("Action cancelled, results will be ignored"));
         QVERIFY(!noticeWhileRunning);
         // The window stays on top of the others: so do its messages.
         QCOMPARE(messages.OnTop, (QList<bool>{true, true}));
-        QVERIFY(form.btnRecalculate->isEnabled());
+        QVERIFY(form.Controls().btnRecalculate->isEnabled());
         const QByteArray expected = "  <regionCentral>\r\n  <region>\r\n"
                                     "  <regionID>10000001</regionID>\r\n  <system>\r\n"
                                     "    <systemID>30000001</systemID>\r\n"
                                     "    <jumps1>0,1</jumps1>\r\n    <jumps2>0,1</jumps2>\r\n"
                                     "  </system>\r\n  </region>\r\n</regionCentral>\r\n" +
                                     RegionCentralComment().toLatin1() + "\r\n";
-        QCOMPARE(ReadFileBytes(form.OutputPath), expected);
-        QVERIFY(!QFile::exists(form.DataPath)); // never offered for use
+        QCOMPARE(ReadFileBytes(form.OutputFile()), expected);
+        QVERIFY(!QFile::exists(form.DataFile())); // never offered for use
         QVERIFY(u["Home1"]->RegionJumps1.isEmpty());
     }
 
@@ -344,7 +355,7 @@ private Q_SLOTS:
         TRegionCentralForm central;
         central.SetGalaxy(&u.Galaxy());
         central.show();
-        central.regionList->topLevelItem(1)->setSelected(true);
+        central.Controls().regionList->topLevelItem(1)->setSelected(true);
         QVERIFY(central.grab().save(QDir(dir).filePath("regioncentral_fixture.png")));
         TCIRSform cirs;
         cirs.SetGalaxy(&u.Galaxy());

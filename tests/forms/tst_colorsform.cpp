@@ -51,9 +51,9 @@ private Q_SLOTS:
         TSystemColorForm form(&g.Galaxy);
         QCOMPARE(form.windowTitle(), QString("System colors"));
         form.FormShow();
-        QCOMPARE(form.ColorList->topLevelItemCount(), 14);
-        QCOMPARE(form.ColorList->topLevelItem(1)->text(0), QString("Route"));
-        QCOMPARE(form.ColorList->headerItem()->text(1), QString("Color"));
+        QCOMPARE(form.Controls().ColorList->topLevelItemCount(), 14);
+        QCOMPARE(form.Controls().ColorList->topLevelItem(1)->text(0), QString("Route"));
+        QCOMPARE(form.Controls().ColorList->headerItem()->text(1), QString("Color"));
     }
 
     // The list says what each colour is for, never the file's own keys.
@@ -78,7 +78,7 @@ private Q_SLOTS:
         TSmallGalaxy g;
         TSystemColorForm form(&g.Galaxy);
         form.FormShow();
-        QTreeWidgetItem* row = RowOf(form.ColorList, key);
+        QTreeWidgetItem* row = RowOf(form.Controls().ColorList, key);
         QVERIFY(row);
         QCOMPARE(row->text(0), shown);
     }
@@ -90,17 +90,18 @@ private Q_SLOTS:
         TSystemColorForm form(&g.Galaxy);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QPalette white = form.ColorList->palette();
+        QPalette white = form.Controls().ColorList->palette();
         white.setColor(QPalette::Base, Qt::white);
         white.setColor(QPalette::Text, Qt::black);
-        form.ColorList->setPalette(white);
-        QTreeWidgetItem* row = RowOf(form.ColorList, "MouseOver");
+        form.Controls().ColorList->setPalette(white);
+        QTreeWidgetItem* row = RowOf(form.Controls().ColorList, "MouseOver");
         QVERIFY(row);
-        QCOMPARE(g.Galaxy.Universe().Palette().Colors().GetColor("MouseOver"), TColor(0xFFFFFF));
-        const QRect cell = form.ColorList->visualItemRect(row).intersected(
-            QRect(form.ColorList->columnViewportPosition(1), 0, form.ColorList->columnWidth(1),
-                  form.ColorList->viewport()->height()));
-        const QImage image = form.ColorList->viewport()->grab(cell).toImage();
+        QCOMPARE(g.Galaxy.Colors->GetColor("MouseOver"), TColor(0xFFFFFF));
+        const QRect cell = form.Controls().ColorList->visualItemRect(row).intersected(
+            QRect(form.Controls().ColorList->columnViewportPosition(1), 0,
+                  form.Controls().ColorList->columnWidth(1),
+                  form.Controls().ColorList->viewport()->height()));
+        const QImage image = form.Controls().ColorList->viewport()->grab(cell).toImage();
         int dark = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -128,7 +129,7 @@ private Q_SLOTS:
         TSystemColorForm form(&g.Galaxy);
         form.FormShow();
         if (select)
-            SelectRow(form.ColorList, "Route");
+            SelectRow(form.Controls().ColorList, "Route");
         int asked = 0;
         form.PickColor = [&](const QColor& initial) -> std::optional<QColor> {
             ++asked;
@@ -171,8 +172,9 @@ private Q_SLOTS:
         QString question;
         bool yesNoOnly = false;
         SetDialogRunner([&](TDialogForm& d) {
-            question = d.hdrlabel->text();
-            yesNoOnly = !d.btnYes->isHidden() && !d.btnNo->isHidden() && d.btnOK->isHidden();
+            question = d.Controls().hdrlabel->text();
+            yesNoOnly = !d.Controls().btnYes->isHidden() && !d.Controls().btnNo->isHidden() &&
+                        d.Controls().btnOK->isHidden();
             return TDialogResult(answer);
         });
         form.btnDefaultClick();
@@ -182,7 +184,7 @@ private Q_SLOTS:
         QCOMPARE(lines == g.Galaxy.Universe().Palette().Colors().Defaults(), reverted);
         QCOMPARE(g.Galaxy.Universe().Palette().MapColors().Galaxy == 0, reverted);
         // The rows stay until the window is shown again.
-        QCOMPARE(form.ColorList->topLevelItemCount(), 15);
+        QCOMPARE(form.Controls().ColorList->topLevelItemCount(), 15);
     }
 
     void unwritableFileIsReported()
@@ -190,7 +192,7 @@ private Q_SLOTS:
         TSmallGalaxy g;
         TSystemColorForm form(&g.Galaxy);
         form.FormShow();
-        SelectRow(form.ColorList, "Avoid");
+        SelectRow(form.Controls().ColorList, "Avoid");
         form.PickColor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 255)); };
         // The folder of colors.cfg goes away: the file cannot be written.
         QVERIFY(QDir(g.Dir.path()).removeRecursively());

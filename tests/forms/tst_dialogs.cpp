@@ -34,10 +34,10 @@ private Q_SLOTS:
         QFETCH(bool, ok);
         TDialogForm form;
         form.Prepare("text", buttons, QString(), false, QString());
-        QCOMPARE(!form.btnYes->isHidden(), yes);
-        QCOMPARE(!form.btnNo->isHidden(), no);
-        QCOMPARE(!form.btnOK->isHidden(), ok);
-        QCOMPARE(form.hdrlabel->text(), QString("text"));
+        QCOMPARE(!form.Controls().btnYes->isHidden(), yes);
+        QCOMPARE(!form.Controls().btnNo->isHidden(), no);
+        QCOMPARE(!form.Controls().btnOK->isHidden(), ok);
+        QCOMPARE(form.Controls().hdrlabel->text(), QString("text"));
         QCOMPARE(form.windowTitle(), QString("Corvane"));
     }
 
@@ -63,9 +63,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TDialogForm form;
         form.Prepare("text", dbOK, link, false, caption);
-        QCOMPARE(!form.linkLabel->isHidden(), shown);
+        QCOMPARE(!form.Controls().linkLabel->isHidden(), shown);
         if (shown)
-            QCOMPARE(form.linkLabel->text(), text);
+            QCOMPARE(form.Controls().linkLabel->text(), text);
         QCOMPARE(form.LinkAddress(), link);
     }
 
@@ -135,9 +135,11 @@ private Q_SLOTS:
                                  .arg(QString(60, 'x'));
         form.Prepare(text, dbOK, QString(), false, QString());
         QVERIFY(form.height() > 107);
-        QVERIFY(form.hdrlabel->height() >= form.hdrlabel->heightForWidth(297));
-        QVERIFY(form.btnOK->geometry().top() >= form.Panel1->geometry().bottom());
-        QCOMPARE(form.btnOK->geometry().bottom(), form.height() - 1);
+        QVERIFY(form.Controls().hdrlabel->height() >=
+                form.Controls().hdrlabel->heightForWidth(297));
+        QVERIFY(form.Controls().btnOK->geometry().top() >=
+                form.Controls().Panel1->geometry().bottom());
+        QCOMPARE(form.Controls().btnOK->geometry().bottom(), form.height() - 1);
     }
 
     void messageComesInFrontOfTheSplash()
@@ -159,17 +161,17 @@ private Q_SLOTS:
     {
         bool starting = true;
         TSplashForm splash([&] { return starting; });
-        QCOMPARE(splash.versionLabel->text(),
+        QCOMPARE(splash.Controls().versionLabel->text(),
                  QString("v%1 beta").arg(GetVersionInfo("FileVersion")));
-        QCOMPARE(splash.Timer1->interval(), 1000);
+        QCOMPARE(splash.Controls().Timer1->interval(), 1000);
         splash.show();
         splash.Timer1Timer();
         QVERIFY(splash.isVisible());
-        QVERIFY(splash.Timer1->isActive());
+        QVERIFY(splash.Controls().Timer1->isActive());
         starting = false;
         splash.Timer1Timer();
         QVERIFY(!splash.isVisible());
-        QVERIFY(!splash.Timer1->isActive());
+        QVERIFY(!splash.Controls().Timer1->isActive());
     }
 };
 

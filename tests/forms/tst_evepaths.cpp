@@ -32,19 +32,19 @@ private Q_SLOTS:
         QVERIFY(!form.AddFolder(client.toUpper()));
         form.ChooseFolder = [&] { return home.filePath("empty"); };
         form.btnAddFolderClick();
-        QCOMPARE(form.pathList->count(), 1);
-        QVERIFY2(form.lblFound->text().startsWith("no game logs in"),
-                 qPrintable(form.lblFound->text()));
+        QCOMPARE(form.Controls().pathList->count(), 1);
+        QVERIFY2(form.Controls().lblFound->text().startsWith("no game logs in"),
+                 qPrintable(form.Controls().lblFound->text()));
         form.ChooseFolder = [&] { return logs + "/"; };
         form.btnAddFolderClick();
-        QCOMPARE(form.pathList->count(), 2);
-        QCOMPARE(form.pathList->item(0)->text(), client + "/");
-        form.pathList->setCurrentRow(0);
+        QCOMPARE(form.Controls().pathList->count(), 2);
+        QCOMPARE(form.Controls().pathList->item(0)->text(), client + "/");
+        form.Controls().pathList->setCurrentRow(0);
         form.BitBtn3Click();
-        QCOMPARE(form.pathList->count(), 1);
+        QCOMPARE(form.Controls().pathList->count(), 1);
         form.ChooseFolder = [] { return QString(); }; // cancelled picker
         form.btnAddFolderClick();
-        QCOMPARE(form.pathList->count(), 1);
+        QCOMPARE(form.Controls().pathList->count(), 1);
     }
 
     // The pickers open on the log folders found on this machine (documents,
@@ -84,9 +84,9 @@ private Q_SLOTS:
         QCOMPARE(form.FoundFolders(), expected);
         QCOMPARE(QDir(form.StartFolder()).canonicalPath(),
                  QDir(QDir(home.path()).filePath(start)).canonicalPath());
-        QVERIFY(form.lblHelp->text().contains("Gamelogs"));
+        QVERIFY(form.Controls().lblHelp->text().contains("Gamelogs"));
         for (const QString& folder : expected)
-            QVERIFY(form.lblHelp->text().contains(QDir::toNativeSeparators(folder)));
+            QVERIFY(form.Controls().lblHelp->text().contains(QDir::toNativeSeparators(folder)));
     }
 
     void hidingCharacters()
@@ -99,13 +99,13 @@ private Q_SLOTS:
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Jita", false);
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Bob", "Jita", false);
         TEVEPathForm form(&tracker, &g.Galaxy);
-        QCOMPARE(form.lbIgnore->count(), 2);
-        QCOMPARE(form.lbIgnore->item(1)->checkState(), Qt::Unchecked); // hidden Bob
+        QCOMPARE(form.Controls().lbIgnore->count(), 2);
+        QCOMPARE(form.Controls().lbIgnore->item(1)->checkState(), Qt::Unchecked); // hidden Bob
         // Unticking hides at once; OK stores the hidden names.
-        form.lbIgnore->item(0)->setCheckState(Qt::Unchecked);
-        QVERIFY(g.Galaxy.Universe().CharacterLocations().ByName("Ana")->Hidden);
-        form.lbIgnore->item(1)->setCheckState(Qt::Checked);
-        form.spinDays->setValue(7);
+        form.Controls().lbIgnore->item(0)->setCheckState(Qt::Unchecked);
+        QVERIFY(g.Galaxy.CharacterLocationByName("Ana")->Hidden);
+        form.Controls().lbIgnore->item(1)->setCheckState(Qt::Checked);
+        form.Controls().spinDays->setValue(7);
         form.Apply();
         QCOMPARE(tracker.IgnoredCharacters, QStringList{"Ana"});
         QCOMPARE(tracker.ScanLimitDays, 7);

@@ -82,7 +82,7 @@ class TestImplants : public QObject {
         Form->FormShow();
         return true;
     }
-    QTreeWidgetItem* Root() const { return Form->tree->topLevelItem(0); }
+    QTreeWidgetItem* Root() const { return Form->Controls().tree->topLevelItem(0); }
 
 private slots:
     void TreeAndListWithOffers();
@@ -106,9 +106,10 @@ void TestImplants::TreeAndListWithOffers()
     QVERIFY(Form->minimumWidth() >= 640);
     // The tree at first: every corporation below "implants" (not "unknown"),
     // its offers folded below it.
-    QVERIFY(Form->SpeedButton2->isChecked() && !Form->SpeedButton1->isChecked());
-    QVERIFY(!Form->tree->isHidden() && Form->list->isHidden());
-    QCOMPARE(Form->tree->topLevelItemCount(), 1);
+    QVERIFY(Form->Controls().SpeedButton2->isChecked() &&
+            !Form->Controls().SpeedButton1->isChecked());
+    QVERIFY(!Form->Controls().tree->isHidden() && Form->Controls().list->isHidden());
+    QCOMPARE(Form->Controls().tree->topLevelItemCount(), 1);
     QCOMPARE(Root()->text(0), "implants");
     QVERIFY(Root()->isExpanded());
     QCOMPARE(Children(Root()), QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
@@ -118,25 +119,27 @@ void TestImplants::TreeAndListWithOffers()
     QVERIFY(!Child(Root(), "Alpha Corp")->isExpanded());
     // The list: the offers only, in the model's order; the one of an
     // unknown implant type is in neither.
-    QCOMPARE(ColumnTexts(Form->list, 0), QStringList({"Alpha Corp", "zeta corp", "beta corp"}));
-    QCOMPARE(ColumnTexts(Form->list, 1), QStringList({"Implant A", "zeta Implant", "Implant A"}));
-    QVERIFY(Form->lblNoOffers->isHidden());
+    QCOMPARE(ColumnTexts(Form->Controls().list, 0),
+             QStringList({"Alpha Corp", "zeta corp", "beta corp"}));
+    QCOMPARE(ColumnTexts(Form->Controls().list, 1),
+             QStringList({"Implant A", "zeta Implant", "Implant A"}));
+    QVERIFY(Form->Controls().lblNoOffers->isHidden());
 
-    Form->SpeedButton1->click();
-    QVERIFY(Form->tree->isHidden() && !Form->list->isHidden());
-    QVERIFY(!Form->SpeedButton2->isChecked());
-    Form->SpeedButton2->click();
-    QVERIFY(!Form->tree->isHidden() && Form->list->isHidden());
+    Form->Controls().SpeedButton1->click();
+    QVERIFY(Form->Controls().tree->isHidden() && !Form->Controls().list->isHidden());
+    QVERIFY(!Form->Controls().SpeedButton2->isChecked());
+    Form->Controls().SpeedButton2->click();
+    QVERIFY(!Form->Controls().tree->isHidden() && Form->Controls().list->isHidden());
 }
 
 void TestImplants::EveryCorporationWithoutOffers()
 {
     QVERIFY(Open(NoOffers));
     QCOMPARE(Children(Root()), QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
-    QCOMPARE(Form->list->topLevelItemCount(), 0);
-    QVERIFY(!Form->lblNoOffers->isHidden());
+    QCOMPARE(Form->Controls().list->topLevelItemCount(), 0);
+    QVERIFY(!Form->Controls().lblNoOffers->isHidden());
     // A corporation can still be reported.
-    Form->tree->setCurrentItem(Child(Root(), "beta corp"));
+    Form->Controls().tree->setCurrentItem(Child(Root(), "beta corp"));
     QCOMPARE(Form->SelectedCorporation()->Name, "beta corp");
     QVERIFY(!Form->SelectedOffer());
 }
@@ -145,12 +148,16 @@ void TestImplants::ListSortsByClickedColumn()
 {
     QVERIFY(Open(MoreOffers));
     Form->listColumnClick(1);
-    QCOMPARE(ColumnTexts(Form->list, 1), QStringList({"Implant A", "Implant A", "zeta Implant"}));
-    QCOMPARE(ColumnTexts(Form->list, 0), QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
+    QCOMPARE(ColumnTexts(Form->Controls().list, 1),
+             QStringList({"Implant A", "Implant A", "zeta Implant"}));
+    QCOMPARE(ColumnTexts(Form->Controls().list, 0),
+             QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
     Form->listColumnClick(1);
-    QCOMPARE(ColumnTexts(Form->list, 1), QStringList({"zeta Implant", "Implant A", "Implant A"}));
+    QCOMPARE(ColumnTexts(Form->Controls().list, 1),
+             QStringList({"zeta Implant", "Implant A", "Implant A"}));
     Form->listColumnClick(0); // another column starts ascending
-    QCOMPARE(ColumnTexts(Form->list, 0), QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
+    QCOMPARE(ColumnTexts(Form->Controls().list, 0),
+             QStringList({"Alpha Corp", "beta corp", "zeta corp"}));
 }
 
 void TestImplants::ReportsForTheSelection()
@@ -161,34 +168,35 @@ void TestImplants::ReportsForTheSelection()
     dialogs.Answer = TDialogResult::Yes;
 
     // A corporation node: a new offer can be reported, a doubt cannot.
-    Form->tree->setCurrentItem(Child(Root(), "zeta corp"));
-    Form->BitBtn3->click();
+    Form->Controls().tree->setCurrentItem(Child(Root(), "zeta corp"));
+    Form->Controls().BitBtn3->click();
     QVERIFY(dialogs.Texts.isEmpty() && browser.Opened.isEmpty());
     const TCorporation* reported = nullptr;
     QTimer::singleShot(0, this, [&] {
         reported = Report->ReportedCorporation();
-        QCOMPARE(Report->edCorporation->text(), "zeta corp");
+        QCOMPARE(Report->Controls().edCorporation->text(), "zeta corp");
         Report->reject();
     });
-    Form->BitBtn2->click();
+    Form->Controls().BitBtn2->click();
     QVERIFY(reported && reported->Name == "zeta corp");
 
     // An offer in the list: doubted after the question.
-    Form->SpeedButton1->click();
-    Form->list->setCurrentItem(Form->list->topLevelItem(1)); // zeta corp, zeta Implant
+    Form->Controls().SpeedButton1->click();
+    Form->Controls().list->setCurrentItem(
+        Form->Controls().list->topLevelItem(1)); // zeta corp, zeta Implant
     QCOMPARE(Form->SelectedCorporation()->Name, "zeta corp");
-    Form->BitBtn3->click();
+    Form->Controls().BitBtn3->click();
     QCOMPARE(dialogs.Texts,
              QStringList{"Do you want to advise to have this implant removed from the database?"});
     QCOMPARE(browser.Opened, QStringList{"https://maker.example/eve/submitImplant.php"
                                          "?corp=1000001&type=3&ID=11&check=" +
                                          MachineID()});
     dialogs.Answer = TDialogResult::No;
-    Form->BitBtn3->click();
+    Form->Controls().BitBtn3->click();
     QCOMPARE(browser.Opened.size(), 1);
 
     // Nothing selected in the list: neither button does anything.
-    Form->list->setCurrentItem(nullptr);
+    Form->Controls().list->setCurrentItem(nullptr);
     QVERIFY(!Form->SelectedCorporation() && !Form->SelectedOffer());
 }
 
@@ -200,34 +208,34 @@ void TestImplants::ReportDialogAddresses()
     const TCorporation* alpha = App->Galaxy().Universe().CorporationByID(1000002);
     Report->SetCorporation(alpha);
     Report->FormShow();
-    QCOMPARE(Report->edCorporation->text(), "Alpha Corp");
-    QVERIFY(Report->edCorporation->isReadOnly());
-    QVERIFY(Report->rbAttr->isChecked());
-    QCOMPARE(Report->cbAttrImp->count(), 2);
-    QCOMPARE(Report->cbAttrImp->itemText(0), "Implant A");
-    QCOMPARE(Report->cbAttrImp->currentIndex(), -1);
+    QCOMPARE(Report->Controls().edCorporation->text(), "Alpha Corp");
+    QVERIFY(Report->Controls().edCorporation->isReadOnly());
+    QVERIFY(Report->Controls().rbAttr->isChecked());
+    QCOMPARE(Report->Controls().cbAttrImp->count(), 2);
+    QCOMPARE(Report->Controls().cbAttrImp->itemText(0), "Implant A");
+    QCOMPARE(Report->Controls().cbAttrImp->currentIndex(), -1);
 
     // "Known Implants:" without an implant: the dialog closes, nothing opens.
     Report->open();
-    Report->BitBtn1->click();
+    Report->Controls().BitBtn1->click();
     QVERIFY(!Report->isVisible());
     QVERIFY(browser.Opened.isEmpty());
 
     // Typing in the other box switches to "Unknown"; the user's text cannot
     // reach another parameter.
     Report->FormShow();
-    Report->spinAgent->setValue(3);
-    QTest::keyClicks(Report->edOtherName, "Brain & Body #1?");
-    QVERIFY(Report->rbOther->isChecked());
-    QTest::keyClicks(Report->edBonus, "Agility 2%");
-    Report->BitBtn1->click();
+    Report->Controls().spinAgent->setValue(3);
+    QTest::keyClicks(Report->Controls().edOtherName, "Brain & Body #1?");
+    QVERIFY(Report->Controls().rbOther->isChecked());
+    QTest::keyClicks(Report->Controls().edBonus, "Agility 2%");
+    Report->Controls().BitBtn1->click();
     // Choosing a known implant switches back.
     Report->FormShow();
-    Report->cbAttrImp->setCurrentIndex(0);
-    emit Report->cbAttrImp->activated(0);
-    QVERIFY(Report->rbAttr->isChecked());
-    QTest::keyClicks(Report->edBonusKnown, "+3 & more");
-    Report->BitBtn1->click();
+    Report->Controls().cbAttrImp->setCurrentIndex(0);
+    emit Report->Controls().cbAttrImp->activated(0);
+    QVERIFY(Report->Controls().rbAttr->isChecked());
+    QTest::keyClicks(Report->Controls().edBonusKnown, "+3 & more");
+    Report->Controls().BitBtn1->click();
     const QString base = "https://maker.example/eve/submitImplant.php?corp=1000002";
     QCOMPARE(browser.Opened,
              QStringList({base + "&type=2&level=3&check=" + MachineID() +
@@ -238,7 +246,7 @@ void TestImplants::ReportDialogAddresses()
 
     // Without a maker site the user is told so.
     Web.MakerSite.clear();
-    Report->BitBtn1->click();
+    Report->Controls().BitBtn1->click();
     QCOMPARE(dialogs.Texts, QStringList{"no web address is configured for the implant reports "
                                         "(corvane.cfg, section [web])"});
 }
@@ -252,7 +260,7 @@ void TestImplants::Pictures()
     Form->show();
     Child(Root(), "Alpha Corp")->setExpanded(true);
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-tree.png")));
-    Form->SpeedButton1->click();
+    Form->Controls().SpeedButton1->click();
     QVERIFY(Form->grab().save(QDir(dir).filePath("implants-list.png")));
     Report->SetCorporation(App->Galaxy().Universe().CorporationByID(1000002));
     Report->show();

@@ -157,7 +157,7 @@ void TestMainForm::CustomDbLackingColumnsIsReportedOnce()
     TMainForm form;
     QVERIFY(form.DatabasesOpen());
     form.StartUp();
-    QVERIFY(!form.Starting);
+    QVERIFY(!form.IsStarting());
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY2(messages.Texts.first().contains("tresHold"), qPrintable(messages.Texts.first()));
     QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
@@ -182,9 +182,9 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QCOMPARE(form.windowTitle(), QStringLiteral("Corvane v") + GetVersionInfo("FileVersion"));
         form.show();
         form.StartUp();
-        QVERIFY(!form.Starting);
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
-        QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
+        QVERIFY(!form.IsStarting());
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QVERIFY(form.Galaxy->Systems.Count() > 0);
         QVERIFY(!form.StatusText(1).isEmpty());
 
         // The settings reached the actions and the map.
@@ -196,20 +196,20 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         QCOMPARE(form.Galaxy->Options().Values().SystemColorMode, TSystemColorMode::BySecurity);
         QCOMPARE(int(form.Galaxy->Router().SecurityPreference), 1);
         QVERIFY(form.OptionAction("acHotTrack")->isChecked()); // "oops" reads as the default
-        QVERIFY(form.DebugMenu->menuAction()->isVisible());
+        QVERIFY(form.Controls().DebugMenu->menuAction()->isVisible());
         const QString log = form.AppLog.Lines().join('\n');
         QVERIFY(log.contains("HotTrack=oops"));
         QVERIFY(
             log.contains("broken?line")); // an ignored line, quoted without its control character
 
         // First start: MDI style, the map an MDI child shown in the default place.
-        QVERIFY(form.acWindowMDI->isChecked());
-        QVERIFY(qobject_cast<QMdiSubWindow*>(form.MapForm->parentWidget()));
-        QVERIFY(form.acWindowMap2D->isChecked());
-        QVERIFY(form.MapForm->Canvas());
+        QVERIFY(form.Controls().acWindowMDI->isChecked());
+        QVERIFY(qobject_cast<QMdiSubWindow*>(form.Controls().MapForm->parentWidget()));
+        QVERIFY(form.Controls().acWindowMap2D->isChecked());
+        QVERIFY(form.Controls().MapForm->Canvas());
 
         // Every tool bar button shows a picture.
-        for (QAction* a : form.ToolBar->actions())
+        for (QAction* a : form.Controls().ToolBar->actions())
             if (!a->isSeparator() && a->objectName().startsWith("ac"))
                 QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
 
@@ -221,32 +221,35 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
                 form.Galaxy->Options().Values().SmartNames);
         // An option set anywhere else reaches the actions and the map: the
         // windows do not write the galaxy's fields themselves.
-        const QImage shown = form.MapForm->Canvas()->copy();
+        const QImage shown = form.Controls().MapForm->Canvas()->copy();
         form.Galaxy->Options().Set(TMapOption::ShowJumps, 1);
         form.Galaxy->Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
         QVERIFY(form.OptionAction("acPreferHigh")->isChecked());
         QVERIFY(!form.OptionAction("acPreferEqual")->isChecked());
         QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::High);
-        QTRY_VERIFY(*form.MapForm->Canvas() != shown);
+        QTRY_VERIFY(*form.Controls().MapForm->Canvas() != shown);
         form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
         QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
         form.OptionAction("acPreferSafest")->trigger();
-        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::Safest);
-        QVERIFY(form.ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
+        QCOMPARE(form.Galaxy->SecurityPreference, TSecurityPreference::Safest);
+        QVERIFY(form.Controls().ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
         QCOMPARE(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1,
                  (QVector<int32_t>{0, 1, 1}));
         QVERIFY(log.contains("regionCentral: histograms of 5 systems read"));
-        QVERIFY(form.acCIRS->isEnabled() && form.acRegionCentral->isEnabled());
+        QVERIFY(form.Controls().acCIRS->isEnabled() &&
+                form.Controls().acRegionCentral->isEnabled());
         QMenu* tools = nullptr;
         for (QAction* a : form.menuBar()->actions())
             if (a->text().remove('&') == "Tools")
                 tools = a->menu();
         QVERIFY(tools);
-        QCOMPARE(tools->actions(), (QList<QAction*>{form.acCIRS, form.acShowRegions,
-                                                    form.acRegionCentral, form.acImplantManage}));
+        QCOMPARE(
+            tools->actions(),
+            (QList<QAction*>{form.Controls().acCIRS, form.Controls().acShowRegions,
+                             form.Controls().acRegionCentral, form.Controls().acImplantManage}));
 
         form.close();
         QVERIFY(!form.Galaxy);
@@ -290,7 +293,7 @@ void TestMainForm::ThePlanComesBackAfterARestart()
             TSystem* s = form.Galaxy->Universe().FindSystemByName(QString::fromLatin1(name));
             route.Add(s->Name, TRouteSystem{s, rkWaypoint, s->Name != "Beta1"});
         }
-        form.RouteForm->LoadIntoPlanner(route);
+        form.Controls().RouteForm->LoadIntoPlanner(route);
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
         form.close();
     }
@@ -299,11 +302,11 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.show();
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
-        QCOMPARE(form.RouteForm->planList->count(), 3);
-        QVERIFY(form.RouteForm->routelist->topLevelItemCount() >= 3);
-        QVERIFY(!form.Galaxy->Router().Unreachable);
-        QVERIFY(form.Galaxy->Router().RoutePath.Count() >= 3);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QCOMPARE(form.Controls().RouteForm->Controls().planList->count(), 3);
+        QVERIFY(form.Controls().RouteForm->Controls().routelist->topLevelItemCount() >= 3);
+        QVERIFY(!form.Galaxy->Unreachable);
+        QVERIFY(form.Galaxy->RoutePath.Count() >= 3);
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -320,22 +323,22 @@ void TestMainForm::WindowStylesMoveTheMap()
         TMainForm form;
         form.show();
         form.StartUp();
-        form.acWindowFloat->trigger();
-        QVERIFY(!form.Placement().MDIStyle());
-        QVERIFY(form.MapForm->isWindow());
-        QVERIFY(form.MapForm->windowFlags() & Qt::WindowStaysOnTopHint);
-        QVERIFY(form.MapForm->isVisible());
-        QCOMPARE(form.maximumHeight(), form.Placement().StripHeight());
+        form.Controls().acWindowFloat->trigger();
+        QVERIFY(!form.InMdiStyle());
+        QVERIFY(form.Controls().MapForm->isWindow());
+        QVERIFY(form.Controls().MapForm->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(form.Controls().MapForm->isVisible());
+        QCOMPARE(form.maximumHeight(), form.StripHeight());
         // The default layout below the strip, the map the largest window.
-        QVERIFY(form.MapForm->frameGeometry().top() > form.frameGeometry().bottom());
-        QVERIFY(form.MapForm->width() > form.RouteForm->width());
+        QVERIFY(form.Controls().MapForm->frameGeometry().top() > form.frameGeometry().bottom());
+        QVERIFY(form.Controls().MapForm->width() > form.Controls().RouteForm->width());
 
-        form.acWindowMap2D->trigger(); // hide
-        QVERIFY(!form.MapForm->isVisible());
-        form.acWindowMap2D->trigger(); // show again
-        QVERIFY(form.MapForm->isVisible());
-        form.MapForm->move(form.MapForm->pos() + QPoint(10, 20));
-        floatingPlace = form.MapForm->geometry();
+        form.Controls().acWindowMap2D->trigger(); // hide
+        QVERIFY(!form.Controls().MapForm->isVisible());
+        form.Controls().acWindowMap2D->trigger(); // show again
+        QVERIFY(form.Controls().MapForm->isVisible());
+        form.Controls().MapForm->move(form.Controls().MapForm->pos() + QPoint(10, 20));
+        floatingPlace = form.Controls().MapForm->geometry();
         form.close();
     }
     QVERIFY(
@@ -345,29 +348,30 @@ void TestMainForm::WindowStylesMoveTheMap()
         TMainForm form;
         form.show();
         form.StartUp();
-        QVERIFY(form.acWindowFloat->isChecked());
-        QVERIFY(form.MapForm->isWindow());
-        QCOMPARE(form.MapForm->geometry(), floatingPlace);
+        QVERIFY(form.Controls().acWindowFloat->isChecked());
+        QVERIFY(form.Controls().MapForm->isWindow());
+        QCOMPARE(form.Controls().MapForm->geometry(), floatingPlace);
 
-        QVERIFY(!form.AgentPropsForm->isVisible());
-        form.acWindowMDI->trigger();
-        QVERIFY(form.Placement().MDIStyle());
-        auto* sub = qobject_cast<QMdiSubWindow*>(form.MapForm->parentWidget());
+        QVERIFY(!form.Controls().AgentPropsForm->isVisible());
+        form.Controls().acWindowMDI->trigger();
+        QVERIFY(form.InMdiStyle());
+        auto* sub = qobject_cast<QMdiSubWindow*>(form.Controls().MapForm->parentWidget());
         QVERIFY(sub);
         // The inspectors that were closed stay closed, and nothing lies
         // outside the area between the tool bar and the status bar.
-        for (QWidget* inspector : {static_cast<QWidget*>(form.AgentPropsForm),
-                                   static_cast<QWidget*>(form.StationPropsForm)})
+        for (QWidget* inspector : {static_cast<QWidget*>(form.Controls().AgentPropsForm),
+                                   static_cast<QWidget*>(form.Controls().StationPropsForm)})
             QVERIFY(!inspector->parentWidget()->isVisible());
-        for (QWidget* window :
-             {static_cast<QWidget*>(form.MapForm), static_cast<QWidget*>(form.SystemProps),
-              static_cast<QWidget*>(form.RouteForm)})
-            QVERIFY2(form.MdiArea->viewport()->rect().contains(window->parentWidget()->geometry()),
+        for (QWidget* window : {static_cast<QWidget*>(form.Controls().MapForm),
+                                static_cast<QWidget*>(form.Controls().SystemProps),
+                                static_cast<QWidget*>(form.Controls().RouteForm)})
+            QVERIFY2(form.Controls().MdiArea->viewport()->rect().contains(
+                         window->parentWidget()->geometry()),
                      qPrintable(window->objectName()));
         sub->close(); // closing the child minimises it, the window stays
         QVERIFY(sub->isMinimized());
-        QVERIFY(!form.acWindowMap2D->isChecked());
-        form.acWindowMap2D->trigger();
+        QVERIFY(!form.Controls().acWindowMap2D->isChecked());
+        form.Controls().acWindowMap2D->trigger();
         QVERIFY(!sub->isMinimized());
         form.close();
     }
@@ -575,14 +579,14 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         form.show();
         form.StartUp();
         QVERIFY(form.FolderWritable());
-        QTRY_VERIFY(form.acSearchSystem->isEnabled());
+        QTRY_VERIFY(form.Controls().acSearchSystem->isEnabled());
         FillUp(home);
 
         // A note; then the log, however many lines come.
-        TSystem* alpha = form.Galaxy->Universe().FindSystemByName("Alpha1");
-        form.SystemProps->ShowSystem(alpha);
-        form.SystemProps->notes->setPlainText(QString(20000, 'n'));
-        form.SystemProps->ShowSystem(form.Galaxy->Universe().FindSystemByName("Beta1"));
+        TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
+        form.Controls().SystemProps->ShowSystem(alpha);
+        form.Controls().SystemProps->Controls().notes->setPlainText(QString(20000, 'n'));
+        form.Controls().SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
         for (int i = 0; i < 5; ++i)
             form.Log(QStringLiteral("line %1").arg(i));
         QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
@@ -762,7 +766,7 @@ void TestMainForm::Keyboard()
     form.StartUp();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QTRY_VERIFY_WITH_TIMEOUT(form.acSearchSystem->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acSearchSystem->isEnabled(), 20000);
 
     // Every menu opens with Alt and a letter of its own.
     QSet<QChar> letters;
@@ -794,13 +798,13 @@ void TestMainForm::Keyboard()
 
     // F1: the search window with the cursor in its box; Esc closes it.
     QTest::keyClick(&form, Qt::Key_F1);
-    QVERIFY(form.SearchForm->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget(), form.SearchForm->edSystem);
-    QTest::keyClick(form.SearchForm->edSystem, Qt::Key_Escape);
-    QVERIFY(!form.SearchForm->isVisible());
+    QVERIFY(form.Controls().SearchForm->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), form.Controls().SearchForm->Controls().edSystem);
+    QTest::keyClick(form.Controls().SearchForm->Controls().edSystem, Qt::Key_Escape);
+    QVERIFY(!form.Controls().SearchForm->isVisible());
 
     // The About box: version, universe data, program folder.
-    form.acAbout->trigger();
+    form.Controls().acAbout->trigger();
     QCOMPARE(messages.Texts.size(), 1);
     const QString about = messages.Texts.first();
     QVERIFY(about.contains("Corvane v" + GetVersionInfo("FileVersion")));
@@ -823,28 +827,30 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     TMainForm form;
     form.show();
     form.StartUp();
-    TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha2");
-    form.SystemProps->ShowSystem(system);
-    form.SystemProps->notes->setPlainText("being typed");
+    TSystem* system = form.Galaxy->FindSystemByName("Alpha2");
+    form.Controls().SystemProps->ShowSystem(system);
+    form.Controls().SystemProps->Controls().notes->setPlainText("being typed");
     auto exclusion = [&] {
         const QList<QTreeWidgetItem*> rows =
-            form.SystemProps->props->findItems("exclude", Qt::MatchExactly, 0);
+            form.Controls().SystemProps->Controls().props->findItems("exclude", Qt::MatchExactly,
+                                                                     0);
         return rows.isEmpty() ? QString() : rows.first()->text(1);
     };
     form.Galaxy->View().ZoomToSystem(system); // close enough for the markers
     form.Galaxy->Redraw();
-    const QImage before = form.MapForm->Canvas()->copy();
+    const QImage before = form.Controls().MapForm->Canvas()->copy();
 
     // With no route planned, the map shows the avoided system at once.
-    form.RouteForm->StoreExclusion(system, AvoidedThreshold, "gate camp");
+    form.Controls().RouteForm->StoreExclusion(system, AvoidedThreshold, "gate camp");
     QCOMPARE(exclusion(), QStringLiteral("avoid system"));
-    QVERIFY(*form.MapForm->Canvas() != before);
-    form.RouteForm->StoreExclusion(system, BlockedThreshold, "gate camp");
+    QVERIFY(*form.Controls().MapForm->Canvas() != before);
+    form.Controls().RouteForm->StoreExclusion(system, BlockedThreshold, "gate camp");
     QCOMPARE(exclusion(), QStringLiteral("system is blocked"));
-    form.RouteForm->RemoveExclusion(system);
+    form.Controls().RouteForm->RemoveExclusion(system);
     QCOMPARE(exclusion(), QString());
-    QCOMPARE(*form.MapForm->Canvas(), before);
-    QCOMPARE(form.SystemProps->notes->toPlainText(), QStringLiteral("being typed"));
+    QCOMPARE(*form.Controls().MapForm->Canvas(), before);
+    QCOMPARE(form.Controls().SystemProps->Controls().notes->toPlainText(),
+             QStringLiteral("being typed"));
     form.close();
 }
 
@@ -856,31 +862,31 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     TMainForm form;
     form.show();
     form.StartUp();
-    QTRY_VERIFY_WITH_TIMEOUT(form.acRegion3D->isEnabled(), 20000);
-    TSystem* alpha2 = form.Galaxy->Universe().FindSystemByName("Alpha2");
-    TSystem* beta1 = form.Galaxy->Universe().FindSystemByName("Beta1");
+    QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acRegion3D->isEnabled(), 20000);
+    TSystem* alpha2 = form.Galaxy->FindSystemByName("Alpha2");
+    TSystem* beta1 = form.Galaxy->FindSystemByName("Beta1");
 
     // Nothing picked yet: a system near the middle of the 2D map, never one
     // without a region; then the inspector's system; then the selection.
     TSystem* start = form.Region3DStartSystem();
     QVERIFY(start && start->Region);
-    form.SystemProps->ShowSystem(beta1);
+    form.Controls().SystemProps->ShowSystem(beta1);
     QCOMPARE(form.Region3DStartSystem(), beta1);
     form.Galaxy->Input().SetSelectedSystem(alpha2);
     QCOMPARE(form.Region3DStartSystem(), alpha2);
 
     // F11 opens it on that region, inside the screen's work area; F11 again
     // closes it and a region shown stays.
-    QVERIFY(!form.Region3dForm->Scene()->CurrentRegion);
-    form.acRegion3D->trigger();
-    QVERIFY(form.Region3dForm->isVisible());
-    QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
-    QVERIFY(form.Placement().WorkArea().contains(form.Region3dForm->frameGeometry()));
-    form.Galaxy->Input().SetSelectedSystem(beta1);
-    form.acRegion3D->trigger();
-    QVERIFY(!form.Region3dForm->isVisible());
-    form.acRegion3D->trigger();
-    QCOMPARE(form.Region3dForm->Scene()->CurrentRegion, alpha2->Region);
+    QVERIFY(!form.Controls().Region3dForm->Scene()->CurrentRegion);
+    form.Controls().acRegion3D->trigger();
+    QVERIFY(form.Controls().Region3dForm->isVisible());
+    QCOMPARE(form.Controls().Region3dForm->Scene()->CurrentRegion, alpha2->Region);
+    QVERIFY(form.WorkArea().contains(form.Controls().Region3dForm->frameGeometry()));
+    form.Galaxy->SetSelectedSystem(beta1);
+    form.Controls().acRegion3D->trigger();
+    QVERIFY(!form.Controls().Region3dForm->isVisible());
+    form.Controls().acRegion3D->trigger();
+    QCOMPARE(form.Controls().Region3dForm->Scene()->CurrentRegion, alpha2->Region);
     form.close();
 }
 
@@ -986,7 +992,7 @@ void TestMainForm::RegionCentralDataAtStartUp()
     TMainForm form;
     form.show();
     form.StartUp();
-    QVERIFY(!form.Starting);
+    QVERIFY(!form.IsStarting());
     QCOMPARE(shown.Texts, messages);
     QVERIFY(form.AppLog.Lines().join('\n').contains(logged));
     QVERIFY(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());

@@ -4,11 +4,14 @@
 #include "programhome.h"
 
 #include "db/connection.h"
+#include "forms/analysis/closestsystems.h"
+#include "forms/analysis/regioncentral.h"
+#include "forms/search/agentsearch.h"
 #include "forms/inspectors/stationinspector.h"
+#include "forms/search/stationsearch.h"
 #include "forms/inspectors/systeminspector.h"
 #include "forms/main/mainform.h"
-#include "forms/search/agentsearch.h"
-#include "forms/search/stationsearch.h"
+#include "forms/route/routeplanner.h"
 #include "map/galaxy.h"
 
 #include <QAction>
@@ -27,8 +30,16 @@ void Start(TMainForm& Form)
 {
     Form.show();
     Form.StartUp();
-    QTRY_VERIFY_WITH_TIMEOUT(Form.acSearchAgent->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Form.Controls().acSearchAgent->isEnabled(), 20000);
 }
+
+// The program started on the fixture universe, collecting its messages.
+struct TRunningProgram {
+    TProgramHome Home;
+    TMessages Messages;
+    TMainForm Form;
+    TGalaxy& G() { return *Form.Galaxy; }
+};
 
 } // namespace
 
@@ -38,6 +49,7 @@ private slots:
     void InspectorsFollowAndNotesSurviveClosing();
     void SelectedSystemIsTheOneSelectedOnTheMap();
     void InspectorsOpenBesideEachOther();
+    void RequestsReachTheWindowsThatAnswerThem();
 };
 
 void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
@@ -49,30 +61,32 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
         TMainForm form;
         form.show();
         form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(form.acSearchAgent->isEnabled(), 20000);
-        QVERIFY(form.acSearchStation->isEnabled());
-        QCOMPARE(form.acSearchAgent->shortcut(), QKeySequence(Qt::Key_F2));
-        QCOMPARE(form.acSearchStation->shortcut(), QKeySequence(Qt::Key_F3));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acSearchAgent->isEnabled(), 20000);
+        QVERIFY(form.Controls().acSearchStation->isEnabled());
+        QCOMPARE(form.Controls().acSearchAgent->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(form.Controls().acSearchStation->shortcut(), QKeySequence(Qt::Key_F3));
         QMenu* search = nullptr;
         for (QAction* a : form.menuBar()->actions())
             if (a->text().remove('&') == "Search")
                 search = a->menu();
         QVERIFY(search);
         QCOMPARE(search->actions(),
-                 (QList<QAction*>{form.acSearchSystem, form.acSearchAgent, form.acSearchStation}));
+                 (QList<QAction*>{form.Controls().acSearchSystem, form.Controls().acSearchAgent,
+                                  form.Controls().acSearchStation}));
 
         // An agent chosen in the system inspector opens in the agent
         // inspector, and its station in the station inspector.
         TGalaxy& g = *form.Galaxy;
-        form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
-        QCOMPARE(form.SystemProps->AgentList->topLevelItemCount(), 1);
-        form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-        QCOMPARE(form.AgentPropsForm->CurrentAgent, g.Universe().AgentByID(3001));
-        QCOMPARE(form.StationPropsForm->CurrentStation, g.Universe().StationByID(60000001));
-        QVERIFY(form.acWindowAgent->isChecked());
-        QCOMPARE(form.SystemProps->CurrentSystem, g.Universe().FindSystemByName("Alpha1"));
+        form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+        QCOMPARE(form.Controls().SystemProps->Controls().AgentList->topLevelItemCount(), 1);
+        form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+            form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+        QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), g.AgentByID(3001));
+        QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+        QVERIFY(form.Controls().acWindowAgent->isChecked());
+        QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
-        form.AgentPropsForm->notes->setPlainText("ask for \"storyline\"");
+        form.Controls().AgentPropsForm->Controls().notes->setPlainText("ask for \"storyline\"");
         form.close();
     }
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
@@ -89,34 +103,36 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
 // window names it.
 void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
 {
-    TProgramHome home;
-    QVERIFY(home.Ready);
-    TMessages messages;
-    TMainForm form;
+    TRunningProgram program;
+    QVERIFY(program.Home.Ready);
+    TMainForm& form = program.Form;
     Start(form);
-    TGalaxy& g = *form.Galaxy;
-    TSystem* picked = g.Universe().FindSystemByName("Beta2");
-    g.Input().SelectSystem(picked);
+    TGalaxy& g = program.G();
+    const TMessages& messages = program.Messages;
+    TSystem* picked = g.FindSystemByName("Beta2");
+    g.SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
-    form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
-    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-    QCOMPARE(form.SystemProps->CurrentSystem, g.Universe().FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+        form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
 
-    form.acSearchStation->trigger();
-    TStationSearchForm& stations = *form.StationSearchForm;
+    form.Controls().acSearchStation->trigger();
+    TStationSearchForm& stations = *form.Controls().StationSearchForm;
     // Before "relative to" is set, "<" takes the selected system's region.
     stations.findChild<QToolButton*>("btnregionHere")->click();
-    QCOMPARE(stations.cbRegion->currentText(), QStringLiteral("Beta"));
-    stations.cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(stations.Controls().cbRegion->currentText(), QStringLiteral("Beta"));
+    stations.Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(stations.ReferenceSystem(), picked);
-    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Beta2"));
-    g.Input().SelectSystem(g.Universe().FindSystemByName("Alpha2"));
-    QCOMPARE(stations.lbCloseTo->text(), QStringLiteral("Alpha2"));
+    QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Beta2"));
+    g.SelectSystem(g.FindSystemByName("Alpha2"));
+    QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
 
-    form.acSearchAgent->trigger();
-    form.SearchAgentForm->cbCloseTo->setCurrentIndex(1);
-    QCOMPARE(form.SearchAgentForm->ReferenceSystem(), g.Universe().FindSystemByName("Alpha2"));
-    QCOMPARE(form.SearchAgentForm->lbCloseTo->text(), QStringLiteral("Alpha2"));
+    form.Controls().acSearchAgent->trigger();
+    form.Controls().SearchAgentForm->Controls().cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.Controls().SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
+    QCOMPARE(form.Controls().SearchAgentForm->Controls().lbCloseTo->text(),
+             QStringLiteral("Alpha2"));
     form.close();
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
 }
@@ -136,10 +152,11 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     TMainForm form;
     Start(form);
     TGalaxy& g = *form.Galaxy;
-    form.SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
-    form.SystemProps->AgentList->setCurrentItem(form.SystemProps->AgentList->topLevelItem(0));
-    QWidget* agent = form.AgentPropsForm->parentWidget();
-    QWidget* station = form.StationPropsForm->parentWidget();
+    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
+        form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
+    QWidget* agent = form.Controls().AgentPropsForm->parentWidget();
+    QWidget* station = form.Controls().StationPropsForm->parentWidget();
     QVERIFY(agent->isVisible() && station->isVisible());
     QVERIFY2(!agent->geometry().intersects(station->geometry()),
              qPrintable(QStringLiteral("%1,%2 and %3,%4")
@@ -149,6 +166,64 @@ void TestMainStations::InspectorsOpenBesideEachOther()
                             .arg(station->y())));
     form.close();
     QVERIFY2(messages.Texts.isEmpty(), qPrintable(messages.Texts.join('\n')));
+}
+
+// What one window asks travels through the main window's wiring to the
+// window that answers it: inspectors, planner and the windows that follow
+// the selection.
+void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
+{
+    TRunningProgram program;
+    QVERIFY(program.Home.Ready);
+    TMainForm& form = program.Form;
+    Start(form);
+    TGalaxy& g = program.G();
+    TSystem* alpha1 = g.FindSystemByName("Alpha1");
+    TSystem* alpha2 = g.FindSystemByName("Alpha2");
+    TSystem* beta2 = g.FindSystemByName("Beta2");
+
+    // Without a selection on the map the inter-region window starts from
+    // the inspector's system; a selection on the map wins.
+    Q_EMIT form.Controls().StationPropsForm->ShowSystemRequested(alpha1);
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), alpha1);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), alpha1);
+    Q_EMIT form.Controls().RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), beta2);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), beta2);
+    form.Controls().StationSearchForm->Controls().cbCloseTo->setCurrentIndex(1);
+    QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(),
+             nullptr); // nothing selected on the map
+    g.SelectSystem(alpha2);
+    Q_EMIT form.Controls().RouteForm->ShowSystemRequested(beta2);
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(), alpha2);
+    QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(), alpha2);
+
+    // Stations and agents open in their inspectors.
+    TAgent* agent = g.AgentByID(3001);
+    Q_EMIT form.Controls().SearchAgentForm->ShowAgentRequested(agent);
+    QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), agent);
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), alpha1);
+    QVERIFY(form.Controls().acWindowAgent->isChecked() &&
+            form.Controls().acWindowStation->isChecked());
+    Q_EMIT form.Controls().CIRSform->ShowStationRequested(g.StationByID(60000003));
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000003));
+
+    // The analysis windows fill the planner.
+    Q_EMIT form.Controls().RegionCentralForm->AddWaypointRequested(alpha2);
+    QCOMPARE(form.Controls().RouteForm->PlanCount(), 1);
+    QCOMPARE(form.Controls().RouteForm->PlanSystem(0), alpha2);
+    TRoute round;
+    for (TSystem* s : {alpha1, beta2, alpha1})
+        round.Add(TRouteSystem{s});
+    Q_EMIT form.Controls().CIRSform->PlanRoundRequested(round);
+    QCOMPARE(form.Controls().RouteForm->PlanCount(), 3);
+    QCOMPARE(form.Controls().RouteForm->PlanSystem(1), beta2);
+
+    form.close();
+    QCOMPARE(form.Controls().CIRSform->SelectedSystem(),
+             nullptr); // no record of the model that went
+    QVERIFY2(program.Messages.Texts.isEmpty(), qPrintable(program.Messages.Texts.join('\n')));
 }
 
 QTEST_MAIN(TestMainStations)

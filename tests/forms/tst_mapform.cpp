@@ -135,7 +135,7 @@ private Q_SLOTS:
         QFETCH(bool, dragZoom);
         const QPoint p = ScreenPoint("Alpha1");
         SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::RightButton, Qt::RightButton);
-        QVERIFY(!Form->PopupMenu1->isVisible());
+        QVERIFY(!Form->Controls().PopupMenu1->isVisible());
         if (dragZoom) {
             SendMouse(*Form, QEvent::MouseButtonPress, p, Qt::LeftButton,
                       Qt::LeftButton | Qt::RightButton);
@@ -144,10 +144,10 @@ private Q_SLOTS:
             SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::RightButton);
         }
         SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
-        QCOMPARE(Form->PopupMenu1->isVisible(), !dragZoom);
-        QCOMPARE(Galaxy().Input().SelectedSystem->Name, QString("Alpha1"));
-        QCOMPARE(Form->ZoomToSystem->isVisible(), true);
-        Form->PopupMenu1->hide();
+        QCOMPARE(Form->Controls().PopupMenu1->isVisible(), !dragZoom);
+        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Alpha1"));
+        QCOMPARE(Form->Controls().ZoomToSystem->isVisible(), true);
+        Form->Controls().PopupMenu1->hide();
     }
 
     void wheelZoomsOutOnlyTo440()
@@ -275,53 +275,56 @@ private Q_SLOTS:
         Form->PopupMenu1Popup();
         if (s)
             s->SetThreshold(oldThreshold);
-        QStringList shown = VisibleItems(*Form->PopupMenu1);
+        QStringList shown = VisibleItems(*Form->Controls().PopupMenu1);
         shown.sort();
         visible.sort();
         QCOMPARE(shown, visible);
         if (s && planner) {
-            QCOMPARE(Form->SetAsStart->text(), QString("set %1 as route start").arg(system));
-            QCOMPARE(Form->SetAsFinish->text(), QString("set %1 as route finish").arg(system));
-            QCOMPARE(Form->AddAsWaypoint->text(), QString("add %1 as route waypoint").arg(system));
+            QCOMPARE(Form->Controls().SetAsStart->text(),
+                     QString("set %1 as route start").arg(system));
+            QCOMPARE(Form->Controls().SetAsFinish->text(),
+                     QString("set %1 as route finish").arg(system));
+            QCOMPARE(Form->Controls().AddAsWaypoint->text(),
+                     QString("add %1 as route waypoint").arg(system));
         }
     }
 
     void routeItemsCallThePlanner()
     {
         Form->SetRoutePlanner(&Planner);
-        Galaxy().Input().SelectedSystem = Galaxy().Universe().FindSystemByName("Alpha3");
-        for (QAction* a : {Form->SetAsStart, Form->SetAsFinish, Form->AddAsWaypoint,
-                           Form->AddToExcludeList, Form->RemoveFromExcludeList})
+        Galaxy().SelectedSystem = Galaxy().FindSystemByName("Alpha3");
+        for (QAction* a : {Form->Controls().SetAsStart, Form->Controls().SetAsFinish,
+                           Form->Controls().AddAsWaypoint, Form->Controls().AddToExcludeList,
+                           Form->Controls().RemoveFromExcludeList})
             a->trigger();
         Galaxy().Input().HotRegion = Galaxy().Universe().Regions.Objects(1);
         Form->PopupMenu1Popup();
-        QCOMPARE(Form->ExcludeRegionItem->text(),
-                 QStringLiteral("exclude %1 from routes").arg(Galaxy().Input().HotRegion->Name));
-        Form->ExcludeRegionItem->trigger();
-        QCOMPARE(
-            Planner.Calls,
-            (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
-                         "include Alpha3", "exclude region " + Galaxy().Input().HotRegion->Name}));
+        QCOMPARE(Form->Controls().ExcludeRegionItem->text(),
+                 QStringLiteral("exclude %1 from routes").arg(Galaxy().HotRegion->Name));
+        Form->Controls().ExcludeRegionItem->trigger();
+        QCOMPARE(Planner.Calls,
+                 (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
+                              "include Alpha3", "exclude region " + Galaxy().HotRegion->Name}));
     }
 
     void regionItems()
     {
-        TRegion* alpha = Galaxy().Universe().Regions.Objects(0);
-        TRegion* beta = Galaxy().Universe().Regions.Objects(1);
-        Galaxy().Input().HotRegion = beta;
-        Form->OnlyShowThisRegion->trigger();
+        TRegion* alpha = Galaxy().Regions.Objects(0);
+        TRegion* beta = Galaxy().Regions.Objects(1);
+        Galaxy().HotRegion = beta;
+        Form->Controls().OnlyShowThisRegion->trigger();
         QVERIFY(!alpha->Visible);
         QVERIFY(beta->Visible);
-        Form->HideThisRegion->trigger();
+        Form->Controls().HideThisRegion->trigger();
         QVERIFY(!beta->Visible);
 
         Galaxy().View().ZoomToSystem(Galaxy().Universe().FindSystemByName("Alpha1"));
         int resets = 0;
-        Form->SetResetMapHandler([&] {
+        QObject::connect(Form.get(), &TMapForm::ResetMapRequested, [&] {
             ++resets;
             Galaxy().View().ResetView();
         });
-        Form->ResetMapItem->trigger();
+        Form->Controls().ResetMapItem->trigger();
         QCOMPARE(resets, 1);
         QVERIFY(alpha->Visible && beta->Visible);
     }

@@ -67,9 +67,9 @@ private Q_SLOTS:
         TRegion* beta = G().Universe().RegionByID(10000002);
         TShowRegionForm regions(&G());
         regions.FillRegionList();
-        for (int i = 0; i < regions.regionList->count(); ++i)
-            if (regions.regionList->item(i)->text() == "Beta")
-                regions.regionList->setCurrentRow(i);
+        for (int i = 0; i < regions.Controls().regionList->count(); ++i)
+            if (regions.Controls().regionList->item(i)->text() == "Beta")
+                regions.Controls().regionList->setCurrentRow(i);
         regions.PickColor = [](const QColor&) { return QColor(0x12, 0x34, 0x56); };
         TRegion3dForm view3d;
         view3d.SetOpenGLProbe([](const QSurfaceFormat&, QSurfaceFormat&) { return false; });
@@ -93,17 +93,17 @@ private Q_SLOTS:
     {
         TSearchForm search;
         search.SetGalaxy(&G());
-        search.edSystem->setText("Beta2");
-        QCOMPARE(search.SystemList->topLevelItemCount(), 1);
+        search.Controls().edSystem->setText("Beta2");
+        QCOMPARE(search.Controls().SystemList->topLevelItemCount(), 1);
         TSystemProps inspector;
         inspector.SetGalaxy(&G());
         inspector.ShowSystem(Sys("Beta2"));
         QSignalSpy edited(&G(), &TGalaxy::SystemEdited);
 
-        inspector.notes->setPlainText("camp at the gate\nsecond line");
+        inspector.Controls().notes->setPlainText("camp at the gate\nsecond line");
         QVERIFY(!edited.isEmpty());
         QCOMPARE(edited.last().at(0).value<TSystem*>(), Sys("Beta2"));
-        QCOMPARE(search.SystemList->topLevelItem(0)->text(4),
+        QCOMPARE(search.Controls().SystemList->topLevelItem(0)->text(4),
                  QStringLiteral("camp at the gate second line"));
     }
 
@@ -112,9 +112,9 @@ private Q_SLOTS:
         TCharacterTracker tracker(&G().CharacterSink(), [](const QString&) {});
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Beta2", false);
         TEVEPathForm paths(&tracker, &G());
-        QCOMPARE(paths.lbIgnore->count(), 1);
-        QCOMPARE(paths.lbIgnore->item(0)->checkState(), Qt::Checked);
-        const TColor marker = G().Universe().Palette().MapColors().Character;
+        QCOMPARE(paths.Controls().lbIgnore->count(), 1);
+        QCOMPARE(paths.Controls().lbIgnore->item(0)->checkState(), Qt::Checked);
+        const TColor marker = G().MapColors.Character;
         const int shown = PixelsOf(marker);
         QVERIFY(shown > 0);
 
@@ -124,12 +124,12 @@ private Q_SLOTS:
         tracker.IgnoredCharacters = {"Ana"};
         tracker.OnCharacterEvent(TLogLineKind::StargateJump, "Ana", "Beta2", false);
         QVERIFY(!changed.isEmpty());
-        QCOMPARE(paths.lbIgnore->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(paths.Controls().lbIgnore->item(0)->checkState(), Qt::Unchecked);
         QVERIFY(PixelsOf(marker) < shown);
 
         // Ticked in the dialog: on the map again.
-        paths.lbIgnore->item(0)->setCheckState(Qt::Checked);
-        QVERIFY(!G().Universe().CharacterLocations().ByName("Ana")->Hidden);
+        paths.Controls().lbIgnore->item(0)->setCheckState(Qt::Checked);
+        QVERIFY(!G().CharacterLocationByName("Ana")->Hidden);
         QCOMPARE(PixelsOf(marker), shown);
     }
 };

@@ -235,13 +235,16 @@ void TestOnline::MainWindowStartUpCheck()
             titles << entry->text().remove('&');
         QCOMPARE(titles.mid(titles.size() - 2), QStringList({"Help", "Debug"}));
         QCOMPARE(help->actions(),
-                 QList<QAction*>({form.acAbout, form.acSupportUs, form.acCheckUpdate}));
-        QCOMPARE(form.ToolBar->actions().last(), form.acSupportUs);
-        QCOMPARE(form.acSupportUs->toolTip(), "support Quillon by donating ISK");
+                 QList<QAction*>({form.Controls().acAbout, form.Controls().acSupportUs,
+                                  form.Controls().acCheckUpdate}));
+        QCOMPARE(form.Controls().ToolBar->actions().last(), form.Controls().acSupportUs);
+        QCOMPARE(form.Controls().acSupportUs->toolTip(), "support Quillon by donating ISK");
         // The system inspector's "Browse To" opens the pages.
         TBrowserCatcher browser;
-        form.SystemProps->OnCorporationPage(form.Galaxy->Universe().CorporationByID(1000002));
-        form.SystemProps->OnFactionPage(form.Galaxy->Universe().CorporationByID(1000002)->Faction);
+        Q_EMIT form.Controls().SystemProps->CorporationPageRequested(
+            form.Galaxy->CorporationByID(1000002));
+        Q_EMIT form.Controls().SystemProps->FactionPageRequested(
+            form.Galaxy->CorporationByID(1000002)->Faction);
         QCOMPARE(browser.Opened, QStringList({"https://zkillboard.com/corporation/1000002/",
                                               "https://zkillboard.com/faction/500001/"}));
         const auto asked = [&dialogs] {
@@ -255,7 +258,7 @@ void TestOnline::MainWindowStartUpCheck()
         } else {
             // Nothing was asked at start-up: a check the player starts is
             // the first and only request the server sees.
-            form.acCheckUpdate->trigger();
+            form.Controls().acCheckUpdate->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(asked(), 10000);
             QCOMPARE(server.Requests,
                      QList<QByteArray>({CheckPath + "?version=" + OwnVersion().toUtf8()}));

@@ -23,25 +23,28 @@ private slots:
         TGalaxy& g = real.App.Galaxy();
         TSearchAgentForm form;
         form.SetGalaxy(&g);
-        TSystem* jita = g.Universe().FindSystemByName("Jita");
-        form.SelectedSystem = [jita] { return jita; };
+        TSystem* jita = g.FindSystemByName("Jita");
+        form.SetSelectedSystem(jita);
         form.show();
-        form.cbFaction->setCurrentIndex(form.cbFaction->findText("Caldari State"));
-        form.cbDivision->setCurrentIndex(form.cbDivision->findText("Security"));
-        form.opLevel->setCurrentIndex(1);
-        form.spinLevel->setValue(4);
-        form.cbCloseTo->setCurrentIndex(1);
+        form.Controls().cbFaction->setCurrentIndex(
+            form.Controls().cbFaction->findText("Caldari State"));
+        form.Controls().cbDivision->setCurrentIndex(
+            form.Controls().cbDivision->findText("Security"));
+        form.Controls().opLevel->setCurrentIndex(1);
+        form.Controls().spinLevel->setValue(4);
+        form.Controls().cbCloseTo->setCurrentIndex(1);
         QVERIFY(form.SearchAgents());
-        form.ListColumnClick(form.AgentList, 6);
-        const int rows = form.AgentList->topLevelItemCount();
+        form.ListColumnClick(form.Controls().AgentList, 6);
+        const int rows = form.Controls().AgentList->topLevelItemCount();
         QVERIFY(rows > 20);
-        QCOMPARE(form.resultPanel->text(), QString("search returned %1 agents").arg(rows));
+        QCOMPARE(form.Controls().resultPanel->text(),
+                 QString("search returned %1 agents").arg(rows));
         // Names are shown whole.
         for (const int column : {2, 7})
-            QCOMPARE(CutTexts(form.AgentList, column), QStringList());
+            QCOMPARE(CutTexts(form.Controls().AgentList, column), QStringList());
         int previous = -1;
         for (int i = 0; i < rows; ++i) {
-            const QString cell = form.AgentList->topLevelItem(i)->text(6);
+            const QString cell = form.Controls().AgentList->topLevelItem(i)->text(6);
             const int jumps = cell == "-" ? INT_MAX : cell.toInt();
             QVERIFY(jumps >= previous);
             previous = jumps;

@@ -20,18 +20,18 @@ private Q_SLOTS:
         TRealUniverse u;
         QVERIFY(u.Ok);
         SetDialogRunner([](TDialogForm& Form) {
-            return Form.hdrlabel->text().startsWith("Please note") ? TDialogResult::Yes
-                                                                   : TDialogResult::No;
+            return Form.Controls().hdrlabel->text().startsWith("Please note") ? TDialogResult::Yes
+                                                                              : TDialogResult::No;
         });
         TRegionCentralForm form;
-        form.SetGalaxy(&u.App.Galaxy());
-        form.OutputPath = u.Dir.filePath(QStringLiteral("regionCentral.xml"));
-        form.DataPath = u.Dir.filePath(QStringLiteral("data/regionCentral.xml"));
+        form.SetGalaxy(&u.Session.Galaxy());
+        form.SetDataFiles(u.Dir.filePath(QStringLiteral("regionCentral.xml")),
+                          u.Dir.filePath(QStringLiteral("data/regionCentral.xml")));
         QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);
-        form.btnRecalculate->click();
+        form.Controls().btnRecalculate->click();
         QVERIFY(ended.wait(300000));
         SetDialogRunner({});
-        QVERIFY(QFile::exists(form.OutputPath));
+        QVERIFY(QFile::exists(form.OutputFile()));
 
         const QString file = u.Dir.filePath(QStringLiteral("cli/regionCentral.xml"));
         QVERIFY(QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
@@ -42,7 +42,7 @@ private Q_SLOTS:
                    QStringLiteral("--write"), file});
         QVERIFY(cli.waitForFinished(300000));
         QCOMPARE(cli.exitCode(), 0);
-        QCOMPARE(ReadFileBytes(form.OutputPath), ReadFileBytes(file));
+        QCOMPARE(ReadFileBytes(form.OutputFile()), ReadFileBytes(file));
     }
 };
 

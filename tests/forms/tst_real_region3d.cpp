@@ -43,15 +43,16 @@ void TestRealRegion3d::pickHoverAndMenu()
     TRegion3dForm form;
     form.SetGalaxy(&G());
     form.SetRoutePlanner(&planner);
-    form.OnShowSystem = [&](TSystem* System) { inspector.ShowSystem(System); };
-    TSystem* jita = G().Universe().FindSystemByName("Jita");
+    QObject::connect(&form, &TRegion3dForm::ShowSystemRequested,
+                     [&](TSystem* System) { inspector.ShowSystem(System); });
+    TSystem* jita = G().FindSystemByName("Jita");
     QVERIFY(jita);
     form.ShowRegion(jita->Region, nullptr);
     form.resize(900, 700);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(form.HasView(), "no OpenGL under Xvfb");
-    QVERIFY(!form.NoViewLabel->isVisible());
+    QVERIFY(!form.Controls().NoViewLabel->isVisible());
     QWindow* viewer = form.ViewerWindow();
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     QTest::qWait(500);
@@ -61,7 +62,7 @@ void TestRealRegion3d::pickHoverAndMenu()
     QVERIFY(QRect(QPoint(0, 0), viewer->size()).contains(at));
 
     // Hovering Jita shows names three jumps out although names are off.
-    form.btnDrawNames->click();
+    form.Controls().btnDrawNames->click();
     TSystem* far = nullptr; // a system of the region more than three jumps away
     for (TSystem* s : std::as_const(jita->Region->Systems))
         if (G().Router().RouteLength(jita, s) > 6)
@@ -74,7 +75,7 @@ void TestRealRegion3d::pickHoverAndMenu()
 
     QTest::mousePress(viewer, Qt::LeftButton, {}, at);
     QTest::mouseRelease(viewer, Qt::LeftButton, {}, at);
-    QTRY_COMPARE(inspector.CurrentSystem, jita);
+    QTRY_COMPARE(inspector.ShownSystem(), jita);
     QCOMPARE(scene.TargetPosition(), scene.SystemPosition(jita));
 
     if (const QString dir = ShotsFolder(); !dir.isEmpty()) {
@@ -85,10 +86,10 @@ void TestRealRegion3d::pickHoverAndMenu()
     // A right click on empty space: the menu still acts on Jita.
     QTest::mousePress(viewer, Qt::RightButton, {}, QPoint(2, 2));
     QCOMPARE(form.ClickedSystem(), jita);
-    form.AddtoRoutePlanner1->trigger();
+    form.Controls().AddtoRoutePlanner1->trigger();
     QCOMPARE(planner.Calls, QStringList({"waypoint Jita"}));
     QTest::mouseRelease(viewer, Qt::RightButton, {}, QPoint(2, 2));
-    form.PopupMenu1->close();
+    form.Controls().PopupMenu1->close();
     form.SetGalaxy(nullptr);
 }
 
@@ -132,7 +133,7 @@ void TestRealRegion3d::routeDrawnWide()
     TRegion3dForm form;
     form.SetAntiAliasing(QStringLiteral("none"));
     form.SetGalaxy(&G());
-    form.btnDrawNames->click();
+    form.Controls().btnDrawNames->click();
     form.ShowRegion(jita->Region, jita);
     form.resize(900, 700);
     form.show();
@@ -169,9 +170,9 @@ void TestRealRegion3d::routeDrawnWide()
 
     // Another region, then this one again: Jita's sphere is drawn in its
     // region's colour where it stands (no lines to mistake for it).
-    form.btnIntraCon->click();
-    form.btnInterCon->click();
-    form.btnInterReg->click();
+    form.Controls().btnIntraCon->click();
+    form.Controls().btnInterCon->click();
+    form.Controls().btnInterReg->click();
     form.ShowRegion(dodixie->Region, dodixie);
     form.ShowRegion(jita->Region, jita);
     const QColor sphere = ToQColor(jita->Region->Color & 0xFFFFFF);
@@ -205,7 +206,7 @@ void TestRealRegion3d::routeDrawnWide()
         return n;
     };
     const int without = whitePixels();
-    form.btnDrawNames->click();
+    form.Controls().btnDrawNames->click();
     QTRY_VERIFY_WITH_TIMEOUT(whitePixels() > without + 500, 10000);
     form.SetGalaxy(nullptr);
 }

@@ -74,8 +74,8 @@ void TestRegion3dForm::withoutOpenGLTheWindowSaysSoAndTheSceneFollows()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.HasView());
-    QVERIFY(form.NoViewLabel->isVisible());
-    QVERIFY(form.NoViewLabel->text().contains(QStringLiteral("OpenGL")));
+    QVERIFY(form.Controls().NoViewLabel->isVisible());
+    QVERIFY(form.Controls().NoViewLabel->text().contains(QStringLiteral("OpenGL")));
     // 4x was asked for, then the default: the mode falls back.
     QCOMPARE(probed, QStringList({"4", "-1"}));
     QCOMPARE(form.GetAntiAliasing(), QStringLiteral("default"));
@@ -103,13 +103,14 @@ void TestRegion3dForm::buttonsAndMenu()
     form.SetRoutePlanner(&planner);
     form.ShowRegion(g.Region, nullptr);
     TRegionScene& scene = *form.Scene();
-    for (QToolButton* button : {form.btnDrawNames, form.btnIntraCon, form.btnInterCon,
-                                form.btnInterReg, form.btnDrawRoute})
+    for (QToolButton* button :
+         {form.Controls().btnDrawNames, form.Controls().btnIntraCon, form.Controls().btnInterCon,
+          form.Controls().btnInterReg, form.Controls().btnDrawRoute})
         QVERIFY(button->isChecked());
-    form.btnDrawNames->click();
+    form.Controls().btnDrawNames->click();
     QVERIFY(!scene.Buttons.DrawNames);
     QVERIFY(!scene.Object(scene.LabelOf(a)).Visible);
-    form.btnIntraCon->click();
+    form.Controls().btnIntraCon->click();
     QVERIFY(!scene.Object(scene.LineOf(a->FindJump(b))).Visible);
     // A new route reaches the scene through the model's signal.
     TRoute route;
@@ -126,14 +127,14 @@ void TestRegion3dForm::buttonsAndMenu()
     scene.MouseDown(Qt::RightButton, QPoint(), scene.SphereOf(b));
     scene.MouseDown(Qt::RightButton, QPoint(), -1);
     QCOMPARE(form.ClickedSystem(), b);
-    form.AddtoRoutePlanner1->trigger();
+    form.Controls().AddtoRoutePlanner1->trigger();
     QCOMPARE(planner.Calls, QStringList({"waypoint B"}));
-    form.Selecton2DMap1->trigger();
-    const TIntRect view = g.Galaxy.View().ViewRect; // zoomed in about B
+    form.Controls().Selecton2DMap1->trigger();
+    const TIntRect view = g.Galaxy.ViewRect; // zoomed in about B
     QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
     QVERIFY(view.Left < b->MapX && b->MapX < view.Right);
-    QCOMPARE(form.Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));
-    QCOMPARE(form.AddtoRoutePlanner1->text(), QStringLiteral("Add to Route Planner"));
+    QCOMPARE(form.Controls().Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));
+    QCOMPARE(form.Controls().AddtoRoutePlanner1->text(), QStringLiteral("Add to Route Planner"));
 }
 
 QTEST_MAIN(TestRegion3dForm)

@@ -35,8 +35,8 @@ qint64 StoredColor(const QString& mapPath, int regionID)
 
 int RowOf(TShowRegionForm& form, const QString& name)
 {
-    for (int i = 0; i < form.regionList->count(); ++i)
-        if (form.regionList->item(i)->text() == name)
+    for (int i = 0; i < form.Controls().regionList->count(); ++i)
+        if (form.Controls().regionList->item(i)->text() == name)
             return i;
     return -1;
 }
@@ -56,23 +56,22 @@ private Q_SLOTS:
         QCOMPARE(form.windowTitle(), QString("Hide / Show regions"));
         galaxy.Universe().RegionByID(10000002)->Visible = false; // hidden before the list is filled
         form.FillRegionList();
-        QCOMPARE(form.regionList->count(), 2);
-        QCOMPARE(form.regionList->item(0)->text(), QString("Alpha"));
-        QCOMPARE(form.regionList->item(1)->checkState(), Qt::Unchecked);
+        QCOMPARE(form.Controls().regionList->count(), 2);
+        QCOMPARE(form.Controls().regionList->item(0)->text(), QString("Alpha"));
+        QCOMPARE(form.Controls().regionList->item(1)->checkState(), Qt::Unchecked);
 
-        TRegion* alpha = galaxy.Universe().RegionByID(10000001);
-        TRegion* beta = galaxy.Universe().RegionByID(10000002);
-        int redraws = app->Host().Redraws;
-        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
+        TRegion* alpha = galaxy.RegionByID(10000001);
+        TRegion* beta = galaxy.RegionByID(10000002);
+        int redraws = session->Host().Redraws;
+        form.Controls().regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
         QVERIFY(alpha->Visible && beta->Visible);
         QVERIFY(app->Host().Redraws > redraws);
 
         form.InvertVisible();
         QVERIFY(!alpha->Visible && !beta->Visible);
-        QCOMPARE(form.regionList->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(galaxy.View().SystemAt(
-                     galaxy.View().ScreenX(galaxy.Universe().FindSystemByName("Alpha1")->MapX),
-                     galaxy.View().ScreenY(galaxy.Universe().FindSystemByName("Alpha1")->MapY)),
+        QCOMPARE(form.Controls().regionList->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(galaxy.SystemAt(galaxy.ScreenX(galaxy.FindSystemByName("Alpha1")->MapX),
+                                 galaxy.ScreenY(galaxy.FindSystemByName("Alpha1")->MapY)),
                  nullptr);
         form.SetAllVisible(true);
         QVERIFY(alpha->Visible && beta->Visible);
@@ -80,18 +79,19 @@ private Q_SLOTS:
         // Hidden on the map elsewhere: the next tick applies every check mark.
         alpha->Visible = false;
         beta->Visible = false;
-        form.regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
+        form.Controls().regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Unchecked);
         QVERIFY(alpha->Visible && !beta->Visible);
 
         // Shown or hidden anywhere else (the map's popup menu): the check
         // marks follow at once, and the map redraws.
         redraws = app->Host().Redraws;
         galaxy.ShowRegions([beta](const TRegion* r) { return r == beta; });
-        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Unchecked);
-        QCOMPARE(form.regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
-        QVERIFY(app->Host().Redraws > redraws);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(),
+                 Qt::Unchecked);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
+        QVERIFY(session->Host().Redraws > redraws);
         galaxy.SetRegionVisible(alpha, true);
-        QCOMPARE(form.regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
+        QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
     }
 
     void heldRowIsHighlighted()
@@ -103,22 +103,25 @@ private Q_SLOTS:
         form.FillRegionList();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
-        const QRect row =
-            form.regionList->visualItemRect(form.regionList->item(RowOf(form, "Beta")));
-        QWidget* viewport = form.regionList->viewport();
+        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        const QRect row = form.Controls().regionList->visualItemRect(
+            form.Controls().regionList->item(RowOf(form, "Beta")));
+        QWidget* viewport = form.Controls().regionList->viewport();
         QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
         QVERIFY(beta->Highlighted);
-        QCOMPARE(form.PressedRegion, beta);
+        QCOMPARE(form.Pressed(), beta);
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
         QVERIFY(!beta->Highlighted);
 
         // While the picker runs, presses are ignored.
-        form.Busy = true;
-        form.PressedRegion = nullptr;
-        QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
-        QVERIFY(!beta->Highlighted);
-        QVERIFY(!form.PressedRegion);
+        bool pressedWhileBusy = true;
+        form.PickColor = [&](const QColor&) -> std::optional<QColor> {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, row.center() + QPoint(20, 0));
+            pressedWhileBusy = beta->Highlighted;
+            return std::nullopt;
+        };
+        form.ChangeRegionColor();
+        QVERIFY(!pressedWhileBusy);
     }
 
     void colourChange_data()
@@ -144,18 +147,18 @@ private Q_SLOTS:
         QVERIFY(app);
         TShowRegionForm form(&app->Galaxy());
         form.FillRegionList();
-        form.regionList->setCurrentRow(RowOf(form, "Beta"));
+        form.Controls().regionList->setCurrentRow(RowOf(form, "Beta"));
         bool busyWhilePicking = false;
         form.PickColor = [&](const QColor& initial) -> std::optional<QColor> {
-            busyWhilePicking = form.Busy && initial == QColor(255, 0, 0);
+            busyWhilePicking = form.IsBusy() && initial == QColor(255, 0, 0);
             return confirm ? std::optional<QColor>(QColor(0x12, 0x34, 0x56)) : std::nullopt;
         };
         const int logLines = app->Host().LogLines.size();
         form.BitBtn4Click();
 
         QVERIFY(busyWhilePicking);
-        QVERIFY(!form.Busy);
-        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
+        QVERIFY(!form.IsBusy());
+        TRegion* beta = session->Galaxy().RegionByID(10000002);
         // The map keeps the new colour for this run even when the file refused it.
         QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));
         const QStringList logged = app->Host().LogLines.mid(logLines);

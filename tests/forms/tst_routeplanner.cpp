@@ -34,7 +34,7 @@ QStringList PlanNames(const TRouteForm& form)
 {
     QStringList names;
     for (int i = 0; i < form.PlanCount(); ++i)
-        names << form.planList->item(i)->text();
+        names << form.Controls().planList->item(i)->text();
     return names;
 }
 
@@ -42,8 +42,8 @@ QString PlanChecks(const TRouteForm& form)
 {
     QString checks;
     for (int i = 0; i < form.PlanCount(); ++i)
-        checks += form.planList->item(i)->checkState() == Qt::Checked ? QLatin1Char('x')
-                                                                      : QLatin1Char('-');
+        checks += form.Controls().planList->item(i)->checkState() == Qt::Checked ? QLatin1Char('x')
+                                                                                 : QLatin1Char('-');
     return checks;
 }
 
@@ -121,10 +121,10 @@ private:
     {
         TShownDialog shown;
         Form->RunExcludeDialog = [&](TExcludeForm& dialog) {
-            shown = {dialog.edSystem->text(), dialog.edType->currentText(),
-                     dialog.edDescription->text()};
-            dialog.edType->setCurrentIndex(type);
-            dialog.edDescription->setText(reason);
+            shown = {dialog.Controls().edSystem->text(), dialog.Controls().edType->currentText(),
+                     dialog.Controls().edDescription->text()};
+            dialog.Controls().edType->setCurrentIndex(type);
+            dialog.Controls().edDescription->setText(reason);
             return ok;
         };
         command();
@@ -164,9 +164,11 @@ private Q_SLOTS:
         QVERIFY2(App->Open(options), qPrintable(App->Error()));
         StatusTexts.clear();
         Shown.clear();
-        Form = std::make_unique<TRouteForm>(&G(), &App->UserStore(),
-                                            [this](const QString& text) { StatusTexts << text; });
-        Form->OnShowSystem = [this](TSystem* s) { Shown << s; };
+        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore());
+        connect(Form.get(), &TRouteForm::StatusMessage, this,
+                [this](const QString& text) { StatusTexts << text; });
+        connect(Form.get(), &TRouteForm::ShowSystemRequested, this,
+                [this](TSystem* s) { Shown << s; });
         Form->RunExcludeDialog = [](TExcludeForm&) -> bool {
             qFatal("unexpected exclusion dialog");
         };
@@ -185,19 +187,20 @@ private Q_SLOTS:
     void windowAtCreation()
     {
         QCOMPARE(Form->windowTitle(), QStringLiteral("Route"));
-        QCOMPARE(Form->pages->count(), 2);
-        QCOMPARE(Form->pages->tabText(0), QStringLiteral("planner"));
-        QCOMPARE(Form->pages->tabText(1), QStringLiteral("exclude"));
-        QCOMPARE(Form->pages->currentIndex(), 0);
-        QCOMPARE(Form->routelist->headerItem()->text(1), QStringLiteral("sec."));
-        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("optimize route waypoint order"));
-        QCOMPARE(Form->excludeList->topLevelItemCount(), 0);
+        QCOMPARE(Form->Controls().pages->count(), 2);
+        QCOMPARE(Form->Controls().pages->tabText(0), QStringLiteral("planner"));
+        QCOMPARE(Form->Controls().pages->tabText(1), QStringLiteral("exclude"));
+        QCOMPARE(Form->Controls().pages->currentIndex(), 0);
+        QCOMPARE(Form->Controls().routelist->headerItem()->text(1), QStringLiteral("sec."));
+        QCOMPARE(Form->Controls().btnOptimize->toolTip(),
+                 QStringLiteral("optimize route waypoint order"));
+        QCOMPARE(Form->Controls().excludeList->topLevelItemCount(), 0);
         // The check marks explain themselves.
         const QString fixedHint = QStringLiteral("checked: keep this stop's place when optimizing");
-        QCOMPARE(Form->planList->toolTip(), fixedHint);
-        QVERIFY(Form->planHeader->text().contains("keeps its place when optimizing"));
+        QCOMPARE(Form->Controls().planList->toolTip(), fixedHint);
+        QVERIFY(Form->Controls().planHeader->text().contains("keeps its place when optimizing"));
         Form->SetStart(Sys("Alpha1"));
-        QCOMPARE(Form->planList->item(0)->toolTip(), fixedHint);
+        QCOMPARE(Form->Controls().planList->item(0)->toolTip(), fixedHint);
     }
 
     // A system typed by name, any case, completed from the universe's
@@ -221,26 +224,27 @@ private Q_SLOTS:
         QFETCH(QStringList, typed);
         QFETCH(QStringList, plan);
         QFETCH(QString, status);
-        auto* names = Form->edSystem->completer()->model();
-        QCOMPARE(names->rowCount(), G().Universe().Systems.Count());
+        auto* names = Form->Controls().edSystem->completer()->model();
+        QCOMPARE(names->rowCount(), G().Systems.Count());
         for (const QString& t : typed) {
             const QStringList parts = t.split('>');
-            Form->edSystem->setText(parts[0]);
+            Form->Controls().edSystem->setText(parts[0]);
             if (parts.size() == 1)
-                QTest::keyClick(Form->edSystem, Qt::Key_Return);
+                QTest::keyClick(Form->Controls().edSystem, Qt::Key_Return);
             else if (parts[1] == "start")
-                Form->btnTypedStart->click();
+                Form->Controls().btnTypedStart->click();
             else if (parts[1] == "finish")
-                Form->btnTypedFinish->click();
+                Form->Controls().btnTypedFinish->click();
             else
-                Form->btnTypedWaypoint->click();
+                Form->Controls().btnTypedWaypoint->click();
         }
         QCOMPARE(PlanNames(*Form), plan);
         if (!status.isEmpty()) {
             QCOMPARE(StatusTexts.last(), status);
-            QCOMPARE(Form->edSystem->text(), QStringLiteral("Gamma9")); // kept, to be corrected
+            QCOMPARE(Form->Controls().edSystem->text(),
+                     QStringLiteral("Gamma9")); // kept, to be corrected
         } else if (!plan.isEmpty()) {
-            QVERIFY(Form->edSystem->text().isEmpty());
+            QVERIFY(Form->Controls().edSystem->text().isEmpty());
         }
     }
 
@@ -261,8 +265,8 @@ private Q_SLOTS:
         QVERIFY(framed.Left <= route.Left && framed.Right >= route.Right);
         QVERIFY(framed.Top <= route.Top && framed.Bottom >= route.Bottom);
         Form->AddWaypoint(Sys("Beta2"));
-        QCOMPARE(G().View().ViewRect, framed);
-        Form->planList->setCurrentRow(1);
+        QCOMPARE(G().ViewRect, framed);
+        Form->Controls().planList->setCurrentRow(1);
         Form->planDeleteClick();
         QCOMPARE(G().View().ViewRect, framed);
         // Off: the view stays whatever comes.
@@ -283,21 +287,21 @@ private Q_SLOTS:
         Sys("Alpha1")->SetThreshold(20);
         G().Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
         Plan({"*Alpha2", "*Beta2"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha3 Beta1 Beta2"));
-        QVERIFY(!Form->routeSafer->isHidden());
-        const QString offer = Form->routeSafer->text();
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha2 Alpha3 Beta1 Beta2"));
+        QVERIFY(!Form->Controls().routeSafer->isHidden());
+        const QString offer = Form->Controls().routeSafer->text();
         QVERIFY2(offer.contains("avoid Alpha3 (0.3), Beta1 (-0.3): Safest is 2 jumps"),
                  qPrintable(offer));
-        Q_EMIT Form->routeSafer->linkActivated(QStringLiteral("safest"));
-        QCOMPARE(G().Router().SecurityPreference, TSecurityPreference::Safest);
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha1 Beta2"));
-        QVERIFY(Form->routeSafer->isHidden());
+        Q_EMIT Form->Controls().routeSafer->linkActivated(QStringLiteral("safest"));
+        QCOMPARE(G().SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha2 Alpha1 Beta2"));
+        QVERIFY(Form->Controls().routeSafer->isHidden());
         // Staying in high security, nothing is offered.
         G().Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
         Sys("Alpha1")->SetThreshold(1);
         Form->Recalculate(false);
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha2 Alpha1 Beta2"));
-        QVERIFY(Form->routeSafer->isHidden());
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha2 Alpha1 Beta2"));
+        QVERIFY(Form->Controls().routeSafer->isHidden());
     }
 
     void planOperations()
@@ -305,50 +309,50 @@ private Q_SLOTS:
         Form->SetStart(Sys("Alpha1"));
         QCOMPARE(PlanNames(*Form), Names("Alpha1"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("x"));
-        QCOMPARE(Form->routelist->topLevelItemCount(), 0); // nothing computed yet
-        QVERIFY(G().Router().RoutePath.IsEmpty());
+        QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0); // nothing computed yet
+        QVERIFY(G().RoutePath.IsEmpty());
 
         Form->SetFinish(Sys("Alpha3"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("xx"));
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
 
         Form->AddWaypoint(Sys("Beta1"));
         Form->AddWaypoint(Sys("Beta2"));
         QCOMPARE(PlanNames(*Form), Names("Alpha1 Beta1 Beta2 Alpha3"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("x--x"));
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1 Beta2 Beta1 Alpha3"));
+        QCOMPARE(Column(Form->Controls().routelist, 0),
+                 Names("Alpha1 Beta2 Beta1 Beta2 Beta1 Alpha3"));
 
         Form->SetStart(Sys("Alpha2")); // a new start goes in front
         QCOMPARE(PlanNames(*Form), Names("Alpha2 Alpha1 Beta1 Beta2 Alpha3"));
 
         // Delete removes the selected line; without a selection nothing.
-        Form->planList->setCurrentRow(1);
-        QTest::keyRelease(Form->planList, Qt::Key_Delete);
+        Form->Controls().planList->setCurrentRow(1);
+        QTest::keyRelease(Form->Controls().planList, Qt::Key_Delete);
         QCOMPARE(PlanNames(*Form), Names("Alpha2 Beta1 Beta2 Alpha3"));
-        Form->planList->clearSelection();
+        Form->Controls().planList->clearSelection();
         Form->planDeleteClick();
         QCOMPARE(Form->PlanCount(), 4);
 
         // Moving a line keeps its check mark and recomputes.
-        Form->planList->setCurrentRow(3);
+        Form->Controls().planList->setCurrentRow(3);
         Form->planListStartDrag();
-        QCOMPARE(Form->DragIndex, 3);
         Form->planListDragDrop(1);
         QCOMPARE(PlanNames(*Form), Names("Alpha2 Alpha3 Beta1 Beta2"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("xx--"));
-        QCOMPARE(Form->planList->currentRow(), 1);
-        QCOMPARE(Column(Form->routelist, 0).first(), QStringLiteral("Alpha2"));
-        QCOMPARE(Column(Form->routelist, 0).last(), QStringLiteral("Beta2"));
+        QCOMPARE(Form->Controls().planList->currentRow(), 1);
+        QCOMPARE(Column(Form->Controls().routelist, 0).first(), QStringLiteral("Alpha2"));
+        QCOMPARE(Column(Form->Controls().routelist, 0).last(), QStringLiteral("Beta2"));
 
         // A real drop on the list's last line moves the dragged line there;
         // a drop below the last line does nothing.
         auto drop = [&](int fromRow, QPoint at,
                         const QString& format = "application/x-qabstractitemmodeldatalist") {
-            Form->planList->setCurrentRow(fromRow);
+            Form->Controls().planList->setCurrentRow(fromRow);
             Form->planListStartDrag();
             QMimeData mime;
             mime.setData(format, QByteArray());
-            QWidget* viewport = Form->planList->viewport();
+            QWidget* viewport = Form->Controls().planList->viewport();
             QDragEnterEvent enter(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(viewport, &enter);
             QDragMoveEvent move(at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -359,7 +363,8 @@ private Q_SLOTS:
         Form->resize(240, 520);
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        const QRect last = Form->planList->visualItemRect(Form->planList->item(3));
+        const QRect last =
+            Form->Controls().planList->visualItemRect(Form->Controls().planList->item(3));
         drop(0, last.center());
         QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
         drop(0, QPoint(last.center().x(), last.bottom() + 40));
@@ -368,7 +373,7 @@ private Q_SLOTS:
         QCOMPARE(PlanNames(*Form), Names("Alpha3 Beta1 Beta2 Alpha2"));
 
         // A click shows the line's system in the inspector.
-        Form->planList->setCurrentRow(2);
+        Form->Controls().planList->setCurrentRow(2);
         Form->planListClick();
         QCOMPARE(Shown.last(), Sys("Beta2"));
     }
@@ -388,7 +393,8 @@ private Q_SLOTS:
         Plan(plan);
         Form->AddWaypoint(Sys("Beta1"));
         QCOMPARE(PlanNames(*Form), expected);
-        QCOMPARE(Form->planList->item(expected.indexOf("Beta1"))->checkState(), Qt::Unchecked);
+        QCOMPARE(Form->Controls().planList->item(expected.indexOf("Beta1"))->checkState(),
+                 Qt::Unchecked);
     }
 
     void routeAndWhatTheMapGets()
@@ -396,9 +402,9 @@ private Q_SLOTS:
         G().View().ResetView();
         const TIntRect reset = G().View().ViewRect;
         Plan({"*Alpha1", "Alpha2", "*Alpha3"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
-        QCOMPARE(Column(Form->routelist, 1), QStringList({"1.0", "0.5", "0.3"}));
-        QCOMPARE(Form->RowSystem(Form->routelist->topLevelItem(1)), Sys("Alpha2"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+        QCOMPARE(Column(Form->Controls().routelist, 1), QStringList({"1.0", "0.5", "0.3"}));
+        QCOMPARE(Form->RowSystem(Form->Controls().routelist->topLevelItem(1)), Sys("Alpha2"));
         QCOMPARE(RoutePathNames(G()), Names("Alpha3 Alpha2 Alpha1")); // finish first
         QVERIFY(!G().Router().Unreachable);
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Alpha2"))->OnRoute);
@@ -408,7 +414,7 @@ private Q_SLOTS:
 
         // A new route clears the old flags; a stop twice in a row adds no leg.
         Plan({"Alpha1", "Alpha1", "Beta2"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Beta2"));
         QCOMPARE(JumpsOnRoute(), 1);
         QVERIFY(Sys("Alpha1")->FindJump(Sys("Beta2"))->OnRoute);
 
@@ -416,8 +422,8 @@ private Q_SLOTS:
         G().Options().Set(TMapOption::ZoomToRoute, false);
         G().View().ResetView();
         Form->btnCalculateClick();
-        QCOMPARE(G().View().ViewRect, reset);
-        Form->routelist->setCurrentItem(Form->routelist->topLevelItem(1));
+        QCOMPARE(G().ViewRect, reset);
+        Form->Controls().routelist->setCurrentItem(Form->Controls().routelist->topLevelItem(1));
         QCOMPARE(Shown.last(), Sys("Beta2"));
         Form->routelistDblClick(); // "Select on map"
         QCOMPARE((qint64(G().View().ViewRect.Left) + G().View().ViewRect.Right) / 2,
@@ -429,22 +435,22 @@ private Q_SLOTS:
     void securityAtAGlance()
     {
         Plan({"*Alpha1", "Alpha3", "*Beta1"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
-        QCOMPARE(Form->routeSummary->text(),
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
+        QCOMPARE(Form->Controls().routeSummary->text(),
                  QStringLiteral("enters 1 high, 1 low, 1 null sec; lowest -0.3"));
-        for (int i = 0; i < Form->routelist->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* row = Form->routelist->topLevelItem(i);
+        for (int i = 0; i < Form->Controls().routelist->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = Form->Controls().routelist->topLevelItem(i);
             const QColor scale = ToQColor(Form->RowSystem(row)->SecurityColorValue);
             QCOMPARE(row->icon(0).pixmap(10, 10).toImage().pixelColor(5, 5), scale);
             QCOMPARE(row->foreground(1).color(), scale.darker(150));
         }
         // Red at the bottom of the scale, green at the top.
-        const QColor null = Form->routelist->topLevelItem(3)->foreground(1).color();
-        const QColor high = Form->routelist->topLevelItem(0)->foreground(1).color();
+        const QColor null = Form->Controls().routelist->topLevelItem(3)->foreground(1).color();
+        const QColor high = Form->Controls().routelist->topLevelItem(0)->foreground(1).color();
         QVERIFY(null.red() > null.green() && high.green() > high.red());
 
         Form->btnClearPlannerClick();
-        QCOMPARE(Form->routeSummary->text(), QString());
+        QCOMPARE(Form->Controls().routeSummary->text(), QString());
     }
 
     void copyRoute()
@@ -457,15 +463,16 @@ private Q_SLOTS:
         Plan({"*Alpha1", "*Alpha3"});
         Form->show();
         QVERIFY(QTest::qWaitForWindowActive(Form.get()));
-        Form->routelist->setFocus();
-        QTest::keyClick(Form->routelist, Qt::Key_C, Qt::ControlModifier);
+        Form->Controls().routelist->setFocus();
+        QTest::keyClick(Form->Controls().routelist, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("Alpha1 (1.0)\nAlpha2 (0.5)\nAlpha3 (0.3)\n"));
-        QTest::keyClick(Form->routelist, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(Form->Controls().routelist, Qt::Key_C,
+                        Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("<url=showinfo:5//30000001>Alpha1</url> "
                                                    "<url=showinfo:5//30000002>Alpha2</url> "
                                                    "<url=showinfo:5//30000003>Alpha3</url>"));
-        QVERIFY(Form->routeMenu->actions().contains(Form->acRouteCopy));
-        QVERIFY(Form->routeMenu->actions().contains(Form->acRouteCopyLinks));
+        QVERIFY(Form->Controls().routeMenu->actions().contains(Form->Controls().acRouteCopy));
+        QVERIFY(Form->Controls().routeMenu->actions().contains(Form->Controls().acRouteCopyLinks));
     }
 
     // The bridge window stores what is pasted, all or nothing; the route
@@ -474,15 +481,15 @@ private Q_SLOTS:
     {
         TBridgesForm bridges(&G().Universe(), &App->UserStore());
         int changed = 0;
-        bridges.OnChanged = [&] {
+        QObject::connect(&bridges, &TBridgesForm::BridgesChanged, [&] {
             ++changed;
             QVERIFY(ApplyBridges(G().Router(), bridges.Bridges()));
             Form->Recalculate(false);
-        };
+        });
         QVERIFY(bridges.Refresh());
-        QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
+        QCOMPARE(bridges.Controls().bridgeList->topLevelItemCount(), 0);
         QVERIFY(!bridges.ImportText("Alpha1 --> Alpha3\nAlpha1 --> Gamma9\nrubbish"));
-        QCOMPARE(bridges.lbResult->text(),
+        QCOMPARE(bridges.Controls().lbResult->text(),
                  QStringLiteral(
                      "nothing imported; unknown systems: Gamma9; lines not understood: rubbish"));
         QVERIFY(App->UserStore().Bridges().empty());
@@ -492,26 +499,27 @@ private Q_SLOTS:
         for (int i = 0; i < 30; ++i)
             page += QStringLiteral("line %1\n").arg(i);
         QVERIFY(!bridges.ImportText(page));
-        QVERIFY2(bridges.lbResult->text().endsWith("line 9 and 20 more"),
-                 qPrintable(bridges.lbResult->text()));
+        QVERIFY2(bridges.Controls().lbResult->text().endsWith("line 9 and 20 more"),
+                 qPrintable(bridges.Controls().lbResult->text()));
 
         QVERIFY(bridges.ImportText("alpha1 \u00BB alpha3 - Shortcut\nAlpha1 --> Alpha3"));
-        QCOMPARE(bridges.lbResult->text(), QStringLiteral("1 bridges imported, 1 already known"));
+        QCOMPARE(bridges.Controls().lbResult->text(),
+                 QStringLiteral("1 bridges imported, 1 already known"));
         QCOMPARE(changed, 1);
-        QCOMPARE(Column(bridges.bridgeList, 3), QStringList({"Shortcut"}));
+        QCOMPARE(Column(bridges.Controls().bridgeList, 3), QStringList({"Shortcut"}));
         Plan({"*Alpha1", "*Alpha3"});
-        QCOMPARE(Column(Form->routelist, 0), QStringList({"Alpha1", "\u00BB Alpha3"}));
-        QCOMPARE(Form->routelist->topLevelItem(1)->toolTip(0),
+        QCOMPARE(Column(Form->Controls().routelist, 0), QStringList({"Alpha1", "\u00BB Alpha3"}));
+        QCOMPARE(Form->Controls().routelist->topLevelItem(1)->toolTip(0),
                  QStringLiteral("by jump bridge from Alpha1"));
         QCOMPARE(JumpsOnRoute(), 0);
         Form->routeCopyClick();
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("Alpha1 (1.0)\nAlpha3 (0.3) by jump bridge\n"));
 
-        bridges.bridgeList->topLevelItem(0)->setSelected(true);
+        bridges.Controls().bridgeList->topLevelItem(0)->setSelected(true);
         bridges.btnDeleteClick();
         QCOMPARE(changed, 2);
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Alpha2 Alpha3"));
 
         QVERIFY(bridges.ImportText("Beta1 <-> Alpha1"));
         SetDialogRunner([](TDialogForm&) { return TDialogResult::No; });
@@ -519,30 +527,30 @@ private Q_SLOTS:
         QCOMPARE(App->UserStore().Bridges().size(), size_t(1));
         SetDialogRunner([](TDialogForm&) { return TDialogResult::Yes; });
         bridges.btnClearClick();
-        QVERIFY(App->UserStore().Bridges().empty());
-        QCOMPARE(bridges.bridgeList->topLevelItemCount(), 0);
+        QVERIFY(Session->UserStore().Bridges().empty());
+        QCOMPARE(bridges.Controls().bridgeList->topLevelItemCount(), 0);
     }
 
     void failingLegKeepsTheLegsBefore()
     {
         Form->StoreExclusion(Sys("Alpha3"), BlockedThreshold, QString());
         Plan({"Beta2", "Alpha2", "Alpha3"});
-        QVERIFY(G().Router().Unreachable);
-        QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2"));
+        QVERIFY(G().Unreachable);
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Beta2 Alpha1 Alpha2"));
         QCOMPARE(RoutePathNames(G()), Names("Alpha2 Alpha1 Beta2"));
         QCOMPARE(JumpsOnRoute(), 2);
 
         // Lifting the block brings the route back.
         Form->RemoveExclusion(Sys("Alpha3"));
-        QVERIFY(!G().Router().Unreachable);
-        QCOMPARE(Column(Form->routelist, 0), Names("Beta2 Alpha1 Alpha2 Alpha3"));
+        QVERIFY(!G().Unreachable);
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Beta2 Alpha1 Alpha2 Alpha3"));
     }
 
     void tooShortPlanAndClearCommands()
     {
         QString message;
         SetDialogRunner([&](TDialogForm& d) {
-            message = d.hdrlabel->text();
+            message = d.Controls().hdrlabel->text();
             return TDialogResult::OK;
         });
         Form->SetStart(Sys("Alpha1"));
@@ -567,19 +575,19 @@ private Q_SLOTS:
         QSignalSpy routeChanged(&G(), &TGalaxy::RouteChanged);
         Form->btnClearPlannerClick();
         QCOMPARE(routeChanged.count(), 1);
-        QCOMPARE(Form->routelist->topLevelItemCount(), 0);
-        QVERIFY(G().Router().RoutePath.IsEmpty());
+        QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0);
+        QVERIFY(G().RoutePath.IsEmpty());
         QCOMPARE(Form->PlanCount(), 2);
 
         // "clear waypoint list": the plan goes, and its route with it.
         Form->Recalculate(false);
-        QCOMPARE(Form->routelist->topLevelItemCount(), 3);
+        QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 3);
         Form->btnClearWaypointsClick();
         QCOMPARE(routeChanged.count(), 3);
         QCOMPARE(Form->PlanCount(), 0);
-        QCOMPARE(Form->routelist->topLevelItemCount(), 0);
-        QVERIFY(G().Router().RoutePath.IsEmpty());
-        QVERIFY(!G().Router().Unreachable);
+        QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0);
+        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(!G().Unreachable);
         QCOMPARE(JumpsOnRoute(), 0);
     }
 
@@ -587,7 +595,7 @@ private Q_SLOTS:
     {
         TSystem* beta2 = Sys("Beta2");
         Plan({"Alpha1", "Beta1"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Beta2 Beta1"));
 
         // A cancelled dialog stores nothing.
         TShownDialog shown = Exclude(beta2, false, 1, "x");
@@ -599,10 +607,10 @@ private Q_SLOTS:
         // Avoided: the route goes round it; the model and the list follow.
         Exclude(beta2, true, 0, "gate camp");
         QCOMPARE(beta2->Threshold(), AvoidedThreshold);
-        QCOMPARE(Column(Form->excludeList, 0), Names("Beta2"));
-        QCOMPARE(Column(Form->excludeList, 1), QStringList{"avoid"});
-        QCOMPARE(Column(Form->excludeList, 2), QStringList{"gate camp"});
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
+        QCOMPARE(Column(Form->Controls().excludeList, 0), Names("Beta2"));
+        QCOMPARE(Column(Form->Controls().excludeList, 1), QStringList{"avoid"});
+        QCOMPARE(Column(Form->Controls().excludeList, 2), QStringList{"gate camp"});
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Alpha2 Alpha3 Beta1"));
 
         // Editing opens with the stored values and updates the one row.
         shown = Exclude(beta2, true, 1, "say \"no\"");
@@ -616,19 +624,19 @@ private Q_SLOTS:
         QCOMPARE(Exclude(beta2, false).Type, QStringLiteral("block"));
 
         // The plan's popup and a double click on the exclude list ask too.
-        Form->planList->setCurrentRow(1);
+        Form->Controls().planList->setCurrentRow(1);
         QCOMPARE(Answer([&] { Form->planExcludeClick(); }, false).Name, QStringLiteral("Beta1"));
-        Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
+        Form->Controls().excludeList->setCurrentItem(Form->Controls().excludeList->topLevelItem(0));
         QCOMPARE(Answer([&] { Form->excludeListDblClick(); }, false).Reason,
                  QStringLiteral("say 'no'"));
 
         // Removing with the Delete key on the exclude list.
-        Form->excludeList->setCurrentItem(Form->excludeList->topLevelItem(0));
-        QTest::keyRelease(Form->excludeList, Qt::Key_Delete);
-        QCOMPARE(Form->excludeList->topLevelItemCount(), 0);
+        Form->Controls().excludeList->setCurrentItem(Form->Controls().excludeList->topLevelItem(0));
+        QTest::keyRelease(Form->Controls().excludeList, Qt::Key_Delete);
+        QCOMPARE(Form->Controls().excludeList->topLevelItemCount(), 0);
         QCOMPARE(beta2->Threshold(), 1);
         QCOMPARE(Rows("select systemID from systemBlocks").size(), 0);
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2 Beta1"));
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Beta2 Beta1"));
     }
 
     // A whole region avoided or blocked: one line in the exclude list, its
@@ -642,13 +650,13 @@ private Q_SLOTS:
         const TShownDialog shown = Answer([&] { Form->ExcludeRegion(beta); }, true,
                                           TExcludeForm::etBlock, QStringLiteral("war"));
         QCOMPARE(shown.Name, beta->Name);
-        QCOMPARE(Column(Form->excludeList, 0),
+        QCOMPARE(Column(Form->Controls().excludeList, 0),
                  QStringList({"Alpha2", QStringLiteral("%1 (region)").arg(beta->Name)}));
-        QCOMPARE(Column(Form->excludeList, 1), QStringList({"avoid", "block"}));
-        QCOMPARE(Column(Form->excludeList, 2), QStringList({"own", "war"}));
+        QCOMPARE(Column(Form->Controls().excludeList, 1), QStringList({"avoid", "block"}));
+        QCOMPARE(Column(Form->Controls().excludeList, 2), QStringList({"own", "war"}));
         // The region's line is not cut off.
-        const QTreeWidgetItem* regionLine = Form->excludeList->topLevelItem(1);
-        QVERIFY(Form->excludeList->columnWidth(0) >
+        const QTreeWidgetItem* regionLine = Form->Controls().excludeList->topLevelItem(1);
+        QVERIFY(Form->Controls().excludeList->columnWidth(0) >
                 QFontMetrics(regionLine->font(0)).horizontalAdvance(regionLine->text(0)));
         QCOMPARE(Sys("Beta1")->Threshold(), BlockedThreshold);
         QCOMPARE(Sys("Beta2")->Threshold(), BlockedThreshold);
@@ -661,21 +669,21 @@ private Q_SLOTS:
         // Opened again with what was stored; avoided, the route goes in.
         const TShownDialog again = Answer(
             [&] {
-                Form->excludeList->topLevelItem(1)->setSelected(true);
+                Form->Controls().excludeList->topLevelItem(1)->setSelected(true);
                 Form->excludeListDblClick();
             },
             true, TExcludeForm::etAvoid, QStringLiteral("war"));
         QCOMPARE(again.Type, QStringLiteral("block"));
         QCOMPARE(again.Reason, QStringLiteral("war"));
         QCOMPARE(Sys("Beta2")->Threshold(), AvoidedThreshold);
-        QVERIFY(!G().Router().Unreachable);
-        QCOMPARE(Column(Form->routelist, 0), Names("Alpha1 Beta2"));
+        QVERIFY(!G().Unreachable);
+        QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Beta2"));
 
         // Removed with the Delete key: the systems' own exclusions stay.
-        Form->excludeList->clearSelection();
-        Form->excludeList->topLevelItem(1)->setSelected(true);
+        Form->Controls().excludeList->clearSelection();
+        Form->Controls().excludeList->topLevelItem(1)->setSelected(true);
         Form->excludeListDeleteKey();
-        QCOMPARE(Column(Form->excludeList, 0), QStringList({"Alpha2"}));
+        QCOMPARE(Column(Form->Controls().excludeList, 0), QStringList({"Alpha2"}));
         QCOMPARE(Sys("Beta2")->Threshold(), 1);
         QCOMPARE(Sys("Alpha2")->Threshold(), AvoidedThreshold);
     }
@@ -687,8 +695,8 @@ private Q_SLOTS:
             "insert into systemBlocks values (30000003, 2147483647, 'camp'), (30000004, 10, '')");
         q.Execute();
         Form->ReloadExclusions();
-        QCOMPARE(Column(Form->excludeList, 0), Names("Alpha3 Beta1"));
-        QCOMPARE(Column(Form->excludeList, 1), QStringList({"block", "avoid"}));
+        QCOMPARE(Column(Form->Controls().excludeList, 0), Names("Alpha3 Beta1"));
+        QCOMPARE(Column(Form->Controls().excludeList, 1), QStringList({"block", "avoid"}));
         QCOMPARE(Sys("Alpha3")->Threshold(), BlockedThreshold);
         QCOMPARE(Sys("Beta1")->Threshold(), AvoidedThreshold);
     }
@@ -716,7 +724,7 @@ private Q_SLOTS:
             stored = text;
 
         Exclude(Sys("Alpha2"), true, 0, text);
-        QCOMPARE(Column(Form->excludeList, 2), QStringList{stored});
+        QCOMPARE(Column(Form->Controls().excludeList, 2), QStringList{stored});
 
         Plan({"Alpha1", "Alpha3"});
         Form->AskDescription = [&](QString& d) {
@@ -724,8 +732,9 @@ private Q_SLOTS:
             return true;
         };
         Form->btnSaveRouteClick();
-        Form->LoadRouteForm->FillRouteList();
-        QCOMPARE(Column(Form->LoadRouteForm->routeList, 0), QStringList{stored});
+        Form->Controls().LoadRouteForm->FillRouteList();
+        QCOMPARE(Column(Form->Controls().LoadRouteForm->Controls().routeList, 0),
+                 QStringList{stored});
         QCOMPARE(Rows("select count(1) from routes").first().first().toInt(),
                  1); // the table survived
     }
@@ -758,45 +767,47 @@ private Q_SLOTS:
         // Loading: the dialog lists both; the chosen one loads unchecked.
         Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
             [&] {
-                QCOMPARE(Column(dialog.routeList, 0), QStringList({"first", "second"}));
-                QCOMPARE(Column(dialog.routeList, 1), Names("Alpha1 Beta2"));
-                QCOMPARE(Column(dialog.routeList, 2), Names("Alpha3 Beta1"));
-                QVERIFY(!dialog.btnOK->isEnabled());
+                QCOMPARE(Column(dialog.Controls().routeList, 0), QStringList({"first", "second"}));
+                QCOMPARE(Column(dialog.Controls().routeList, 1), Names("Alpha1 Beta2"));
+                QCOMPARE(Column(dialog.Controls().routeList, 2), Names("Alpha3 Beta1"));
+                QVERIFY(!dialog.Controls().btnOK->isEnabled());
             }();
-            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+            dialog.Controls().routeList->setCurrentItem(
+                dialog.Controls().routeList->topLevelItem(0));
             return true;
         };
         Form->btnLoadRouteClick();
         QCOMPARE(PlanNames(*Form), Names("Alpha1 Alpha2 Beta1 Alpha3"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("----"));
-        QCOMPARE(Column(Form->routelist, 0).last(), QStringLiteral("Alpha3"));
+        QCOMPARE(Column(Form->Controls().routelist, 0).last(), QStringLiteral("Alpha3"));
 
         // Cancelled: the plan stays.
         Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
-            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(1));
+            dialog.Controls().routeList->setCurrentItem(
+                dialog.Controls().routeList->topLevelItem(1));
             return false;
         };
         Form->btnLoadRouteClick();
         QCOMPARE(PlanNames(*Form).first(), QStringLiteral("Alpha1"));
 
         // Delete asks first; No keeps the route, Yes removes it and its systems.
-        TLoadRouteForm& dialog = *Form->LoadRouteForm;
+        TLoadRouteForm& dialog = *Form->Controls().LoadRouteForm;
         dialog.FillRouteList();
         TDialogResult reply = TDialogResult::No;
         QString question;
         SetDialogRunner([&](TDialogForm& d) {
-            question = d.hdrlabel->text();
+            question = d.Controls().hdrlabel->text();
             return reply;
         });
         dialog.btnDeleteClick(); // no row selected: not even asked
         QVERIFY(question.isEmpty());
-        dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+        dialog.Controls().routeList->setCurrentItem(dialog.Controls().routeList->topLevelItem(0));
         dialog.btnDeleteClick();
         QCOMPARE(question, QStringLiteral("do you want to permanently delete this route?"));
-        QCOMPARE(dialog.routeList->topLevelItemCount(), 2);
+        QCOMPARE(dialog.Controls().routeList->topLevelItemCount(), 2);
         reply = TDialogResult::Yes;
         dialog.btnDeleteClick();
-        QCOMPARE(Column(dialog.routeList, 0), QStringList{"second"});
+        QCOMPARE(Column(dialog.Controls().routeList, 0), QStringList{"second"});
         QCOMPARE(Rows("select ID from routes"), QList<QVariantList>({{2}}));
         QCOMPARE(Rows("select distinct routeID from routeSystems"), QList<QVariantList>({{2}}));
     }
@@ -808,9 +819,9 @@ private Q_SLOTS:
         q.SetSql("insert into routeSystems values (7, 30000001, 0, 0), (7, 30000007, 1, 2), (7, "
                  "30000005, 2, 1)");
         q.Execute();
-        Form->LoadRouteForm->FillRouteList();
-        const TRoute* route =
-            Form->LoadRouteForm->RowRoute(Form->LoadRouteForm->routeList->topLevelItem(0));
+        Form->Controls().LoadRouteForm->FillRouteList();
+        const TRoute* route = Form->Controls().LoadRouteForm->RowRoute(
+            Form->Controls().LoadRouteForm->Controls().routeList->topLevelItem(0));
         QVERIFY(route);
         QCOMPARE(route->Count(), 2); // "Lost" is not in the universe
         QCOMPARE(route->ID, 7);
@@ -897,9 +908,9 @@ private Q_SLOTS:
         QCOMPARE(StatusTexts.first(), QStringLiteral("optimizing.."));
         QVERIFY(StatusTexts.last().startsWith("route optimization took "));
         QVERIFY(!Form->Optimising());
-        QVERIFY(Form->btnOptimize->isEnabled());
-        QVERIFY(Form->planList->isEnabled());
-        QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
+        QVERIFY(Form->Controls().btnOptimize->isEnabled());
+        QVERIFY(Form->Controls().planList->isEnabled());
+        QCOMPARE(Column(Form->Controls().routelist, 0).first(), expected.first());
     }
 
     void optimiserReportsProgress()
@@ -910,16 +921,19 @@ private Q_SLOTS:
         QSignalSpy finished(&G().Planner(), &TRoutePlanner::OptimiseFinished);
         Form->OptimiseWaypoints();
         QVERIFY(Form->Optimising());
-        QVERIFY(!Form->planList->isEnabled() && !Form->btnLoadRoute->isEnabled());
-        QVERIFY(Form->btnOptimize->isEnabled());
-        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("cancel the optimization"));
+        QVERIFY(!Form->Controls().planList->isEnabled() &&
+                !Form->Controls().btnLoadRoute->isEnabled());
+        QVERIFY(Form->Controls().btnOptimize->isEnabled());
+        QCOMPARE(Form->Controls().btnOptimize->toolTip(),
+                 QStringLiteral("cancel the optimization"));
         QVERIFY(finished.wait(20000));
-        QVERIFY(Form->planList->isEnabled());
-        QCOMPARE(Form->btnOptimize->toolTip(), QStringLiteral("optimize route waypoint order"));
+        QVERIFY(Form->Controls().planList->isEnabled());
+        QCOMPARE(Form->Controls().btnOptimize->toolTip(),
+                 QStringLiteral("optimize route waypoint order"));
         const QStringList progress = StatusTexts.filter("optimizing, current best: ");
         QVERIFY(progress.size() >= 2); // the first order, then an improvement
         QCOMPARE(progress.last(), QStringLiteral("optimizing, current best: %1")
-                                      .arg(Form->routelist->topLevelItemCount() - 1));
+                                      .arg(Form->Controls().routelist->topLevelItemCount() - 1));
     }
 
     // The optimiser's button, pressed during a run, cancels it: the plan
@@ -928,16 +942,16 @@ private Q_SLOTS:
     {
         Plan({"*Alpha1", "Beta1", "Alpha2", "*Alpha3"});
         const QStringList plan = PlanNames(*Form);
-        const QStringList route = Column(Form->routelist, 0);
+        const QStringList route = Column(Form->Controls().routelist, 0);
         StatusTexts.clear();
         QSignalSpy finished(&G().Planner(), &TRoutePlanner::OptimiseFinished);
         Form->OptimiseWaypoints();
-        Form->btnOptimize->click();
+        Form->Controls().btnOptimize->click();
         QVERIFY(finished.wait(20000));
         QCOMPARE(PlanNames(*Form), plan);
-        QCOMPARE(Column(Form->routelist, 0), route);
+        QCOMPARE(Column(Form->Controls().routelist, 0), route);
         QCOMPARE(StatusTexts.last(), QStringLiteral("route optimization cancelled"));
-        QVERIFY(Form->planList->isEnabled());
+        QVERIFY(Form->Controls().planList->isEnabled());
     }
 
     // Each change reaches the route list and the map at once, whatever the
@@ -969,18 +983,18 @@ private Q_SLOTS:
         } else if (change == "lift") {
             Form->RemoveExclusion(Sys("Beta1"));
         } else if (change == "delete") {
-            Form->planList->setCurrentRow(1);
+            Form->Controls().planList->setCurrentRow(1);
             Form->planDeleteClick();
         } else if (change == "clear") {
             Form->btnClearWaypointsClick();
         } else {
-            Form->planList->item(1)->setCheckState(Qt::Checked);
-            QVERIFY(Form->Plan->Fixed(1));
-            QCOMPARE(App->Host().Redraws, redraws); // nothing to draw anew
+            Form->Controls().planList->item(1)->setCheckState(Qt::Checked);
+            QVERIFY(G().Plan().Fixed(1));
+            QCOMPARE(Session->Host().Redraws, redraws); // nothing to draw anew
         }
         if (change != "check")
-            QVERIFY(App->Host().Redraws > redraws);
-        QCOMPARE(Column(Form->routelist, 0), route);
+            QVERIFY(Session->Host().Redraws > redraws);
+        QCOMPARE(Column(Form->Controls().routelist, 0), route);
         if (route.isEmpty()) {
             QVERIFY(G().Router().RoutePath.IsEmpty());
             QCOMPARE(JumpsOnRoute(), 0);
@@ -1019,15 +1033,16 @@ private Q_SLOTS:
         G().Planner().WaitForOptimise();
         QCOMPARE(PlanNames(*Form), expected);
         // The route shown is the route of that plan.
-        QCOMPARE(Column(Form->routelist, 0).first(), expected.first());
-        QCOMPARE(Column(Form->routelist, 0).last(), expected.last());
+        QCOMPARE(Column(Form->Controls().routelist, 0).first(), expected.first());
+        QCOMPARE(Column(Form->Controls().routelist, 0).last(), expected.last());
     }
 
     // A round trip keeps its return; the optimiser never shows a best of -1.
     void optimiserKeepsRoundTrip()
     {
         Form->RunLoadDialog = [](TLoadRouteForm& dialog) {
-            dialog.routeList->setCurrentItem(dialog.routeList->topLevelItem(0));
+            dialog.Controls().routeList->setCurrentItem(
+                dialog.Controls().routeList->topLevelItem(0));
             return true;
         };
         TQuery q(App->Custom(), "insert into routes values (1, 0, 'there and back')");
@@ -1066,7 +1081,7 @@ private Q_SLOTS:
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
         QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner.png")));
-        Form->pages->setCurrentIndex(1);
+        Form->Controls().pages->setCurrentIndex(1);
         QVERIFY(Form->grab().save(QDir(dir).filePath("routeplanner_exclude.png")));
 
         TExcludeForm exclude;
@@ -1078,10 +1093,10 @@ private Q_SLOTS:
             return true;
         };
         Form->btnSaveRouteClick();
-        Form->LoadRouteForm->FillRouteList();
-        Form->LoadRouteForm->show();
-        QVERIFY(Form->LoadRouteForm->grab().save(QDir(dir).filePath("loadroute.png")));
-        Form->LoadRouteForm->hide();
+        Form->Controls().LoadRouteForm->FillRouteList();
+        Form->Controls().LoadRouteForm->show();
+        QVERIFY(Form->Controls().LoadRouteForm->grab().save(QDir(dir).filePath("loadroute.png")));
+        Form->Controls().LoadRouteForm->hide();
     }
 };
 

@@ -120,73 +120,75 @@ void TestStationForms::AgentSearch()
     form.SetGalaxy(&G());
     form.SetRoutePlanner(&planner);
     TSystem* near = Sys("Near");
-    form.SelectedSystem = [near] { return near; };
+    form.SetSelectedSystem(near);
     QList<TAgent*> shown;
-    form.OnShowAgent = [&](TAgent* a) { shown << a; };
+    QObject::connect(&form, &TSearchAgentForm::ShowAgentRequested, [&](TAgent* a) { shown << a; });
     form.show();
 
     // The player's question: level 4 security agents of the Caldari State,
     // relative to the selected system.
-    Choose(form.cbFaction, "Caldari State");
-    Choose(form.cbDivision, "Security");
-    form.opLevel->setCurrentIndex(1);
-    form.spinLevel->setValue(4);
-    QVERIFY(form.cbFaction->property("criterionActive").toBool());
-    QVERIFY(!form.cbCorporation->property("criterionActive").toBool());
-    Choose(form.cbCloseTo, "selected system");
+    Choose(form.Controls().cbFaction, "Caldari State");
+    Choose(form.Controls().cbDivision, "Security");
+    form.Controls().opLevel->setCurrentIndex(1);
+    form.Controls().spinLevel->setValue(4);
+    QVERIFY(form.Controls().cbFaction->property("criterionActive").toBool());
+    QVERIFY(!form.Controls().cbCorporation->property("criterionActive").toBool());
+    Choose(form.Controls().cbCloseTo, "selected system");
     QVERIFY(form.SearchAgents());
-    QCOMPARE(form.resultPanel->text(), "search returned 2 agents");
-    QCOMPARE(ColumnTexts(form.AgentList, 0), (QStringList{"Aiko Home", "Hana Home"}));
-    QCOMPARE(ColumnTexts(form.AgentList, 6), (QStringList{"1", "1"}));
-    QCOMPARE(ColumnTexts(form.AgentList, 9), (QStringList{"6.00", "6.00"}));
+    QCOMPARE(form.Controls().resultPanel->text(), "search returned 2 agents");
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, 0), (QStringList{"Aiko Home", "Hana Home"}));
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, 6), (QStringList{"1", "1"}));
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, 9), (QStringList{"6.00", "6.00"}));
     Shot(&form, "agent-search");
 
     // A character as the reference; sorting by jumps twice, unreachable last.
     form.Reset();
-    QCOMPARE(form.cbCloseTo->currentIndex(), 0);
-    form.opLevel->setCurrentIndex(2); // greater than
-    form.spinLevel->setValue(1);
-    Choose(form.cbCloseTo, "Pilot");
+    QCOMPARE(form.Controls().cbCloseTo->currentIndex(), 0);
+    form.Controls().opLevel->setCurrentIndex(2); // greater than
+    form.Controls().spinLevel->setValue(1);
+    Choose(form.Controls().cbCloseTo, "Pilot");
     form.SearchAgents();
     const int jumps = 6;
-    form.ListColumnClick(form.AgentList, jumps);
-    QCOMPARE(ColumnTexts(form.AgentList, jumps), (QStringList{"1", "1", "1", "1", "2", "-"}));
-    form.ListColumnClick(form.AgentList, jumps);
-    QCOMPARE(ColumnTexts(form.AgentList, jumps), (QStringList{"-", "2", "1", "1", "1", "1"}));
+    form.ListColumnClick(form.Controls().AgentList, jumps);
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, jumps),
+             (QStringList{"1", "1", "1", "1", "2", "-"}));
+    form.ListColumnClick(form.Controls().AgentList, jumps);
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, jumps),
+             (QStringList{"-", "2", "1", "1", "1", "1"}));
 
     // A character whose system is not known: every cell blank.
-    Choose(form.cbCloseTo, "Lost Pilot");
+    Choose(form.Controls().cbCloseTo, "Lost Pilot");
     form.SearchAgents();
-    for (const QString& cell : ColumnTexts(form.AgentList, jumps))
+    for (const QString& cell : ColumnTexts(form.Controls().AgentList, jumps))
         QCOMPARE(cell, " ");
 
     // The "<" buttons take the reference's region.
-    Choose(form.cbCloseTo, "selected system");
+    Choose(form.Controls().cbCloseTo, "selected system");
     form.Reset(); // resets "relative to" too
-    Choose(form.cbCloseTo, "selected system");
+    Choose(form.Controls().cbCloseTo, "selected system");
     form.findChild<QToolButton*>("btnregionHere")->click();
-    QCOMPARE(form.cbRegion->currentText(), "North");
+    QCOMPARE(form.Controls().cbRegion->currentText(), "North");
 
     // The menu of a row: captions with the system, route items to the planner.
-    form.AgentList->setCurrentItem(nullptr);
-    form.AgentList->clearSelection();
+    form.Controls().AgentList->setCurrentItem(nullptr);
+    form.Controls().AgentList->clearSelection();
     form.AgentMenuPopup();
-    QVERIFY(!form.AgentItems[0]->isVisible());
+    QVERIFY(!form.Controls().AgentItems[0]->isVisible());
     form.SearchAgents();
-    form.AgentList->setCurrentItem(form.AgentList->topLevelItem(0));
+    form.Controls().AgentList->setCurrentItem(form.Controls().AgentList->topLevelItem(0));
     QVERIFY(!shown.isEmpty());
     form.AgentMenuPopup();
-    QVERIFY(form.AgentItems[0]->isVisible());
-    const QString system = form.AgentList->topLevelItem(0)->text(7);
-    QCOMPARE(form.AgentItems[3]->text(), "select " + system + " on map");
-    form.AgentItems[1]->trigger();
+    QVERIFY(form.Controls().AgentItems[0]->isVisible());
+    const QString system = form.Controls().AgentList->topLevelItem(0)->text(7);
+    QCOMPARE(form.Controls().AgentItems[3]->text(), "select " + system + " on map");
+    form.Controls().AgentItems[1]->trigger();
     QCOMPARE(planner.Calls, QStringList{"finish " + system});
 
     // "My Agents": the marked agents; choosing the tab counts them.
     Agent(3004)->MyAgent = true;
-    form.PageControl->setCurrentWidget(form.MyList);
-    QCOMPARE(ColumnTexts(form.MyList, 0), QStringList{"Dara Far"});
-    QCOMPARE(form.resultPanel->text(), "search returned 1 agent");
+    form.Controls().PageControl->setCurrentWidget(form.Controls().MyList);
+    QCOMPARE(ColumnTexts(form.Controls().MyList, 0), QStringList{"Dara Far"});
+    QCOMPARE(form.Controls().resultPanel->text(), "search returned 1 agent");
     Agent(3004)->MyAgent = false;
     QVERIFY(messages.Texts.isEmpty());
 }
@@ -198,21 +200,21 @@ void TestStationForms::AgentSearchMessages()
     form.SetGalaxy(&G());
     QVERIFY(!form.SearchAgents());
     QCOMPARE(messages.Texts, QStringList{"no search criteria selected"});
-    QCOMPARE(form.resultPanel->text(), "search returned 0 agents");
+    QCOMPARE(form.Controls().resultPanel->text(), "search returned 0 agents");
 
-    form.opRS->setCurrentIndex(3); // less than
-    form.edRS->setText("abc");
+    form.Controls().opRS->setCurrentIndex(3); // less than
+    form.Controls().edRS->setText("abc");
     QVERIFY(!form.SearchAgents());
     QCOMPARE(messages.Texts.last(), "invalid numerical value: abc");
-    QCOMPARE(form.resultPanel->text(), "invalid numerical value");
-    QCOMPARE(form.AgentList->topLevelItemCount(), 0);
+    QCOMPARE(form.Controls().resultPanel->text(), "invalid numerical value");
+    QCOMPARE(form.Controls().AgentList->topLevelItemCount(), 0);
 
     // A comma for the decimal mark is corrected in the box.
     QLocale::setDefault(QLocale::c());
-    form.edRS->setText("1,5");
+    form.Controls().edRS->setText("1,5");
     QVERIFY(form.SearchAgents());
-    QCOMPARE(form.edRS->text(), "1.5");
-    QCOMPARE(ColumnTexts(form.AgentList, 0), QStringList{"Beni Near"});
+    QCOMPARE(form.Controls().edRS->text(), "1.5");
+    QCOMPARE(ColumnTexts(form.Controls().AgentList, 0), QStringList{"Beni Near"});
 }
 
 void TestStationForms::StationSearch()
@@ -221,29 +223,30 @@ void TestStationForms::StationSearch()
     TStationSearchForm form;
     form.SetGalaxy(&G());
     TSystem* home = Sys("Home");
-    form.SelectedSystem = [home] { return home; };
+    form.SetSelectedSystem(home);
     QList<TStation*> shown;
-    form.OnShowStation = [&](TStation* s) { shown << s; };
+    QObject::connect(&form, &TStationSearchForm::ShowStationRequested,
+                     [&](TStation* s) { shown << s; });
     form.show();
 
     QVERIFY(!form.SearchStations());
     QCOMPARE(messages.Texts, QStringList{"no search criteria selected"});
 
-    for (int i = 0; i < form.facilityList->count(); ++i)
-        if (form.facilityList->item(i)->text() == "Bounty" ||
-            form.facilityList->item(i)->text() == "Market")
-            form.facilityList->item(i)->setCheckState(Qt::Checked);
-    QVERIFY(form.facilityList->property("criterionActive").toBool());
-    Choose(form.cbCloseTo, "selected system");
+    for (int i = 0; i < form.Controls().facilityList->count(); ++i)
+        if (form.Controls().facilityList->item(i)->text() == "Bounty" ||
+            form.Controls().facilityList->item(i)->text() == "Market")
+            form.Controls().facilityList->item(i)->setCheckState(Qt::Checked);
+    QVERIFY(form.Controls().facilityList->property("criterionActive").toBool());
+    Choose(form.Controls().cbCloseTo, "selected system");
     QVERIFY(form.SearchStations());
-    QCOMPARE(form.resultPanel->text(), "search returned 3 stations");
+    QCOMPARE(form.Controls().resultPanel->text(), "search returned 3 stations");
     form.StationListColumnClick(3); // Jumps
-    QCOMPARE(ColumnTexts(form.StationList, 0),
+    QCOMPARE(ColumnTexts(form.Controls().StationList, 0),
              (QStringList{"Home I - Kaalakiota Plant", "Mid V - Indie \"Quoted\" Hub",
                           "Island Outpost"}));
-    QCOMPARE(ColumnTexts(form.StationList, 3), (QStringList{"0", "2", "-"}));
-    form.StationList->setCurrentItem(form.StationList->topLevelItem(0));
-    QCOMPARE(shown, QList<TStation*>{G().Universe().StationByID(60000001)});
+    QCOMPARE(ColumnTexts(form.Controls().StationList, 3), (QStringList{"0", "2", "-"}));
+    form.Controls().StationList->setCurrentItem(form.Controls().StationList->topLevelItem(0));
+    QCOMPARE(shown, QList<TStation*>{G().StationByID(60000001)});
     Shot(&form, "station-search");
 
     // "My Stations": a note and two groups in one row; a grouped station
@@ -254,17 +257,16 @@ void TestStationForms::StationSearch()
     store.SaveStationOffices(60000002, {a, b});
     store.SaveStationOffices(60000005, {b});
     G().ReloadOfficeGroups();
-    G().Universe().StationByID(60000002)->OfficeGroups = {G().Universe().OfficeGroupByID(a),
-                                                          G().Universe().OfficeGroupByID(b)};
-    G().Universe().StationByID(60000005)->OfficeGroups = {G().Universe().OfficeGroupByID(b)};
-    form.PageControl->setCurrentWidget(form.MyList);
-    QCOMPARE(ColumnTexts(form.MyList, 1),
+    G().StationByID(60000002)->OfficeGroups = {G().OfficeGroupByID(a), G().OfficeGroupByID(b)};
+    G().StationByID(60000005)->OfficeGroups = {G().OfficeGroupByID(b)};
+    form.Controls().PageControl->setCurrentWidget(form.Controls().MyList);
+    QCOMPARE(ColumnTexts(form.Controls().MyList, 1),
              (QStringList{"Home II - Lai Dai 100% Depot", "Far - Ümlaut Station"}));
-    QCOMPARE(ColumnTexts(form.MyList, 2), (QStringList{"Ore, Ammo", "Ammo"}));
-    QCOMPARE(ColumnTexts(form.MyList, 3), (QStringList{"cheap 'ammo'", " "}));
-    QCOMPARE(form.resultPanel->text(), "search returned 2 stations");
-    G().Universe().StationByID(60000002)->OfficeGroups.clear();
-    G().Universe().StationByID(60000005)->OfficeGroups.clear();
+    QCOMPARE(ColumnTexts(form.Controls().MyList, 2), (QStringList{"Ore, Ammo", "Ammo"}));
+    QCOMPARE(ColumnTexts(form.Controls().MyList, 3), (QStringList{"cheap 'ammo'", " "}));
+    QCOMPARE(form.Controls().resultPanel->text(), "search returned 2 stations");
+    G().StationByID(60000002)->OfficeGroups.clear();
+    G().StationByID(60000005)->OfficeGroups.clear();
     Exec("delete from stationOffices");
     Exec("delete from officeGroups");
     Exec("delete from stationNotes");
@@ -277,34 +279,36 @@ void TestStationForms::AgentInspectorSaves()
     form.SetGalaxy(&G());
     QList<TSystem*> systems;
     QList<TStation*> stations;
-    form.OnShowSystem = [&](TSystem* s) { systems << s; };
-    form.OnShowStation = [&](TStation* s) { stations << s; };
+    QObject::connect(&form, &TAgentPropsForm::ShowSystemRequested,
+                     [&](TSystem* s) { systems << s; });
+    QObject::connect(&form, &TAgentPropsForm::ShowStationRequested,
+                     [&](TStation* s) { stations << s; });
     const QString sql = "select agentID, agentNote, myAgent from agentNotes order by agentID";
 
     // Looking at agents writes nothing.
     form.ShowAgent(Agent(3001), false, false);
     QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
-    QCOMPARE(stations, QList<TStation*>{G().Universe().StationByID(60000001)});
-    QCOMPARE(ColumnTexts(form.Props, 1).at(6), "Home");
-    QCOMPARE(ColumnTexts(form.distList, 2), (QStringList{"1", "-1"}));
+    QCOMPARE(stations, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(ColumnTexts(form.Controls().Props, 1).at(6), "Home");
+    QCOMPARE(ColumnTexts(form.Controls().distList, 2), (QStringList{"1", "-1"}));
     form.ShowAgent(Agent(3002), true, true);
     QCOMPARE(Rows(sql), QStringList{});
 
     // A note is stored when another agent is shown, quotes as single quotes.
-    form.notes->setPlainText(QString("say \"hi\"\n") + QString(5000, 'x'));
+    form.Controls().notes->setPlainText(QString("say \"hi\"\n") + QString(5000, 'x'));
     QCOMPARE(Agent(3002)->Note.size(), 5009);
     form.ShowAgent(Agent(3001), true, true);
     QCOMPARE(Rows(sql), QStringList{"3002|say 'hi'\n" + QString(5000, 'x') + "|0"});
 
     // "Add to My Agents" stores at once, with the note.
-    form.notes->setPlainText("L4 sec");
-    form.addMyAgents->trigger();
+    form.Controls().notes->setPlainText("L4 sec");
+    form.Controls().addMyAgents->trigger();
     QCOMPARE(Rows(sql).first(), "3001|L4 sec|1");
     Shot(&form, "agent-inspector");
 
     // Clearing the note of an agent without the mark deletes its row.
     form.ShowAgent(Agent(3002), true, true);
-    form.notes->clear();
+    form.Controls().notes->clear();
     form.ShowAgent(Agent(3001), true, true);
     QCOMPARE(Rows(sql), QStringList{"3001|L4 sec|1"});
 
@@ -312,7 +316,7 @@ void TestStationForms::AgentInspectorSaves()
     Exec("CREATE TRIGGER refuse BEFORE INSERT ON agentNotes BEGIN SELECT RAISE(ABORT, 'refused'); "
          "END");
     form.ShowAgent(Agent(3004), true, true);
-    form.notes->setPlainText("far away");
+    form.Controls().notes->setPlainText("far away");
     form.ShowAgent(Agent(3001), true, true);
     QVERIFY(App->Host().Errors.last().startsWith("unable to save the note of agent Dara Far"));
     QVERIFY(form.HasUnsavedEdits());
@@ -321,7 +325,7 @@ void TestStationForms::AgentInspectorSaves()
     QVERIFY(!form.HasUnsavedEdits());
     QCOMPARE(Rows(sql), (QStringList{"3001|L4 sec|1", "3004|far away|0"}));
     form.ShowAgent(Agent(3002), true, true); // closing: nothing shown any more
-    QCOMPARE(form.CurrentAgent, Agent(3001));
+    QCOMPARE(form.ShownAgent(), Agent(3001));
     Exec("delete from agentNotes");
     Agent(3001)->Note.clear();
     Agent(3001)->MyAgent = false;
@@ -338,20 +342,21 @@ void TestStationForms::StationInspector()
     G().ReloadOfficeGroups();
     QList<TSystem*> systems;
     int changes = 0;
-    form.OnShowSystem = [&](TSystem* s) { systems << s; };
-    form.OnGroupsChanged = [&] { ++changes; };
+    QObject::connect(&form, &TStationPropsForm::ShowSystemRequested,
+                     [&](TSystem* s) { systems << s; });
+    QObject::connect(&form, &TStationPropsForm::GroupsChanged, [&] { ++changes; });
 
     TStation* plant = G().Universe().StationByID(60000001);
     form.ShowStation(plant, false);
     QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
-    QCOMPARE(ColumnTexts(form.facs, 0), (QStringList{"Bounty", "Market"}));
-    QCOMPARE(ColumnTexts(form.agentList, 0), QStringList{"Aiko Home"});
-    QCOMPARE(ColumnTexts(form.distList, 2), (QStringList{"1", "-1"}));
-    QCOMPARE(form.cbOfficeGroup->count(), 2);
+    QCOMPARE(ColumnTexts(form.Controls().facs, 0), (QStringList{"Bounty", "Market"}));
+    QCOMPARE(ColumnTexts(form.Controls().agentList, 0), QStringList{"Aiko Home"});
+    QCOMPARE(ColumnTexts(form.Controls().distList, 2), (QStringList{"1", "-1"}));
+    QCOMPARE(form.Controls().cbOfficeGroup->count(), 2);
 
     // Checking groups stores them at once, all rows anew.
-    form.cbOfficeGroup->item(1)->setCheckState(Qt::Checked);
-    form.cbOfficeGroup->item(0)->setCheckState(Qt::Checked);
+    form.Controls().cbOfficeGroup->item(1)->setCheckState(Qt::Checked);
+    form.Controls().cbOfficeGroup->item(0)->setCheckState(Qt::Checked);
     QCOMPARE(changes, 2);
     QCOMPARE(Rows("select stationID, officeGroupID from stationOffices order by officeGroupID"),
              (QStringList{QString("60000001|%1").arg(red), QString("60000001|%1").arg(blue)}));
@@ -364,31 +369,31 @@ void TestStationForms::StationInspector()
         QString("CREATE TRIGGER refuse BEFORE INSERT ON stationOffices WHEN NEW.officeGroupID = %1 "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")
             .arg(blue));
-    form.cbOfficeGroup->item(0)->setCheckState(Qt::Unchecked);
+    form.Controls().cbOfficeGroup->item(0)->setCheckState(Qt::Unchecked);
     QCOMPARE(Rows("select count(1) from stationOffices"), QStringList{"2"});
     QCOMPARE(plant->OfficeGroups.size(), 2);
-    QCOMPARE(form.cbOfficeGroup->item(0)->checkState(), Qt::Checked);
-    QVERIFY(App->Host().Errors.last().startsWith("unable to save the groups of station"));
+    QCOMPARE(form.Controls().cbOfficeGroup->item(0)->checkState(), Qt::Checked);
+    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the groups of station"));
     Exec("DROP TRIGGER refuse");
 
     // The comment is stored when another station is shown.
-    form.memoOfficeComment->setPlainText("refinery 50%");
-    TStation* depot = G().Universe().StationByID(60000002);
+    form.Controls().memoOfficeComment->setPlainText("refinery 50%");
+    TStation* depot = G().StationByID(60000002);
     form.ShowStation(depot, true);
     QCOMPARE(systems.size(), 1);
     QCOMPARE(plant->GetNote(), "refinery 50%");
-    QCOMPARE(form.memoOfficeComment->toPlainText(), "");
+    QCOMPARE(form.Controls().memoOfficeComment->toPlainText(), "");
 
     // Showing the station shown changes nothing, even the comment typed.
-    form.memoOfficeComment->setPlainText("typed");
+    form.Controls().memoOfficeComment->setPlainText("typed");
     form.ShowStation(depot, true);
-    QCOMPARE(form.memoOfficeComment->toPlainText(), "typed");
+    QCOMPARE(form.Controls().memoOfficeComment->toPlainText(), "typed");
     // Closing saves; the next show of the same station fills the lists again.
     form.close();
-    QCOMPARE(form.props->topLevelItemCount(), 0);
+    QCOMPARE(form.Controls().props->topLevelItemCount(), 0);
     QCOMPARE(depot->GetNote(), "typed");
     form.ShowStation(depot, true);
-    QCOMPARE(ColumnTexts(form.props, 1).first(), depot->Name);
+    QCOMPARE(ColumnTexts(form.Controls().props, 1).first(), depot->Name);
 
     plant->OfficeGroups.clear();
     Exec("delete from stationOffices");
@@ -420,12 +425,12 @@ void TestStationForms::GroupManager()
     // System groups: the first gets ID 0; empty and taken names are refused.
     form.LoadSystemGroups();
     QCOMPARE(form.windowTitle(), "Manage Groups: Systems");
-    QVERIFY(!form.btnSetColor->isEnabled());
+    QVERIFY(!form.Controls().btnSetColor->isEnabled());
     answers = {"Ice \"belts\"", "  ", "ice 'BELTS'", "Trade"};
     for (int i = 0; i < 4; ++i)
         form.BitBtn2Click();
-    QCOMPARE(ColumnTexts(form.list, 0), (QStringList{"0", "1"}));
-    QCOMPARE(ColumnTexts(form.list, 1), (QStringList{"Ice 'belts'", "Trade"}));
+    QCOMPARE(ColumnTexts(form.Controls().list, 0), (QStringList{"0", "1"}));
+    QCOMPARE(ColumnTexts(form.Controls().list, 1), (QStringList{"Ice 'belts'", "Trade"}));
     QCOMPARE(messages.Texts.size(), 2);
     QVERIFY(messages.Texts[0].contains("needs a name"));
     QVERIFY(messages.Texts[1].contains("already a system group named"));
@@ -433,13 +438,13 @@ void TestStationForms::GroupManager()
     // Renaming to a long name round-trips; deleting takes the memberships.
     const QString longName(1000, QChar(0x00E9));
     Exec("insert into systemGroups (systemID, groupID) values (30000001, 1), (30000002, 0)");
-    form.list->setCurrentItem(form.list->topLevelItem(1));
+    form.Controls().list->setCurrentItem(form.Controls().list->topLevelItem(1));
     answers = {longName};
     form.BitBtn3Click();
-    QCOMPARE(ColumnTexts(form.list, 1).last(), longName);
-    form.list->setCurrentItem(form.list->topLevelItem(1));
+    QCOMPARE(ColumnTexts(form.Controls().list, 1).last(), longName);
+    form.Controls().list->setCurrentItem(form.Controls().list->topLevelItem(1));
     form.BitBtn4Click();
-    QCOMPARE(ColumnTexts(form.list, 1), QStringList{"Ice 'belts'"});
+    QCOMPARE(ColumnTexts(form.Controls().list, 1), QStringList{"Ice 'belts'"});
     QCOMPARE(Rows("select systemID, groupID from systemGroups"), QStringList{"30000002|0"});
     QVERIFY(form.Changed());
 
@@ -448,12 +453,12 @@ void TestStationForms::GroupManager()
     QVERIFY(!form.Changed());
     answers = {"Home"};
     form.BitBtn2Click();
-    QCOMPARE(form.list->topLevelItemCount(), 0);
+    QCOMPARE(form.Controls().list->topLevelItemCount(), 0);
     answers = {"Home"};
     colour = QColor(255, 0, 0);
     form.BitBtn2Click();
     QCOMPARE(Rows("select ID, name, color from officeGroups"), QStringList{"0|Home|255"});
-    QCOMPARE(form.list->topLevelItem(0)->background(0).color(), QColor(255, 0, 0));
+    QCOMPARE(form.Controls().list->topLevelItem(0)->background(0).color(), QColor(255, 0, 0));
     // A taken name is refused before the colour is asked for.
     colourAsked = 0;
     answers = {" HOME"};
@@ -461,7 +466,7 @@ void TestStationForms::GroupManager()
     QCOMPARE(colourAsked, 0);
     QVERIFY(messages.Texts.last().contains("already a station group named"));
     Shot(&form, "group-manager");
-    form.list->setCurrentItem(form.list->topLevelItem(0));
+    form.Controls().list->setCurrentItem(form.Controls().list->topLevelItem(0));
     colour = QColor(0, 0, 255);
     form.btnSetColorClick();
     QCOMPARE(Rows("select color from officeGroups"), QStringList{QString::number(0xFF0000)});
@@ -476,28 +481,29 @@ void TestStationForms::MyAgentsFromSearchAndInspector()
     search.SetGalaxy(&G());
     TAgentPropsForm inspector;
     inspector.SetGalaxy(&G());
-    search.OnAddMyAgent = [&](TAgent* a) { inspector.AddToMyAgents(a); };
+    QObject::connect(&search, &TSearchAgentForm::AddMyAgentRequested,
+                     [&](TAgent* a) { inspector.AddToMyAgents(a); });
     const QString sql = "select agentID, myAgent from agentNotes order by agentID";
 
     // From the search list's popup.
-    search.edName->setText("Beni");
+    search.Controls().edName->setText("Beni");
     QVERIFY(search.SearchAgents());
-    search.AgentList->setCurrentItem(search.AgentList->topLevelItem(0));
-    QAction* mine = search.AgentItems.last();
+    search.Controls().AgentList->setCurrentItem(search.Controls().AgentList->topLevelItem(0));
+    QAction* mine = search.Controls().AgentItems.last();
     QCOMPARE(mine->text(), "Add to My Agents");
-    emit search.AgentMenu->aboutToShow();
+    emit search.Controls().AgentMenu->aboutToShow();
     QVERIFY(mine->isEnabled());
     mine->trigger();
     QCOMPARE(Rows(sql), QStringList{"3002|1"});
-    emit search.AgentMenu->aboutToShow();
+    emit search.Controls().AgentMenu->aboutToShow();
     QVERIFY(!mine->isEnabled());
 
     // From the inspector's button.
     inspector.ShowAgent(Agent(3001), true, true);
-    QVERIFY(inspector.btnMyAgent->isEnabled());
-    inspector.btnMyAgent->click();
+    QVERIFY(inspector.Controls().btnMyAgent->isEnabled());
+    inspector.Controls().btnMyAgent->click();
     QCOMPARE(Rows(sql), (QStringList{"3001|1", "3002|1"}));
-    QVERIFY(!inspector.btnMyAgent->isEnabled());
+    QVERIFY(!inspector.Controls().btnMyAgent->isEnabled());
 
     Exec("delete from agentNotes");
     Agent(3001)->MyAgent = false;
@@ -524,12 +530,12 @@ void TestStationForms::CopySaysSoInTheStatusBar()
     QAction* copy = nullptr;
     if (agent) {
         agentForm.ShowAgent(Agent(3001), true, true);
-        props = agentForm.Props;
-        copy = agentForm.copyvaluetoclipboard1;
+        props = agentForm.Controls().Props;
+        copy = agentForm.Controls().copyvaluetoclipboard1;
     } else {
-        stationForm.ShowStation(G().Universe().StationByID(60000001), true);
-        props = stationForm.props;
-        copy = stationForm.CopyValuetoClipboard1;
+        stationForm.ShowStation(G().StationByID(60000001), true);
+        props = stationForm.Controls().props;
+        copy = stationForm.Controls().CopyValuetoClipboard1;
     }
     const QList<QTreeWidgetItem*> rows = props->findItems(value, Qt::MatchExactly, 1);
     QVERIFY(!rows.isEmpty());
@@ -559,17 +565,17 @@ void TestStationForms::NotesBoxesTabOn()
         agent.SetGalaxy(&G());
         agent.ShowAgent(Agent(3001), true, true);
         form = &agent;
-        box = agent.notes;
+        box = agent.Controls().notes;
     } else if (window == "station") {
         station.SetGalaxy(&G());
         station.ShowStation(G().Universe().StationByID(60000001), true);
         form = &station;
-        box = station.memoOfficeComment;
+        box = station.Controls().memoOfficeComment;
     } else {
         system.SetGalaxy(&G());
         system.ShowSystem(Sys("Home"));
         form = &system;
-        box = system.notes;
+        box = system.Controls().notes;
     }
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -613,13 +619,13 @@ void TestStationForms::GroupNameRefusedBeforeOK()
     form.AskName = [&](const QString& Title, const QString& Prompt, const QString& Initial,
                        const TmanageGroupsForm::TNameProblem& Problem) -> std::optional<QString> {
         TGroupNameDialog box(Title, Prompt, Initial, Problem);
-        box.edName->setText(typed);
-        shownHint = box.lblHint->text();
-        okEnabled = box.Buttons->button(QDialogButtonBox::Ok)->isEnabled();
+        box.Controls().edName->setText(typed);
+        shownHint = box.Controls().lblHint->text();
+        okEnabled = box.Controls().Buttons->button(QDialogButtonBox::Ok)->isEnabled();
         return std::nullopt;
     };
     if (editing >= 0) {
-        form.list->setCurrentItem(form.list->topLevelItem(0));
+        form.Controls().list->setCurrentItem(form.Controls().list->topLevelItem(0));
         form.BitBtn3Click();
     } else {
         form.BitBtn2Click();
@@ -653,25 +659,25 @@ void TestStationForms::SearchesFollowAReload()
     int refills = 0;
     connect(&G(), &TGalaxy::LoadCompleted, this, [&refills] { ++refills; });
     G().Reload();
-    QVERIFY(agents.cbRegion->findText("North") < 0); // dropped while loading
-    QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
+    QVERIFY(agents.Controls().cbRegion->findText("North") < 0); // dropped while loading
+    QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
     QCOMPARE(refills, 1);
     const TRegion* renamed = G().Universe().RegionByID(10000001);
     QCOMPARE(renamed->Name, QString("Septentrion"));
-    for (QComboBox* box : {agents.cbRegion, stations.cbRegion}) {
+    for (QComboBox* box : {agents.Controls().cbRegion, stations.Controls().cbRegion}) {
         QCOMPARE(box->findText("North"), -1);
         QVERIFY(ChooseRecord(box, renamed));
         QCOMPARE(box->currentText(), QString("Septentrion"));
     }
     QCOMPARE(
-        agents.cbImplant->count(), 1 + [this] {
+        agents.Controls().cbImplant->count(), 1 + [this] {
             int offered = 0;
             for (const auto& line : G().Universe().ImplantTypes)
                 offered += line.Object->OfferCount > 0;
             return offered;
         }());
-    QCOMPARE(stations.facilityList->count(), G().Universe().Facilities.Count());
-    Choose(agents.cbRegion, "Septentrion");
+    QCOMPARE(stations.Controls().facilityList->count(), G().Facilities.Count());
+    Choose(agents.Controls().cbRegion, "Septentrion");
     QVERIFY(agents.SearchAgents());
-    QVERIFY(agents.AgentList->topLevelItemCount() > 0);
+    QVERIFY(agents.Controls().AgentList->topLevelItemCount() > 0);
 }

@@ -127,63 +127,66 @@ private Q_SLOTS:
     void showsAFixtureSystem()
     {
         QCOMPARE(Form->windowTitle(), QString("System Inspector"));
-        QCOMPARE(Form->PageControl->currentWidget(), Form->tabAgents);
+        QCOMPARE(Form->Controls().PageControl->currentWidget(), Form->Controls().tabAgents);
         Form->ShowSystem(Sys("Alpha1"));
-        QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
-        QCOMPARE(Rows(Form->props),
+        QCOMPARE(Form->ShownSystem(), Sys("Alpha1"));
+        QCOMPARE(Rows(Form->Controls().props),
                  (QStringList{"name=Alpha1", "constellation=A-One", "region=Alpha",
                               "security status=1.0", "faction=Caldari State"}));
-        QCOMPARE(TabTexts(Form->PageControl),
+        QCOMPARE(TabTexts(Form->Controls().PageControl),
                  (QStringList{"Jumps (2)", "Groups (2)", "Stations (2)", "Agents (1)"}));
-        QCOMPARE(ColumnTexts(Form->JTlist, 0), (QStringList{"Alpha2", "Beta2"}));
-        QCOMPARE(ColumnTexts(Form->JTlist, 1), (QStringList{"0.5", "0.6"}));
-        QCOMPARE(ColumnTexts(Form->JTlist, 2), (QStringList{"Alpha", "Beta"}));
-        QCOMPARE(ColumnTexts(Form->JTlist, 3), (QStringList{"Caldari State", ""}));
-        QCOMPARE(ColumnTexts(Form->StationList, 0),
+        QCOMPARE(ColumnTexts(Form->Controls().JTlist, 0), (QStringList{"Alpha2", "Beta2"}));
+        QCOMPARE(ColumnTexts(Form->Controls().JTlist, 1), (QStringList{"0.5", "0.6"}));
+        QCOMPARE(ColumnTexts(Form->Controls().JTlist, 2), (QStringList{"Alpha", "Beta"}));
+        QCOMPARE(ColumnTexts(Form->Controls().JTlist, 3), (QStringList{"Caldari State", ""}));
+        QCOMPARE(ColumnTexts(Form->Controls().StationList, 0),
                  (QStringList{"Alpha1 I - Plant", "Alpha1 II - Market"}));
-        QCOMPARE(ColumnTexts(Form->StationList, 1), (QStringList{"Alpha Corp", "unknown"}));
-        QCOMPARE(ColumnTexts(Form->StationList, 2), (QStringList{"", "HQ"}));
-        const QTreeWidgetItem* agent = Form->AgentList->topLevelItem(0);
+        QCOMPARE(ColumnTexts(Form->Controls().StationList, 1),
+                 (QStringList{"Alpha Corp", "unknown"}));
+        QCOMPARE(ColumnTexts(Form->Controls().StationList, 2), (QStringList{"", "HQ"}));
+        const QTreeWidgetItem* agent = Form->Controls().AgentList->topLevelItem(0);
         QStringList agentTexts;
         for (int i = 0; i < agent->columnCount(); ++i)
             agentTexts << agent->text(i);
         QCOMPARE(agentTexts, (QStringList{"Agent Smith", "4", "0", "Alpha Corp", "Security",
                                           "Alpha1 I - Plant", "Caldari State"}));
-        QCOMPARE(Form->cbGroups->count(), 2);
-        QCOMPARE(Form->cbGroups->item(0)->text(), QString("Home"));
-        QCOMPARE(Form->cbGroups->item(1)->checkState(), Qt::Checked);
+        QCOMPARE(Form->Controls().cbGroups->count(), 2);
+        QCOMPARE(Form->Controls().cbGroups->item(0)->text(), QString("Home"));
+        QCOMPARE(Form->Controls().cbGroups->item(1)->checkState(), Qt::Checked);
 
         Form->ShowSystem(Sys("Alpha3"));
-        QCOMPARE(Rows(Form->props).last(), QString("exclude=system is blocked"));
-        QCOMPARE(Form->cbGroups->item(0)->checkState(), Qt::Unchecked);
+        QCOMPARE(Rows(Form->Controls().props).last(), QString("exclude=system is blocked"));
+        QCOMPARE(Form->Controls().cbGroups->item(0)->checkState(), Qt::Unchecked);
         Form->ShowSystem(Sys("Beta1"));
-        QVERIFY(Rows(Form->props).contains("security status=-0.3"));
-        QCOMPARE(Rows(Form->props).last(), QString("exclude=avoid system"));
+        QVERIFY(Rows(Form->Controls().props).contains("security status=-0.3"));
+        QCOMPARE(Rows(Form->Controls().props).last(), QString("exclude=avoid system"));
 
         Form->ShowSystem(nullptr);
-        QCOMPARE(Form->CurrentSystem, nullptr);
-        QCOMPARE(Form->props->topLevelItemCount() + Form->JTlist->topLevelItemCount() +
-                     Form->cbGroups->count() + Form->StationList->topLevelItemCount() +
-                     Form->AgentList->topLevelItemCount(),
+        QCOMPARE(Form->ShownSystem(), nullptr);
+        QCOMPARE(Form->Controls().props->topLevelItemCount() +
+                     Form->Controls().JTlist->topLevelItemCount() +
+                     Form->Controls().cbGroups->count() +
+                     Form->Controls().StationList->topLevelItemCount() +
+                     Form->Controls().AgentList->topLevelItemCount(),
                  0);
-        QCOMPARE(TabTexts(Form->PageControl),
+        QCOMPARE(TabTexts(Form->Controls().PageControl),
                  (QStringList{"Jumps", "Groups", "Stations", "Agents"}));
-        QVERIFY(Form->notes->isReadOnly());
+        QVERIFY(Form->Controls().notes->isReadOnly());
     }
 
     void showingTheSameSystemAgainSavesNothing()
     {
         Form->ShowSystem(Sys("Beta2"));
-        Form->notes->setPlainText("camp at the gate");
-        Form->cbGroups->item(0)->setCheckState(Qt::Checked);
+        Form->Controls().notes->setPlainText("camp at the gate");
+        Form->Controls().cbGroups->item(0)->setCheckState(Qt::Checked);
         QCOMPARE(Sys("Beta2")->Note, QString("camp at the gate"));
-        QCOMPARE(TabTexts(Form->PageControl)[1], QString("Groups (1)"));
+        QCOMPARE(TabTexts(Form->Controls().PageControl)[1], QString("Groups (1)"));
 
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList());
         QCOMPARE(StoredGroups(Sys("Beta2")), QList<int>());
-        QCOMPARE(Form->notes->toPlainText(), QString("camp at the gate"));
-        QCOMPARE(Form->cbGroups->item(0)->checkState(), Qt::Checked);
+        QCOMPARE(Form->Controls().notes->toPlainText(), QString("camp at the gate"));
+        QCOMPARE(Form->Controls().cbGroups->item(0)->checkState(), Qt::Checked);
 
         Form->ShowSystem(Sys("Alpha1"));
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"camp at the gate"});
@@ -196,7 +199,7 @@ private Q_SLOTS:
         QCOMPARE(StoredNotes(Sys("Alpha2")).size(), 2);
         const int others = NoteRows() - 2;
         Form->ShowSystem(Sys("Alpha2"));
-        Form->notes->clear();
+        Form->Controls().notes->clear();
         Form->ShowSystem(Sys("Beta1"));
         QCOMPARE(StoredNotes(Sys("Alpha2")), QStringList());
         QCOMPARE(NoteRows(), others);
@@ -231,7 +234,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         const int rows = NoteRows();
         Form->ShowSystem(Sys("Beta1"));
-        Form->notes->setPlainText(typed);
+        Form->Controls().notes->setPlainText(typed);
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(StoredNotes(Sys("Beta1")), QStringList{stored});
         QCOMPARE(NoteRows(), rows + 1);
@@ -244,18 +247,17 @@ private Q_SLOTS:
     void groupsRewrittenOnClose()
     {
         Form->ShowSystem(Sys("Beta1"));
-        Form->cbGroups->item(1)->setCheckState(Qt::Checked);
-        Form->cbGroups->item(0)->setCheckState(Qt::Checked);
-        QCOMPARE(Sys("Beta1")->Groups,
-                 (QList<Tgroup*>{G().Universe().GroupByID(0), G().Universe().GroupByID(1)}));
+        Form->Controls().cbGroups->item(1)->setCheckState(Qt::Checked);
+        Form->Controls().cbGroups->item(0)->setCheckState(Qt::Checked);
+        QCOMPARE(Sys("Beta1")->Groups, (QList<Tgroup*>{G().GroupByID(0), G().GroupByID(1)}));
         Form->FormClose();
-        QCOMPARE(Form->CurrentSystem, nullptr);
+        QCOMPARE(Form->ShownSystem(), nullptr);
         QCOMPARE(StoredGroups(Sys("Beta1")), (QList<int>{0, 1}));
 
         // Alpha1's orphan row (group 77) goes when its groups are written anew.
         QCOMPARE(StoredGroups(Sys("Alpha1")), (QList<int>{0, 1, 77}));
         Form->ShowSystem(Sys("Alpha1"));
-        Form->cbGroups->item(0)->setCheckState(Qt::Unchecked);
+        Form->Controls().cbGroups->item(0)->setCheckState(Qt::Unchecked);
         Form->ShowSystem(nullptr);
         QCOMPARE(StoredGroups(Sys("Alpha1")), QList<int>{1});
     }
@@ -273,13 +275,13 @@ private Q_SLOTS:
         // window once; asked again, the next one is shown. The edit is kept
         // and stored by the next save.
         Form->ShowSystem(Sys("Alpha1"));
-        Form->cbGroups->item(0)->setCheckState(Qt::Unchecked);
-        Form->cbGroups->item(0)->setCheckState(Qt::Checked);
+        Form->Controls().cbGroups->item(0)->setCheckState(Qt::Unchecked);
+        Form->Controls().cbGroups->item(0)->setCheckState(Qt::Checked);
         Form->ShowSystem(Sys("Beta2"));
-        QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
+        QCOMPARE(Form->ShownSystem(), Sys("Alpha1"));
         Form->ShowSystem(Sys("Beta2"));
-        QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
-        QVERIFY(App->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
+        QCOMPARE(Form->ShownSystem(), Sys("Beta2"));
+        QVERIFY(Session->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
         QVERIFY(Form->HasUnsavedEdits());
         Exec("DROP TRIGGER refuse");
         Form->ShowSystem(Sys("Alpha1"));
@@ -304,7 +306,7 @@ private Q_SLOTS:
 
         // An edited note writes the note only; the groups stay as stored.
         Form->ShowSystem(Sys("Beta2"));
-        Form->notes->setPlainText("mine");
+        Form->Controls().notes->setPlainText("mine");
         Form->ShowSystem(nullptr);
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"mine"});
         QCOMPARE(StoredGroups(Sys("Beta2")), QList<int>{1});
@@ -316,7 +318,7 @@ private Q_SLOTS:
     {
         Form->show();
         Form->ShowSystem(Sys("Beta2"));
-        Form->notes->setPlainText("written before the kill");
+        Form->Controls().notes->setPlainText("written before the kill");
         Form->hide();
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"written before the kill"});
         QVERIFY(!Form->HasUnsavedEdits());
@@ -329,15 +331,15 @@ private Q_SLOTS:
     {
         Form->ShowSystem(Sys("Beta2"));
         Exec("pragma query_only = 1");
-        Form->notes->setPlainText("typed, not saved");
+        Form->Controls().notes->setPlainText("typed, not saved");
         Form->ShowSystem(Sys("Alpha1"));
-        QCOMPARE(Form->CurrentSystem, Sys("Beta2"));
-        QCOMPARE(Form->notes->toPlainText(), QStringLiteral("typed, not saved"));
+        QCOMPARE(Form->ShownSystem(), Sys("Beta2"));
+        QCOMPARE(Form->Controls().notes->toPlainText(), QStringLiteral("typed, not saved"));
         Form->ShowSystem(Sys("Alpha1"));
-        QCOMPARE(Form->CurrentSystem, Sys("Alpha1"));
+        QCOMPARE(Form->ShownSystem(), Sys("Alpha1"));
         QVERIFY(Form->HasUnsavedEdits());
         Form->ShowSystem(Sys("Beta2"));
-        QCOMPARE(Form->notes->toPlainText(), QStringLiteral("typed, not saved"));
+        QCOMPARE(Form->Controls().notes->toPlainText(), QStringLiteral("typed, not saved"));
         // Once the file takes writes again, the kept text is saved.
         Exec("pragma query_only = 0");
         Form->ShowSystem(Sys("Alpha1"));
@@ -347,12 +349,12 @@ private Q_SLOTS:
     void shutDownSavesAndStopsShowing()
     {
         Form->ShowSystem(Sys("Beta2"));
-        Form->notes->setPlainText("last words");
+        Form->Controls().notes->setPlainText("last words");
         Form->ShutDown();
         QCOMPARE(StoredNotes(Sys("Beta2")), QStringList{"last words"});
         Form->ShowSystem(Sys("Alpha1"));
-        QCOMPARE(Form->CurrentSystem, nullptr);
-        QCOMPARE(Form->props->topLevelItemCount(), 0);
+        QCOMPARE(Form->ShownSystem(), nullptr);
+        QCOMPARE(Form->Controls().props->topLevelItemCount(), 0);
     }
 
     void sortAgents_data()
@@ -389,11 +391,11 @@ private Q_SLOTS:
         add("Zed", 10);
         Form->ShowSystem(alpha);
         for (const QString& click : clicks)
-            Form->AgentListColumnClick(HeaderColumn(Form->AgentList, click));
-        QCOMPARE(ColumnTexts(Form->AgentList, 0), names);
+            Form->AgentListColumnClick(HeaderColumn(Form->Controls().AgentList, click));
+        QCOMPARE(ColumnTexts(Form->Controls().AgentList, 0), names);
         // A refill keeps the order.
         Form->ShowSystem(alpha);
-        QCOMPARE(ColumnTexts(Form->AgentList, 0), names);
+        QCOMPARE(ColumnTexts(Form->Controls().AgentList, 0), names);
         Form->ShowSystem(nullptr);
         alpha->Agents.resize(1);
     }
@@ -401,82 +403,86 @@ private Q_SLOTS:
     void sortStationsKeepsSelection()
     {
         TStation* shown = nullptr;
-        Form->OnShowStation = [&](TStation* s) { shown = s; };
+        QObject::connect(Form.get(), &TSystemProps::ShowStationRequested,
+                         [&](TStation* s) { shown = s; });
         Form->ShowSystem(Sys("Alpha1"));
-        Form->StationList->topLevelItem(1)->setSelected(true);
+        Form->Controls().StationList->topLevelItem(1)->setSelected(true);
         QCOMPARE(shown->Name, QString("Alpha1 II - Market"));
         shown = nullptr;
         Form->StationListColumnClick(2); // "Groups": empty texts last
-        QCOMPARE(ColumnTexts(Form->StationList, 2), (QStringList{"HQ", ""}));
+        QCOMPARE(ColumnTexts(Form->Controls().StationList, 2), (QStringList{"HQ", ""}));
         Form->StationListColumnClick(0);
         Form->StationListColumnClick(0);
-        QCOMPARE(ColumnTexts(Form->StationList, 0),
+        QCOMPARE(ColumnTexts(Form->Controls().StationList, 0),
                  (QStringList{"Alpha1 II - Market", "Alpha1 I - Plant"}));
         QCOMPARE(shown, nullptr); // sorting is no selection
-        QCOMPARE(RowRecord<TStation>(Form->StationList->selectedItems().value(0))->Name,
+        QCOMPARE(RowRecord<TStation>(Form->Controls().StationList->selectedItems().value(0))->Name,
                  QString("Alpha1 II - Market"));
     }
 
     void menus()
     {
         Form->PopupMenu1Popup();
-        Form->MenuItem3->trigger(); // nothing shown: nothing happens
+        Form->Controls().MenuItem3->trigger(); // nothing shown: nothing happens
         QCOMPARE(Planner.Calls, QStringList());
 
         TAgent* agentShown = nullptr;
         QList<TCorporation*> corporations;
         QList<TFaction*> factions;
-        Form->OnShowAgent = [&](TAgent* a) { agentShown = a; };
+        QObject::connect(Form.get(), &TSystemProps::ShowAgentRequested,
+                         [&](TAgent* a) { agentShown = a; });
         Form->ShowSystem(Sys("Alpha1"));
         Form->PopupMenu3Popup();
-        QVERIFY(!Form->BrowseTo->menuAction()->isVisible());
-        Form->OnCorporationPage = [&](TCorporation* c) { corporations << c; };
-        Form->OnFactionPage = [&](TFaction* f) { factions << f; };
+        QVERIFY(!Form->Controls().BrowseTo->menuAction()->isVisible());
+        QObject::connect(Form.get(), &TSystemProps::CorporationPageRequested,
+                         [&](TCorporation* c) { corporations << c; });
+        QObject::connect(Form.get(), &TSystemProps::FactionPageRequested,
+                         [&](TFaction* f) { factions << f; });
         Form->PopupMenu3Popup();
-        QVERIFY(Form->BrowseTo->menuAction()->isVisible());
-        Form->CorporationInformation1->trigger(); // no row selected
+        QVERIFY(Form->Controls().BrowseTo->menuAction()->isVisible());
+        Form->Controls().CorporationInformation1->trigger(); // no row selected
         QCOMPARE(corporations.size(), 0);
-        Form->AgentList->topLevelItem(0)->setSelected(true);
+        Form->Controls().AgentList->topLevelItem(0)->setSelected(true);
         QCOMPARE(agentShown->Name, QString("Agent Smith"));
-        Form->CorporationInformation1->trigger();
-        Form->FactionInformation1->trigger();
+        Form->Controls().CorporationInformation1->trigger();
+        Form->Controls().FactionInformation1->trigger();
         QCOMPARE(corporations.value(0)->Name, QString("Alpha Corp"));
         QCOMPARE(factions.value(0)->Name, QString("Caldari State"));
 
         Form->PopupMenu1Popup();
-        QVERIFY(Form->AddtoRoutePlanner1->isVisible());
-        Form->AddtoRoutePlanner1->trigger();
-        Form->MenuItem3->trigger();
-        Form->JTlist->topLevelItem(1)->setSelected(true);
-        Form->AddtoExcludelist2->trigger();
+        QVERIFY(Form->Controls().AddtoRoutePlanner1->isVisible());
+        Form->Controls().AddtoRoutePlanner1->trigger();
+        Form->Controls().MenuItem3->trigger();
+        Form->Controls().JTlist->topLevelItem(1)->setSelected(true);
+        Form->Controls().AddtoExcludelist2->trigger();
         QCOMPARE(Planner.Calls,
                  (QStringList{"waypoint Alpha1", "exclude Alpha1", "exclude Beta2"}));
 
-        G().View().ResetView();
-        Form->Selectonmap2->trigger();
-        QVERIFY(G().View().ViewRect.Left <= Sys("Beta2")->MapX &&
-                Sys("Beta2")->MapX <= G().View().ViewRect.Right);
-        QVERIFY(G().View().ViewRect.Right - G().View().ViewRect.Left <=
-                TMapView::MaxSystemZoomWidth);
+        G().ResetView();
+        Form->Controls().Selectonmap2->trigger();
+        QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX &&
+                Sys("Beta2")->MapX <= G().ViewRect.Right);
+        QVERIFY(G().ViewRect.Right - G().ViewRect.Left <= TMapView::MaxSystemZoomWidth);
 
-        Form->props->topLevelItem(2)->setSelected(true);
-        Form->Copyvaluetoclipboard1->trigger();
+        Form->Controls().props->topLevelItem(2)->setSelected(true);
+        Form->Controls().Copyvaluetoclipboard1->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("Alpha"));
 
         Form->SetRoutePlanner(nullptr);
         Form->PopupMenu1Popup();
-        QVERIFY(!Form->AddtoRoutePlanner1->isVisible() && !Form->MenuItem3->isVisible());
-        QVERIFY(Form->MenuItem1->isVisible());
+        QVERIFY(!Form->Controls().AddtoRoutePlanner1->isVisible() &&
+                !Form->Controls().MenuItem3->isVisible());
+        QVERIFY(Form->Controls().MenuItem1->isVisible());
     }
 
     void doubleClickedJumpIsShown()
     {
         Form->ShowSystem(Sys("Alpha1"));
-        QTreeWidgetItem* beta = Form->JTlist->topLevelItem(1);
-        Form->JTlist->setCurrentItem(beta);
-        emit Form->JTlist->itemDoubleClicked(beta, 0);
-        QTRY_COMPARE(Form->CurrentSystem, Sys("Beta2"));
-        QCOMPARE(ColumnTexts(Form->JTlist, 0), (QStringList{"Beta1", "Alpha1"}));
+        QTreeWidgetItem* beta = Form->Controls().JTlist->topLevelItem(1);
+        Form->Controls().JTlist->setCurrentItem(beta);
+        emit Form->Controls().JTlist->itemDoubleClicked(beta, 0);
+        QTRY_COMPARE(Form->ShownSystem(), Sys("Beta2"));
+        QCOMPARE(ColumnTexts(Form->Controls().JTlist, 0), (QStringList{"Beta1", "Alpha1"}));
     }
 
     void screenshot()
@@ -488,9 +494,9 @@ private Q_SLOTS:
         const QString dir = ShotsFolder();
         if (dir.isEmpty())
             QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
-        Form->PageControl->setCurrentWidget(Form->tabAgents);
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabAgents);
         QVERIFY(Form->grab().save(dir + "/system-inspector-agents.png"));
-        Form->PageControl->setCurrentWidget(Form->tabJumps);
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabJumps);
         QVERIFY(Form->grab().save(dir + "/system-inspector-jumps.png"));
         qInfo("window pictures in %s", qPrintable(dir));
         Form->ShowSystem(nullptr);

@@ -54,7 +54,8 @@ class TestSystemSearch : public QObject {
     }
     void Check(const QString& GroupName, bool On)
     {
-        const QList<QListWidgetItem*> rows = Form->cbGroups->findItems(GroupName, Qt::MatchExactly);
+        const QList<QListWidgetItem*> rows =
+            Form->Controls().cbGroups->findItems(GroupName, Qt::MatchExactly);
         QCOMPARE(rows.size(), 1);
         rows.first()->setCheckState(On ? Qt::Checked : Qt::Unchecked);
     }
@@ -88,7 +89,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Form.reset();
-        Props->Closing = true; // nothing of the tests' in-memory edits is saved
+        Props->SetGalaxy(nullptr); // nothing of the tests' in-memory edits is saved
         Props.reset();
     }
 
@@ -180,106 +181,109 @@ private Q_SLOTS:
     void nameBoxesEmptyEachOther()
     {
         QCOMPARE(Form->windowTitle(), QString("System Search"));
-        QCOMPARE(Form->searchStatus->text(), QString("no results"));
-        Form->edConst->setText("A-");
-        Form->edSystem->setText("A");
-        QCOMPARE(Form->edConst->text(), QString());
-        QCOMPARE(Form->searchStatus->text(), QString("search returned no results"));
-        Form->edSystem->setText("Al");
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Alpha2", "Alpha3"}));
-        QCOMPARE(Form->searchStatus->text(), QString("search returned 3 results"));
-        Form->edSystem->setText("Alpha2");
-        QCOMPARE(Form->searchStatus->text(), QString("search returned 1 result"));
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("no results"));
+        Form->Controls().edConst->setText("A-");
+        Form->Controls().edSystem->setText("A");
+        QCOMPARE(Form->Controls().edConst->text(), QString());
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("search returned no results"));
+        Form->Controls().edSystem->setText("Al");
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0),
+                 (QStringList{"Alpha1", "Alpha2", "Alpha3"}));
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("search returned 3 results"));
+        Form->Controls().edSystem->setText("Alpha2");
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("search returned 1 result"));
 
-        Form->edRegion->setText("bet");
-        QCOMPARE(Form->edSystem->text(), QString());
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Beta1", "Beta2"}));
-        QCOMPARE(ColumnTexts(Form->SystemList, 1), (QStringList{"-0.3", "0.6"}));
-        QCOMPARE(ColumnTexts(Form->SystemList, 2), (QStringList{"B-One", "B-One"}));
-        QCOMPARE(ColumnTexts(Form->SystemList, 3), (QStringList{"Beta", "Beta"}));
-        QCOMPARE(ColumnTexts(Form->SystemList, 4), (QStringList{"", "Ice belt second line"}));
-        QCOMPARE(Form->searchStatus->text(), QString("search returned 2 results"));
+        Form->Controls().edRegion->setText("bet");
+        QCOMPARE(Form->Controls().edSystem->text(), QString());
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), (QStringList{"Beta1", "Beta2"}));
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 1), (QStringList{"-0.3", "0.6"}));
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 2), (QStringList{"B-One", "B-One"}));
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 3), (QStringList{"Beta", "Beta"}));
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 4),
+                 (QStringList{"", "Ice belt second line"}));
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("search returned 2 results"));
     }
 
     void groupTabSwitchesToMembership()
     {
-        Form->PageControl->setCurrentWidget(Form->tabGroup);
-        QVERIFY(Form->rbAnyGroup->isChecked());
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
-        QCOMPARE(Form->cbGroups->count(), G().Universe().Groups.Count());
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabGroup);
+        QVERIFY(Form->Controls().rbAnyGroup->isChecked());
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
+        QCOMPARE(Form->Controls().cbGroups->count(), G().Groups.Count());
 
         Check("Ore", true);
-        QVERIFY(Form->rbGroupMember->isChecked());
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+        QVERIFY(Form->Controls().rbGroupMember->isChecked());
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), QStringList{"Alpha1"});
         Check("Home", true);
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
-        Form->rbAnyGroup->click();
-        Form->cbAndOr->setCurrentText("AND");
-        QVERIFY(Form->rbGroupMember->isChecked());
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
+        Form->Controls().rbAnyGroup->click();
+        Form->Controls().cbAndOr->setCurrentText("AND");
+        QVERIFY(Form->Controls().rbGroupMember->isChecked());
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), QStringList{"Alpha1"});
 
         // A refill after the model's groups were reloaded keeps the checks.
         Form->FillGroups();
         QCOMPARE(Form->Criteria().CheckedGroups.size(), 2);
         Check("Home", false);
         Check("Ore", false);
-        QCOMPARE(Form->searchStatus->text(), QString("search returned no results"));
+        QCOMPARE(Form->Controls().searchStatus->text(), QString("search returned no results"));
     }
 
     void noteTextSwitchesToContaining()
     {
-        Form->PageControl->setCurrentWidget(Form->tabNotes);
-        QCOMPARE(Form->SystemList->topLevelItemCount(), 3);
-        Form->edNote->setText("ice");
-        QVERIFY(Form->rbNoteText->isChecked());
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), (QStringList{"Alpha3", "Beta2"}));
-        Form->rbAllNotes->click();
-        QCOMPARE(Form->SystemList->topLevelItemCount(), 3);
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabNotes);
+        QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 3);
+        Form->Controls().edNote->setText("ice");
+        QVERIFY(Form->Controls().rbNoteText->isChecked());
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), (QStringList{"Alpha3", "Beta2"}));
+        Form->Controls().rbAllNotes->click();
+        QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 3);
     }
 
     void selectingARowShowsItsSystem()
     {
-        Form->edSystem->setText("Beta");
-        Form->SystemList->topLevelItem(1)->setSelected(true);
-        QCOMPARE(Props->CurrentSystem, Sys("Beta2"));
+        Form->Controls().edSystem->setText("Beta");
+        Form->Controls().SystemList->topLevelItem(1)->setSelected(true);
+        QCOMPARE(Props->ShownSystem(), Sys("Beta2"));
     }
 
     void popupMenu()
     {
-        Form->edSystem->setText("Alpha");
+        Form->Controls().edSystem->setText("Alpha");
         Form->PopupMenu1Popup();
-        QCOMPARE(G().Input().SelectedSystem, nullptr);
-        QVERIFY(!Form->SetAsStart->isVisible() && !Form->SetAsFinish->isVisible() &&
-                !Form->AddAsWaypoint->isVisible());
-        QVERIFY(Form->SelectOnMap->isVisible());
+        QCOMPARE(G().SelectedSystem, nullptr);
+        QVERIFY(!Form->Controls().SetAsStart->isVisible() &&
+                !Form->Controls().SetAsFinish->isVisible() &&
+                !Form->Controls().AddAsWaypoint->isVisible());
+        QVERIFY(Form->Controls().SelectOnMap->isVisible());
 
-        Form->SystemList->topLevelItem(1)->setSelected(true);
+        Form->Controls().SystemList->topLevelItem(1)->setSelected(true);
         Form->PopupMenu1Popup();
-        QCOMPARE(G().Input().SelectedSystem, Sys("Alpha2"));
-        QVERIFY(Form->SetAsStart->isVisible());
-        QCOMPARE(Form->SetAsStart->text(), QString("set Alpha2 as route start"));
-        QCOMPARE(Form->SetAsFinish->text(), QString("set Alpha2 as route finish"));
-        QCOMPARE(Form->AddAsWaypoint->text(), QString("add Alpha2 as route waypoint"));
-        QCOMPARE(Form->SelectOnMap->text(), QString("Select on map"));
-        Form->SetAsStart->trigger();
-        Form->SetAsFinish->trigger();
-        Form->AddAsWaypoint->trigger();
+        QCOMPARE(G().SelectedSystem, Sys("Alpha2"));
+        QVERIFY(Form->Controls().SetAsStart->isVisible());
+        QCOMPARE(Form->Controls().SetAsStart->text(), QString("set Alpha2 as route start"));
+        QCOMPARE(Form->Controls().SetAsFinish->text(), QString("set Alpha2 as route finish"));
+        QCOMPARE(Form->Controls().AddAsWaypoint->text(), QString("add Alpha2 as route waypoint"));
+        QCOMPARE(Form->Controls().SelectOnMap->text(), QString("Select on map"));
+        Form->Controls().SetAsStart->trigger();
+        Form->Controls().SetAsFinish->trigger();
+        Form->Controls().AddAsWaypoint->trigger();
         QCOMPARE(Planner.Calls, (QStringList{"start Alpha2", "finish Alpha2", "waypoint Alpha2"}));
 
         Form->SetRoutePlanner(nullptr);
         Form->PopupMenu1Popup();
-        QVERIFY(!Form->SetAsStart->isVisible());
+        QVERIFY(!Form->Controls().SetAsStart->isVisible());
     }
 
     void selectOnMap()
     {
-        Form->edSystem->setText("Beta1");
-        const int selections = App->Host().Selected.size();
+        Form->Controls().edSystem->setText("Beta1");
+        const int selections = Session->Host().Selected.size();
         Form->SelectOnMapClick(); // no row selected: nothing
         QCOMPARE(App->Host().Selected.size(), selections);
 
-        Form->SystemList->topLevelItem(0)->setSelected(true);
-        G().View().ResetView();
+        Form->Controls().SystemList->topLevelItem(0)->setSelected(true);
+        G().ResetView();
         Form->SystemListDblClick();
         QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
         QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
@@ -294,17 +298,17 @@ private Q_SLOTS:
         // the map, as a double-click on it would.
         Form->show();
         Form->FocusSearchBox();
-        QCOMPARE(Form->PageControl->currentWidget(), Form->tabSystem);
-        QTest::keyClicks(Form->edRegion, "beta");
-        QTest::keyClick(Form->edRegion, Qt::Key_Return);
-        QCOMPARE(Form->SystemList->topLevelItemCount(), 2);
-        QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
-        QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
+        QCOMPARE(Form->Controls().PageControl->currentWidget(), Form->Controls().tabSystem);
+        QTest::keyClicks(Form->Controls().edRegion, "beta");
+        QTest::keyClick(Form->Controls().edRegion, Qt::Key_Return);
+        QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 2);
+        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
+        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
 
         // Enter in the list: the selected row.
-        Form->SystemList->setCurrentItem(Form->SystemList->topLevelItem(1));
-        QTest::keyClick(Form->SystemList, Qt::Key_Enter);
-        QCOMPARE(G().Input().SelectedSystem, Sys("Beta2"));
+        Form->Controls().SystemList->setCurrentItem(Form->Controls().SystemList->topLevelItem(1));
+        QTest::keyClick(Form->Controls().SystemList, Qt::Key_Enter);
+        QCOMPARE(G().SelectedSystem, Sys("Beta2"));
     }
 
     void headerClickSorts_data()
@@ -328,36 +332,37 @@ private Q_SLOTS:
         QFETCH(int, clicks);
         QFETCH(QStringList, order);
         Form->show();
-        QHeaderView* header = Form->SystemList->header();
+        QHeaderView* header = Form->Controls().SystemList->header();
         for (int i = 0; i < clicks; ++i)
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(column) + 5, 5));
-        Form->edConst->setText("ne"); // A-One and B-One; a new search keeps the order chosen
+        Form->Controls().edConst->setText(
+            "ne"); // A-One and B-One; a new search keeps the order chosen
         QStringList names;
-        for (int i = 0; i < Form->SystemList->topLevelItemCount(); ++i)
-            names << Form->SystemList->topLevelItem(i)->text(0);
+        for (int i = 0; i < Form->Controls().SystemList->topLevelItemCount(); ++i)
+            names << Form->Controls().SystemList->topLevelItem(i)->text(0);
         QCOMPARE(names, order);
     }
 
     // Last but one: the reload drops the in-memory edits of initTestCase.
     void groupsFollowAReload()
     {
-        Form->PageControl->setCurrentWidget(Form->tabGroup);
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabGroup);
         Check("Ore", true);
         {
             TQuery q(App->Custom(), "insert into groups values (5, 'Moons', '')");
             q.Execute();
         }
         G().Reload();
-        QCOMPARE(Form->cbGroups->count(), 0); // nothing points at freed records
-        QCOMPARE(Form->SystemList->topLevelItemCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
-        QCOMPARE(Form->cbGroups->count(), G().Universe().Groups.Count());
-        QCOMPARE(Form->cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
+        QCOMPARE(Form->Controls().cbGroups->count(), 0); // nothing points at freed records
+        QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
+        QCOMPARE(Form->Controls().cbGroups->count(), G().Groups.Count());
+        QCOMPARE(Form->Controls().cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
         // The tick survives, on the record read anew.
         QCOMPARE(Form->Criteria().CheckedGroups, QList<const Tgroup*>{Group("Ore")});
-        Form->rbGroupMember->click();
-        QCOMPARE(ColumnTexts(Form->SystemList, 0), QStringList{"Alpha1"});
+        Form->Controls().rbGroupMember->click();
+        QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), QStringList{"Alpha1"});
         Check("Ore", false);
     }
 
@@ -366,14 +371,14 @@ private Q_SLOTS:
         Form->resize(560, 380);
         Form->show();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        Form->edSystem->setText("a");
-        Form->edRegion->setText("al");
+        Form->Controls().edSystem->setText("a");
+        Form->Controls().edRegion->setText("al");
         const QString dir = ShotsFolder();
         if (dir.isEmpty())
             QSKIP("set CORVANE_SHOTS to a folder to save window pictures");
         const QString path = QDir(dir).filePath("system-search.png");
         QVERIFY(Form->grab().save(path));
-        Form->PageControl->setCurrentWidget(Form->tabGroup);
+        Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabGroup);
         Check("Home", true);
         QVERIFY(Form->grab().save(QFileInfo(path).path() + "/system-search-groups.png"));
         qInfo("window pictures in %s", qPrintable(QFileInfo(path).path()));

@@ -106,8 +106,9 @@ void TestWindowPlaces::RestartRestoresEveryPlace()
     {
         auto form = Start();
         if (!mdi)
-            form->acWindowFloat->trigger();
-        const QList<QWidget*> windows{form->MapForm, form->SystemProps, form->RouteForm};
+            form->Controls().acWindowFloat->trigger();
+        const QList<QWidget*> windows{form->Controls().MapForm, form->Controls().SystemProps,
+                                      form->Controls().RouteForm};
         for (int i = 0; i < windows.size(); ++i)
             Frame(windows[i])->setGeometry(places[i]);
         for (QWidget* w : windows)
@@ -116,8 +117,9 @@ void TestWindowPlaces::RestartRestoresEveryPlace()
     }
     {
         auto form = Start();
-        QCOMPARE(form->Placement().MDIStyle(), mdi);
-        const QList<QWidget*> windows{form->MapForm, form->SystemProps, form->RouteForm};
+        QCOMPARE(form->InMdiStyle(), mdi);
+        const QList<QWidget*> windows{form->Controls().MapForm, form->Controls().SystemProps,
+                                      form->Controls().RouteForm};
         for (int i = 0; i < windows.size(); ++i) {
             QVERIFY(Frame(windows[i])->isVisible());
             QCOMPARE(RectText(Frame(windows[i])->geometry()), RectText(before[i]));
@@ -155,12 +157,12 @@ void TestWindowPlaces::DamagedLayoutGivesTheDefault()
     TMessages messages;
     {
         auto form = Start();
-        QVERIFY(form->Placement().MDIStyle());
+        QVERIFY(form->InMdiStyle());
         QVERIFY(form->isMaximized());
-        const TDefaultLayout l = ComputeDefaultLayout(form->MdiArea->viewport()->rect());
-        QCOMPARE(RectText(Outer(form->MapForm)), RectText(l.Map));
-        QCOMPARE(RectText(Outer(form->RouteForm)), RectText(l.RoutePlanner));
-        QVERIFY(form->acWindowRoute->isChecked());
+        const TDefaultLayout l = ComputeDefaultLayout(form->Controls().MdiArea->viewport()->rect());
+        QCOMPARE(RectText(Outer(form->Controls().MapForm)), RectText(l.Map));
+        QCOMPARE(RectText(Outer(form->Controls().RouteForm)), RectText(l.RoutePlanner));
+        QVERIFY(form->Controls().acWindowRoute->isChecked());
         form->close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -192,14 +194,15 @@ void TestWindowPlaces::DefaultLayoutFitsTheScreen()
     const QRect work = ScreenOfSize(width)->availableGeometry();
     QCOMPARE(form->screen(), ScreenOfSize(width));
     if (!mdi)
-        form->acWindowFloat->trigger();
-    QTRY_VERIFY(form->RouteForm->isVisible());
+        form->Controls().acWindowFloat->trigger();
+    QTRY_VERIFY(form->Controls().RouteForm->isVisible());
 
     // Every window on the screen with its title bar; the tool windows inside
     // the MDI area, or below the strip without covering it or each other.
     QVERIFY2(work.contains(form->frameGeometry()), qPrintable(RectText(form->frameGeometry())));
-    const QList<QWidget*> windows{form->MapForm, form->SystemProps, form->RouteForm};
-    const QRect area = mdi ? form->MdiArea->viewport()->rect() : work;
+    const QList<QWidget*> windows{form->Controls().MapForm, form->Controls().SystemProps,
+                                  form->Controls().RouteForm};
+    const QRect area = mdi ? form->Controls().MdiArea->viewport()->rect() : work;
     for (QWidget* w : windows)
         QVERIFY2(area.contains(Outer(w)), qPrintable(w->objectName() + ' ' + RectText(Outer(w))));
     if (!mdi) {
@@ -209,19 +212,19 @@ void TestWindowPlaces::DefaultLayoutFitsTheScreen()
                 QVERIFY(w == other || !Outer(w).intersects(Outer(other)));
         }
         // A window of its own opens with its title bar on the screen too.
-        form->acShowRegions->trigger();
-        QVERIFY(work.contains(form->ShowRegionForm->frameGeometry()));
+        form->Controls().acShowRegions->trigger();
+        QVERIFY(work.contains(form->Controls().ShowRegionForm->frameGeometry()));
     }
 
     // The map gets the largest share of the area.
     const auto share = [&](QWidget* w) { return qint64(w->width()) * w->height(); };
-    QVERIFY(share(form->MapForm) * 2 >= qint64(area.width()) * area.height() * 0.8);
-    for (QWidget* w :
-         {static_cast<QWidget*>(form->SystemProps), static_cast<QWidget*>(form->RouteForm)})
-        QVERIFY(share(form->MapForm) > share(w));
+    QVERIFY(share(form->Controls().MapForm) * 2 >= qint64(area.width()) * area.height() * 0.8);
+    for (QWidget* w : {static_cast<QWidget*>(form->Controls().SystemProps),
+                       static_cast<QWidget*>(form->Controls().RouteForm)})
+        QVERIFY(share(form->Controls().MapForm) > share(w));
 
     // A 20-jump route (21 systems) is listed whole in the route list.
-    QTreeWidget* list = form->RouteForm->routelist;
+    QTreeWidget* list = form->Controls().RouteForm->Controls().routelist;
     for (int i = 0; i < 21; ++i)
         list->addTopLevelItem(
             new QTreeWidgetItem(QStringList{QStringLiteral("System %1").arg(i), "0.5"}));

@@ -97,8 +97,7 @@ void TCIRSform::FillStartList()
 {
     Entries.clear();
     cbCharacter->clear();
-    Entries << TStartEntry{TStartEntry::SelectedSystem, CurrentSystem ? CurrentSystem() : nullptr,
-                           nullptr};
+    Entries << TStartEntry{TStartEntry::SelectedSystem, Selected, nullptr};
     cbCharacter->addItem(QStringLiteral("selected system"));
     if (Galaxy) {
         for (const auto& line : Galaxy->Universe().CharacterLocations()) {
@@ -113,7 +112,7 @@ void TCIRSform::FillStartList()
 TSystem* TCIRSform::EntrySystem(const TStartEntry& Entry) const
 {
     switch (Entry.Kind) {
-    case TStartEntry::SelectedSystem: return CurrentSystem ? CurrentSystem() : nullptr;
+    case TStartEntry::SelectedSystem: return Selected;
     case TStartEntry::Character: return Entry.CharacterValue->System;
     case TStartEntry::System: return Entry.SystemValue;
     }
@@ -186,8 +185,8 @@ void TCIRSform::stationListSelect()
     QTreeWidgetItem* row = stationList->currentItem();
     if (!row || !row->isSelected())
         row = selected.value(0);
-    if (TStation* station = RowObject<TStation>(row); station && OnShowStation)
-        OnShowStation(station);
+    if (TStation* station = RowObject<TStation>(row))
+        Q_EMIT ShowStationRequested(station);
 }
 
 void TCIRSform::stationListColumnClick(int Column)
@@ -254,8 +253,7 @@ void TCIRSform::PlanRound()
         plan.Add(s->Name, TRouteSystem{s, rkWaypoint, false});
     }
     plan.Add(start->Name, TRouteSystem{start, rkFinish, true});
-    if (OnPlanRound)
-        OnPlanRound(plan);
+    Q_EMIT PlanRoundRequested(plan);
     InfoDialog(
         QStringLiteral("the raw route has been loaded into the planner; please use the route "
                        "optimizer to calculate the optimal route"));

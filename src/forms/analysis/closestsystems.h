@@ -9,8 +9,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,18 +18,34 @@ class TGalaxy;
 class TStation;
 class TSystem;
 
-class TCIRSform : public QWidget {
+// The controls of TCIRSform, for the window itself, its tests and the
+// main window's key map; read through TCIRSform::Controls().
+struct TCIRSformControls {
+    QLabel* lblCharacter;
+    QComboBox* cbCharacter;
+    QCheckBox* cbMarket;
+    QPushButton* btnSearch;
+    QPushButton* btnPlanRoute;
+    QTreeWidget* stationList;
+    QPushButton* btnOK;
+};
+
+class TCIRSform : public QWidget, private TCIRSformControls {
     Q_OBJECT
 public:
+    const TCIRSformControls& Controls() const { return *this; }
     explicit TCIRSform(QWidget* Parent = nullptr);
 
-    void SetGalaxy(TGalaxy* Model) { Galaxy = Model; }
+    void SetGalaxy(TGalaxy* Model)
+    {
+        Galaxy = Model;
+        Selected = nullptr;
+    }
 
-    // --- hooks the main window sets (each may stay empty) ---
-    // The system selected on the map, else the system inspector's.
-    std::function<TSystem*()> CurrentSystem;
-    std::function<void(TStation*)> OnShowStation;   // the station inspector shows it
-    std::function<void(const TRoute&)> OnPlanRound; // the plan goes into the planner
+    // The "selected system" start entry: the system selected on the map,
+    // else the system inspector's; the main window keeps it current.
+    void SetSelectedSystem(TSystem* System) { Selected = System; }
+    TSystem* SelectedSystem() const { return Selected; }
 
     // Fills stationList from Start's view; the chosen start stays as it is.
     void SearchFrom(TSystem* Start);
@@ -43,24 +57,20 @@ public:
     // Rebuilds the start list (the window does it whenever it is shown).
     void FillStartList();
 
-    QLabel* lblCharacter;
-    QComboBox* cbCharacter;
-    QCheckBox* cbMarket;
-    QPushButton* btnSearch;
-    QPushButton* btnPlanRoute;
-    QTreeWidget* stationList;
-    QPushButton* btnOK;
-    TReportSort Sort;
-
     void btnSearchClick();
     void btnPlanRouteClick();
     void stationListSelect();
     void stationListColumnClick(int Column);
 
+Q_SIGNALS:
+    void ShowStationRequested(TStation* Station); // a row was chosen
+    void PlanRoundRequested(const TRoute& Plan);  // the round trip, for the planner
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort Sort;
     // A start entry: the selected system, a character (both resolved when
     // used), or a system.
     struct TStartEntry {
@@ -72,5 +82,6 @@ private:
     TSystem* EntrySystem(const TStartEntry& Entry) const;
     void ApplySort();
     TGalaxy* Galaxy = nullptr;
+    TSystem* Selected = nullptr;
     QList<TStartEntry> Entries;
 };

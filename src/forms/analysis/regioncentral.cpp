@@ -387,14 +387,13 @@ void TRegionCentralForm::regionListSelect()
     if (!central)
         return;
     ShowJumpDistribution(central);
-    if (OnShowSystem)
-        OnShowSystem(central);
+    Q_EMIT ShowSystemRequested(central);
 }
 
 void TRegionCentralForm::jumpListSelect()
 {
-    if (TSystem* s = SelectedJumpSystem(); s && OnShowSystem)
-        OnShowSystem(s);
+    if (TSystem* s = SelectedJumpSystem())
+        Q_EMIT ShowSystemRequested(s);
 }
 
 void TRegionCentralForm::cbOnlyMarketsClick()
@@ -449,32 +448,32 @@ void TRegionCentralForm::SortJumps()
 
 void TRegionCentralForm::regionSelectOnMapClick()
 {
-    if (TSystem* s = SelectedCentral(); s && OnZoomToSystem)
-        OnZoomToSystem(s);
+    if (TSystem* s = SelectedCentral())
+        Q_EMIT ZoomToSystemRequested(s);
 }
 
 void TRegionCentralForm::regionAddToRouteClick()
 {
-    if (TSystem* s = SelectedCentral(); s && OnAddWaypoint)
-        OnAddWaypoint(s);
+    if (TSystem* s = SelectedCentral())
+        Q_EMIT AddWaypointRequested(s);
 }
 
 void TRegionCentralForm::regionAnalyzeClick()
 {
-    if (TSystem* s = SelectedCentral(); s && OnAnalyzeInCIRS)
-        OnAnalyzeInCIRS(s);
+    if (TSystem* s = SelectedCentral())
+        Q_EMIT AnalyzeInCIRSRequested(s);
 }
 
 void TRegionCentralForm::jumpSelectOnMapClick()
 {
-    if (TSystem* s = SelectedJumpSystem(); s && OnZoomToSystem)
-        OnZoomToSystem(s);
+    if (TSystem* s = SelectedJumpSystem())
+        Q_EMIT ZoomToSystemRequested(s);
 }
 
 void TRegionCentralForm::jumpAddToRouteClick()
 {
-    if (TSystem* s = SelectedJumpSystem(); s && OnAddWaypoint)
-        OnAddWaypoint(s);
+    if (TSystem* s = SelectedJumpSystem())
+        Q_EMIT AddWaypointRequested(s);
 }
 
 void TRegionCentralForm::btnRecalculateClick()
@@ -588,12 +587,10 @@ void TRegionCentralForm::UseNewData(const QByteArray& Text)
     QSaveFile file(DataPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(Text) < 0 || !file.commit()) {
         error = QStringLiteral("%1 not written: %2").arg(DataPath, file.errorString());
-        if (OnDataReloaded)
-            OnDataReloaded(error, {});
+        Q_EMIT DataReloaded(error, {});
         return;
     }
     QStringList notes;
     Galaxy->ReloadRegionCentral(DataPath, &error, &notes);
-    if (OnDataReloaded)
-        OnDataReloaded(error, notes);
+    Q_EMIT DataReloaded(error, notes);
 }

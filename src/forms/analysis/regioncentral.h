@@ -27,42 +27,9 @@ class QPushButton;
 class TGalaxy;
 class TSystem;
 
-class TRegionCentralForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TRegionCentralForm(QWidget* Parent = nullptr);
-    ~TRegionCentralForm() override;
-
-    // Cancels a running recalculation of the previous model and waits for it.
-    void SetGalaxy(TGalaxy* Model);
-
-    // --- hooks the main window sets (each may stay empty) ---
-    std::function<void(TSystem*)> OnShowSystem;   // the system inspector shows it
-    std::function<void(TSystem*)> OnZoomToSystem; // the map zooms to it
-    std::function<void(TSystem*)> OnAddWaypoint;  // the route planner adds it
-    std::function<void(TSystem*)> OnAnalyzeInCIRS;
-    // A finished recalculation wrote OutputPath; true when the player
-    // wants the new figures now (they are then copied to DataPath and read).
-    std::function<bool(const QString& OutputPath)> AskUseNewData;
-    // The histograms were read again from DataPath (Error empty) or not.
-    std::function<void(const QString& Error, const QStringList& Notes)> OnDataReloaded;
-
-    // Where a recalculation writes (the program folder's regionCentral.xml)
-    // and where start-up reads (data/regionCentral.xml).
-    QString OutputPath;
-    QString DataPath;
-
-    void ShowCentralSystems();
-    void ShowJumpDistribution(TSystem* Central);
-    bool Recalculating() const { return Job && Job->Running(); }
-    // Cancels a running recalculation without asking and waits until it
-    // has stopped (the program closes).
-    void CancelQuietly();
-    // The running or last recalculation; null without a model.
-    TRegionCentralJob* Recalculation() const { return Job.get(); }
-    TCentralFormula Formula() const;
-
-    // --- controls ---
+// The controls of TRegionCentralForm, for the window itself, its tests and the
+// main window's key map; read through TRegionCentralForm::Controls().
+struct TRegionCentralFormControls {
     QCheckBox* cbMarketsOnly;
     QLabel* lblFormula;
     QComboBox* cbFormula;
@@ -80,7 +47,42 @@ public:
     QChart* chart;
     QMenu* regionMenu;
     QMenu* jumpMenu;
-    TReportSort RegionSort, JumpSort;
+};
+
+class TRegionCentralForm : public QWidget, private TRegionCentralFormControls {
+    Q_OBJECT
+public:
+    const TRegionCentralFormControls& Controls() const { return *this; }
+    explicit TRegionCentralForm(QWidget* Parent = nullptr);
+    ~TRegionCentralForm() override;
+
+    // Cancels a running recalculation of the previous model and waits for it.
+    void SetGalaxy(TGalaxy* Model);
+
+    // A finished recalculation wrote OutputPath; true when the player
+    // wants the new figures now (they are then copied to DataPath and read).
+    // A message box; tests replace it.
+    std::function<bool(const QString& OutputPath)> AskUseNewData;
+
+    // Where a recalculation writes (the program folder's regionCentral.xml)
+    // and where start-up reads (data/regionCentral.xml).
+    void SetDataFiles(const QString& Output, const QString& Data)
+    {
+        OutputPath = Output;
+        DataPath = Data;
+    }
+    const QString& OutputFile() const { return OutputPath; }
+    const QString& DataFile() const { return DataPath; }
+
+    void ShowCentralSystems();
+    void ShowJumpDistribution(TSystem* Central);
+    bool Recalculating() const { return Job && Job->Running(); }
+    // Cancels a running recalculation without asking and waits until it
+    // has stopped (the program closes).
+    void CancelQuietly();
+    // The running or last recalculation; null without a model.
+    TRegionCentralJob* Recalculation() const { return Job.get(); }
+    TCentralFormula Formula() const;
 
     // The chart's bars, left to right (jump counts 1, 2, ...).
     QList<qreal> ChartValues() const;
@@ -98,6 +100,12 @@ public:
     void jumpAddToRouteClick();
 
 Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System);    // the system inspector shows it
+    void ZoomToSystemRequested(TSystem* System);  // the map zooms to it
+    void AddWaypointRequested(TSystem* System);   // the route planner adds it
+    void AnalyzeInCIRSRequested(TSystem* System); // the inter-region window starts from it
+    // The histograms were read again from DataPath (Error empty) or not.
+    void DataReloaded(const QString& Error, const QStringList& Notes);
     // A recalculation ended, finished or not, and the window shows the
     // figures in use again.
     void RecalculationEnded();
@@ -106,6 +114,9 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    QString OutputPath;
+    QString DataPath;
+    TReportSort RegionSort, JumpSort;
     void RunRecalculation();
     void RecalculationFinished(bool Complete, const QString& Error);
     void ShowProgress(const TRecalcProgress& Progress);

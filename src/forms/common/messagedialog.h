@@ -18,9 +18,22 @@ enum TDialogButtons : int { dbYes = 1, dbNo = 2, dbOK = 4 };
 // The button that closed the dialog; Cancel when it was closed otherwise.
 enum class TDialogResult { OK, Yes, No, Cancel };
 
-class TDialogForm : public QDialog {
+// The controls of TDialogForm, for the window itself, its tests and the
+// main window's key map; read through TDialogForm::Controls().
+struct TDialogFormControls {
+    QFrame* Panel1;
+    QLabel* Image1;
+    QLabel* hdrlabel;
+    QLabel* linkLabel;
+    QPushButton* btnYes;
+    QPushButton* btnOK;
+    QPushButton* btnNo;
+};
+
+class TDialogForm : public QDialog, private TDialogFormControls {
     Q_OBJECT
 public:
+    const TDialogFormControls& Controls() const { return *this; }
     explicit TDialogForm(QWidget* Parent = nullptr);
 
     // Fills the dialog as ShowMessageDialog does, without running it:
@@ -38,14 +51,6 @@ public:
     TDialogResult Result() const { return Pressed; }
     // The kept link address.
     const QString& LinkAddress() const { return Link; }
-
-    QFrame* Panel1;
-    QLabel* Image1;
-    QLabel* hdrlabel;
-    QLabel* linkLabel;
-    QPushButton* btnYes;
-    QPushButton* btnOK;
-    QPushButton* btnNo;
 
     void btnYesClick();
     void btnOKClick();

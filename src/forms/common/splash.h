@@ -7,16 +7,21 @@
 class QLabel;
 class QTimer;
 
-class TSplashForm : public QWidget {
-    Q_OBJECT
-public:
-    // Starting answers whether the program is still starting (may be empty:
-    // the window then closes on the first tick).
-    explicit TSplashForm(std::function<bool()> Starting, QWidget* Parent = nullptr);
-
+// The controls of TSplashForm, for the window itself, its tests and the
+// main window's key map; read through TSplashForm::Controls().
+struct TSplashFormControls {
     QLabel* Image1;
     QLabel* versionLabel;
     QTimer* Timer1;
+};
+
+class TSplashForm : public QWidget, private TSplashFormControls {
+    Q_OBJECT
+public:
+    const TSplashFormControls& Controls() const { return *this; }
+    // Starting answers whether the program is still starting (may be empty:
+    // the window then closes on the first tick).
+    explicit TSplashForm(std::function<bool()> Starting, QWidget* Parent = nullptr);
 
     void Timer1Timer();
     void Image1Click();

@@ -75,12 +75,12 @@ TAgentPropsForm::TAgentPropsForm(QWidget* Parent) : QWidget(Parent)
     QMenu* browse = PopupMenu1->addMenu(QStringLiteral("Browse To"));
     CorporationInformation1 =
         browse->addAction(QStringLiteral("Corporation Information"), this, [this] {
-            if (CurrentAgent && OnCorporationPage)
-                OnCorporationPage(CurrentAgent->Corporation);
+            if (CurrentAgent)
+                Q_EMIT CorporationPageRequested(CurrentAgent->Corporation);
         });
     FactionInformation1 = browse->addAction(QStringLiteral("Faction Information"), this, [this] {
-        if (CurrentAgent && OnFactionPage)
-            OnFactionPage(CurrentAgent->GetFaction());
+        if (CurrentAgent)
+            Q_EMIT FactionPageRequested(CurrentAgent->GetFaction());
     });
     connect(Props, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         ShowMark();
@@ -130,11 +130,11 @@ void TAgentPropsForm::ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation
         {"Station", Agent->GetStationName()}};
     for (const auto& row : rows)
         new QTreeWidgetItem(Props, QStringList{row[0], row[1]});
-    if (!KeepSystem && OnShowSystem && Agent->System)
-        OnShowSystem(Agent->System);
-    if (!KeepStation && OnShowStation)
+    if (!KeepSystem && Agent->System)
+        Q_EMIT ShowSystemRequested(Agent->System);
+    if (!KeepStation)
         if (TStation* station = Galaxy->Universe().StationByID(Agent->StationID))
-            OnShowStation(station);
+            Q_EMIT ShowStationRequested(station);
     FillDistanceList(distList, Galaxy, Agent->System);
     Updating = true;
     notes->setPlainText(Agent->Note);
@@ -162,8 +162,7 @@ void TAgentPropsForm::AddToMyAgents(TAgent* Agent)
     Galaxy->SetAgentMine(Agent, true);
     SaveReporting(Agent);
     ShowMark();
-    if (OnMyAgentsChanged)
-        OnMyAgentsChanged();
+    Q_EMIT MyAgentsChanged();
 }
 
 void TAgentPropsForm::ShowMark()

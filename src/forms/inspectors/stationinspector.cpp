@@ -179,8 +179,8 @@ void TStationPropsForm::ShowStation(TStation* Station, bool KeepSystem)
     const bool same = Station == CurrentStation;
     CurrentStation = Station;
     Fill(Station, !same);
-    if (!KeepSystem && OnShowSystem && Station->System)
-        OnShowSystem(Station->System);
+    if (!KeepSystem && Station->System)
+        Q_EMIT ShowSystemRequested(Station->System);
 }
 
 void TStationPropsForm::Refresh()
@@ -271,16 +271,14 @@ void TStationPropsForm::cbOfficeGroupClickCheck()
         Report(QStringLiteral("unable to save the groups of station %1").arg(station->Name), e);
         return;
     }
-    if (OnGroupsChanged)
-        OnGroupsChanged();
+    Q_EMIT GroupsChanged();
 }
 
 void TStationPropsForm::agentListSelectItem()
 {
     const QList<QTreeWidgetItem*> rows = agentList->selectedItems();
-    if (TAgent* agent = rows.isEmpty() ? nullptr : RowObject<TAgent>(rows.first());
-        agent && OnShowAgent)
-        OnShowAgent(agent);
+    if (TAgent* agent = rows.isEmpty() ? nullptr : RowObject<TAgent>(rows.first()))
+        Q_EMIT ShowAgentRequested(agent);
 }
 
 void TStationPropsForm::CopyValuetoClipboard1Click()

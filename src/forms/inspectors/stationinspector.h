@@ -11,8 +11,6 @@
 #include <QHash>
 #include <QWidget>
 
-#include <functional>
-
 class QAction;
 class QListWidget;
 class QMenu;
@@ -32,18 +30,29 @@ class TSystem;
 // -1 without a route or a known system.
 void FillDistanceList(QTreeWidget* List, TGalaxy* Galaxy, TSystem* Target);
 
-class TStationPropsForm : public QWidget {
+// The controls of TStationPropsForm, for the window itself, its tests and the
+// main window's key map; read through TStationPropsForm::Controls().
+struct TStationPropsFormControls {
+    QTreeWidget* props;
+    QTabWidget* PageControl;
+    QTreeWidget* facs;
+    QTreeWidget* agentList;
+    QTreeWidget* distList;
+    QListWidget* cbOfficeGroup;
+    QPlainTextEdit* memoOfficeComment;
+    QMenu* PopupMenu1;
+    QAction* CopyValuetoClipboard1;
+};
+
+class TStationPropsForm : public QWidget, private TStationPropsFormControls {
     Q_OBJECT
 public:
+    const TStationPropsFormControls& Controls() const { return *this; }
     explicit TStationPropsForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    std::function<void(TSystem*)> OnShowSystem; // the system inspector, showing System
-    std::function<void(TAgent*)> OnShowAgent;   // the agent inspector, keeping system and station
-    std::function<void()> OnGroupsChanged;      // a station's groups were stored
 
-    TStation* CurrentStation = nullptr;
-    bool Closing = false;
+    TStation* ShownStation() const { return CurrentStation; }
 
     // Shows Station (null clears the lists, keeping the comment for the
     // next save); the system inspector follows unless KeepSystem.
@@ -59,24 +68,21 @@ public:
     void ShutDown();
     bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
 
-    QTreeWidget* props;
-    QTabWidget* PageControl;
-    QTreeWidget* facs;
-    QTreeWidget* agentList;
-    QTreeWidget* distList;
-    QListWidget* cbOfficeGroup;
-    QPlainTextEdit* memoOfficeComment;
-    QMenu* PopupMenu1;
-    QAction* CopyValuetoClipboard1;
-
     void cbOfficeGroupClickCheck();
     void agentListSelectItem();
     void CopyValuetoClipboard1Click();
+
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System); // the system inspector, showing System
+    void ShowAgentRequested(TAgent* Agent);    // the agent inspector, keeping system and station
+    void GroupsChanged();                      // a station's groups were stored
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
 
 private:
+    TStation* CurrentStation = nullptr;
+    bool Closing = false;
     void Report(const QString& What, const std::exception& Error);
     void Fill(TStation* Station, bool ReadComment);
     TGalaxy* Galaxy = nullptr;
@@ -84,28 +90,9 @@ private:
     QHash<TStation*, QString> Unsaved; // comments edited and not stored yet
 };
 
-class TAgentPropsForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TAgentPropsForm(QWidget* Parent = nullptr);
-
-    void SetGalaxy(TGalaxy* Galaxy);
-    std::function<void(TSystem*)> OnShowSystem;
-    std::function<void(TStation*)> OnShowStation; // the station inspector, keeping the system
-    std::function<void(TCorporation*)> OnCorporationPage;
-    std::function<void(TFaction*)> OnFactionPage;
-    std::function<void()> OnMyAgentsChanged;
-
-    TAgent* CurrentAgent = nullptr;
-    bool Updating = false;
-    bool Closing = false;
-
-    void ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation);
-    // Stores the note and the mark of Agent when edited (throws EUserStoreError).
-    void SaveAgent(TAgent* Agent);
-    void ShutDown();
-    bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
-
+// The controls of TAgentPropsForm, for the window itself, its tests and the
+// main window's key map; read through TAgentPropsForm::Controls().
+struct TAgentPropsFormControls {
     QTreeWidget* Props;
     QTabWidget* PageControl;
     QPlainTextEdit* notes;
@@ -115,14 +102,41 @@ public:
     QAction* addMyAgents;
     QAction* CorporationInformation1;
     QAction* FactionInformation1;
+    QPushButton* btnMyAgent; // "Add to My Agents" for the agent shown
+};
+
+class TAgentPropsForm : public QWidget, private TAgentPropsFormControls {
+    Q_OBJECT
+public:
+    const TAgentPropsFormControls& Controls() const { return *this; }
+    explicit TAgentPropsForm(QWidget* Parent = nullptr);
+
+    void SetGalaxy(TGalaxy* Galaxy);
+
+    TAgent* ShownAgent() const { return CurrentAgent; }
+
+    void ShowAgent(TAgent* Agent, bool KeepSystem, bool KeepStation);
+    // Stores the note and the mark of Agent when edited (throws EUserStoreError).
+    void SaveAgent(TAgent* Agent);
+    void ShutDown();
+    bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
 
     void notesChange();
     void addMyAgentsClick();
     // Marks Agent as one of "My Agents" and stores it at once, with its note.
     void AddToMyAgents(TAgent* Agent);
-    QPushButton* btnMyAgent; // "Add to My Agents" for the agent shown
+
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System);
+    void ShowStationRequested(TStation* Station); // the station inspector, keeping the system
+    void CorporationPageRequested(TCorporation* Corporation);
+    void FactionPageRequested(TFaction* Faction);
+    void MyAgentsChanged(); // an agent was marked or unmarked and stored
 
 private:
+    TAgent* CurrentAgent = nullptr;
+    bool Updating = false;
+    bool Closing = false;
     void SaveReporting(TAgent* Agent);
     void ShowMark();
     TGalaxy* Galaxy = nullptr;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -247,7 +248,10 @@ void TSystemProps::SetGalaxy(TGalaxy* Galaxy)
     if (Galaxy == GalaxyModel)
         return;
     // Records of another model must not be saved through this one.
-    CurrentSystem = nullptr;
+    if (CurrentSystem) {
+        CurrentSystem = nullptr;
+        Q_EMIT SystemShown(nullptr);
+    }
     HeldSystem = nullptr;
     Unsaved.clear();
     Clear();
@@ -271,7 +275,10 @@ void TSystemProps::ShowSystem(TSystem* System)
     if (Closing)
         return;
     Clear();
+    const bool changed = CurrentSystem != System;
     CurrentSystem = System;
+    if (changed)
+        Q_EMIT SystemShown(System);
     if (!System)
         return;
     notes->setReadOnly(false);
@@ -466,16 +473,16 @@ void TSystemProps::AgentListSelectItem()
 {
     if (Filling)
         return;
-    if (TAgent* agent = RowRecord<TAgent>(SelectedRow(AgentList)); agent && OnShowAgent)
-        OnShowAgent(agent);
+    if (TAgent* agent = RowRecord<TAgent>(SelectedRow(AgentList)))
+        Q_EMIT ShowAgentRequested(agent);
 }
 
 void TSystemProps::StationListSelectItem()
 {
     if (Filling)
         return;
-    if (TStation* station = RowRecord<TStation>(SelectedRow(StationList)); station && OnShowStation)
-        OnShowStation(station);
+    if (TStation* station = RowRecord<TStation>(SelectedRow(StationList)))
+        Q_EMIT ShowStationRequested(station);
 }
 
 void TSystemProps::JTlistDblClick()
@@ -499,7 +506,9 @@ void TSystemProps::PopupMenu2Popup()
 
 void TSystemProps::PopupMenu3Popup()
 {
-    BrowseTo->menuAction()->setVisible(OnCorporationPage || OnFactionPage);
+    BrowseTo->menuAction()->setVisible(
+        isSignalConnected(QMetaMethod::fromSignal(&TSystemProps::CorporationPageRequested)) ||
+        isSignalConnected(QMetaMethod::fromSignal(&TSystemProps::FactionPageRequested)));
 }
 
 void TSystemProps::ZoomTo(TSystem* System)
@@ -549,12 +558,12 @@ TAgent* TSystemProps::SelectedAgent() const
 
 void TSystemProps::CorporationInformation1Click()
 {
-    if (TAgent* agent = SelectedAgent(); agent && OnCorporationPage)
-        OnCorporationPage(agent->Corporation);
+    if (TAgent* agent = SelectedAgent())
+        Q_EMIT CorporationPageRequested(agent->Corporation);
 }
 
 void TSystemProps::FactionInformation1Click()
 {
-    if (TAgent* agent = SelectedAgent(); agent && OnFactionPage)
-        OnFactionPage(agent->GetFaction());
+    if (TAgent* agent = SelectedAgent())
+        Q_EMIT FactionPageRequested(agent->GetFaction());
 }

@@ -13,7 +13,6 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -51,9 +50,39 @@ struct TSorter {
     void ColumnClick(const QString& Column);
 };
 
-class TSystemProps : public QWidget {
+// The controls of TSystemProps, for the window itself, its tests and the
+// main window's key map; read through TSystemProps::Controls().
+struct TSystemPropsControls {
+    QLabel* Title;
+    QTreeWidget* props;
+    QPlainTextEdit* notes;
+    QTabWidget* PageControl;
+    QWidget* tabJumps;
+    QWidget* tabGroups;
+    QWidget* tabStations;
+    QWidget* tabAgents;
+    QTreeWidget* JTlist;
+    QListWidget* cbGroups;
+    QTreeWidget* StationList;
+    QTreeWidget* AgentList;
+    QMenu* PopupMenu1;
+    QAction* MenuItem1; // "Select on map"
+    QAction* AddtoRoutePlanner1;
+    QAction* MenuItem3; // "Add to Exclude list"
+    QAction* Copyvaluetoclipboard1;
+    QMenu* PopupMenu2;
+    QAction* Selectonmap2;
+    QAction* AddtoExcludelist2;
+    QMenu* PopupMenu3;
+    QMenu* BrowseTo;
+    QAction* CorporationInformation1;
+    QAction* FactionInformation1;
+};
+
+class TSystemProps : public QWidget, private TSystemPropsControls {
     Q_OBJECT
 public:
+    const TSystemPropsControls& Controls() const { return *this; }
     explicit TSystemProps(QWidget* Parent = nullptr);
 
     // The model shown (not owned); note and groups are saved through its
@@ -64,18 +93,7 @@ public:
     // null hides those items.
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
-    // What the inspector asks of other windows; empty ones do nothing, and
-    // without the page openers "Browse To" is hidden.
-    std::function<void(TStation*)> OnShowStation;         // station inspector, keeping this system
-    std::function<void(TAgent*)> OnShowAgent;             // agent inspector, keeping this system
-    std::function<void(TCorporation*)> OnCorporationPage; // may be given null
-    std::function<void(TFaction*)> OnFactionPage;         // may be given null
-
-    TSystem* CurrentSystem = nullptr;
-    bool Updating = false; // the window itself writes into notes
-    bool Closing = false;  // the main window is closing: nothing is shown any more
-    TSorter AgentSorter;
-    TSorter StationSorter;
+    TSystem* ShownSystem() const { return CurrentSystem; }
 
     // Shows System (null clears the window), saving the system left first.
     // A failed save is reported through the model's host.
@@ -96,32 +114,6 @@ public:
     void ShutDown();
     // Systems with edits not stored yet.
     bool HasUnsavedEdits() const { return !Unsaved.isEmpty(); }
-
-    QLabel* Title;
-    QTreeWidget* props;
-    QPlainTextEdit* notes;
-    QTabWidget* PageControl;
-    QWidget* tabJumps;
-    QWidget* tabGroups;
-    QWidget* tabStations;
-    QWidget* tabAgents;
-    QTreeWidget* JTlist;
-    QListWidget* cbGroups;
-    QTreeWidget* StationList;
-    QTreeWidget* AgentList;
-
-    QMenu* PopupMenu1;
-    QAction* MenuItem1; // "Select on map"
-    QAction* AddtoRoutePlanner1;
-    QAction* MenuItem3; // "Add to Exclude list"
-    QAction* Copyvaluetoclipboard1;
-    QMenu* PopupMenu2;
-    QAction* Selectonmap2;
-    QAction* AddtoExcludelist2;
-    QMenu* PopupMenu3;
-    QMenu* BrowseTo;
-    QAction* CorporationInformation1;
-    QAction* FactionInformation1;
 
     void FormClose();
     void notesChange();
@@ -145,6 +137,16 @@ public:
     void CorporationInformation1Click();
     void FactionInformation1Click();
 
+Q_SIGNALS:
+    // What the inspector asks of other windows; without a receiver of the
+    // page requests "Browse To" is hidden.
+    void ShowStationRequested(TStation* Station);             // keeping this system
+    void ShowAgentRequested(TAgent* Agent);                   // keeping this system
+    void CorporationPageRequested(TCorporation* Corporation); // may be given null
+    void FactionPageRequested(TFaction* Faction);             // may be given null
+    // The system shown changed (null: none).
+    void SystemShown(TSystem* System);
+
 protected:
     void closeEvent(QCloseEvent* Event) override;
     // Hidden (a minimised frame, another window style): edits are saved now,
@@ -152,6 +154,11 @@ protected:
     void hideEvent(QHideEvent* Event) override;
 
 private:
+    TSystem* CurrentSystem = nullptr;
+    bool Updating = false; // the window itself writes into notes
+    bool Closing = false;  // the main window is closing: nothing is shown any more
+    TSorter AgentSorter;
+    TSorter StationSorter;
     void CreateControls();
     void CreateMenus();
     void Clear();

@@ -118,7 +118,6 @@ void TMainForm::CreateForms()
     MapForm = new TMapForm(this);
     MapForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowMap2D")));
     MapForm->installEventFilter(this);
-    MapForm->SetResetMapHandler([this] { acZoom100Execute(); });
     Placement().SetToolWindow(TWindowPlacement::TToolWindow::Map, MapForm);
 
     ShowRegionForm = new TShowRegionForm(nullptr, this);

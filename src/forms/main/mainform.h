@@ -41,6 +41,7 @@ class TSystemProps;
 class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
+class TBridgesForm;
 class TRegion3dForm;
 class TUserStore;
 class TOnlineServices;
@@ -50,7 +51,67 @@ class TCIRSform;
 class TRegionCentralForm;
 class TRCProcessor;
 
-class TMainForm : public QMainWindow, public TGalaxyHost {
+// The windows, controls and actions of the main window: its own, and read
+// through TMainForm::Controls() by its tests.
+struct TMainFormControls {
+    // --- windows (owned through Qt parents) ---
+    TSplashForm* SplashForm = nullptr;
+    TMapForm* MapForm = nullptr;
+    TShowRegionForm* ShowRegionForm = nullptr;
+    TSystemColorForm* SystemColorForm = nullptr;
+    TSystemProps* SystemProps = nullptr;
+    TSearchForm* SearchForm = nullptr;
+    TRouteForm* RouteForm = nullptr; // made with the universe model
+    TRegion3dForm* Region3dForm = nullptr;
+    TOnlineServices* Online = nullptr; // update check and web pages
+    TimplantUpdateForm* implantUpdateForm = nullptr;
+    TreportImplantForm* reportImplantForm = nullptr;
+    QMdiArea* MdiArea = nullptr;
+
+    // --- controls ---
+    QToolBar* ToolBar = nullptr;
+    QWidget* SecLegend = nullptr;
+    QWidget* SecBox = nullptr;
+    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
+    QMenu* DebugMenu = nullptr;
+
+    // The map options' actions (acDrawJumps, acPreferHigh, ...), bound to
+    // the galaxy's options once it exists.
+    TMapOptionActions* OptionActions = nullptr;
+
+    // --- actions ---
+    QAction *acZoom100 = nullptr, *acZoomOUT = nullptr, *acZoomIN = nullptr;
+    QAction *acUseBridges = nullptr, *acJumpBridges = nullptr;
+    QAction *acShowRegions = nullptr, *acSystemColors = nullptr;
+    QAction *acSearchSystem = nullptr, *acEVEpath = nullptr, *acWindowSystem = nullptr,
+            *acWindowRoute = nullptr;
+    QAction *acWindowMap2D = nullptr, *acWindowDefaultLayout = nullptr, *acWindowFloat = nullptr,
+            *acWindowMDI = nullptr;
+    QAction *acSupportUs = nullptr, *acCheckUpdate = nullptr, *acImplantManage = nullptr;
+    QAction* acExit = nullptr;
+    QAction* acAbout = nullptr;
+    QAction* acGalaxySize = nullptr;
+    QAction* acRegion3D = nullptr;
+    // "Settings > Theme": one of three, checked as Settings.Theme.
+    QAction *acThemeSystem = nullptr, *acThemeLight = nullptr, *acThemeDark = nullptr;
+
+    // --- analysis tools (main_analysis.cpp) ---
+    TCIRSform* CIRSform = nullptr;
+    TRegionCentralForm* RegionCentralForm = nullptr;
+    QAction *acCIRS = nullptr, *acRegionCentral = nullptr;
+
+    // --- agents and stations (main_stations.cpp) ---
+    TSearchAgentForm* SearchAgentForm = nullptr;
+    TStationSearchForm* StationSearchForm = nullptr;
+    TAgentPropsForm* AgentPropsForm = nullptr;
+    TStationPropsForm* StationPropsForm = nullptr;
+    QAction *acSearchAgent = nullptr, *acSearchStation = nullptr;
+    QAction *acWindowAgent = nullptr, *acWindowStation = nullptr;
+    TmanageGroupsForm* manageGroupsForm = nullptr;
+    QAction *acGroupsSystem = nullptr, *acGroupsOffice = nullptr;
+};
+
+class TMainForm : public QMainWindow, public TGalaxyHost, private TMainFormControls {
     Q_OBJECT
 public:
     // Runs FormCreate: the application object takes the program folder's
@@ -61,6 +122,9 @@ public:
     // Otherwise the other windows are created.
     explicit TMainForm(QWidget* Parent = nullptr);
     ~TMainForm() override;
+    const TMainFormControls& Controls() const { return *this; }
+    bool InMdiStyle() const { return Placement().MDIStyle(); }
+    bool IsStarting() const { return Starting; }
 
     bool DatabasesOpen() const { return App->DatabasesOpen(); }
     // What could not be saved at shutdown (empty when everything was): the
@@ -112,57 +176,12 @@ public:
     std::unique_ptr<TCorvaneApp> App;
     TGalaxy* Galaxy = nullptr; // App's, from StartUp until the shutdown
     TAppLog AppLog;
-    TSettings Settings;
-    QString ConfigPath;
-    bool Starting = false;
-    bool Closing = false;
-    bool LoadDone = false;
-    // The system last selected on the map (a click, "select on map"): the
-    // "selected system" of the search and analysis windows.  Null after a
-    // reload.
-    TSystem* MapSelection = nullptr;
-
-    // --- windows (owned through Qt parents) ---
-    TSplashForm* SplashForm = nullptr;
-    TMapForm* MapForm = nullptr;
-    TShowRegionForm* ShowRegionForm = nullptr;
-    TSystemColorForm* SystemColorForm = nullptr;
-    TSystemProps* SystemProps = nullptr;
-    TSearchForm* SearchForm = nullptr;
-    TRouteForm* RouteForm = nullptr; // made with the universe model
-    TRegion3dForm* Region3dForm = nullptr;
-    TOnlineServices* Online = nullptr; // update check and web pages
-    TimplantUpdateForm* implantUpdateForm = nullptr;
-    TreportImplantForm* reportImplantForm = nullptr;
-    QMdiArea* MdiArea = nullptr;
-
-    // --- controls ---
-    QToolBar* ToolBar = nullptr;
-    QWidget* SecLegend = nullptr;
-    QWidget* SecBox = nullptr;
-    QLabel* StatusPanels[3] = {nullptr, nullptr, nullptr};
-    QMenu* DebugMenu = nullptr;
 
     // --- actions ---
-    // The map options' actions (acDrawJumps, acPreferHigh, ...), bound to
-    // the galaxy's options once it exists.
-    TMapOptionActions* OptionActions = nullptr;
     QAction* OptionAction(const char* Name) const;
     // The actions whose checked states corvane.cfg keeps: the map options'
     // and "Use Jump Bridges".
     QAction* SettingsAction(const QString& Name) const;
-    QAction *acZoom100, *acZoomOUT, *acZoomIN;
-    QAction *acUseBridges = nullptr, *acJumpBridges = nullptr;
-    QAction *acShowRegions, *acSystemColors;
-    QAction *acSearchSystem, *acEVEpath, *acWindowSystem, *acWindowRoute;
-    QAction *acWindowMap2D, *acWindowDefaultLayout, *acWindowFloat, *acWindowMDI;
-    QAction *acSupportUs, *acCheckUpdate, *acImplantManage;
-    QAction* acExit;
-    QAction* acAbout = nullptr;
-    QAction* acGalaxySize;
-    QAction* acRegion3D = nullptr;
-    // "Settings > Theme": one of three, checked as Settings.Theme.
-    QAction *acThemeSystem = nullptr, *acThemeLight = nullptr, *acThemeDark = nullptr;
     // Applies Theme at once and keeps it in the settings.
     void SetTheme(TTheme Theme);
 
@@ -200,24 +219,12 @@ public:
     void PaintSecurityLegend();
 
     // --- analysis tools (main_analysis.cpp) ---
-    std::unique_ptr<TRCProcessor> RegionCentralReader;
-    TCIRSform* CIRSform = nullptr;
-    TRegionCentralForm* RegionCentralForm = nullptr;
-    QAction *acCIRS = nullptr, *acRegionCentral = nullptr;
     void acCIRSExecute();
     void acRegionCentralExecute();
     // Reads data/regionCentral.xml into the model (start-up, after the load).
     void ReadRegionCentral();
 
     // --- agents and stations (main_stations.cpp) ---
-    TSearchAgentForm* SearchAgentForm = nullptr;
-    TStationSearchForm* StationSearchForm = nullptr;
-    TAgentPropsForm* AgentPropsForm = nullptr;
-    TStationPropsForm* StationPropsForm = nullptr;
-    QAction *acSearchAgent = nullptr, *acSearchStation = nullptr;
-    QAction *acWindowAgent = nullptr, *acWindowStation = nullptr;
-    TmanageGroupsForm* manageGroupsForm = nullptr;
-    QAction *acGroupsSystem = nullptr, *acGroupsOffice = nullptr;
     void acGroupsSystemExecute();
     void acGroupsOfficeExecute();
     void acSearchAgentExecute();
@@ -226,7 +233,8 @@ public:
     void acWindowStationExecute();
     // Shows an inspector, in its default place the first time.
     void ShowInspector(QWidget* Inspector);
-    // Tells the search windows the map's selection changed.
+    // Hands the map's selection to the search windows, and to the
+    // inter-region window with the system inspector's system in its stead.
     void MapSelectionChanged();
 
 protected:
@@ -236,6 +244,25 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    TSettings Settings;
+    QString ConfigPath;
+    bool Starting = false;
+    bool Closing = false;
+    bool LoadDone = false;
+    // The system last selected on the map (a click, "select on map"): the
+    // "selected system" of the search and analysis windows.  Null after a
+    // reload.
+    TSystem* MapSelection = nullptr;
+    std::unique_ptr<TRCProcessor> RegionCentralReader;
+
+    // main_connections.cpp: what each window asks of the others, connected
+    // once the route planner exists; shutdown takes the connections down
+    // before the model goes.
+    void ConnectWindows();
+    void DisconnectWindows();
+    void ConnectBridgesForm(TBridgesForm& Form);
+    QList<QMetaObject::Connection> WindowLinks;
+
     void FormCreate();
     void CreateForms();
     void CreateActions();

@@ -58,40 +58,10 @@ void TMainForm::StartAnalysisTools()
 {
     TGalaxy* g = Galaxy;
     CIRSform->SetGalaxy(g);
-    CIRSform->CurrentSystem = [this] {
-        return MapSelection ? MapSelection : SystemProps ? SystemProps->CurrentSystem : nullptr;
-    };
-    CIRSform->OnPlanRound = [this](const TRoute& Plan) {
-        if (!RouteForm)
-            return;
-        RouteForm->SetPlan(Plan);
-        Placement().ShowToolWindow(RouteForm, true);
-        SyncWindowActions();
-    };
 
     RegionCentralForm->SetGalaxy(g);
-    RegionCentralForm->OutputPath = ProgramFilePath(QStringLiteral("regionCentral.xml"));
-    RegionCentralForm->DataPath = ProgramFilePath(RegionCentralFile);
-    RegionCentralForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
-    RegionCentralForm->OnZoomToSystem = [this](TSystem* System) {
-        if (Galaxy)
-            Galaxy->View().ZoomToSystem(System);
-    };
-    RegionCentralForm->OnAddWaypoint = [this](TSystem* System) {
-        if (RouteForm)
-            RouteForm->AddWaypoint(System);
-    };
-    RegionCentralForm->OnAnalyzeInCIRS = [this](TSystem* System) {
-        CIRSform->AnalyzeSystem(System);
-    };
-    RegionCentralForm->OnDataReloaded = [this](const QString& Error, const QStringList& Notes) {
-        for (const QString& note : Notes)
-            Log(note);
-        if (!Error.isEmpty())
-            ReportError(Error);
-        else
-            Log(QStringLiteral("region central data: new figures in use"));
-    };
+    RegionCentralForm->SetDataFiles(ProgramFilePath(QStringLiteral("regionCentral.xml")),
+                                    ProgramFilePath(RegionCentralFile));
     ReadRegionCentral();
 }
 
@@ -121,15 +91,10 @@ void TMainForm::EnableAnalysisTools()
 
 void TMainForm::StopAnalysisTools()
 {
-    if (CIRSform) {
+    if (CIRSform)
         CIRSform->SetGalaxy(nullptr);
-        CIRSform->OnPlanRound = nullptr;
-        CIRSform->CurrentSystem = nullptr;
-    }
-    if (RegionCentralForm) {
+    if (RegionCentralForm)
         RegionCentralForm->SetGalaxy(nullptr);
-        RegionCentralForm->OnAddWaypoint = nullptr;
-    }
 }
 
 void TMainForm::acCIRSExecute()

@@ -40,12 +40,7 @@ void TMainForm::acJumpBridgesExecute()
     if (!Galaxy)
         return;
     TBridgesForm form(&Galaxy->Universe(), &App->UserStore(), this);
-    form.cbUseBridges->setChecked(acUseBridges->isChecked());
-    connect(form.cbUseBridges, &QCheckBox::toggled, this, [this](bool Checked) {
-        acUseBridges->setChecked(Checked);
-        ApplyBridges();
-    });
-    form.OnChanged = [this] { ApplyBridges(); };
+    ConnectBridgesForm(form);
     form.Refresh();
     form.exec();
 }

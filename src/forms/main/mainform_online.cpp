@@ -39,11 +39,6 @@ void TMainForm::CreateOnlineServices()
 
     reportImplantForm = new TreportImplantForm(Settings.Web, this);
     implantUpdateForm = new TimplantUpdateForm(Settings.Web, reportImplantForm, this);
-
-    SystemProps->OnCorporationPage = [this](TCorporation* Corporation) {
-        Online->OpenCorporationPage(Corporation);
-    };
-    SystemProps->OnFactionPage = [this](TFaction* Faction) { Online->OpenFactionPage(Faction); };
 }
 
 void TMainForm::acSupportUsExecute()

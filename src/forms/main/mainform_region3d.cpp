@@ -26,10 +26,6 @@ void TMainForm::CreateRegion3DForm()
     Region3dForm->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     Region3dForm->setWindowIcon(ActionIcon(QStringLiteral("acRegion3D")));
     Region3dForm->installEventFilter(this);
-    Region3dForm->OnShowSystem = [this](TSystem* System) {
-        if (SystemProps)
-            SystemProps->ShowSystem(System);
-    };
     Placement().AddWindow(Region3dForm);
 }
 
@@ -53,8 +49,8 @@ TSystem* TMainForm::Region3DStartSystem() const
         return nullptr;
     if (Galaxy->Input().SelectedSystem)
         return Galaxy->Input().SelectedSystem;
-    if (SystemProps && SystemProps->CurrentSystem)
-        return SystemProps->CurrentSystem;
+    if (SystemProps && SystemProps->ShownSystem())
+        return SystemProps->ShownSystem();
     for (const auto& line : Galaxy->Universe().CharacterLocations())
         if (!line.Object->Hidden && line.Object->System)
             return line.Object->System;

@@ -80,31 +80,20 @@ void TMainForm::StartUp()
     connect(galaxy, &TGalaxy::FocusRequested, this, &TMainForm::FocusMap);
     MapForm->SetGalaxy(Galaxy);
     ShowRegionForm->SetGalaxy(Galaxy);
-    ShowRegionForm->OnExcludeRegion = [this](TRegion* Region) {
-        if (RouteForm)
-            RouteForm->ExcludeRegion(Region);
-    };
     SystemColorForm->SetGalaxy(Galaxy);
     SystemProps->SetGalaxy(Galaxy);
 
     // The route planner works on the model and custom.db from the start.
-    RouteForm = new TRouteForm(
-        Galaxy, &App->UserStore(), [this](const QString& Text) { SetStatusText(1, Text, true); },
-        this);
+    RouteForm = new TRouteForm(Galaxy, &App->UserStore(), this);
     RouteForm->setWindowIcon(ActionIcon(QStringLiteral("acWindowRoute")));
     SetWindowTag(RouteForm, 1);
     RouteForm->installEventFilter(this);
-    RouteForm->OnShowSystem = [this](TSystem* System) { SelectSystem(System); };
-    RouteForm->OnExclusionsChanged = [this] {
-        SystemProps->RefreshProperties();
-        if (!Starting)
-            Galaxy->Redraw();
-    };
     Placement().SetToolWindow(TWindowPlacement::TToolWindow::RoutePlanner, RouteForm);
     MapForm->SetRoutePlanner(RouteForm);
     SystemProps->SetRoutePlanner(RouteForm);
     SearchForm->SetRoutePlanner(RouteForm);
     ConnectRegion3D(true);
+    ConnectWindows();
     repaint();
 
     Placement().LoadStyle();
@@ -201,6 +190,7 @@ void TMainForm::FormClose()
                 .arg(FSaveFailures.join(QLatin1Char('\n')),
                      QDir::toNativeSeparators(ProgramFolder())));
 
+    DisconnectWindows();
     StopAnalysisTools();
     StopStationTools();
     MapForm->SetGalaxy(nullptr);

@@ -104,7 +104,7 @@ void TMainForm::acGroupsSystemExecute()
         return;
     // The system records point at the group records: the inspector saves
     // its edits first, and everything that lists groups shows them anew.
-    TSystem* shown = SystemProps->CurrentSystem;
+    TSystem* shown = SystemProps->ShownSystem();
     SystemProps->ShowSystem(nullptr);
     try {
         Galaxy->Universe().ReloadGroups();
@@ -132,77 +132,28 @@ void TMainForm::acGroupsOfficeExecute()
                         .arg(QString::fromUtf8(e.what())));
     }
     StationPropsForm->Refresh();
-    if (SystemProps->CurrentSystem)
-        SystemProps->ShowSystem(SystemProps->CurrentSystem);
+    if (SystemProps->ShownSystem())
+        SystemProps->ShowSystem(SystemProps->ShownSystem());
 }
 
 void TMainForm::StartStationTools()
 {
     TGalaxy* g = Galaxy;
-    auto selected = [this] { return MapSelection; };
-    auto showSystem = [this](TSystem* System) {
-        if (SystemProps)
-            SystemProps->ShowSystem(System);
-    };
-    auto showAgent = [this](TAgent* Agent, bool KeepSystem, bool KeepStation) {
-        ShowInspector(AgentPropsForm);
-        AgentPropsForm->ShowAgent(Agent, KeepSystem, KeepStation);
-    };
-    auto showStation = [this](TStation* Station, bool KeepSystem) {
-        ShowInspector(StationPropsForm);
-        StationPropsForm->ShowStation(Station, KeepSystem);
-    };
-
     SearchAgentForm->SetGalaxy(g);
     SearchAgentForm->SetRoutePlanner(RouteForm);
-    SearchAgentForm->SelectedSystem = selected;
-    SearchAgentForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, false, false); };
-    SearchAgentForm->OnCorporationPage = [this](TCorporation* c) {
-        Online->OpenCorporationPage(c);
-    };
-    SearchAgentForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
-    SearchAgentForm->OnImplantInfo = [this] { acImplantManageExecute(); };
-    SearchAgentForm->OnAddMyAgent = [this](TAgent* Agent) { AgentPropsForm->AddToMyAgents(Agent); };
 
     StationSearchForm->SetGalaxy(g);
-    StationSearchForm->SelectedSystem = selected;
-    StationSearchForm->OnShowStation = [showStation](TStation* Station) {
-        showStation(Station, false);
-    };
 
     StationPropsForm->SetGalaxy(g);
-    StationPropsForm->OnShowSystem = showSystem;
-    StationPropsForm->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, true); };
     // The system inspector's station list shows the groups (the map redraws
     // the halos itself).
     connect(g, &TGalaxy::StationEdited, this, [this](TStation* Station) {
-        if (SystemProps && SystemProps->CurrentSystem && Station &&
-            Station->System == SystemProps->CurrentSystem)
-            SystemProps->ShowSystem(SystemProps->CurrentSystem);
+        if (SystemProps && SystemProps->ShownSystem() && Station &&
+            Station->System == SystemProps->ShownSystem())
+            SystemProps->ShowSystem(SystemProps->ShownSystem());
     });
 
     AgentPropsForm->SetGalaxy(g);
-    AgentPropsForm->OnShowSystem = showSystem;
-    AgentPropsForm->OnShowStation = [showStation](TStation* Station) {
-        showStation(Station, true);
-    };
-    AgentPropsForm->OnCorporationPage = [this](TCorporation* c) { Online->OpenCorporationPage(c); };
-    AgentPropsForm->OnFactionPage = [this](TFaction* f) { Online->OpenFactionPage(f); };
-    AgentPropsForm->OnMyAgentsChanged = [this] {
-        if (SearchAgentForm->isVisible())
-            SearchAgentForm->FillMyAgents();
-    };
-
-    SystemProps->OnShowStation = [showStation](TStation* Station) { showStation(Station, true); };
-    SystemProps->OnShowAgent = [showAgent](TAgent* Agent) { showAgent(Agent, true, false); };
-}
-
-void TMainForm::MapSelectionChanged()
-{
-    if (SearchAgentForm)
-        SearchAgentForm->ShowReferenceName();
-    if (StationSearchForm)
-        StationSearchForm->ShowReferenceName();
 }
 
 void TMainForm::ShowInspector(QWidget* Inspector)
@@ -227,10 +178,6 @@ void TMainForm::ShutDownStationTools()
 
 void TMainForm::StopStationTools()
 {
-    if (SystemProps) {
-        SystemProps->OnShowStation = nullptr;
-        SystemProps->OnShowAgent = nullptr;
-    }
     if (SearchAgentForm) {
         SearchAgentForm->SetGalaxy(nullptr);
         SearchAgentForm->SetRoutePlanner(nullptr);
@@ -246,13 +193,13 @@ void TMainForm::StopStationTools()
 void TMainForm::acSearchAgentExecute()
 {
     Placement().ShowOnScreen(SearchAgentForm);
-    SearchAgentForm->edName->setFocus(Qt::ShortcutFocusReason);
+    SearchAgentForm->Controls().edName->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::acSearchStationExecute()
 {
     Placement().ShowOnScreen(StationSearchForm);
-    StationSearchForm->edName->setFocus(Qt::ShortcutFocusReason);
+    StationSearchForm->Controls().edName->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::acWindowAgentExecute()

@@ -311,7 +311,6 @@ void TMapForm::ShowAllRegionsClick()
 
 void TMapForm::ResetMapClick()
 {
-    if (ResetMap)
-        ResetMap();
+    Q_EMIT ResetMapRequested();
     ShowAllRegionsClick();
 }

@@ -6,7 +6,6 @@
 // the input) offers route and region items.
 #include <QImage>
 #include <QWidget>
-#include <functional>
 #include <vector>
 
 #include "map/mapview.h"
@@ -32,31 +31,9 @@ public:
     virtual void ExcludeRegion(TRegion*) {}
 };
 
-class TMapForm : public QWidget, public TMapSurface {
-    Q_OBJECT
-public:
-    explicit TMapForm(QWidget* Parent = nullptr);
-
-    // The galaxy drawn here (not owned; may be null).
-    void SetGalaxy(TGalaxy* Galaxy);
-    TGalaxy* Galaxy() const { return GalaxyModel; }
-    // The planner behind the route items; null hides them.
-    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-    // "Reset Map" runs this (the main window's reset of the view) before
-    // showing every region.
-    void SetResetMapHandler(std::function<void()> Handler) { ResetMap = std::move(Handler); }
-    // The surface's tool tip; Enabled false hides and empties it.
-    void SetMapToolTip(const QString& Text, bool Enabled);
-    // Discards the back buffer and makes a fresh one of the client size.
-    void InitSurface();
-    // The jump bridges drawn over the map as dashed arcs (dotted one way);
-    // empty draws none.
-
-    // TMapSurface
-    int ClientWidth() const override;
-    int ClientHeight() const override;
-    QImage* Canvas() override;
-
+// The controls of TMapForm, for the window itself, its tests and the
+// main window's key map; read through TMapForm::Controls().
+struct TMapFormControls {
     QMenu* PopupMenu1;
     QAction* SetAsStart;
     QAction* SetAsFinish;
@@ -70,6 +47,30 @@ public:
     QAction* HideThisRegion;
     QAction* ShowAllRegions;
     QAction* ResetMapItem;
+};
+
+class TMapForm : public QWidget, public TMapSurface, private TMapFormControls {
+    Q_OBJECT
+public:
+    const TMapFormControls& Controls() const { return *this; }
+    explicit TMapForm(QWidget* Parent = nullptr);
+
+    // The galaxy drawn here (not owned; may be null).
+    void SetGalaxy(TGalaxy* Galaxy);
+    TGalaxy* Galaxy() const { return GalaxyModel; }
+    // The planner behind the route items; null hides them.
+    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
+    // The surface's tool tip; Enabled false hides and empties it.
+    void SetMapToolTip(const QString& Text, bool Enabled);
+    // Discards the back buffer and makes a fresh one of the client size.
+    void InitSurface();
+    // The jump bridges drawn over the map as dashed arcs (dotted one way);
+    // empty draws none.
+
+    // TMapSurface
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    QImage* Canvas() override;
 
     // Sets the items' visibility and captions for the current selection.
     void PopupMenu1Popup();
@@ -89,6 +90,11 @@ public:
     void HideThisRegionClick();
     void ShowAllRegionsClick();
     void ResetMapClick();
+
+Q_SIGNALS:
+    // "Reset Map": the main window resets the view, then every region is
+    // shown.
+    void ResetMapRequested();
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -111,6 +117,5 @@ private:
 
     TGalaxy* GalaxyModel = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
-    std::function<void()> ResetMap;
     QImage Buffer;
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -31,7 +32,7 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(Option, Index);
         const TRegion* region = Form->RowRegion(Index.row());
-        const bool useColors = Form->cbUseColors->isChecked() && region;
+        const bool useColors = Form->Controls().cbUseColors->isChecked() && region;
         Option->backgroundBrush = QBrush(useColors ? ToQColor(region->Color) : ListBase());
         if (useColors) {
             // Names stay readable on dark region colours.
@@ -66,22 +67,19 @@ TCheckListbox::TCheckListbox(QWidget* Parent) : QListWidget(Parent)
 void TCheckListbox::mousePressEvent(QMouseEvent* Event)
 {
     QListWidget::mousePressEvent(Event);
-    if (OnMouseDown)
-        OnMouseDown();
+    Q_EMIT MousePressed();
 }
 
 void TCheckListbox::mouseMoveEvent(QMouseEvent* Event)
 {
     QListWidget::mouseMoveEvent(Event);
-    if (OnMouseMove)
-        OnMouseMove();
+    Q_EMIT MouseMoved();
 }
 
 void TCheckListbox::mouseReleaseEvent(QMouseEvent* Event)
 {
     QListWidget::mouseReleaseEvent(Event);
-    if (OnMouseUp)
-        OnMouseUp();
+    Q_EMIT MouseReleased();
 }
 
 TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
@@ -110,18 +108,19 @@ TShowRegionForm::TShowRegionForm(TGalaxy* GalaxyModel, QWidget* Parent)
     regionList = new TCheckListbox(this);
     regionList->setObjectName("regionList");
     regionList->setItemDelegate(new TRegionRowDelegate(this, regionList));
-    regionList->OnMouseDown = [this] { regionListMouseDown(); };
-    regionList->OnMouseMove = [this] { regionListMouseMove(); };
-    regionList->OnMouseUp = [this] { regionListMouseUp(); };
+    connect(regionList, &TCheckListbox::MousePressed, this, &TShowRegionForm::regionListMouseDown);
+    connect(regionList, &TCheckListbox::MouseMoved, this, &TShowRegionForm::regionListMouseMove);
+    connect(regionList, &TCheckListbox::MouseReleased, this, &TShowRegionForm::regionListMouseUp);
     regionList->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(regionList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
         QListWidgetItem* item = regionList->itemAt(At);
         TRegion* region = item ? RowRegion(regionList->row(item)) : nullptr;
-        if (!region || !OnExcludeRegion)
+        if (!region ||
+            !isSignalConnected(QMetaMethod::fromSignal(&TShowRegionForm::ExcludeRegionRequested)))
             return;
         QMenu menu(this);
         menu.addAction(QStringLiteral("exclude %1 from routes...").arg(region->Name), this,
-                       [this, region] { OnExcludeRegion(region); });
+                       [this, region] { Q_EMIT ExcludeRegionRequested(region); });
         menu.exec(regionList->viewport()->mapToGlobal(At));
     });
     connect(regionList, &QListWidget::itemChanged, this, [this] {

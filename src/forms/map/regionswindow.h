@@ -19,7 +19,11 @@ class TCheckListbox : public QListWidget {
     Q_OBJECT
 public:
     explicit TCheckListbox(QWidget* Parent = nullptr);
-    std::function<void()> OnMouseDown, OnMouseMove, OnMouseUp;
+
+Q_SIGNALS:
+    void MousePressed();
+    void MouseMoved();
+    void MouseReleased();
 
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
@@ -27,28 +31,32 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
 };
 
-class TShowRegionForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TShowRegionForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
-    // Follows Galaxy's region visibility, whoever changes it.
-    void SetGalaxy(TGalaxy* Galaxy);
-
+// The controls of TShowRegionForm, for the window itself, its tests and the
+// main window's key map; read through TShowRegionForm::Controls().
+struct TShowRegionFormControls {
     QPushButton* BitBtn1; // "Hide All"
     QPushButton* BitBtn2; // "Show All"
     QPushButton* BitBtn3; // "Invert"
     QPushButton* BitBtn4; // "change color"
     QCheckBox* cbUseColors;
     TCheckListbox* regionList;
+};
 
-    // "Exclude from routes..." on a region's row; empty hides the item.
-    std::function<void(TRegion*)> OnExcludeRegion;
+class TShowRegionForm : public QWidget, private TShowRegionFormControls {
+    Q_OBJECT
+public:
+    const TShowRegionFormControls& Controls() const { return *this; }
+    explicit TShowRegionForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
+    // Follows Galaxy's region visibility, whoever changes it.
+    void SetGalaxy(TGalaxy* Galaxy);
 
     // The colour picker; tests replace it.
     TColorPicker PickColor;
 
-    bool Busy = false;
-    TRegion* PressedRegion = nullptr;
+    // The region held down on its row (outlined on the map); null when none.
+    TRegion* Pressed() const { return PressedRegion; }
+    // A colour change is running (its picker is open): presses are ignored.
+    bool IsBusy() const { return Busy; }
 
     void FillRegionList();
     // The check marks as the regions stand now.
@@ -69,7 +77,14 @@ public:
     void regionListMouseMove();
     void regionListMouseUp();
 
+Q_SIGNALS:
+    // "Exclude from routes..." on a region's row; without a receiver the
+    // item is hidden.
+    void ExcludeRegionRequested(TRegion* Region);
+
 private:
+    bool Busy = false;
+    TRegion* PressedRegion = nullptr;
     TGalaxy* Galaxy = nullptr;
     bool Filling = false;
 };

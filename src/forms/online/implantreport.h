@@ -15,9 +15,25 @@ class TGalaxy;
 struct TImplantReport;
 struct TWebSettings;
 
-class TreportImplantForm : public QDialog {
+// The controls of TreportImplantForm, for the window itself, its tests and the
+// main window's key map; read through TreportImplantForm::Controls().
+struct TreportImplantFormControls {
+    QLineEdit* edCorporation;
+    QRadioButton* rbAttr;
+    QComboBox* cbAttrImp;
+    QLineEdit* edBonusKnown;
+    QRadioButton* rbOther;
+    QLineEdit* edOtherName;
+    QLineEdit* edBonus;
+    QSpinBox* spinAgent;
+    QPushButton* BitBtn1; // Submit
+    QPushButton* BitBtn2; // Cancel
+};
+
+class TreportImplantForm : public QDialog, private TreportImplantFormControls {
     Q_OBJECT
 public:
+    const TreportImplantFormControls& Controls() const { return *this; }
     // Web: MakerSite is the report site.  Both must outlive the dialog.
     TreportImplantForm(const TWebSettings& Web, QWidget* Parent = nullptr);
 
@@ -31,17 +47,6 @@ public:
     // The report the dialog would send now; false when there is none (no
     // corporation, or "Known Implants:" without an implant chosen).
     bool Report(TImplantReport& Out) const;
-
-    QLineEdit* edCorporation;
-    QRadioButton* rbAttr;
-    QComboBox* cbAttrImp;
-    QLineEdit* edBonusKnown;
-    QRadioButton* rbOther;
-    QLineEdit* edOtherName;
-    QLineEdit* edBonus;
-    QSpinBox* spinAgent;
-    QPushButton* BitBtn1; // Submit
-    QPushButton* BitBtn2; // Cancel
 
     void BitBtn1Click();
 

@@ -15,9 +15,23 @@ class TImplant;
 class TreportImplantForm;
 struct TWebSettings;
 
-class TimplantUpdateForm : public QDialog {
+// The controls of TimplantUpdateForm, for the window itself, its tests and the
+// main window's key map; read through TimplantUpdateForm::Controls().
+struct TimplantUpdateFormControls {
+    QLabel* lblNoOffers;
+    QTreeWidget* tree;
+    QTreeWidget* list;
+    QToolButton* SpeedButton1; // show as list
+    QToolButton* SpeedButton2; // show as tree
+    QPushButton* BitBtn2;      // "This corporation gave me an implant"
+    QPushButton* BitBtn3;      // "I doubt it that they give out these"
+    QPushButton* btnOK;
+};
+
+class TimplantUpdateForm : public QDialog, private TimplantUpdateFormControls {
     Q_OBJECT
 public:
+    const TimplantUpdateFormControls& Controls() const { return *this; }
     // Web: MakerSite is the report site.  Report: the report dialog, shown
     // for the chosen corporation.  Both must outlive this window.
     TimplantUpdateForm(const TWebSettings& Web, TreportImplantForm* Report,
@@ -35,15 +49,6 @@ public:
     // the selection gives none.
     const TCorporation* SelectedCorporation() const;
     const TImplant* SelectedOffer() const;
-
-    QLabel* lblNoOffers;
-    QTreeWidget* tree;
-    QTreeWidget* list;
-    QToolButton* SpeedButton1; // show as list
-    QToolButton* SpeedButton2; // show as tree
-    QPushButton* BitBtn2;      // "This corporation gave me an implant"
-    QPushButton* BitBtn3;      // "I doubt it that they give out these"
-    QPushButton* btnOK;
 
     void SpeedButtonClick();
     void BitBtn2Click();

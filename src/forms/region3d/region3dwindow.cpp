@@ -706,8 +706,8 @@ void TRegion3dForm::sceneviewerMouseDown(Qt::MouseButtons Buttons, QPoint At)
         viewer->setFocus(Qt::MouseFocusReason);
     TSystem* picked = SceneModel->MouseDown(Buttons, At, SceneModel->PickAt(At, ViewerSize()));
     SyncView();
-    if (picked && OnShowSystem)
-        OnShowSystem(picked);
+    if (picked)
+        Q_EMIT ShowSystemRequested(picked);
 }
 
 void TRegion3dForm::sceneviewerMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Modifiers,

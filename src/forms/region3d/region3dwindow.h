@@ -28,17 +28,31 @@ class TRegionScene;
 class TRoutePlannerPort;
 class TSystem;
 
-class TRegion3dForm : public QWidget {
+// The controls of TRegion3dForm, for the window itself, its tests and the
+// main window's key map; read through TRegion3dForm::Controls().
+struct TRegion3dFormControls {
+    QLabel* NoViewLabel = nullptr; // "no OpenGL" text, shown instead of the view
+    QToolButton* btnDrawNames;
+    QToolButton* btnIntraCon;
+    QToolButton* btnInterCon;
+    QToolButton* btnInterReg;
+    QToolButton* btnDrawRoute;
+    QToolButton* btnReset;
+    QMenu* PopupMenu1;
+    QAction* Selecton2DMap1;
+    QAction* AddtoRoutePlanner1;
+};
+
+class TRegion3dForm : public QWidget, private TRegion3dFormControls {
     Q_OBJECT
 public:
+    const TRegion3dFormControls& Controls() const { return *this; }
     explicit TRegion3dForm(QWidget* Parent = nullptr);
     ~TRegion3dForm() override;
 
     // The universe shown; null drops the scene (before the model goes).
     void SetGalaxy(TGalaxy* Galaxy);
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-    // The system inspector shows a system picked with the left button.
-    std::function<void(TSystem*)> OnShowSystem;
 
     // Shows Region (aimed at System when given); nothing when it is shown.
     void ShowRegion(TRegion* Region, TSystem* System);
@@ -64,18 +78,6 @@ public:
     QWidget* Viewer() const;
     // The viewer's window, where the mouse events go (null without a view).
     QWindow* ViewerWindow() const;
-    QLabel* NoViewLabel = nullptr; // "no OpenGL" text, shown instead of the view
-
-    // --- controls ---
-    QToolButton* btnDrawNames;
-    QToolButton* btnIntraCon;
-    QToolButton* btnInterCon;
-    QToolButton* btnInterReg;
-    QToolButton* btnDrawRoute;
-    QToolButton* btnReset;
-    QMenu* PopupMenu1;
-    QAction* Selecton2DMap1;
-    QAction* AddtoRoutePlanner1;
 
     // --- handlers ---
     void sceneviewerMouseDown(Qt::MouseButtons Buttons, QPoint At);
@@ -97,6 +99,10 @@ public:
     // Adds a component to the view's root (a frame counter); false without
     // a view.
     bool AddViewComponent(Qt3DCore::QComponent* Component);
+
+Q_SIGNALS:
+    // A system picked with the left button, for the system inspector.
+    void ShowSystemRequested(TSystem* System);
 
 protected:
     void showEvent(QShowEvent* Event) override;

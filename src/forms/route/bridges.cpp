@@ -171,6 +171,5 @@ void TBridgesForm::btnClearClick()
 void TBridgesForm::Changed()
 {
     Refresh();
-    if (OnChanged)
-        OnChanged();
+    Q_EMIT BridgesChanged();
 }

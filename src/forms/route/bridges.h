@@ -1,13 +1,11 @@
 #pragma once
 // The "Jump Bridges" window: the user's own connections between systems,
 // listed, pasted in the forms players share, deleted one by one or all at
-// once.  Every change is stored in custom.db at once; OnChanged then lets
-// the routes and the map take it up.  Main thread only.
+// once.  Every change is stored in custom.db at once; BridgesChanged then
+// lets the routes and the map take it up.  Main thread only.
 #include "model/bridges.h"
 
 #include <QDialog>
-
-#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -17,13 +15,22 @@ class QTreeWidget;
 class TUniverse;
 class TUserStore;
 
-class TBridgesForm : public QDialog {
+// The controls of TBridgesForm, for the window itself, its tests and the
+// main window's key map; read through TBridgesForm::Controls().
+struct TBridgesFormControls {
+    QTreeWidget* bridgeList; // "from", "to", "way", "name"
+    QPlainTextEdit* edPaste;
+    QPushButton *btnImport, *btnDelete, *btnClear, *btnClose;
+    QCheckBox* cbUseBridges; // mirrors the main window's "Use Jump Bridges"
+    QLabel* lbResult;
+};
+
+class TBridgesForm : public QDialog, private TBridgesFormControls {
     Q_OBJECT
 public:
+    const TBridgesFormControls& Controls() const { return *this; }
     // Universe and Store are not owned and outlive the window.
     TBridgesForm(TUniverse* Universe, TUserStore* Store, QWidget* Parent = nullptr);
-
-    std::function<void()> OnChanged; // the stored bridges changed
 
     // Reads the stored bridges into the list; false (said in lbResult)
     // when custom.db cannot be read.
@@ -34,15 +41,12 @@ public:
     bool ImportText(const QString& Text);
     const std::vector<TJumpBridge>& Bridges() const { return Listed; }
 
-    QTreeWidget* bridgeList; // "from", "to", "way", "name"
-    QPlainTextEdit* edPaste;
-    QPushButton *btnImport, *btnDelete, *btnClear, *btnClose;
-    QCheckBox* cbUseBridges; // mirrors the main window's "Use Jump Bridges"
-    QLabel* lbResult;
-
     void btnImportClick();
     void btnDeleteClick();
     void btnClearClick(); // asks first
+
+Q_SIGNALS:
+    void BridgesChanged(); // the stored bridges changed
 
 private:
     void Changed();

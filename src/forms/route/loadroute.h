@@ -15,17 +15,22 @@ class QTreeWidgetItem;
 class TUserStore;
 class TGalaxy;
 
-class TLoadRouteForm : public QDialog {
-    Q_OBJECT
-public:
-    // Galaxy looks the stored systems up; Store is custom.db.  Neither is owned.
-    TLoadRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
-    ~TLoadRouteForm() override;
-
+// The controls of TLoadRouteForm, for the window itself, its tests and the
+// main window's key map; read through TLoadRouteForm::Controls().
+struct TLoadRouteFormControls {
     QTreeWidget* routeList; // "description", "start", "finish"
     QPushButton* btnDelete;
     QPushButton* btnCancel;
     QPushButton* btnOK;
+};
+
+class TLoadRouteForm : public QDialog, private TLoadRouteFormControls {
+    Q_OBJECT
+public:
+    const TLoadRouteFormControls& Controls() const { return *this; }
+    // Galaxy looks the stored systems up; Store is custom.db.  Neither is owned.
+    TLoadRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
+    ~TLoadRouteForm() override;
 
     // Reads every saved route into the list (rows in the database's order).
     // Stops naming a system the universe does not have are left out.

@@ -42,8 +42,7 @@ TPlanList::TPlanList(QWidget* Parent) : QListWidget(Parent)
 
 void TPlanList::startDrag(Qt::DropActions Actions)
 {
-    if (OnStartDrag)
-        OnStartDrag();
+    Q_EMIT DragStarted();
     QListWidget::startDrag(Actions);
 }
 
@@ -85,14 +84,14 @@ void TPlanList::dropEvent(QDropEvent* Event)
     // has moved it already.
     Event->setDropAction(Qt::CopyAction);
     Event->accept();
-    if (target.isValid() && OnDrop)
-        OnDrop(target.row());
+    if (target.isValid())
+        Q_EMIT Dropped(target.row());
 }
 
 void TPlanList::keyReleaseEvent(QKeyEvent* Event)
 {
-    if (Event->key() == Qt::Key_Delete && OnDeleteKey)
-        OnDeleteKey();
+    if (Event->key() == Qt::Key_Delete)
+        Q_EMIT DeleteReleased();
     QListWidget::keyReleaseEvent(Event);
 }
 
@@ -140,9 +139,8 @@ void AttachRowMenu(QAbstractItemView* View, QMenu* Menu)
 
 } // namespace
 
-TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store,
-                       std::function<void(const QString&)> ShowStatus, QWidget* Parent)
-    : QWidget(Parent), Galaxy(Galaxy), Store(Store), ShowStatus(std::move(ShowStatus))
+TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent)
+    : QWidget(Parent), Galaxy(Galaxy), Store(Store)
 {
     setObjectName(QStringLiteral("RouteForm"));
     setWindowTitle(QStringLiteral("Route"));
@@ -256,9 +254,9 @@ QWidget* TRouteForm::BuildPlannerPage()
     planList = new TPlanList(page);
     planList->setObjectName(QStringLiteral("planList"));
     planList->setToolTip(FixedHint);
-    planList->OnStartDrag = [this] { planListStartDrag(); };
-    planList->OnDrop = [this](int Row) { planListDragDrop(Row); };
-    planList->OnDeleteKey = [this] { planDeleteClick(); };
+    connect(planList, &TPlanList::DragStarted, this, &TRouteForm::planListStartDrag);
+    connect(planList, &TPlanList::Dropped, this, &TRouteForm::planListDragDrop);
+    connect(planList, &TPlanList::DeleteReleased, this, &TRouteForm::planDeleteClick);
     connect(planList, &QListWidget::itemClicked, this, &TRouteForm::planListClick);
     connect(planList, &QListWidget::itemDoubleClicked, this, &TRouteForm::planListDblClick);
 
@@ -417,8 +415,7 @@ TSystem* TRouteForm::SelectedRowSystem(const QTreeWidget* List) const
 
 void TRouteForm::Status(const QString& Text)
 {
-    if (ShowStatus)
-        ShowStatus(Text);
+    Q_EMIT StatusMessage(Text);
 }
 
 void TRouteForm::ReportError(const QString& Text)
@@ -544,8 +541,8 @@ void TRouteForm::btnOptimizeClick()
 
 void TRouteForm::planListClick()
 {
-    if (TSystem* system = SelectedPlanSystem(); system && OnShowSystem)
-        OnShowSystem(system);
+    if (TSystem* system = SelectedPlanSystem())
+        Q_EMIT ShowSystemRequested(system);
 }
 
 void TRouteForm::planListDblClick()
@@ -585,8 +582,8 @@ void TRouteForm::planListDragDrop(int Row)
 
 void TRouteForm::routelistSelect()
 {
-    if (TSystem* system = SelectedRowSystem(routelist); system && OnShowSystem)
-        OnShowSystem(system);
+    if (TSystem* system = SelectedRowSystem(routelist))
+        Q_EMIT ShowSystemRequested(system);
 }
 
 void TRouteForm::routelistDblClick()
@@ -624,8 +621,8 @@ void TRouteForm::routeCopyLinksClick()
 
 void TRouteForm::excludeListSelect()
 {
-    if (TSystem* system = SelectedRowSystem(excludeList); system && OnShowSystem)
-        OnShowSystem(system);
+    if (TSystem* system = SelectedRowSystem(excludeList))
+        Q_EMIT ShowSystemRequested(system);
 }
 
 void TRouteForm::excludeListDblClick()

@@ -34,15 +34,17 @@ class TRegion;
 class TSystem;
 
 // The plan's check list.  Lines are moved by dragging them onto another
-// line; the window does the move (OnDrop with the target line), the list
+// line; the window does the move (Dropped with the target line), the list
 // itself never removes or inserts lines on a drop.
 class TPlanList : public QListWidget {
     Q_OBJECT
 public:
     explicit TPlanList(QWidget* Parent = nullptr);
-    std::function<void()> OnStartDrag;
-    std::function<void(int Row)> OnDrop; // Row: the line under the pointer
-    std::function<void()> OnDeleteKey;   // the Delete key, on release
+
+Q_SIGNALS:
+    void DragStarted();
+    void Dropped(int Row); // Row: the line under the pointer
+    void DeleteReleased(); // the Delete key, on release
 
 protected:
     void startDrag(Qt::DropActions Actions) override;
@@ -55,21 +57,35 @@ private:
     bool OwnDrag(const QDropEvent* Event) const;
 };
 
-class TRouteForm : public QWidget, public TRoutePlannerPort {
+// The controls of TRouteForm, for the window itself, its tests and the
+// main window's key map; read through TRouteForm::Controls().
+struct TRouteFormControls {
+    QLabel* header;
+    QTabWidget* pages;
+    TPlanList* planList;
+    QTreeWidget* routelist;
+    QTreeWidget* excludeList;
+    QToolButton *btnClearWaypoints, *btnSaveRoute, *btnLoadRoute, *btnOptimize;
+    QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
+    QMenu* planMenu;
+    QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
+    QLabel* planHeader;  // over the plan: what the check marks mean
+    QLineEdit* edSystem; // a system typed by name, with completion
+    QToolButton *btnTypedStart, *btnTypedWaypoint, *btnTypedFinish;
+    QLabel* routeSummary; // the security classes the route enters
+    QLabel* routeSafer;   // a link to a route that stays in high security
+    QMenu* routeMenu;
+    QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
+    TLoadRouteForm* LoadRouteForm;
+};
+
+class TRouteForm : public QWidget, public TRoutePlannerPort, private TRouteFormControls {
     Q_OBJECT
 public:
+    const TRouteFormControls& Controls() const { return *this; }
     // Galaxy and Store (custom.db) are not owned and outlive the window.
-    // ShowStatus puts a text into the main window's status panel (the
-    // optimiser's progress); it may be empty.
-    TRouteForm(TGalaxy* Galaxy, TUserStore* Store, std::function<void(const QString&)> ShowStatus,
-               QWidget* Parent = nullptr);
+    TRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent = nullptr);
     ~TRouteForm() override;
-
-    // --- hooks the main window sets (each may stay empty) ---
-    std::function<void(TSystem*)> OnShowSystem; // the system inspector shows it
-    // The exclusions changed (added, changed, removed, reloaded): every view
-    // that shows them refreshes, the map too when there is no route to redraw.
-    std::function<void()> OnExclusionsChanged;
 
     // --- modal questions; tests replace them ---
     // Runs the exclusion dialog; true on OK.
@@ -78,10 +94,6 @@ public:
     std::function<bool(TLoadRouteForm&)> RunLoadDialog;
     // Asks for a saved route's description; false when cancelled.
     std::function<bool(QString& Description)> AskDescription;
-
-    // The model's plan, shown in planList, and its planner.
-    TRoutePlan* Plan;
-    TRoutePlanner* Planner;
 
     // --- TRoutePlannerPort: changes of the plan, queued while the
     // optimiser runs (see TRoutePlan) ---
@@ -137,27 +149,8 @@ public:
     TSystem* RowSystem(const QTreeWidgetItem* Item) const;
     int PlanCount() const;
 
-    // --- controls ---
-    QLabel* header;
-    QTabWidget* pages;
-    TPlanList* planList;
-    QTreeWidget* routelist;
-    QTreeWidget* excludeList;
-    int DragIndex = -1;
-    QToolButton *btnClearWaypoints, *btnSaveRoute, *btnLoadRoute, *btnOptimize;
-    QToolButton *btnZoomToRoute, *btnCalculate, *btnClearPlanner;
-    QMenu* planMenu;
-    QAction *acPlanDelete, *acPlanSelectOnMap, *acPlanExclude;
     // What a check mark on a plan line means: its tool tip and the header.
     static const QString FixedHint;
-    QLabel* planHeader;  // over the plan: what the check marks mean
-    QLineEdit* edSystem; // a system typed by name, with completion
-    QToolButton *btnTypedStart, *btnTypedWaypoint, *btnTypedFinish;
-    QLabel* routeSummary; // the security classes the route enters
-    QLabel* routeSafer;   // a link to a route that stays in high security
-    QMenu* routeMenu;
-    QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
-    TLoadRouteForm* LoadRouteForm;
 
     // --- commands ---
     void btnCalculateClick();      // "calculate and display route"
@@ -184,10 +177,22 @@ public:
     void excludeListDblClick();
     void excludeListDeleteKey();
 
+Q_SIGNALS:
+    void ShowSystemRequested(TSystem* System); // the system inspector shows it
+    // The exclusions changed (added, changed, removed, reloaded): every view
+    // that shows them refreshes, the map too when there is no route to redraw.
+    void ExclusionsChanged();
+    // A text for the main window's status panel (the optimiser's progress).
+    void StatusMessage(const QString& Text);
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // The model's plan, shown in planList, and its planner.
+    TRoutePlan* Plan;
+    TRoutePlanner* Planner;
+    int DragIndex = -1;
     void BuildControls();
     QWidget* BuildPlannerPage();
     QWidget* BuildExcludePage();
@@ -217,6 +222,5 @@ private:
 
     TGalaxy* Galaxy;
     TUserStore* Store;
-    std::function<void(const QString&)> ShowStatus;
     bool FollowingPlan = false; // planList is being changed to follow the plan
 };

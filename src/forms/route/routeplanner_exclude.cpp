@@ -140,8 +140,7 @@ void TRouteForm::ReloadExclusions()
     if (excludeList->columnWidth(colSystem) < chosenWidth)
         excludeList->setColumnWidth(colSystem, chosenWidth);
     excludeList->setUpdatesEnabled(true);
-    if (OnExclusionsChanged)
-        OnExclusionsChanged();
+    Q_EMIT ExclusionsChanged();
 }
 
 TRegion* TRouteForm::RowRegion(const QTreeWidgetItem* Item) const

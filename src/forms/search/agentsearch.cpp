@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -170,10 +171,7 @@ void TSearchAgentForm::CreateControls()
     connect(reset, &QPushButton::clicked, this, &TSearchAgentForm::Reset);
     connect(regionHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(true); });
     connect(constHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(false); });
-    connect(ImplantLink, &QLabel::linkActivated, this, [this] {
-        if (OnImplantInfo)
-            OnImplantInfo();
-    });
+    connect(ImplantLink, &QLabel::linkActivated, this, [this] { Q_EMIT ImplantInfoRequested(); });
     connect(edName, &QLineEdit::textChanged, this, &TSearchAgentForm::PaintCriteria);
     for (QComboBox* box : {cbFaction, cbCorporation, cbDivision, cbRegion, cbConstellation,
                            cbImplant, opLevel, opSec, opQuality, opRS})
@@ -182,8 +180,8 @@ void TSearchAgentForm::CreateControls()
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int Column) { ListColumnClick(list, Column); });
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
-            if (TAgent* agent = SelectedAgent(list); agent && OnShowAgent)
-                OnShowAgent(agent);
+            if (TAgent* agent = SelectedAgent(list))
+                Q_EMIT ShowAgentRequested(agent);
         });
     }
     connect(AgentList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
@@ -225,21 +223,23 @@ QMenu* TSearchAgentForm::CreateMenu(QTreeWidget* List, QList<QAction*>& Items)
     menu->addSeparator();
     QMenu* browse = menu->addMenu(QStringLiteral("Browse To"));
     Items << browse->addAction(QStringLiteral("Corporation Information"), this, [this, List] {
-        if (TAgent* agent = SelectedAgent(List); agent && OnCorporationPage)
-            OnCorporationPage(agent->Corporation);
+        if (TAgent* agent = SelectedAgent(List))
+            Q_EMIT CorporationPageRequested(agent->Corporation);
     });
     Items << browse->addAction(QStringLiteral("Faction Information"), this, [this, List] {
-        if (TAgent* agent = SelectedAgent(List); agent && OnFactionPage)
-            OnFactionPage(agent->GetFaction());
+        if (TAgent* agent = SelectedAgent(List))
+            Q_EMIT FactionPageRequested(agent->GetFaction());
     });
     menu->addSeparator();
     QAction* mine = menu->addAction(QStringLiteral("Add to My Agents"), this, [this, List] {
-        if (TAgent* agent = SelectedAgent(List); agent && OnAddMyAgent)
-            OnAddMyAgent(agent);
+        if (TAgent* agent = SelectedAgent(List))
+            Q_EMIT AddMyAgentRequested(agent);
     });
     connect(menu, &QMenu::aboutToShow, this, [this, List, mine] {
         const TAgent* agent = SelectedAgent(List);
-        mine->setEnabled(agent && !agent->MyAgent && OnAddMyAgent);
+        mine->setEnabled(
+            agent && !agent->MyAgent &&
+            isSignalConnected(QMetaMethod::fromSignal(&TSearchAgentForm::AddMyAgentRequested)));
     });
     Items << mine;
     return menu;
@@ -321,6 +321,12 @@ void TSearchAgentForm::showEvent(QShowEvent* Event)
 TSystem* TSearchAgentForm::ReferenceSystem() const
 {
     return CloseToSystem(cbCloseTo, SelectedSystem);
+}
+
+void TSearchAgentForm::SetSelectedSystem(TSystem* System)
+{
+    SelectedSystem = System;
+    ShowReferenceName();
 }
 
 void TSearchAgentForm::ShowReferenceName()

@@ -28,40 +28,10 @@ class TGalaxy;
 class TRoutePlannerPort;
 class TSystem;
 
-class TSearchAgentForm : public QWidget {
-    Q_OBJECT
-public:
-    explicit TSearchAgentForm(QWidget* Parent = nullptr);
-
-    // The model searched (not owned; null drops every row).
-    void SetGalaxy(TGalaxy* Galaxy);
-    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
-
-    // What the window asks of others; empty ones do nothing.
-    // The system selected on the map ("selected system").
-    std::function<TSystem*()> SelectedSystem;
-    std::function<void(TAgent*)> OnShowAgent; // the agent inspector
-    std::function<void(TCorporation*)> OnCorporationPage;
-    std::function<void(TFaction*)> OnFactionPage;
-    std::function<void(TAgent*)> OnAddMyAgent; // marks and stores the agent
-    std::function<void()> OnImplantInfo;       // the implant window, modal
-
-    // Fills the drop-downs from the model's lists, then Reset.
-    void FillAgentCriteria();
-    void Reset();
-    // The "Search" button; false when nothing was searched (no criterion,
-    // an unreadable standing) after telling the user.
-    bool SearchAgents();
-    void FillMyAgents();
-    TSystem* ReferenceSystem() const;
-    // Shows beside "relative to" the system it stands for; call when the
-    // selection on the map changed.
-    void ShowReferenceName();
+// The controls of TSearchAgentForm, for the window itself, its tests and the
+// main window's key map; read through TSearchAgentForm::Controls().
+struct TSearchAgentFormControls {
     QLabel* lbCloseTo;
-    // The criteria the controls hold; none (after the message) when the
-    // required standing is not a number.
-    std::optional<TAgentCriteria> Criteria();
-
     QLineEdit* edName;
     QComboBox *cbFaction, *cbCorporation, *cbDivision, *cbRegion, *cbConstellation, *cbImplant;
     QComboBox *opLevel, *opSec, *opQuality, *opRS;
@@ -75,19 +45,58 @@ public:
     QTreeWidget* MyList;
     QLabel* resultPanel;
     QLabel* ImplantLink;
-
     QMenu *AgentMenu, *MyMenu;
     // Per menu: start, finish, waypoint, select on map, corporation, faction.
     QList<QAction*> AgentItems, MyItems;
+};
+
+class TSearchAgentForm : public QWidget, private TSearchAgentFormControls {
+    Q_OBJECT
+public:
+    const TSearchAgentFormControls& Controls() const { return *this; }
+    explicit TSearchAgentForm(QWidget* Parent = nullptr);
+
+    // The model searched (not owned; null drops every row).
+    void SetGalaxy(TGalaxy* Galaxy);
+    void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
+
+    // The system selected on the map ("selected system"); the main window
+    // keeps it current.  Shows the reference name anew.
+    void SetSelectedSystem(TSystem* System);
+
+    // Fills the drop-downs from the model's lists, then Reset.
+    void FillAgentCriteria();
+    void Reset();
+    // The "Search" button; false when nothing was searched (no criterion,
+    // an unreadable standing) after telling the user.
+    bool SearchAgents();
+    void FillMyAgents();
+    TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+    // The criteria the controls hold; none (after the message) when the
+    // required standing is not a number.
+    std::optional<TAgentCriteria> Criteria();
 
     void PaintCriteria();
     void ListColumnClick(QTreeWidget* List, int Column);
     void AgentMenuPopup();
 
+Q_SIGNALS:
+    // What the window asks of others.
+    void ShowAgentRequested(TAgent* Agent); // the agent inspector
+    void CorporationPageRequested(TCorporation* Corporation);
+    void FactionPageRequested(TFaction* Faction);
+    // Marks and stores the agent; without a receiver the menu item is off.
+    void AddMyAgentRequested(TAgent* Agent);
+    void ImplantInfoRequested(); // the implant window, modal
+
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort AgentSort, MySort;
     void CreateControls();
     QMenu* CreateMenu(QTreeWidget* List, QList<QAction*>& Items);
     QTreeWidgetItem* NewRow(const TAgentRow& Row, const QStringList& Captions);
@@ -97,6 +106,6 @@ private:
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
+    TSystem* SelectedSystem = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
-    TReportSort AgentSort, MySort;
 };

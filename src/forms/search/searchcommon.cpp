@@ -103,25 +103,25 @@ void FollowUniverseLoads(QObject* Window, TGalaxy* Old, TGalaxy* New,
     QObject::connect(New, &TGalaxy::LoadCompleted, Window, Refill);
 }
 
-TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected)
+TSystem* CloseToSystem(const QComboBox* Box, TSystem* Selected)
 {
     const int index = Box->currentIndex();
     if (index <= 0)
         return nullptr;
     if (index == 1)
-        return Selected ? Selected() : nullptr;
+        return Selected;
     const auto* location = static_cast<TCharacterLocation*>(Box->currentData().value<void*>());
     return location ? location->System : nullptr;
 }
 
-TSystem* PlaceSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected)
+TSystem* PlaceSystem(const QComboBox* Box, TSystem* Selected)
 {
     if (Box->currentIndex() <= 0)
-        return Selected ? Selected() : nullptr;
+        return Selected;
     return CloseToSystem(Box, Selected);
 }
 
-void ShowCloseToName(QLabel* Label, const QComboBox* Box, const std::function<TSystem*()>& Selected)
+void ShowCloseToName(QLabel* Label, const QComboBox* Box, TSystem* Selected)
 {
     const int index = Box->currentIndex();
     QString text;

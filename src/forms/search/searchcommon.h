@@ -42,16 +42,15 @@ QComboBox* NewSecurityBox(QWidget* Parent, const char* Name);
 // "relative to": "n/a", "selected system", then every tracked character
 // with its location attached; item 0 chosen.
 void FillCloseTo(QComboBox* Box, const TGalaxy* Galaxy);
-// The reference system of the box: none for "n/a", Selected() for
+// The reference system of the box: none for "n/a", Selected for
 // "selected system", the character's system (none while unknown).
-TSystem* CloseToSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected);
+TSystem* CloseToSystem(const QComboBox* Box, TSystem* Selected);
 // The system the "<" buttons take their region or constellation from: the
 // "relative to" system, or the selected system while that is "n/a".
-TSystem* PlaceSystem(const QComboBox* Box, const std::function<TSystem*()>& Selected);
+TSystem* PlaceSystem(const QComboBox* Box, TSystem* Selected);
 // Beside "relative to": the name of the system it stands for, or why there
 // is none.
-void ShowCloseToName(QLabel* Label, const QComboBox* Box,
-                     const std::function<TSystem*()>& Selected);
+void ShowCloseToName(QLabel* Label, const QComboBox* Box, TSystem* Selected);
 
 // Keeps a search window's lists in step with New's universe: Drop runs when
 // a load starts (the records the lists point at are about to be freed),

@@ -123,9 +123,8 @@ void TStationSearchForm::CreateControls()
     for (QTreeWidget* list : {StationList, MyList}) {
         connect(list, &QTreeWidget::itemSelectionChanged, this, [this, list] {
             const QList<QTreeWidgetItem*> rows = list->selectedItems();
-            if (TStation* s = rows.isEmpty() ? nullptr : RowObject<TStation>(rows.first());
-                s && OnShowStation)
-                OnShowStation(s);
+            if (TStation* s = rows.isEmpty() ? nullptr : RowObject<TStation>(rows.first()))
+                Q_EMIT ShowStationRequested(s);
         });
     }
     connect(PageControl, &QTabWidget::currentChanged, this, [this] {
@@ -219,6 +218,12 @@ void TStationSearchForm::showEvent(QShowEvent* Event)
 TSystem* TStationSearchForm::ReferenceSystem() const
 {
     return CloseToSystem(cbCloseTo, SelectedSystem);
+}
+
+void TStationSearchForm::SetSelectedSystem(TSystem* System)
+{
+    SelectedSystem = System;
+    ShowReferenceName();
 }
 
 void TStationSearchForm::ShowReferenceName()

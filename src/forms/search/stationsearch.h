@@ -23,15 +23,30 @@ class TGalaxy;
 class TStation;
 class TSystem;
 
-class TStationSearchForm : public QWidget {
+// The controls of TStationSearchForm, for the window itself, its tests and the
+// main window's key map; read through TStationSearchForm::Controls().
+struct TStationSearchFormControls {
+    QLabel* lbCloseTo;
+    QLineEdit* edName;
+    QComboBox *cbCorporation, *cbRegion, *cbConstellation, *opSec, *cbSec, *cbCloseTo;
+    QListWidget* facilityList;
+    QRadioButton *rbAND, *rbOR;
+    QTabWidget* PageControl;
+    QTreeWidget* StationList;
+    QTreeWidget* MyList;
+    QLabel* resultPanel;
+};
+
+class TStationSearchForm : public QWidget, private TStationSearchFormControls {
     Q_OBJECT
 public:
+    const TStationSearchFormControls& Controls() const { return *this; }
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    // The system selected on the map ("selected system").
-    std::function<TSystem*()> SelectedSystem;
-    std::function<void(TStation*)> OnShowStation; // the station inspector
+    // The system selected on the map ("selected system"); the main window
+    // keeps it current.  Shows the reference name anew.
+    void SetSelectedSystem(TSystem* System);
 
     void FillStationCriteria();
     void Reset();
@@ -42,30 +57,24 @@ public:
     // Shows beside "relative to" the system it stands for; call when the
     // selection on the map changed.
     void ShowReferenceName();
-    QLabel* lbCloseTo;
     TStationCriteria Criteria() const;
-
-    QLineEdit* edName;
-    QComboBox *cbCorporation, *cbRegion, *cbConstellation, *opSec, *cbSec, *cbCloseTo;
-    QListWidget* facilityList;
-    QRadioButton *rbAND, *rbOR;
-    QTabWidget* PageControl;
-    QTreeWidget* StationList;
-    QTreeWidget* MyList;
-    QLabel* resultPanel;
 
     void PaintCriteria();
     void StationListColumnClick(int Column);
+
+Q_SIGNALS:
+    void ShowStationRequested(TStation* Station); // the station inspector
 
 protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TReportSort Sort;
     void CreateControls();
     void ChooseReferencePlace(bool Region);
     // Empties every list and drop-down that points at universe records.
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
-    TReportSort Sort;
+    TSystem* SelectedSystem = nullptr;
 };

@@ -45,9 +45,36 @@ struct TSystemCriteria {
 // compared ignoring letter case; an empty fragment matches nothing.
 bool SystemMatches(const TSystem& System, const TSystemCriteria& Criteria);
 
-class TSearchForm : public QWidget {
+// The controls of TSearchForm, for the window itself, its tests and the
+// main window's key map; read through TSearchForm::Controls().
+struct TSearchFormControls {
+    QTabWidget* PageControl;
+    QWidget* tabSystem;
+    QWidget* tabGroup;
+    QWidget* tabNotes;
+    QLineEdit* edSystem;
+    QLineEdit* edConst;
+    QLineEdit* edRegion;
+    QRadioButton* rbAnyGroup;
+    QRadioButton* rbGroupMember;
+    QListWidget* cbGroups;
+    QComboBox* cbAndOr;
+    QRadioButton* rbAllNotes;
+    QRadioButton* rbNoteText;
+    QLineEdit* edNote;
+    QTreeWidget* SystemList;
+    QLabel* searchStatus;
+    QMenu* PopupMenu1;
+    QAction* SetAsStart;
+    QAction* SetAsFinish;
+    QAction* AddAsWaypoint;
+    QAction* SelectOnMap;
+};
+
+class TSearchForm : public QWidget, private TSearchFormControls {
     Q_OBJECT
 public:
+    const TSearchFormControls& Controls() const { return *this; }
     explicit TSearchForm(QWidget* Parent = nullptr);
 
     // The model searched (not owned).  Fills the group list.
@@ -69,29 +96,6 @@ public:
     // The system of a result row, and of the selected row (null for none).
     static TSystem* RowSystem(const QTreeWidgetItem* Row);
     TSystem* SelectedRowSystem() const;
-
-    QTabWidget* PageControl;
-    QWidget* tabSystem;
-    QWidget* tabGroup;
-    QWidget* tabNotes;
-    QLineEdit* edSystem;
-    QLineEdit* edConst;
-    QLineEdit* edRegion;
-    QRadioButton* rbAnyGroup;
-    QRadioButton* rbGroupMember;
-    QListWidget* cbGroups;
-    QComboBox* cbAndOr;
-    QRadioButton* rbAllNotes;
-    QRadioButton* rbNoteText;
-    QLineEdit* edNote;
-    QTreeWidget* SystemList;
-    QLabel* searchStatus;
-
-    QMenu* PopupMenu1;
-    QAction* SetAsStart;
-    QAction* SetAsFinish;
-    QAction* AddAsWaypoint;
-    QAction* SelectOnMap;
 
     void edSystemChange();
     void edConstChange();

@@ -12,19 +12,25 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TGalaxy;
 
-class TSystemColorForm : public QDialog {
+// The controls of TSystemColorForm, for the window itself, its tests and the
+// main window's key map; read through TSystemColorForm::Controls().
+struct TSystemColorFormControls {
+    QTreeWidget* ColorList;
+    QLabel* Label1; // "double click name to change"
+    QPushButton* btnDefault;
+    QPushButton* btnClose;
+};
+
+class TSystemColorForm : public QDialog, private TSystemColorFormControls {
     Q_OBJECT
 public:
+    const TSystemColorFormControls& Controls() const { return *this; }
     explicit TSystemColorForm(TGalaxy* Galaxy = nullptr, QWidget* Parent = nullptr);
     void SetGalaxy(TGalaxy* Galaxy) { this->Galaxy = Galaxy; }
 
     // Columns "Name" (what the colour is for; its key in colors.cfg under
     // ColorKeyRole) and "Color".
-    QTreeWidget* ColorList;
     static constexpr int ColorKeyRole = Qt::UserRole;
-    QLabel* Label1; // "double click name to change"
-    QPushButton* btnDefault;
-    QPushButton* btnClose;
 
     // The colour picker; tests replace it.
     TColorPicker PickColor;

@@ -24,17 +24,22 @@ class TUserStore;
 
 // Asks for a group's name.  OK stays disabled, with the reason beside it,
 // while Problem finds fault with the text (empty, blank, taken).
-class TGroupNameDialog : public QDialog {
+// The controls of TGroupNameDialog, for the window itself, its tests and the
+// main window's key map; read through TGroupNameDialog::Controls().
+struct TGroupNameDialogControls {
+    QLineEdit* edName;
+    QLabel* lblHint;
+    QDialogButtonBox* Buttons;
+};
+
+class TGroupNameDialog : public QDialog, private TGroupNameDialogControls {
     Q_OBJECT
 public:
+    const TGroupNameDialogControls& Controls() const { return *this; }
     TGroupNameDialog(const QString& Title, const QString& Prompt, const QString& Initial,
                      std::function<QString(const QString& Name)> Problem,
                      QWidget* Parent = nullptr);
     QString Name() const;
-
-    QLineEdit* edName;
-    QLabel* lblHint;
-    QDialogButtonBox* Buttons;
 
 private:
     void Check();
@@ -49,9 +54,17 @@ struct TObj {
     TColor Color = 0;
 };
 
-class TmanageGroupsForm : public QDialog {
+// The controls of TmanageGroupsForm, for the window itself, its tests and the
+// main window's key map; read through TmanageGroupsForm::Controls().
+struct TmanageGroupsFormControls {
+    QTreeWidget* list;
+    QPushButton *BitBtn2, *BitBtn3, *btnSetColor, *BitBtn4, *btnClose;
+};
+
+class TmanageGroupsForm : public QDialog, private TmanageGroupsFormControls {
     Q_OBJECT
 public:
+    const TmanageGroupsFormControls& Controls() const { return *this; }
     explicit TmanageGroupsForm(QWidget* Parent = nullptr);
 
     // The store the groups live in (not owned).
@@ -65,7 +78,6 @@ public:
     TColorPicker AskColor;
     std::function<bool(const QString& Question)> Confirm;
 
-    int Mode = 0; // the kind shown
     void LoadSystemGroups();
     void LoadStationGroups();
     // Stores Row (a new group when its ID is -1); false after telling the
@@ -75,16 +87,14 @@ public:
     // Whether anything was stored since the window was filled.
     bool Changed() const { return FChanged; }
 
-    QTreeWidget* list;
-    QPushButton *BitBtn2, *BitBtn3, *btnSetColor, *BitBtn4, *btnClose;
-    std::vector<std::unique_ptr<TObj>> Rows; // one per list row, in order
-
     void BitBtn2Click(); // New
     void BitBtn3Click(); // Edit
     void btnSetColorClick();
     void BitBtn4Click(); // Delete
 
 private:
+    std::vector<std::unique_ptr<TObj>> Rows; // one per list row, in order
+    int Mode = 0;                            // the kind shown
     void Reload();
     TObj* SelectedRow() const;
     // Asks for the name of the group ID (-1 for a new one); empty when

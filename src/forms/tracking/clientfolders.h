@@ -14,9 +14,23 @@ class QSpinBox;
 class TCharacterTracker;
 class TGalaxy;
 
-class TEVEPathForm : public QDialog {
+// The controls of TEVEPathForm, for the window itself, its tests and the
+// main window's key map; read through TEVEPathForm::Controls().
+struct TEVEPathFormControls {
+    QListWidget* pathList;
+    QPushButton* BitBtn2; // "Add"
+    QPushButton* btnAddFolder;
+    QPushButton* BitBtn3; // "Delete"
+    QListWidget* lbIgnore;
+    QSpinBox* spinDays;
+    QLabel* lblFound;
+    QLabel* lblHelp; // what a right folder holds, and the folders found
+};
+
+class TEVEPathForm : public QDialog, private TEVEPathFormControls {
     Q_OBJECT
 public:
+    const TEVEPathFormControls& Controls() const { return *this; }
     TEVEPathForm(TCharacterTracker* Tracker, TGalaxy* Galaxy, QWidget* Parent = nullptr);
 
     // Fills the lists from the tracker and the character list.
@@ -37,15 +51,6 @@ public:
     // The pickers, replaceable for tests; an empty answer adds nothing.
     std::function<QString()> ChooseClientFile;
     std::function<QString()> ChooseFolder;
-
-    QListWidget* pathList;
-    QPushButton* BitBtn2; // "Add"
-    QPushButton* btnAddFolder;
-    QPushButton* BitBtn3; // "Delete"
-    QListWidget* lbIgnore;
-    QSpinBox* spinDays;
-    QLabel* lblFound;
-    QLabel* lblHelp; // what a right folder holds, and the folders found
 
     void BitBtn2Click();
     void btnAddFolderClick();
