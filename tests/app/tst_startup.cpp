@@ -142,8 +142,9 @@ private Q_SLOTS:
                 if (form.DatabasesOpen()) {
                     form.show();
                     form.StartUp();
-                    QTRY_VERIFY_WITH_TIMEOUT(
-                        form.Galaxy->Universe().Loader().LoadComplete || !messages.Texts.isEmpty(), 20000);
+                    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete ||
+                                                 !messages.Texts.isEmpty(),
+                                             20000);
                     form.close();
                 }
             }
@@ -189,7 +190,7 @@ private Q_SLOTS:
         {
             TCorvaneApp app;
             QVERIFY2(app.Open(TAppOptions::InFolder(dir.path(), true)), qPrintable(app.Error()));
-            QVERIFY(app.Galaxy().SystemCount > 0);
+            QVERIFY(app.Galaxy().Universe().SystemCount > 0);
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
     }

@@ -87,7 +87,7 @@ private Q_SLOTS:
         TMessages messages;
         TCIRSform form;
         form.SetGalaxy(&u.Galaxy());
-        u.Galaxy().SetCharacterLocation("Lost Pilot", "Nowhere", false);
+        u.Galaxy().Universe().CharacterLocations().Set("Lost Pilot", "Nowhere", false);
         form.show();
         QCOMPARE(form.Controls().cbCharacter->count(), 2);
         QCOMPARE(form.Controls().cbCharacter->itemText(1), QStringLiteral("Lost Pilot"));

@@ -96,7 +96,7 @@ private Q_SLOTS:
         form.Controls().ColorList->setPalette(white);
         QTreeWidgetItem* row = RowOf(form.Controls().ColorList, "MouseOver");
         QVERIFY(row);
-        QCOMPARE(g.Galaxy.Colors->GetColor("MouseOver"), TColor(0xFFFFFF));
+        QCOMPARE(g.Galaxy.Universe().Palette().Colors().GetColor("MouseOver"), TColor(0xFFFFFF));
         const QRect cell = form.Controls().ColorList->visualItemRect(row).intersected(
             QRect(form.Controls().ColorList->columnViewportPosition(1), 0,
                   form.Controls().ColorList->columnWidth(1),

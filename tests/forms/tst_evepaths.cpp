@@ -103,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(form.Controls().lbIgnore->item(1)->checkState(), Qt::Unchecked); // hidden Bob
         // Unticking hides at once; OK stores the hidden names.
         form.Controls().lbIgnore->item(0)->setCheckState(Qt::Unchecked);
-        QVERIFY(g.Galaxy.CharacterLocationByName("Ana")->Hidden);
+        QVERIFY(g.Galaxy.Universe().CharacterLocations().ByName("Ana")->Hidden);
         form.Controls().lbIgnore->item(1)->setCheckState(Qt::Checked);
         form.Controls().spinDays->setValue(7);
         form.Apply();

@@ -183,8 +183,8 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.show();
         form.StartUp();
         QVERIFY(!form.IsStarting());
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
-        QVERIFY(form.Galaxy->Systems.Count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
+        QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
         QVERIFY(!form.StatusText(1).isEmpty());
 
         // The settings reached the actions and the map.
@@ -232,7 +232,7 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
         QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
         form.OptionAction("acPreferSafest")->trigger();
-        QCOMPARE(form.Galaxy->SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::Safest);
         QVERIFY(form.Controls().ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
@@ -302,11 +302,11 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.show();
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
         QCOMPARE(form.Controls().RouteForm->Controls().planList->count(), 3);
         QVERIFY(form.Controls().RouteForm->Controls().routelist->topLevelItemCount() >= 3);
-        QVERIFY(!form.Galaxy->Unreachable);
-        QVERIFY(form.Galaxy->RoutePath.Count() >= 3);
+        QVERIFY(!form.Galaxy->Router().Unreachable);
+        QVERIFY(form.Galaxy->Router().RoutePath.Count() >= 3);
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -328,7 +328,7 @@ void TestMainForm::WindowStylesMoveTheMap()
         QVERIFY(form.Controls().MapForm->isWindow());
         QVERIFY(form.Controls().MapForm->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(form.Controls().MapForm->isVisible());
-        QCOMPARE(form.maximumHeight(), form.StripHeight());
+        QCOMPARE(form.maximumHeight(), form.Placement().StripHeight());
         // The default layout below the strip, the map the largest window.
         QVERIFY(form.Controls().MapForm->frameGeometry().top() > form.frameGeometry().bottom());
         QVERIFY(form.Controls().MapForm->width() > form.Controls().RouteForm->width());
@@ -583,10 +583,10 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         FillUp(home);
 
         // A note; then the log, however many lines come.
-        TSystem* alpha = form.Galaxy->FindSystemByName("Alpha1");
+        TSystem* alpha = form.Galaxy->Universe().FindSystemByName("Alpha1");
         form.Controls().SystemProps->ShowSystem(alpha);
         form.Controls().SystemProps->Controls().notes->setPlainText(QString(20000, 'n'));
-        form.Controls().SystemProps->ShowSystem(form.Galaxy->FindSystemByName("Beta1"));
+        form.Controls().SystemProps->ShowSystem(form.Galaxy->Universe().FindSystemByName("Beta1"));
         for (int i = 0; i < 5; ++i)
             form.Log(QStringLiteral("line %1").arg(i));
         QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
@@ -827,7 +827,7 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     TMainForm form;
     form.show();
     form.StartUp();
-    TSystem* system = form.Galaxy->FindSystemByName("Alpha2");
+    TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha2");
     form.Controls().SystemProps->ShowSystem(system);
     form.Controls().SystemProps->Controls().notes->setPlainText("being typed");
     auto exclusion = [&] {
@@ -863,8 +863,8 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.show();
     form.StartUp();
     QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acRegion3D->isEnabled(), 20000);
-    TSystem* alpha2 = form.Galaxy->FindSystemByName("Alpha2");
-    TSystem* beta1 = form.Galaxy->FindSystemByName("Beta1");
+    TSystem* alpha2 = form.Galaxy->Universe().FindSystemByName("Alpha2");
+    TSystem* beta1 = form.Galaxy->Universe().FindSystemByName("Beta1");
 
     // Nothing picked yet: a system near the middle of the 2D map, never one
     // without a region; then the inspector's system; then the selection.
@@ -881,8 +881,8 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.Controls().acRegion3D->trigger();
     QVERIFY(form.Controls().Region3dForm->isVisible());
     QCOMPARE(form.Controls().Region3dForm->Scene()->CurrentRegion, alpha2->Region);
-    QVERIFY(form.WorkArea().contains(form.Controls().Region3dForm->frameGeometry()));
-    form.Galaxy->SetSelectedSystem(beta1);
+    QVERIFY(form.Placement().WorkArea().contains(form.Controls().Region3dForm->frameGeometry()));
+    form.Galaxy->Input().SetSelectedSystem(beta1);
     form.Controls().acRegion3D->trigger();
     QVERIFY(!form.Controls().Region3dForm->isVisible());
     form.Controls().acRegion3D->trigger();

@@ -6,12 +6,12 @@
 #include "db/connection.h"
 #include "forms/analysis/closestsystems.h"
 #include "forms/analysis/regioncentral.h"
-#include "forms/search/agentsearch.h"
 #include "forms/inspectors/stationinspector.h"
-#include "forms/search/stationsearch.h"
 #include "forms/inspectors/systeminspector.h"
 #include "forms/main/mainform.h"
 #include "forms/route/routeplanner.h"
+#include "forms/search/agentsearch.h"
+#include "forms/search/stationsearch.h"
 #include "map/galaxy.h"
 
 #include <QAction>
@@ -77,14 +77,16 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
         // An agent chosen in the system inspector opens in the agent
         // inspector, and its station in the station inspector.
         TGalaxy& g = *form.Galaxy;
-        form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+        form.Controls().SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
         QCOMPARE(form.Controls().SystemProps->Controls().AgentList->topLevelItemCount(), 1);
         form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
             form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
-        QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), g.AgentByID(3001));
-        QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+        QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), g.Universe().AgentByID(3001));
+        QCOMPARE(form.Controls().StationPropsForm->ShownStation(),
+                 g.Universe().StationByID(60000001));
         QVERIFY(form.Controls().acWindowAgent->isChecked());
-        QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
+        QCOMPARE(form.Controls().SystemProps->ShownSystem(),
+                 g.Universe().FindSystemByName("Alpha1"));
 
         form.Controls().AgentPropsForm->Controls().notes->setPlainText("ask for \"storyline\"");
         form.close();
@@ -109,13 +111,13 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     Start(form);
     TGalaxy& g = program.G();
     const TMessages& messages = program.Messages;
-    TSystem* picked = g.FindSystemByName("Beta2");
-    g.SelectSystem(picked);
+    TSystem* picked = g.Universe().FindSystemByName("Beta2");
+    g.Input().SelectSystem(picked);
     // Opening an agent elsewhere moves the system inspector, not the choice.
-    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
     form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
         form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
-    QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.FindSystemByName("Alpha1"));
+    QCOMPARE(form.Controls().SystemProps->ShownSystem(), g.Universe().FindSystemByName("Alpha1"));
 
     form.Controls().acSearchStation->trigger();
     TStationSearchForm& stations = *form.Controls().StationSearchForm;
@@ -125,12 +127,13 @@ void TestMainStations::SelectedSystemIsTheOneSelectedOnTheMap()
     stations.Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(stations.ReferenceSystem(), picked);
     QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Beta2"));
-    g.SelectSystem(g.FindSystemByName("Alpha2"));
+    g.Input().SelectSystem(g.Universe().FindSystemByName("Alpha2"));
     QCOMPARE(stations.Controls().lbCloseTo->text(), QStringLiteral("Alpha2"));
 
     form.Controls().acSearchAgent->trigger();
     form.Controls().SearchAgentForm->Controls().cbCloseTo->setCurrentIndex(1);
-    QCOMPARE(form.Controls().SearchAgentForm->ReferenceSystem(), g.FindSystemByName("Alpha2"));
+    QCOMPARE(form.Controls().SearchAgentForm->ReferenceSystem(),
+             g.Universe().FindSystemByName("Alpha2"));
     QCOMPARE(form.Controls().SearchAgentForm->Controls().lbCloseTo->text(),
              QStringLiteral("Alpha2"));
     form.close();
@@ -152,7 +155,7 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     TMainForm form;
     Start(form);
     TGalaxy& g = *form.Galaxy;
-    form.Controls().SystemProps->ShowSystem(g.FindSystemByName("Alpha1"));
+    form.Controls().SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
     form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
         form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));
     QWidget* agent = form.Controls().AgentPropsForm->parentWidget();
@@ -178,9 +181,9 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
     TMainForm& form = program.Form;
     Start(form);
     TGalaxy& g = program.G();
-    TSystem* alpha1 = g.FindSystemByName("Alpha1");
-    TSystem* alpha2 = g.FindSystemByName("Alpha2");
-    TSystem* beta2 = g.FindSystemByName("Beta2");
+    TSystem* alpha1 = g.Universe().FindSystemByName("Alpha1");
+    TSystem* alpha2 = g.Universe().FindSystemByName("Alpha2");
+    TSystem* beta2 = g.Universe().FindSystemByName("Beta2");
 
     // Without a selection on the map the inter-region window starts from
     // the inspector's system; a selection on the map wins.
@@ -193,21 +196,21 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
     form.Controls().StationSearchForm->Controls().cbCloseTo->setCurrentIndex(1);
     QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(),
              nullptr); // nothing selected on the map
-    g.SelectSystem(alpha2);
+    g.Input().SelectSystem(alpha2);
     Q_EMIT form.Controls().RouteForm->ShowSystemRequested(beta2);
     QCOMPARE(form.Controls().CIRSform->SelectedSystem(), alpha2);
     QCOMPARE(form.Controls().StationSearchForm->ReferenceSystem(), alpha2);
 
     // Stations and agents open in their inspectors.
-    TAgent* agent = g.AgentByID(3001);
+    TAgent* agent = g.Universe().AgentByID(3001);
     Q_EMIT form.Controls().SearchAgentForm->ShowAgentRequested(agent);
     QCOMPARE(form.Controls().AgentPropsForm->ShownAgent(), agent);
-    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000001));
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.Universe().StationByID(60000001));
     QCOMPARE(form.Controls().SystemProps->ShownSystem(), alpha1);
     QVERIFY(form.Controls().acWindowAgent->isChecked() &&
             form.Controls().acWindowStation->isChecked());
-    Q_EMIT form.Controls().CIRSform->ShowStationRequested(g.StationByID(60000003));
-    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.StationByID(60000003));
+    Q_EMIT form.Controls().CIRSform->ShowStationRequested(g.Universe().StationByID(60000003));
+    QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.Universe().StationByID(60000003));
 
     // The analysis windows fill the planner.
     Q_EMIT form.Controls().RegionCentralForm->AddWaypointRequested(alpha2);

@@ -145,7 +145,7 @@ private Q_SLOTS:
         }
         SendMouse(*Form, QEvent::MouseButtonRelease, p, Qt::RightButton, Qt::NoButton);
         QCOMPARE(Form->Controls().PopupMenu1->isVisible(), !dragZoom);
-        QCOMPARE(Galaxy().SelectedSystem->Name, QString("Alpha1"));
+        QCOMPARE(Galaxy().Input().SelectedSystem->Name, QString("Alpha1"));
         QCOMPARE(Form->Controls().ZoomToSystem->isVisible(), true);
         Form->Controls().PopupMenu1->hide();
     }
@@ -292,7 +292,7 @@ private Q_SLOTS:
     void routeItemsCallThePlanner()
     {
         Form->SetRoutePlanner(&Planner);
-        Galaxy().SelectedSystem = Galaxy().FindSystemByName("Alpha3");
+        Galaxy().Input().SelectedSystem = Galaxy().Universe().FindSystemByName("Alpha3");
         for (QAction* a : {Form->Controls().SetAsStart, Form->Controls().SetAsFinish,
                            Form->Controls().AddAsWaypoint, Form->Controls().AddToExcludeList,
                            Form->Controls().RemoveFromExcludeList})
@@ -300,18 +300,19 @@ private Q_SLOTS:
         Galaxy().Input().HotRegion = Galaxy().Universe().Regions.Objects(1);
         Form->PopupMenu1Popup();
         QCOMPARE(Form->Controls().ExcludeRegionItem->text(),
-                 QStringLiteral("exclude %1 from routes").arg(Galaxy().HotRegion->Name));
+                 QStringLiteral("exclude %1 from routes").arg(Galaxy().Input().HotRegion->Name));
         Form->Controls().ExcludeRegionItem->trigger();
-        QCOMPARE(Planner.Calls,
-                 (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
-                              "include Alpha3", "exclude region " + Galaxy().HotRegion->Name}));
+        QCOMPARE(
+            Planner.Calls,
+            (QStringList{"start Alpha3", "finish Alpha3", "waypoint Alpha3", "exclude Alpha3",
+                         "include Alpha3", "exclude region " + Galaxy().Input().HotRegion->Name}));
     }
 
     void regionItems()
     {
-        TRegion* alpha = Galaxy().Regions.Objects(0);
-        TRegion* beta = Galaxy().Regions.Objects(1);
-        Galaxy().HotRegion = beta;
+        TRegion* alpha = Galaxy().Universe().Regions.Objects(0);
+        TRegion* beta = Galaxy().Universe().Regions.Objects(1);
+        Galaxy().Input().HotRegion = beta;
         Form->Controls().OnlyShowThisRegion->trigger();
         QVERIFY(!alpha->Visible);
         QVERIFY(beta->Visible);

@@ -114,7 +114,7 @@ private Q_SLOTS:
         TEVEPathForm paths(&tracker, &G());
         QCOMPARE(paths.Controls().lbIgnore->count(), 1);
         QCOMPARE(paths.Controls().lbIgnore->item(0)->checkState(), Qt::Checked);
-        const TColor marker = G().MapColors.Character;
+        const TColor marker = G().Universe().Palette().MapColors().Character;
         const int shown = PixelsOf(marker);
         QVERIFY(shown > 0);
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
 
         // Ticked in the dialog: on the map again.
         paths.Controls().lbIgnore->item(0)->setCheckState(Qt::Checked);
-        QVERIFY(!G().CharacterLocationByName("Ana")->Hidden);
+        QVERIFY(!G().Universe().CharacterLocations().ByName("Ana")->Hidden);
         QCOMPARE(PixelsOf(marker), shown);
     }
 };

@@ -23,7 +23,7 @@ private slots:
         TGalaxy& g = real.App.Galaxy();
         TSearchAgentForm form;
         form.SetGalaxy(&g);
-        TSystem* jita = g.FindSystemByName("Jita");
+        TSystem* jita = g.Universe().FindSystemByName("Jita");
         form.SetSelectedSystem(jita);
         form.show();
         form.Controls().cbFaction->setCurrentIndex(

@@ -24,7 +24,7 @@ private Q_SLOTS:
                                                                               : TDialogResult::No;
         });
         TRegionCentralForm form;
-        form.SetGalaxy(&u.Session.Galaxy());
+        form.SetGalaxy(&u.App.Galaxy());
         form.SetDataFiles(u.Dir.filePath(QStringLiteral("regionCentral.xml")),
                           u.Dir.filePath(QStringLiteral("data/regionCentral.xml")));
         QSignalSpy ended(&form, &TRegionCentralForm::RecalculationEnded);

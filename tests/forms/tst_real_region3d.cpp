@@ -45,7 +45,7 @@ void TestRealRegion3d::pickHoverAndMenu()
     form.SetRoutePlanner(&planner);
     QObject::connect(&form, &TRegion3dForm::ShowSystemRequested,
                      [&](TSystem* System) { inspector.ShowSystem(System); });
-    TSystem* jita = G().FindSystemByName("Jita");
+    TSystem* jita = G().Universe().FindSystemByName("Jita");
     QVERIFY(jita);
     form.ShowRegion(jita->Region, nullptr);
     form.resize(900, 700);

@@ -130,7 +130,7 @@ void TestRegion3dForm::buttonsAndMenu()
     form.Controls().AddtoRoutePlanner1->trigger();
     QCOMPARE(planner.Calls, QStringList({"waypoint B"}));
     form.Controls().Selecton2DMap1->trigger();
-    const TIntRect view = g.Galaxy.ViewRect; // zoomed in about B
+    const TIntRect view = g.Galaxy.View().ViewRect; // zoomed in about B
     QVERIFY(view.Right - view.Left <= TMapView::MaxSystemZoomWidth);
     QVERIFY(view.Left < b->MapX && b->MapX < view.Right);
     QCOMPARE(form.Controls().Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));

@@ -60,9 +60,9 @@ private Q_SLOTS:
         QCOMPARE(form.Controls().regionList->item(0)->text(), QString("Alpha"));
         QCOMPARE(form.Controls().regionList->item(1)->checkState(), Qt::Unchecked);
 
-        TRegion* alpha = galaxy.RegionByID(10000001);
-        TRegion* beta = galaxy.RegionByID(10000002);
-        int redraws = session->Host().Redraws;
+        TRegion* alpha = galaxy.Universe().RegionByID(10000001);
+        TRegion* beta = galaxy.Universe().RegionByID(10000002);
+        int redraws = app->Host().Redraws;
         form.Controls().regionList->item(RowOf(form, "Beta"))->setCheckState(Qt::Checked);
         QVERIFY(alpha->Visible && beta->Visible);
         QVERIFY(app->Host().Redraws > redraws);
@@ -70,8 +70,9 @@ private Q_SLOTS:
         form.InvertVisible();
         QVERIFY(!alpha->Visible && !beta->Visible);
         QCOMPARE(form.Controls().regionList->item(0)->checkState(), Qt::Unchecked);
-        QCOMPARE(galaxy.SystemAt(galaxy.ScreenX(galaxy.FindSystemByName("Alpha1")->MapX),
-                                 galaxy.ScreenY(galaxy.FindSystemByName("Alpha1")->MapY)),
+        QCOMPARE(galaxy.View().SystemAt(
+                     galaxy.View().ScreenX(galaxy.Universe().FindSystemByName("Alpha1")->MapX),
+                     galaxy.View().ScreenY(galaxy.Universe().FindSystemByName("Alpha1")->MapY)),
                  nullptr);
         form.SetAllVisible(true);
         QVERIFY(alpha->Visible && beta->Visible);
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(),
                  Qt::Unchecked);
         QCOMPARE(form.Controls().regionList->item(RowOf(form, "Beta"))->checkState(), Qt::Checked);
-        QVERIFY(session->Host().Redraws > redraws);
+        QVERIFY(app->Host().Redraws > redraws);
         galaxy.SetRegionVisible(alpha, true);
         QCOMPARE(form.Controls().regionList->item(RowOf(form, "Alpha"))->checkState(), Qt::Checked);
     }
@@ -103,7 +104,7 @@ private Q_SLOTS:
         form.FillRegionList();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
         const QRect row = form.Controls().regionList->visualItemRect(
             form.Controls().regionList->item(RowOf(form, "Beta")));
         QWidget* viewport = form.Controls().regionList->viewport();
@@ -158,7 +159,7 @@ private Q_SLOTS:
 
         QVERIFY(busyWhilePicking);
         QVERIFY(!form.IsBusy());
-        TRegion* beta = session->Galaxy().RegionByID(10000002);
+        TRegion* beta = app->Galaxy().Universe().RegionByID(10000002);
         // The map keeps the new colour for this run even when the file refused it.
         QCOMPARE(qint64(beta->Color), confirm ? qint64(0x563412) : qint64(255));
         const QStringList logged = app->Host().LogLines.mid(logLines);

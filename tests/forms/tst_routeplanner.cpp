@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY2(App->Open(options), qPrintable(App->Error()));
         StatusTexts.clear();
         Shown.clear();
-        Form = std::make_unique<TRouteForm>(&G(), &Session->UserStore());
+        Form = std::make_unique<TRouteForm>(&G(), &App->UserStore());
         connect(Form.get(), &TRouteForm::StatusMessage, this,
                 [this](const QString& text) { StatusTexts << text; });
         connect(Form.get(), &TRouteForm::ShowSystemRequested, this,
@@ -225,7 +225,7 @@ private Q_SLOTS:
         QFETCH(QStringList, plan);
         QFETCH(QString, status);
         auto* names = Form->Controls().edSystem->completer()->model();
-        QCOMPARE(names->rowCount(), G().Systems.Count());
+        QCOMPARE(names->rowCount(), G().Universe().Systems.Count());
         for (const QString& t : typed) {
             const QStringList parts = t.split('>');
             Form->Controls().edSystem->setText(parts[0]);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(framed.Left <= route.Left && framed.Right >= route.Right);
         QVERIFY(framed.Top <= route.Top && framed.Bottom >= route.Bottom);
         Form->AddWaypoint(Sys("Beta2"));
-        QCOMPARE(G().ViewRect, framed);
+        QCOMPARE(G().View().ViewRect, framed);
         Form->Controls().planList->setCurrentRow(1);
         Form->planDeleteClick();
         QCOMPARE(G().View().ViewRect, framed);
@@ -293,7 +293,7 @@ private Q_SLOTS:
         QVERIFY2(offer.contains("avoid Alpha3 (0.3), Beta1 (-0.3): Safest is 2 jumps"),
                  qPrintable(offer));
         Q_EMIT Form->Controls().routeSafer->linkActivated(QStringLiteral("safest"));
-        QCOMPARE(G().SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(G().Router().SecurityPreference, TSecurityPreference::Safest);
         QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha2 Alpha1 Beta2"));
         QVERIFY(Form->Controls().routeSafer->isHidden());
         // Staying in high security, nothing is offered.
@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(PlanNames(*Form), Names("Alpha1"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("x"));
         QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0); // nothing computed yet
-        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(G().Router().RoutePath.IsEmpty());
 
         Form->SetFinish(Sys("Alpha3"));
         QCOMPARE(PlanChecks(*Form), QStringLiteral("xx"));
@@ -422,7 +422,7 @@ private Q_SLOTS:
         G().Options().Set(TMapOption::ZoomToRoute, false);
         G().View().ResetView();
         Form->btnCalculateClick();
-        QCOMPARE(G().ViewRect, reset);
+        QCOMPARE(G().View().ViewRect, reset);
         Form->Controls().routelist->setCurrentItem(Form->Controls().routelist->topLevelItem(1));
         QCOMPARE(Shown.last(), Sys("Beta2"));
         Form->routelistDblClick(); // "Select on map"
@@ -527,7 +527,7 @@ private Q_SLOTS:
         QCOMPARE(App->UserStore().Bridges().size(), size_t(1));
         SetDialogRunner([](TDialogForm&) { return TDialogResult::Yes; });
         bridges.btnClearClick();
-        QVERIFY(Session->UserStore().Bridges().empty());
+        QVERIFY(App->UserStore().Bridges().empty());
         QCOMPARE(bridges.Controls().bridgeList->topLevelItemCount(), 0);
     }
 
@@ -535,14 +535,14 @@ private Q_SLOTS:
     {
         Form->StoreExclusion(Sys("Alpha3"), BlockedThreshold, QString());
         Plan({"Beta2", "Alpha2", "Alpha3"});
-        QVERIFY(G().Unreachable);
+        QVERIFY(G().Router().Unreachable);
         QCOMPARE(Column(Form->Controls().routelist, 0), Names("Beta2 Alpha1 Alpha2"));
         QCOMPARE(RoutePathNames(G()), Names("Alpha2 Alpha1 Beta2"));
         QCOMPARE(JumpsOnRoute(), 2);
 
         // Lifting the block brings the route back.
         Form->RemoveExclusion(Sys("Alpha3"));
-        QVERIFY(!G().Unreachable);
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(Column(Form->Controls().routelist, 0), Names("Beta2 Alpha1 Alpha2 Alpha3"));
     }
 
@@ -576,7 +576,7 @@ private Q_SLOTS:
         Form->btnClearPlannerClick();
         QCOMPARE(routeChanged.count(), 1);
         QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0);
-        QVERIFY(G().RoutePath.IsEmpty());
+        QVERIFY(G().Router().RoutePath.IsEmpty());
         QCOMPARE(Form->PlanCount(), 2);
 
         // "clear waypoint list": the plan goes, and its route with it.
@@ -586,8 +586,8 @@ private Q_SLOTS:
         QCOMPARE(routeChanged.count(), 3);
         QCOMPARE(Form->PlanCount(), 0);
         QCOMPARE(Form->Controls().routelist->topLevelItemCount(), 0);
-        QVERIFY(G().RoutePath.IsEmpty());
-        QVERIFY(!G().Unreachable);
+        QVERIFY(G().Router().RoutePath.IsEmpty());
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(JumpsOnRoute(), 0);
     }
 
@@ -676,7 +676,7 @@ private Q_SLOTS:
         QCOMPARE(again.Type, QStringLiteral("block"));
         QCOMPARE(again.Reason, QStringLiteral("war"));
         QCOMPARE(Sys("Beta2")->Threshold(), AvoidedThreshold);
-        QVERIFY(!G().Unreachable);
+        QVERIFY(!G().Router().Unreachable);
         QCOMPARE(Column(Form->Controls().routelist, 0), Names("Alpha1 Beta2"));
 
         // Removed with the Delete key: the systems' own exclusions stay.
@@ -990,10 +990,10 @@ private Q_SLOTS:
         } else {
             Form->Controls().planList->item(1)->setCheckState(Qt::Checked);
             QVERIFY(G().Plan().Fixed(1));
-            QCOMPARE(Session->Host().Redraws, redraws); // nothing to draw anew
+            QCOMPARE(App->Host().Redraws, redraws); // nothing to draw anew
         }
         if (change != "check")
-            QVERIFY(Session->Host().Redraws > redraws);
+            QVERIFY(App->Host().Redraws > redraws);
         QCOMPARE(Column(Form->Controls().routelist, 0), route);
         if (route.isEmpty()) {
             QVERIFY(G().Router().RoutePath.IsEmpty());

@@ -246,7 +246,7 @@ void TestStationForms::StationSearch()
                           "Island Outpost"}));
     QCOMPARE(ColumnTexts(form.Controls().StationList, 3), (QStringList{"0", "2", "-"}));
     form.Controls().StationList->setCurrentItem(form.Controls().StationList->topLevelItem(0));
-    QCOMPARE(shown, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(shown, QList<TStation*>{G().Universe().StationByID(60000001)});
     Shot(&form, "station-search");
 
     // "My Stations": a note and two groups in one row; a grouped station
@@ -257,16 +257,17 @@ void TestStationForms::StationSearch()
     store.SaveStationOffices(60000002, {a, b});
     store.SaveStationOffices(60000005, {b});
     G().ReloadOfficeGroups();
-    G().StationByID(60000002)->OfficeGroups = {G().OfficeGroupByID(a), G().OfficeGroupByID(b)};
-    G().StationByID(60000005)->OfficeGroups = {G().OfficeGroupByID(b)};
+    G().Universe().StationByID(60000002)->OfficeGroups = {G().Universe().OfficeGroupByID(a),
+                                                          G().Universe().OfficeGroupByID(b)};
+    G().Universe().StationByID(60000005)->OfficeGroups = {G().Universe().OfficeGroupByID(b)};
     form.Controls().PageControl->setCurrentWidget(form.Controls().MyList);
     QCOMPARE(ColumnTexts(form.Controls().MyList, 1),
              (QStringList{"Home II - Lai Dai 100% Depot", "Far - Ümlaut Station"}));
     QCOMPARE(ColumnTexts(form.Controls().MyList, 2), (QStringList{"Ore, Ammo", "Ammo"}));
     QCOMPARE(ColumnTexts(form.Controls().MyList, 3), (QStringList{"cheap 'ammo'", " "}));
     QCOMPARE(form.Controls().resultPanel->text(), "search returned 2 stations");
-    G().StationByID(60000002)->OfficeGroups.clear();
-    G().StationByID(60000005)->OfficeGroups.clear();
+    G().Universe().StationByID(60000002)->OfficeGroups.clear();
+    G().Universe().StationByID(60000005)->OfficeGroups.clear();
     Exec("delete from stationOffices");
     Exec("delete from officeGroups");
     Exec("delete from stationNotes");
@@ -288,7 +289,7 @@ void TestStationForms::AgentInspectorSaves()
     // Looking at agents writes nothing.
     form.ShowAgent(Agent(3001), false, false);
     QCOMPARE(systems, QList<TSystem*>{Sys("Home")});
-    QCOMPARE(stations, QList<TStation*>{G().StationByID(60000001)});
+    QCOMPARE(stations, QList<TStation*>{G().Universe().StationByID(60000001)});
     QCOMPARE(ColumnTexts(form.Controls().Props, 1).at(6), "Home");
     QCOMPARE(ColumnTexts(form.Controls().distList, 2), (QStringList{"1", "-1"}));
     form.ShowAgent(Agent(3002), true, true);
@@ -373,12 +374,12 @@ void TestStationForms::StationInspector()
     QCOMPARE(Rows("select count(1) from stationOffices"), QStringList{"2"});
     QCOMPARE(plant->OfficeGroups.size(), 2);
     QCOMPARE(form.Controls().cbOfficeGroup->item(0)->checkState(), Qt::Checked);
-    QVERIFY(Session->Host().Errors.last().startsWith("unable to save the groups of station"));
+    QVERIFY(App->Host().Errors.last().startsWith("unable to save the groups of station"));
     Exec("DROP TRIGGER refuse");
 
     // The comment is stored when another station is shown.
     form.Controls().memoOfficeComment->setPlainText("refinery 50%");
-    TStation* depot = G().StationByID(60000002);
+    TStation* depot = G().Universe().StationByID(60000002);
     form.ShowStation(depot, true);
     QCOMPARE(systems.size(), 1);
     QCOMPARE(plant->GetNote(), "refinery 50%");
@@ -533,7 +534,7 @@ void TestStationForms::CopySaysSoInTheStatusBar()
         props = agentForm.Controls().Props;
         copy = agentForm.Controls().copyvaluetoclipboard1;
     } else {
-        stationForm.ShowStation(G().StationByID(60000001), true);
+        stationForm.ShowStation(G().Universe().StationByID(60000001), true);
         props = stationForm.Controls().props;
         copy = stationForm.Controls().CopyValuetoClipboard1;
     }
@@ -660,7 +661,7 @@ void TestStationForms::SearchesFollowAReload()
     connect(&G(), &TGalaxy::LoadCompleted, this, [&refills] { ++refills; });
     G().Reload();
     QVERIFY(agents.Controls().cbRegion->findText("North") < 0); // dropped while loading
-    QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
     QCOMPARE(refills, 1);
     const TRegion* renamed = G().Universe().RegionByID(10000001);
     QCOMPARE(renamed->Name, QString("Septentrion"));
@@ -676,7 +677,7 @@ void TestStationForms::SearchesFollowAReload()
                 offered += line.Object->OfferCount > 0;
             return offered;
         }());
-    QCOMPARE(stations.Controls().facilityList->count(), G().Facilities.Count());
+    QCOMPARE(stations.Controls().facilityList->count(), G().Universe().Facilities.Count());
     Choose(agents.Controls().cbRegion, "Septentrion");
     QVERIFY(agents.SearchAgents());
     QVERIFY(agents.Controls().AgentList->topLevelItemCount() > 0);

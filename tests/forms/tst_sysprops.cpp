@@ -249,7 +249,8 @@ private Q_SLOTS:
         Form->ShowSystem(Sys("Beta1"));
         Form->Controls().cbGroups->item(1)->setCheckState(Qt::Checked);
         Form->Controls().cbGroups->item(0)->setCheckState(Qt::Checked);
-        QCOMPARE(Sys("Beta1")->Groups, (QList<Tgroup*>{G().GroupByID(0), G().GroupByID(1)}));
+        QCOMPARE(Sys("Beta1")->Groups,
+                 (QList<Tgroup*>{G().Universe().GroupByID(0), G().Universe().GroupByID(1)}));
         Form->FormClose();
         QCOMPARE(Form->ShownSystem(), nullptr);
         QCOMPARE(StoredGroups(Sys("Beta1")), (QList<int>{0, 1}));
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(Form->ShownSystem(), Sys("Alpha1"));
         Form->ShowSystem(Sys("Beta2"));
         QCOMPARE(Form->ShownSystem(), Sys("Beta2"));
-        QVERIFY(Session->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
+        QVERIFY(App->Host().LogLines.last().startsWith("unable to save system Alpha1: "));
         QVERIFY(Form->HasUnsavedEdits());
         Exec("DROP TRIGGER refuse");
         Form->ShowSystem(Sys("Alpha1"));
@@ -458,11 +459,12 @@ private Q_SLOTS:
         QCOMPARE(Planner.Calls,
                  (QStringList{"waypoint Alpha1", "exclude Alpha1", "exclude Beta2"}));
 
-        G().ResetView();
+        G().View().ResetView();
         Form->Controls().Selectonmap2->trigger();
-        QVERIFY(G().ViewRect.Left <= Sys("Beta2")->MapX &&
-                Sys("Beta2")->MapX <= G().ViewRect.Right);
-        QVERIFY(G().ViewRect.Right - G().ViewRect.Left <= TMapView::MaxSystemZoomWidth);
+        QVERIFY(G().View().ViewRect.Left <= Sys("Beta2")->MapX &&
+                Sys("Beta2")->MapX <= G().View().ViewRect.Right);
+        QVERIFY(G().View().ViewRect.Right - G().View().ViewRect.Left <=
+                TMapView::MaxSystemZoomWidth);
 
         Form->Controls().props->topLevelItem(2)->setSelected(true);
         Form->Controls().Copyvaluetoclipboard1->trigger();

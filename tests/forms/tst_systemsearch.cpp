@@ -209,7 +209,7 @@ private Q_SLOTS:
         Form->Controls().PageControl->setCurrentWidget(Form->Controls().tabGroup);
         QVERIFY(Form->Controls().rbAnyGroup->isChecked());
         QCOMPARE(ColumnTexts(Form->Controls().SystemList, 0), (QStringList{"Alpha1", "Beta1"}));
-        QCOMPARE(Form->Controls().cbGroups->count(), G().Groups.Count());
+        QCOMPARE(Form->Controls().cbGroups->count(), G().Universe().Groups.Count());
 
         Check("Ore", true);
         QVERIFY(Form->Controls().rbGroupMember->isChecked());
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         Form->Controls().edSystem->setText("Alpha");
         Form->PopupMenu1Popup();
-        QCOMPARE(G().SelectedSystem, nullptr);
+        QCOMPARE(G().Input().SelectedSystem, nullptr);
         QVERIFY(!Form->Controls().SetAsStart->isVisible() &&
                 !Form->Controls().SetAsFinish->isVisible() &&
                 !Form->Controls().AddAsWaypoint->isVisible());
@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         Form->Controls().SystemList->topLevelItem(1)->setSelected(true);
         Form->PopupMenu1Popup();
-        QCOMPARE(G().SelectedSystem, Sys("Alpha2"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Alpha2"));
         QVERIFY(Form->Controls().SetAsStart->isVisible());
         QCOMPARE(Form->Controls().SetAsStart->text(), QString("set Alpha2 as route start"));
         QCOMPARE(Form->Controls().SetAsFinish->text(), QString("set Alpha2 as route finish"));
@@ -278,12 +278,12 @@ private Q_SLOTS:
     void selectOnMap()
     {
         Form->Controls().edSystem->setText("Beta1");
-        const int selections = Session->Host().Selected.size();
+        const int selections = App->Host().Selected.size();
         Form->SelectOnMapClick(); // no row selected: nothing
         QCOMPARE(App->Host().Selected.size(), selections);
 
         Form->Controls().SystemList->topLevelItem(0)->setSelected(true);
-        G().ResetView();
+        G().View().ResetView();
         Form->SystemListDblClick();
         QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
         QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
@@ -302,13 +302,13 @@ private Q_SLOTS:
         QTest::keyClicks(Form->Controls().edRegion, "beta");
         QTest::keyClick(Form->Controls().edRegion, Qt::Key_Return);
         QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 2);
-        QCOMPARE(G().SelectedSystem, Sys("Beta1"));
-        QCOMPARE(Session->Host().Selected.last(), Sys("Beta1"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Beta1"));
+        QCOMPARE(App->Host().Selected.last(), Sys("Beta1"));
 
         // Enter in the list: the selected row.
         Form->Controls().SystemList->setCurrentItem(Form->Controls().SystemList->topLevelItem(1));
         QTest::keyClick(Form->Controls().SystemList, Qt::Key_Enter);
-        QCOMPARE(G().SelectedSystem, Sys("Beta2"));
+        QCOMPARE(G().Input().SelectedSystem, Sys("Beta2"));
     }
 
     void headerClickSorts_data()
@@ -356,8 +356,8 @@ private Q_SLOTS:
         G().Reload();
         QCOMPARE(Form->Controls().cbGroups->count(), 0); // nothing points at freed records
         QCOMPARE(Form->Controls().SystemList->topLevelItemCount(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(G().LoadComplete, 20000);
-        QCOMPARE(Form->Controls().cbGroups->count(), G().Groups.Count());
+        QTRY_VERIFY_WITH_TIMEOUT(G().Universe().Loader().LoadComplete, 20000);
+        QCOMPARE(Form->Controls().cbGroups->count(), G().Universe().Groups.Count());
         QCOMPARE(Form->Controls().cbGroups->findItems("Moons", Qt::MatchExactly).size(), 1);
         // The tick survives, on the record read anew.
         QCOMPARE(Form->Criteria().CheckedGroups, QList<const Tgroup*>{Group("Ore")});

@@ -78,7 +78,8 @@ private Q_SLOTS:
             QCOMPARE(m.Pixel(m.At(m.B) + QPoint(6, 6)), want);
         else
             // (the name stands to the bottom right)
-            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-2, -2)), m.Galaxy.MapColors.Galaxy);
+            QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-2, -2)),
+                     m.Galaxy.Universe().Palette().MapColors().Galaxy);
         QCOMPARE(m.Host.Redraws > 0, true);
     }
 
@@ -100,12 +101,12 @@ private Q_SLOTS:
         m.Surface.CreateCanvas();
         // 524288 map units on 512 pixels: exactly 1024 units a pixel.
         const int32_t left = m.A->MapX - delta, top = m.A->MapY - delta;
-        m.Galaxy.ViewRect = TIntRect{left, top, left + 524288, top + 524288};
+        m.Galaxy.View().ViewRect = TIntRect{left, top, left + 524288, top + 524288};
         m.Galaxy.Redraw();
         QCOMPARE(m.At(m.A), QPoint(pixel, pixel));
         QCOMPARE(m.Pixel(pixel, pixel), TMapGalaxy::R1Color);
-        QCOMPARE(m.Pixel(pixel + 1, pixel + 1), m.Galaxy.MapColors.Galaxy);
-        QCOMPARE(m.Pixel(pixel - 1, pixel - 1), m.Galaxy.MapColors.Galaxy);
+        QCOMPARE(m.Pixel(pixel + 1, pixel + 1), m.Galaxy.Universe().Palette().MapColors().Galaxy);
+        QCOMPARE(m.Pixel(pixel - 1, pixel - 1), m.Galaxy.Universe().Palette().MapColors().Galaxy);
     }
 
     void jumpColours_data()
@@ -140,14 +141,16 @@ private Q_SLOTS:
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::JumpColorMode, mode);
         m.Galaxy.Redraw();
-        const QPoint mid =
-            (m.At(m.Galaxy.FindSystemByName(from)) + m.At(m.Galaxy.FindSystemByName(to))) / 2;
-        const TMapColors& c = m.Galaxy.MapColors;
-        const TColor want = expected == "SysJump"     ? c.SysJump
-                            : expected == "ConstJump" ? c.ConstJump
-                            : expected == "RegionJump"
-                                ? c.RegionJump
-                                : m.Galaxy.FindSystemByName(expected)->SecurityColorValue;
+        const QPoint mid = (m.At(m.Galaxy.Universe().FindSystemByName(from)) +
+                            m.At(m.Galaxy.Universe().FindSystemByName(to))) /
+                           2;
+        const TMapColors& c = m.Galaxy.Universe().Palette().MapColors();
+        const TColor want =
+            expected == "SysJump"     ? c.SysJump
+            : expected == "ConstJump" ? c.ConstJump
+            : expected == "RegionJump"
+                ? c.RegionJump
+                : m.Galaxy.Universe().FindSystemByName(expected)->SecurityColorValue;
         QCOMPARE(m.Pixel(mid), want);
     }
 
@@ -155,20 +158,20 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         const QPoint mid = (m.At(m.A) + m.At(m.B)) / 2;
-        m.Galaxy.JumpsLoaded = false;
+        m.Galaxy.Universe().Loader().Universe().Loader().JumpsLoaded = false;
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
-        m.Galaxy.JumpsLoaded = true;
-        m.Galaxy.Dragging = true;
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().Galaxy);
+        m.Galaxy.Universe().Loader().Universe().Loader().JumpsLoaded = true;
+        m.Galaxy.Input().Dragging = true;
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
-        m.Galaxy.Dragging = false;
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().Galaxy);
+        m.Galaxy.Input().Dragging = false;
         m.Galaxy.Options().Set(TMapOption::ShowJumps, false);
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.Galaxy);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().Galaxy);
         m.Galaxy.Options().Set(TMapOption::ShowJumps, true);
         m.Galaxy.Redraw();
-        QCOMPARE(m.Pixel(mid), m.Galaxy.MapColors.SysJump);
+        QCOMPARE(m.Pixel(mid), m.Galaxy.Universe().Palette().MapColors().SysJump);
     }
 
     void hotRing_data()
@@ -186,17 +189,18 @@ private Q_SLOTS:
         QFETCH(bool, zoomed);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::HotTrackSystems, tracking);
-        m.Galaxy.HotSystem = m.A;
+        m.Galaxy.Input().HotSystem = m.A;
         if (zoomed)
             m.CloseUp(m.A);
         else
             m.Galaxy.Redraw();
         const QPoint a = m.At(m.A);
-        const TColor over = m.Galaxy.MapColors.MouseOver;
+        const TColor over = m.Galaxy.Universe().Palette().MapColors().MouseOver;
         if (zoomed) { // e = 10: the ring lies 14 pixels out
             QCOMPARE(AnyPixel(m.Image(), QRect(a.x() - 16, a.y() - 1, 4, 3), over), tracking);
-            QCOMPARE(m.Pixel(a + QPoint(0, -12)),
-                     m.Galaxy.MapColors.Galaxy); // filled with the background
+            QCOMPARE(
+                m.Pixel(a + QPoint(0, -12)),
+                m.Galaxy.Universe().Palette().MapColors().Galaxy); // filled with the background
         } else {
             QCOMPARE(m.Pixel(a + QPoint(1, 1)) == over, tracking);
             QCOMPARE(m.Pixel(a + QPoint(-1, 0)) == over, tracking);
@@ -218,12 +222,14 @@ private Q_SLOTS:
         TMapGalaxy m;
         m.A->SetThreshold(threshold);
         m.CloseUp(m.A); // e = 10
-        const TColor mark = blocked ? m.Galaxy.MapColors.Block : m.Galaxy.MapColors.Avoid;
+        const TColor mark = blocked ? m.Galaxy.Universe().Palette().MapColors().Block
+                                    : m.Galaxy.Universe().Palette().MapColors().Avoid;
         const QPoint a = m.At(m.A);
         QCOMPARE(m.Pixel(a + QPoint(9, 0)), mark); // ring
         QCOMPARE(m.Pixel(a), mark);                // band through the centre
         QCOMPARE(m.Pixel(a + QPoint(-4, 4)),
-                 m.Galaxy.MapColors.Galaxy == mark ? mark : TMapGalaxy::R1Color);
+                 m.Galaxy.Universe().Palette().MapColors().Galaxy == mark ? mark
+                                                                          : TMapGalaxy::R1Color);
         QCOMPARE(m.Pixel(a + QPoint(4, -4)), TMapGalaxy::R1Color); // outer colour off the band
     }
 
@@ -238,7 +244,7 @@ private Q_SLOTS:
         QFETCH(int, jumpMode);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::JumpColorMode, jumpMode);
-        const TMapColors& c = m.Galaxy.MapColors;
+        const TMapColors& c = m.Galaxy.Universe().Palette().MapColors();
         m.Galaxy.Redraw();
         // Without a route only the zoom line: nothing above the last line.
         QVERIFY(!AnyPixel(m.Image(), QRect(5, 400, 50, 60), Hue(c.Legend1)));
@@ -264,7 +270,7 @@ private Q_SLOTS:
     void legendStepsAsideFromTheRoute()
     {
         TMapGalaxy m;
-        const TMapColors& c = m.Galaxy.MapColors;
+        const TMapColors& c = m.Galaxy.Universe().Palette().MapColors();
         const QRect bottomLeft(0, 380, 130, 120), bottomRight(370, 380, 130, 120);
         // A route that ends where the legend stands: the legend moves to
         // the bottom right; the route's systems stay in sight.
@@ -305,7 +311,7 @@ private Q_SLOTS:
                             m.System(8, "Hc", 0.5, 20000001, 10000001, 402, 96)};
         // H up and left of C: its name would run under C's character.
         TSystem* h = m.System(9, "Hotel", 0.5, 20000002, 10000001, 320, 340);
-        m.Galaxy.SetCharacterLocation("Pilotname", m.C->Name, false);
+        m.Galaxy.Universe().CharacterLocations().Set("Pilotname", m.C->Name, false);
         if (route)
             m.SetRoute({m.A, m.B, crowd[0], m.C});
         m.Galaxy.Redraw();
@@ -336,7 +342,8 @@ private Q_SLOTS:
                     return l.Text == s->Name && l.Kind == TMapRenderer::TLabelKind::RouteName;
                 }));
         // The names seen are those written: D's name is not on the legend.
-        QVERIFY(AnyPixel(m.Image(), legend, Hue(m.Galaxy.MapColors.Legend1)));
+        QVERIFY(
+            AnyPixel(m.Image(), legend, Hue(m.Galaxy.Universe().Palette().MapColors().Legend1)));
     }
 
     void namesReadWhenARegionFillsTheView_data()
@@ -365,7 +372,8 @@ private Q_SLOTS:
         m.SetRoute({m.B});
         m.CloseUp(m.B);
         QCOMPARE(m.Pixel(m.At(m.B)), TColor(0x0000FF));
-        QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)), m.Galaxy.MapColors.Route);
+        QCOMPARE(m.Pixel(m.At(m.B) + QPoint(-10, 0)),
+                 m.Galaxy.Universe().Palette().MapColors().Route);
     }
 
     void unreachableBanner()
@@ -374,7 +382,7 @@ private Q_SLOTS:
         const QRect banner(150, 440, 200, 25);
         m.Galaxy.Redraw();
         QVERIFY(!AnyPixel(m.Image(), banner, Hue(0x0000FF)));
-        m.Galaxy.Unreachable = true;
+        m.Galaxy.Router().Unreachable = true;
         m.Galaxy.Redraw();
         QVERIFY(AnyPixel(m.Image(), banner, Hue(0x0000FF)));
         QVERIFY(AnyPixel(m.Image(), banner, Hue(0x800000)));
@@ -411,7 +419,7 @@ private Q_SLOTS:
         QFETCH(bool, highlighted);
         TMapGalaxy m;
         m.Galaxy.Options().Set(TMapOption::HotTrackRegions, tracking);
-        m.Galaxy.HotRegion = m.R2;
+        m.Galaxy.Input().HotRegion = m.R2;
         m.R2->Highlighted = highlighted;
         m.Galaxy.Redraw();
         // R2 spans D (50, 200) to E (500, 500): its left edge runs down x = 50.
@@ -422,12 +430,12 @@ private Q_SLOTS:
     {
         TMapGalaxy m;
         const auto add = [&](const char* name, TSystem* s, bool hidden) {
-            m.Galaxy.SetCharacterLocation(name, s->Name, hidden);
+            m.Galaxy.Universe().CharacterLocations().Set(name, s->Name, hidden);
         };
         add("Ghost", m.A, true);
         m.CloseUp(m.A);
         const QPoint a = m.At(m.A);
-        const TColor ring = m.Galaxy.MapColors.Character;
+        const TColor ring = m.Galaxy.Universe().Palette().MapColors().Character;
         QVERIFY(!AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring));
         add("First", m.A, false);
         add("Second", m.A, false);
@@ -435,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(AnyPixel(m.Image(), Around(a + QPoint(0, 12), 2), ring)); // the cross
         // Names end at the system's x: the first above the marker, the
         // second one text line (about 30 pixels at 20 points) lower.
-        const TColor text = m.Galaxy.MapColors.CharacterText;
+        const TColor text = m.Galaxy.Universe().Palette().MapColors().CharacterText;
         const QRect firstName(a.x() - 60, a.y() - 45, 40, 25);
         const QRect secondName(a.x() - 60, a.y() - 12, 40, 20);
         QVERIFY(AnyPixel(m.Image(), firstName, Hue(text)));

@@ -324,8 +324,9 @@ private Q_SLOTS:
             galaxy.Reload();
             // A character of the load before pointed at a system now freed:
             // the entry went with it.
-            QCOMPARE(galaxy.CharacterLocations.Count(), 0);
-            galaxy.SetCharacterLocation(QStringLiteral("Pilot"), QStringLiteral("Alpha1"), false);
+            QCOMPARE(galaxy.Universe().CharacterLocations().Count(), 0);
+            galaxy.Universe().CharacterLocations().Set(QStringLiteral("Pilot"),
+                                                       QStringLiteral("Alpha1"), false);
         }
         QVERIFY(completed.wait(20000));
         // Every loader has ended, so whatever the earlier loads handed over
@@ -340,8 +341,8 @@ private Q_SLOTS:
         QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Jumps.size(), size_t(2));
         QCOMPARE(galaxy.Universe().FindSystemByName("Alpha1")->Stations.size(),
                  Sys("Alpha1")->Stations.size());
-        QCOMPARE(galaxy.CharacterLocationByName("Pilot")->System,
-                 galaxy.FindSystemByName("Alpha1"));
+        QCOMPARE(galaxy.Universe().CharacterLocations().ByName("Pilot")->System,
+                 galaxy.Universe().FindSystemByName("Alpha1"));
     }
 
     void openingDatabases()

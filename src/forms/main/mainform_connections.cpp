@@ -5,16 +5,16 @@
 
 #include "forms/analysis/closestsystems.h"
 #include "forms/analysis/regioncentral.h"
-#include "forms/search/agentsearch.h"
 #include "forms/inspectors/stationinspector.h"
-#include "forms/search/stationsearch.h"
 #include "forms/inspectors/systeminspector.h"
-#include "forms/route/bridges.h"
 #include "forms/map/mapform.h"
+#include "forms/map/regionswindow.h"
 #include "forms/online/online.h"
 #include "forms/region3d/region3dwindow.h"
+#include "forms/route/bridges.h"
 #include "forms/route/routeplanner.h"
-#include "forms/map/regionswindow.h"
+#include "forms/search/agentsearch.h"
+#include "forms/search/stationsearch.h"
 #include "map/galaxy.h"
 
 #include <QAction>
@@ -79,7 +79,7 @@ void TMainForm::ConnectWindows()
         if (!RouteForm)
             return;
         RouteForm->SetPlan(Plan);
-        ShowToolWindow(RouteForm, true);
+        Placement().ShowToolWindow(RouteForm, true);
         SyncWindowActions();
     }));
     link(connect(RegionCentralForm, &TRegionCentralForm::ShowSystemRequested, this,
@@ -87,7 +87,7 @@ void TMainForm::ConnectWindows()
     link(connect(RegionCentralForm, &TRegionCentralForm::ZoomToSystemRequested, this,
                  [this](TSystem* System) {
                      if (Galaxy)
-                         Galaxy->ZoomToSystem(System);
+                         Galaxy->View().ZoomToSystem(System);
                  }));
     link(connect(RegionCentralForm, &TRegionCentralForm::AddWaypointRequested, this,
                  [this](TSystem* System) {

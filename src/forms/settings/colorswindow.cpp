@@ -53,7 +53,7 @@ public:
                const QModelIndex& Index) const override
     {
         TGalaxy* galaxy = Galaxy();
-        if (Index.column() != 1 || !galaxy || !galaxy->Universe().Colors) {
+        if (Index.column() != 1 || !galaxy) {
             QStyledItemDelegate::paint(Painter, Option, Index);
             return;
         }
@@ -130,7 +130,7 @@ void TSystemColorForm::showEvent(QShowEvent* Event)
 void TSystemColorForm::FormShow()
 {
     ColorList->clear();
-    if (!Galaxy || !Galaxy->Universe().Colors)
+    if (!Galaxy)
         return;
     for (const QString& key : Galaxy->Universe().Palette().Colors().ColorNames()) {
         auto* row = new QTreeWidgetItem(ColorList, {ColorCaption(key), QString()});
@@ -142,7 +142,7 @@ void TSystemColorForm::FormShow()
 void TSystemColorForm::ColorListDblClick()
 {
     QTreeWidgetItem* row = ColorList->currentItem();
-    if (!row || !row->isSelected() || !Galaxy || !Galaxy->Universe().Colors || !PickColor)
+    if (!row || !row->isSelected() || !Galaxy || !PickColor)
         return;
     const QString key = row->data(0, ColorKeyRole).toString();
     const std::optional<QColor> chosen =
@@ -155,7 +155,7 @@ void TSystemColorForm::ColorListDblClick()
 
 void TSystemColorForm::btnDefaultClick()
 {
-    if (!Galaxy || !Galaxy->Universe().Colors)
+    if (!Galaxy)
         return;
     if (AskDialog("do you want to revert to the default colors?", dbYes | dbNo) !=
         TDialogResult::Yes)
