@@ -288,8 +288,8 @@ void TestScene3D::routeHighlight()
     Scene->Buttons.DrawRoute = drawRoute;
     Scene->RefreshScene();
     const TObject3D& line = LineBetween("Alpha1", "Alpha2");
-    QCOMPARE(line.Color,
-             highlighted ? G().Universe().Palette().MapColors().Route : G().Universe().Palette().MapColors().SysJump);
+    QCOMPARE(line.Color, highlighted ? G().Universe().Palette().MapColors().Route
+                                     : G().Universe().Palette().MapColors().SysJump);
     QCOMPARE(line.Width, highlighted ? 3.0f : 1.0f);
     QCOMPARE(line.Visible, highlighted);
 

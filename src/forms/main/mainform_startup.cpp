@@ -290,7 +290,8 @@ void TMainForm::SaveSettings()
         Settings.ScanLimitDays = characters->ScanLimitDays;
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
-    if (Galaxy && Galaxy->Universe().Loader().LoadComplete && IsUsableMapView(Galaxy->View().ViewRect)) {
+    if (Galaxy && Galaxy->Universe().Loader().LoadComplete &&
+        IsUsableMapView(Galaxy->View().ViewRect)) {
         Settings.MapView = Galaxy->View().ViewRect;
         Settings.HasMapView = true;
     }
