@@ -142,7 +142,7 @@ private Q_SLOTS:
                 if (form.DatabasesOpen()) {
                     form.show();
                     form.StartUp();
-                    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete ||
+                    QTRY_VERIFY_WITH_TIMEOUT(form.Model()->Universe().Loader().LoadComplete ||
                                                  !messages.Texts.isEmpty(),
                                              20000);
                     form.close();

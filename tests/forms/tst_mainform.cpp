@@ -126,7 +126,7 @@ void TestMainForm::UnopenableDatabaseEndsWithOneMessage()
     {
         TMainForm form;
         QVERIFY(!form.DatabasesOpen());
-        QVERIFY(!form.Galaxy);
+        QVERIFY(!form.Model());
     }
     // One message: the fatal line as it always read, then the file and what
     // to do about it.
@@ -160,8 +160,8 @@ void TestMainForm::CustomDbLackingColumnsIsReportedOnce()
     QVERIFY(!form.IsStarting());
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY2(messages.Texts.first().contains("tresHold"), qPrintable(messages.Texts.first()));
-    QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
-    QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Model()->Universe().Loader().LoadComplete, 20000);
+    QVERIFY(form.Model()->Universe().Systems.Count() > 0);
 }
 
 void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
@@ -183,21 +183,21 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
         form.show();
         form.StartUp();
         QVERIFY(!form.IsStarting());
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
-        QVERIFY(form.Galaxy->Universe().Systems.Count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Model()->Universe().Loader().LoadComplete, 20000);
+        QVERIFY(form.Model()->Universe().Systems.Count() > 0);
         QVERIFY(!form.StatusText(1).isEmpty());
 
         // The settings reached the actions and the map.
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked() &&
-                form.Galaxy->Options().Values().ShowJumps);
+                form.Model()->Options().Values().ShowJumps);
         QVERIFY(form.OptionAction("acShowNames")->isChecked() &&
-                form.Galaxy->Options().Values().AlwaysShowNames);
+                form.Model()->Options().Values().AlwaysShowNames);
         QVERIFY(form.OptionAction("acSysClrSec")->isChecked());
-        QCOMPARE(form.Galaxy->Options().Values().SystemColorMode, TSystemColorMode::BySecurity);
-        QCOMPARE(int(form.Galaxy->Router().SecurityPreference), 1);
+        QCOMPARE(form.Model()->Options().Values().SystemColorMode, TSystemColorMode::BySecurity);
+        QCOMPARE(int(form.Model()->Router().SecurityPreference), 1);
         QVERIFY(form.OptionAction("acHotTrack")->isChecked()); // "oops" reads as the default
         QVERIFY(form.Controls().DebugMenu->menuAction()->isVisible());
-        const QString log = form.AppLog.Lines().join('\n');
+        const QString log = form.ApplicationLog().Lines().join('\n');
         QVERIFY(log.contains("HotTrack=oops"));
         QVERIFY(
             log.contains("broken?line")); // an ignored line, quoted without its control character
@@ -215,28 +215,28 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
 
         // An action changes the map option it stands for.
         form.OptionAction("acDrawJumps")->trigger();
-        QVERIFY(!form.Galaxy->Options().Values().ShowJumps);
+        QVERIFY(!form.Model()->Options().Values().ShowJumps);
         form.OptionAction("acSmartNames")->trigger();
-        QVERIFY(!form.Galaxy->Options().Values().AlwaysShowNames &&
-                form.Galaxy->Options().Values().SmartNames);
+        QVERIFY(!form.Model()->Options().Values().AlwaysShowNames &&
+                form.Model()->Options().Values().SmartNames);
         // An option set anywhere else reaches the actions and the map: the
         // windows do not write the galaxy's fields themselves.
         const QImage shown = form.Controls().MapForm->Canvas()->copy();
-        form.Galaxy->Options().Set(TMapOption::ShowJumps, 1);
-        form.Galaxy->Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
+        form.Model()->Options().Set(TMapOption::ShowJumps, 1);
+        form.Model()->Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
         QVERIFY(form.OptionAction("acPreferHigh")->isChecked());
         QVERIFY(!form.OptionAction("acPreferEqual")->isChecked());
-        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::High);
+        QCOMPARE(form.Model()->Router().SecurityPreference, TSecurityPreference::High);
         QTRY_VERIFY(*form.Controls().MapForm->Canvas() != shown);
-        form.Galaxy->Options().Set(TMapOption::ShowJumps, 0);
+        form.Model()->Options().Set(TMapOption::ShowJumps, 0);
         QVERIFY(!form.OptionAction("acDrawJumps")->isChecked());
         form.OptionAction("acPreferSafest")->trigger();
-        QCOMPARE(form.Galaxy->Router().SecurityPreference, TSecurityPreference::Safest);
+        QCOMPARE(form.Model()->Router().SecurityPreference, TSecurityPreference::Safest);
         QVERIFY(form.Controls().ToolBar->actions().contains(form.OptionAction("acPreferSafest")));
         // The region central data was read after the universe; the analysis
         // tools are on once the loaders finished.
-        QCOMPARE(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1,
+        QCOMPARE(form.Model()->Universe().FindSystemByName("Alpha1")->RegionJumps1,
                  (QVector<int32_t>{0, 1, 1}));
         QVERIFY(log.contains("regionCentral: histograms of 5 systems read"));
         QVERIFY(form.Controls().acCIRS->isEnabled() &&
@@ -252,7 +252,7 @@ void TestMainForm::StartUpLoadsTheUniverseAndShutdownSaves()
                              form.Controls().acRegionCentral, form.Controls().acImplantManage}));
 
         form.close();
-        QVERIFY(!form.Galaxy);
+        QVERIFY(!form.Model());
     }
     QVERIFY(messages.Texts.isEmpty());
     const QByteArray settings = ReadFileBytes(dir.filePath("corvane.cfg"));
@@ -278,7 +278,7 @@ void TestMainForm::ThePlanComesBackAfterARestart()
     TMessages messages;
     auto plan = [](const TMainForm& form) {
         QStringList lines;
-        const TRoutePlan& p = form.Galaxy->Plan();
+        const TRoutePlan& p = form.Model()->Plan();
         for (int i = 0; i < p.Count(); ++i)
             lines << (p.Fixed(i) ? "*" : "") + p.System(i)->Name;
         return lines;
@@ -287,10 +287,10 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         TMainForm form;
         form.show();
         form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Model()->Universe().Loader().LoadComplete, 20000);
         TRoute route;
         for (const char* name : {"Alpha1", "Beta1", "Alpha3"}) {
-            TSystem* s = form.Galaxy->Universe().FindSystemByName(QString::fromLatin1(name));
+            TSystem* s = form.Model()->Universe().FindSystemByName(QString::fromLatin1(name));
             route.Add(s->Name, TRouteSystem{s, rkWaypoint, s->Name != "Beta1"});
         }
         form.Controls().RouteForm->LoadIntoPlanner(route);
@@ -302,11 +302,11 @@ void TestMainForm::ThePlanComesBackAfterARestart()
         form.show();
         form.StartUp();
         QCOMPARE(plan(form), (QStringList{"*Alpha1", "Beta1", "*Alpha3"}));
-        QTRY_VERIFY_WITH_TIMEOUT(form.Galaxy->Universe().Loader().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Model()->Universe().Loader().LoadComplete, 20000);
         QCOMPARE(form.Controls().RouteForm->Controls().planList->count(), 3);
         QVERIFY(form.Controls().RouteForm->Controls().routelist->topLevelItemCount() >= 3);
-        QVERIFY(!form.Galaxy->Router().Unreachable);
-        QVERIFY(form.Galaxy->Router().RoutePath.Count() >= 3);
+        QVERIFY(!form.Model()->Router().Unreachable);
+        QVERIFY(form.Model()->Router().RoutePath.Count() >= 3);
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -387,7 +387,7 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
     const auto start = [](TMainForm& Form) {
         Form.show();
         Form.StartUp();
-        QTRY_VERIFY_WITH_TIMEOUT(Form.Galaxy->Universe().Loader().LoadComplete, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Form.Model()->Universe().Loader().LoadComplete, 20000);
     };
     TIntRect shown;
     {
@@ -395,7 +395,7 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
         start(form);
         // A first start draws the jumps.
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
-        QVERIFY(form.Galaxy->Options().Values().ShowJumps);
+        QVERIFY(form.Model()->Options().Values().ShowJumps);
         // Every switch in the menus shows its check mark (an icon would
         // take its place).
         std::function<void(QMenu*)> walk = [&](QMenu* Menu) {
@@ -410,18 +410,18 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
             if (a->menu())
                 walk(a->menu());
         // Somewhere else than the whole map.
-        TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha1");
+        TSystem* system = form.Model()->Universe().FindSystemByName("Alpha1");
         QVERIFY(system);
-        form.Galaxy->View().ZoomToSystem(system);
-        form.Galaxy->View().Pan(123, -45);
-        shown = form.Galaxy->View().ViewRect;
+        form.Model()->View().ZoomToSystem(system);
+        form.Model()->View().Pan(123, -45);
+        shown = form.Model()->View().ViewRect;
         form.close();
     }
     QVERIFY(ReadFileBytes(home.FilePath("corvane.cfg")).contains("DrawJumps=1\r\n"));
     {
         TMainForm form;
         start(form);
-        QCOMPARE(form.Galaxy->View().ViewRect, shown);
+        QCOMPARE(form.Model()->View().ViewRect, shown);
         form.close();
     }
     // A stored view that cannot be shown gives the whole map, with a note.
@@ -431,10 +431,10 @@ void TestMainForm::FirstStartAndTheMapAcrossARestart()
     {
         TMainForm form;
         start(form);
-        const TIntRect restored = form.Galaxy->View().ViewRect;
-        form.Galaxy->View().ResetView();
-        QCOMPARE(restored, form.Galaxy->View().ViewRect);
-        QVERIFY(form.AppLog.Lines().join('\n').contains("is not a usable view"));
+        const TIntRect restored = form.Model()->View().ViewRect;
+        form.Model()->View().ResetView();
+        QCOMPARE(restored, form.Model()->View().ViewRect);
+        QVERIFY(form.ApplicationLog().Lines().join('\n').contains("is not a usable view"));
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -456,7 +456,7 @@ void TestMainForm::BinarySettingsFileIsReplaced()
         form.StartUp();
         // A first start's defaults, nothing read from the garbage.
         QVERIFY(form.OptionAction("acDrawJumps")->isChecked());
-        log = form.AppLog.Lines();
+        log = form.ApplicationLog().Lines();
         form.close();
     }
     QVERIFY(messages.Texts.isEmpty());
@@ -583,10 +583,10 @@ void TestMainForm::FullDiskIsToldAndNothingIsDamaged()
         FillUp(home);
 
         // A note; then the log, however many lines come.
-        TSystem* alpha = form.Galaxy->Universe().FindSystemByName("Alpha1");
+        TSystem* alpha = form.Model()->Universe().FindSystemByName("Alpha1");
         form.Controls().SystemProps->ShowSystem(alpha);
         form.Controls().SystemProps->Controls().notes->setPlainText(QString(20000, 'n'));
-        form.Controls().SystemProps->ShowSystem(form.Galaxy->Universe().FindSystemByName("Beta1"));
+        form.Controls().SystemProps->ShowSystem(form.Model()->Universe().FindSystemByName("Beta1"));
         for (int i = 0; i < 5; ++i)
             form.Log(QStringLiteral("line %1").arg(i));
         QTRY_COMPARE(messages.Texts.filter("the log could not be saved").size(), 1);
@@ -647,7 +647,8 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
         form.Log("one more line");
         QTest::qWait(2 * TAppLog::WriteIntervalMs);
         form.close();
-        QVERIFY(form.App->FolderLocked()); // the lock file of the first run, locked for reading
+        QVERIFY(form.Application()
+                    .FolderLocked()); // the lock file of the first run, locked for reading
     }
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("cannot be written"));
@@ -789,12 +790,12 @@ void TestMainForm::Keyboard()
 
     // "+" and "-" zoom the map about its centre (the share of the map in
     // view shrinks and grows).
-    const int shown = form.Galaxy->View().ZoomPercent;
+    const int shown = form.Model()->View().ZoomPercent;
     QTest::keyClick(&form, Qt::Key_Plus);
-    QVERIFY(form.Galaxy->View().ZoomPercent < shown);
+    QVERIFY(form.Model()->View().ZoomPercent < shown);
     QTest::keyClick(&form, Qt::Key_Minus);
     QTest::keyClick(&form, Qt::Key_Minus);
-    QVERIFY(form.Galaxy->View().ZoomPercent > shown);
+    QVERIFY(form.Model()->View().ZoomPercent > shown);
 
     // F1: the search window with the cursor in its box; Esc closes it.
     QTest::keyClick(&form, Qt::Key_F1);
@@ -808,14 +809,14 @@ void TestMainForm::Keyboard()
     QCOMPARE(messages.Texts.size(), 1);
     const QString about = messages.Texts.first();
     QVERIFY(about.contains("Corvane v" + GetVersionInfo("FileVersion")));
-    QVERIFY(about.contains(QStringLiteral("%1 systems").arg(form.Galaxy->Universe().SystemCount)));
+    QVERIFY(about.contains(QStringLiteral("%1 systems").arg(form.Model()->Universe().SystemCount)));
     QVERIFY(about.contains(QDir::toNativeSeparators(home.Path())));
 
     // Ctrl+Q ends the program the orderly way.
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
-    QVERIFY(!form.Galaxy);
+    QVERIFY(!form.Model());
     QVERIFY(QFile::exists(home.FilePath("corvane.cfg")));
 }
 
@@ -827,7 +828,7 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
     TMainForm form;
     form.show();
     form.StartUp();
-    TSystem* system = form.Galaxy->Universe().FindSystemByName("Alpha2");
+    TSystem* system = form.Model()->Universe().FindSystemByName("Alpha2");
     form.Controls().SystemProps->ShowSystem(system);
     form.Controls().SystemProps->Controls().notes->setPlainText("being typed");
     auto exclusion = [&] {
@@ -836,8 +837,8 @@ void TestMainForm::ExclusionShowsAtOnceEverywhere()
                                                                      0);
         return rows.isEmpty() ? QString() : rows.first()->text(1);
     };
-    form.Galaxy->View().ZoomToSystem(system); // close enough for the markers
-    form.Galaxy->Redraw();
+    form.Model()->View().ZoomToSystem(system); // close enough for the markers
+    form.Model()->Redraw();
     const QImage before = form.Controls().MapForm->Canvas()->copy();
 
     // With no route planned, the map shows the avoided system at once.
@@ -863,8 +864,8 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.show();
     form.StartUp();
     QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acRegion3D->isEnabled(), 20000);
-    TSystem* alpha2 = form.Galaxy->Universe().FindSystemByName("Alpha2");
-    TSystem* beta1 = form.Galaxy->Universe().FindSystemByName("Beta1");
+    TSystem* alpha2 = form.Model()->Universe().FindSystemByName("Alpha2");
+    TSystem* beta1 = form.Model()->Universe().FindSystemByName("Beta1");
 
     // Nothing picked yet: a system near the middle of the 2D map, never one
     // without a region; then the inspector's system; then the selection.
@@ -872,7 +873,7 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     QVERIFY(start && start->Region);
     form.Controls().SystemProps->ShowSystem(beta1);
     QCOMPARE(form.Region3DStartSystem(), beta1);
-    form.Galaxy->Input().SetSelectedSystem(alpha2);
+    form.Model()->Input().SetSelectedSystem(alpha2);
     QCOMPARE(form.Region3DStartSystem(), alpha2);
 
     // F11 opens it on that region, inside the screen's work area; F11 again
@@ -882,7 +883,7 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     QVERIFY(form.Controls().Region3dForm->isVisible());
     QCOMPARE(form.Controls().Region3dForm->Scene()->CurrentRegion, alpha2->Region);
     QVERIFY(form.Placement().WorkArea().contains(form.Controls().Region3dForm->frameGeometry()));
-    form.Galaxy->Input().SetSelectedSystem(beta1);
+    form.Model()->Input().SetSelectedSystem(beta1);
     form.Controls().acRegion3D->trigger();
     QVERIFY(!form.Controls().Region3dForm->isVisible());
     form.Controls().acRegion3D->trigger();
@@ -940,8 +941,8 @@ void TestMainForm::SecondProgramOnTheFolderEnds()
     {
         TMainForm second;
         QVERIFY(!second.DatabasesOpen());
-        QVERIFY(!second.App->FolderLocked());
-        QCOMPARE(second.AppLog.Lines(), QStringList());
+        QVERIFY(!second.Application().FolderLocked());
+        QCOMPARE(second.ApplicationLog().Lines(), QStringList());
     }
     QCOMPARE(messages.Texts, QStringList{AlreadyRunningMessage(home.Path())});
     QVERIFY(messages.Texts.first().startsWith("Corvane is already running on the program folder " +
@@ -957,7 +958,7 @@ void TestMainForm::SecondProgramOnTheFolderEnds()
     messages.Texts.clear();
     TMainForm next;
     QVERIFY(next.DatabasesOpen());
-    QVERIFY(next.App->FolderLocked());
+    QVERIFY(next.Application().FolderLocked());
     QCOMPARE(ReadFileBytes(lockFile),
              QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     QCOMPARE(messages.Texts, QStringList());
@@ -994,8 +995,8 @@ void TestMainForm::RegionCentralDataAtStartUp()
     form.StartUp();
     QVERIFY(!form.IsStarting());
     QCOMPARE(shown.Texts, messages);
-    QVERIFY(form.AppLog.Lines().join('\n').contains(logged));
-    QVERIFY(form.Galaxy->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
+    QVERIFY(form.ApplicationLog().Lines().join('\n').contains(logged));
+    QVERIFY(form.Model()->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
     form.close();
 }
 

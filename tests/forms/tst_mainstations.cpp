@@ -38,7 +38,7 @@ struct TRunningProgram {
     TProgramHome Home;
     TMessages Messages;
     TMainForm Form;
-    TGalaxy& G() { return *Form.Galaxy; }
+    TGalaxy& G() { return *Form.Model(); }
 };
 
 } // namespace
@@ -76,7 +76,7 @@ void TestMainStations::InspectorsFollowAndNotesSurviveClosing()
 
         // An agent chosen in the system inspector opens in the agent
         // inspector, and its station in the station inspector.
-        TGalaxy& g = *form.Galaxy;
+        TGalaxy& g = *form.Model();
         form.Controls().SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
         QCOMPARE(form.Controls().SystemProps->Controls().AgentList->topLevelItemCount(), 1);
         form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
@@ -154,7 +154,7 @@ void TestMainStations::InspectorsOpenBesideEachOther()
     }
     TMainForm form;
     Start(form);
-    TGalaxy& g = *form.Galaxy;
+    TGalaxy& g = *form.Model();
     form.Controls().SystemProps->ShowSystem(g.Universe().FindSystemByName("Alpha1"));
     form.Controls().SystemProps->Controls().AgentList->setCurrentItem(
         form.Controls().SystemProps->Controls().AgentList->topLevelItem(0));

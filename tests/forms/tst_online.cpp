@@ -242,9 +242,9 @@ void TestOnline::MainWindowStartUpCheck()
         // The system inspector's "Browse To" opens the pages.
         TBrowserCatcher browser;
         Q_EMIT form.Controls().SystemProps->CorporationPageRequested(
-            form.Galaxy->Universe().CorporationByID(1000002));
+            form.Model()->Universe().CorporationByID(1000002));
         Q_EMIT form.Controls().SystemProps->FactionPageRequested(
-            form.Galaxy->Universe().CorporationByID(1000002)->Faction);
+            form.Model()->Universe().CorporationByID(1000002)->Faction);
         QCOMPARE(browser.Opened, QStringList({"https://zkillboard.com/corporation/1000002/",
                                               "https://zkillboard.com/faction/500001/"}));
         const auto asked = [&dialogs] {

@@ -124,8 +124,8 @@ void TestWindowPlaces::RestartRestoresEveryPlace()
             QVERIFY(Frame(windows[i])->isVisible());
             QCOMPARE(RectText(Frame(windows[i])->geometry()), RectText(before[i]));
         }
-        QVERIFY2(!form->AppLog.Lines().join('\n').contains("ignored"),
-                 qPrintable(form->AppLog.Lines().join('\n')));
+        QVERIFY2(!form->ApplicationLog().Lines().join('\n').contains("ignored"),
+                 qPrintable(form->ApplicationLog().Lines().join('\n')));
         form->close();
     }
     QVERIFY(messages.Texts.isEmpty());

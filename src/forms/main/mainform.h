@@ -127,6 +127,11 @@ public:
     bool IsStarting() const { return Starting; }
 
     bool DatabasesOpen() const { return App->DatabasesOpen(); }
+    // The application object, the model (null before StartUp and after the
+    // shutdown) and the application log.
+    TCorvaneApp& Application() const { return *App; }
+    TGalaxy* Model() const { return Galaxy; }
+    const TAppLog& ApplicationLog() const { return AppLog; }
     // What could not be saved at shutdown (empty when everything was): the
     // program then ends with a non-zero exit status.
     const QStringList& SaveFailures() const { return FSaveFailures; }
@@ -169,13 +174,6 @@ public:
     // layout.cfg; made with the main window's frame.
     TWindowPlacement& Placement() const { return *WindowPlacement; }
     QString StatusText(int Panel) const;
-
-    // --- state ---
-    // Databases, user store, galaxy and tracker; the folder's lock is held
-    // until the window is destroyed.
-    std::unique_ptr<TCorvaneApp> App;
-    TGalaxy* Galaxy = nullptr; // App's, from StartUp until the shutdown
-    TAppLog AppLog;
 
     // --- actions ---
     QAction* OptionAction(const char* Name) const;
@@ -244,6 +242,11 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Databases, user store, galaxy and tracker; the folder's lock is held
+    // until the window is destroyed.
+    std::unique_ptr<TCorvaneApp> App;
+    TGalaxy* Galaxy = nullptr; // App's, from StartUp until the shutdown
+    TAppLog AppLog;
     TSettings Settings;
     QString ConfigPath;
     bool Starting = false;
