@@ -83,7 +83,7 @@ public:
     // The route through Stops in their order, each system once; false
     // when a leg has no route (Path keeps the legs before it).
     bool BuildRoute(const TRoute& Stops, TRoute& Path);
-    // Reorders the free stops of Segment (see uPermute); false when it has
+    // Reorders the free stops of Segment (see model/permute.h); false when it has
     // fewer than two stops.  Cancelled (OptimiseCancelled), Segment stays.
     bool OptimiseSegment(TRoute& Segment);
     // The plan with its free stops reordered segment by segment between

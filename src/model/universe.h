@@ -4,7 +4,7 @@
 // records from map.db and custom.db, the character locations point into them,
 // and the palette colours them.
 //
-// TUniverse lives on the main thread.  Two background loaders (uLoaders.h) add
+// TUniverse lives on the main thread.  Two background loaders (loaders.h) add
 // stations, agents and jumps after the synchronous load; whatever they link
 // into shared lists is linked by code that runs on the main thread, so the
 // main thread may read every list at any time without a lock.

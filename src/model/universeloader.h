@@ -1,6 +1,6 @@
 #pragma once
 // Loads the universe's records: the synchronous steps that read map.db and
-// custom.db and show the map, then two background threads (uLoaders.h) for
+// custom.db and show the map, then two background threads (loaders.h) for
 // the stations, agents and jumps, whose results are linked into the records
 // on the main thread.  Also reloads the user's groups and route thresholds.
 #include "model/galaxyhost.h"
