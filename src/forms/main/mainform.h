@@ -30,6 +30,7 @@ class TCharacterTracker;
 class TDbConnection;
 class TGalaxy;
 class TMapForm;
+class TMapViewActions;
 class TRouteForm;
 class TSearchForm;
 class TSearchAgentForm;
@@ -78,6 +79,8 @@ struct TMainFormControls {
     // The map options' actions (acDrawJumps, acPreferHigh, ...), bound to
     // the galaxy's options once it exists.
     TMapOptionActions* OptionActions = nullptr;
+    // "Reset Map", "Zoom In", "Zoom Out", bound to the galaxy's view.
+    TMapViewActions* ViewActions = nullptr;
 
     // --- actions ---
     QAction *acZoom100 = nullptr, *acZoomOUT = nullptr, *acZoomIN = nullptr;
@@ -184,9 +187,6 @@ public:
     void SetTheme(TTheme Theme);
 
     // --- action handlers ---
-    void acZoom100Execute();
-    void acZoomINExecute();
-    void acZoomOUTExecute();
     void acUseBridgesExecute();
     void acJumpBridgesExecute(); // the "Jump Bridges" window
     // Puts the stored jump bridges into the routes while "Use Jump Bridges"
@@ -288,7 +288,6 @@ private:
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
     void SyncWindowActions();
-    void ZoomAboutCentre(double Factor);
     void CreateAnalysisTools(); // the windows, actions and menu entries
     void StartAnalysisTools();  // hands them the model and reads the data
     void EnableAnalysisTools();

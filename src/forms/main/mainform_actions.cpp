@@ -10,6 +10,7 @@
 #include "forms/common/icons.h"
 #include "forms/common/messagedialog.h"
 #include "forms/map/mapform.h"
+#include "forms/map/mapviewactions.h"
 #include "forms/map/regionswindow.h"
 #include "forms/settings/colorswindow.h"
 #include "library/functions.h"
@@ -85,11 +86,10 @@ void TMainForm::CreateActions()
     QActionGroup* style = group("window34");
 
     OptionActions = new TMapOptionActions(this);
-    acZoom100 =
-        NewAction("acZoom100", "Reset Map", map, "reset map to 100%", &TMainForm::acZoom100Execute);
-    acZoomIN = NewAction("acZoomIN", "Zoom In", map, "zoom in map", &TMainForm::acZoomINExecute);
-    acZoomOUT =
-        NewAction("acZoomOUT", "Zoom Out", map, "zoom out map", &TMainForm::acZoomOUTExecute);
+    ViewActions = new TMapViewActions(this, map);
+    acZoom100 = ViewActions->ResetAction();
+    acZoomIN = ViewActions->ZoomInAction();
+    acZoomOUT = ViewActions->ZoomOutAction();
     acUseBridges =
         NewAction("acUseBridges", "Use Jump Bridges", route, "let routes take your jump bridges",
                   &TMainForm::acUseBridgesExecute, true, false);
@@ -273,33 +273,10 @@ void TMainForm::ApplySettingsToMap()
 {
     if (Galaxy)
         OptionActions->Bind(&Galaxy->Options());
+    ViewActions->Bind(Galaxy);
 }
 
 // --- view ---
-
-void TMainForm::acZoom100Execute()
-{
-    if (!Galaxy)
-        return;
-    Galaxy->View().ResetView();
-}
-
-void TMainForm::ZoomAboutCentre(double Factor)
-{
-    Galaxy->View().ZoomAboutCentre(Factor);
-}
-
-void TMainForm::acZoomINExecute()
-{
-    if (Galaxy && Galaxy->View().ZoomPercent > 2)
-        ZoomAboutCentre(1.5);
-}
-
-void TMainForm::acZoomOUTExecute()
-{
-    if (Galaxy && Galaxy->View().ZoomPercent < 440)
-        ZoomAboutCentre(0.66);
-}
 
 void TMainForm::acSearchSystemExecute()
 {

@@ -8,6 +8,7 @@
 #include "forms/inspectors/stationinspector.h"
 #include "forms/inspectors/systeminspector.h"
 #include "forms/map/mapform.h"
+#include "forms/map/mapviewactions.h"
 #include "forms/map/regionswindow.h"
 #include "forms/online/online.h"
 #include "forms/region3d/region3dwindow.h"
@@ -42,7 +43,7 @@ void TMainForm::ConnectWindows()
     auto factionPage = [this](TFaction* Faction) { Online->OpenFactionPage(Faction); };
 
     // The 2D map and the region window.
-    link(connect(MapForm, &TMapForm::ResetMapRequested, this, &TMainForm::acZoom100Execute));
+    link(connect(MapForm, &TMapForm::ResetMapRequested, ViewActions, &TMapViewActions::ResetView));
     link(connect(ShowRegionForm, &TShowRegionForm::ExcludeRegionRequested, this,
                  [this](TRegion* Region) {
                      if (RouteForm)
