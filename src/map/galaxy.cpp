@@ -36,6 +36,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
+    // Avoided and blocked systems are marked on the map.
+    connect(RouterModel.get(), &TRouter::ExclusionsChanged, this, &TGalaxy::Redraw);
     connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, this, &TGalaxy::FollowRoute);
     connect(PlannerModel.get(), &TRoutePlanner::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);

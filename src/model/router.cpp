@@ -2,6 +2,7 @@
 // systems, routes through stops, and the waypoint order optimiser.
 #include "model/router.h"
 
+#include "db/userstore.h"
 #include "dijkstra/dijkstra.h"
 #include "library/functions.h"
 #include "model/permute.h"
@@ -394,6 +395,43 @@ TRoute TRouter::OptimiseStops(const TRoute& Plan)
     if (!segment.IsEmpty())
         closeSegment();
     return result;
+}
+
+void TRouter::WriteExclusion(const std::function<void(TUserStore&)>& Write)
+{
+    if (!FUniverse.UserStore)
+        throw EAssertionFailed("no user store for the exclusions");
+    Write(*FUniverse.UserStore);
+    ReloadExclusions();
+}
+
+void TRouter::StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason)
+{
+    WriteExclusion(
+        [&](TUserStore& Store) { Store.StoreExclusion(System->SystemID, Threshold, Reason); });
+}
+
+void TRouter::RemoveExclusion(TSystem* System)
+{
+    WriteExclusion([&](TUserStore& Store) { Store.RemoveExclusion(System->SystemID); });
+}
+
+void TRouter::StoreRegionExclusion(TRegion* Region, int32_t Threshold, const QString& Reason)
+{
+    WriteExclusion([&](TUserStore& Store) {
+        Store.StoreRegionExclusion(Region->RegionID, Threshold, Reason);
+    });
+}
+
+void TRouter::RemoveRegionExclusion(TRegion* Region)
+{
+    WriteExclusion([&](TUserStore& Store) { Store.RemoveRegionExclusion(Region->RegionID); });
+}
+
+void TRouter::ReloadExclusions()
+{
+    FUniverse.LoadThresholds();
+    Q_EMIT ExclusionsChanged();
 }
 
 TIntRect TRouter::RouteRect() const

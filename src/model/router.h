@@ -101,6 +101,21 @@ public:
     // No route: RoutePath empty, no jump OnRoute, no banner.
     void ClearRoute() { ShowRoute(TRoute(), false); }
 
+    // --- systems kept out of routes (systemBlocks and regionBlocks of
+    // custom.db, through the universe's user store): each change is written
+    // there, the thresholds are read back and ExclusionsChanged follows.
+    // A write the file does not take throws (EUserStoreError) and changes
+    // nothing. ---
+    // Threshold AvoidedThreshold avoids System, BlockedThreshold blocks it.
+    void StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason);
+    void RemoveExclusion(TSystem* System);
+    // A whole region, each of its systems at least at Threshold.
+    void StoreRegionExclusion(TRegion* Region, int32_t Threshold, const QString& Reason);
+    void RemoveRegionExclusion(TRegion* Region);
+    // Reads the thresholds from custom.db again; throws when it cannot be
+    // read (the thresholds stay as they were).
+    void ReloadExclusions();
+
     // A router of its own for a job on another thread: the same graph
     // (bridges included), preference and entry costs as of now, frozen, so
     // that the job reads nothing the main thread changes meanwhile.  Null
@@ -125,6 +140,9 @@ Q_SIGNALS:
     void ErrorReported(const QString& Text);
     // ShowRoute or ClearRoute changed the shown route.
     void RouteShown();
+    // The avoided or blocked systems changed (or were read again): the map
+    // marks them, the windows list them.
+    void ExclusionsChanged();
 
 private:
     struct TKeptSearch {
@@ -138,6 +156,8 @@ private:
     void RunSearch(TSystem* From);
     void PrepareCosts();
     void NewEngine();
+    // Write into custom.db, then the thresholds follow.
+    void WriteExclusion(const std::function<void(TUserStore&)>& Write);
 
     TUniverse& FUniverse;
     static int32_t FrozenEntryCost(void* Router, void* System);

@@ -4,6 +4,7 @@
 #include "fixtureuniverse.h"
 #include "recordinghost.h"
 
+#include "db/userstore.h"
 #include "forms/inspectors/systeminspector.h"
 #include "forms/map/regionswindow.h"
 #include "forms/region3d/region3dwindow.h"
@@ -105,6 +106,54 @@ private Q_SLOTS:
         QCOMPARE(edited.last().at(0).value<TSystem*>(), Sys("Beta2"));
         QCOMPARE(search.Controls().SystemList->topLevelItem(0)->text(4),
                  QStringLiteral("camp at the gate second line"));
+    }
+
+    // An exclusion changed through the router reaches custom.db, the
+    // thresholds and the map, with no window present.
+    void exclusions_data()
+    {
+        QTest::addColumn<bool>("wholeRegion");
+        QTest::addColumn<int>("threshold");
+        QTest::newRow("avoid system") << false << int(AvoidedThreshold);
+        QTest::newRow("block system") << false << int(BlockedThreshold);
+        QTest::newRow("block region") << true << int(BlockedThreshold);
+    }
+
+    void exclusions()
+    {
+        QFETCH(bool, wholeRegion);
+        QFETCH(int, threshold);
+        TRouter& router = G().Router();
+        TSystem* beta2 = Sys("Beta2");
+        G().View().ZoomToSystem(beta2); // large enough to show its mark
+        G().Redraw();
+        const QImage before = App->MapSurface().Buffer;
+
+        QSignalSpy changed(&router, &TRouter::ExclusionsChanged);
+        QSignalSpy redrawn(&G(), &TGalaxy::Redrawn);
+        if (wholeRegion)
+            router.StoreRegionExclusion(beta2->Region, threshold, "camp");
+        else
+            router.StoreExclusion(beta2, threshold, "camp");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(redrawn.size(), 1);
+        QCOMPARE(beta2->Threshold(), threshold);
+        QVERIFY(App->MapSurface().Buffer != before); // the mark is drawn
+        const auto stored = [&] {
+            return wholeRegion ? G().Universe().UserStore->RegionExclusions().size()
+                               : G().Universe().UserStore->Exclusions().size();
+        };
+        const size_t rows = stored();
+
+        if (wholeRegion)
+            router.RemoveRegionExclusion(beta2->Region);
+        else
+            router.RemoveExclusion(beta2);
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(redrawn.size(), 2);
+        QCOMPARE(beta2->Threshold(), 1);
+        QCOMPARE(stored(), rows - 1);
+        QCOMPARE(App->MapSurface().Buffer, before);
     }
 
     void hiddenCharacter()

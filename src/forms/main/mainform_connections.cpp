@@ -52,11 +52,9 @@ void TMainForm::ConnectWindows()
 
     // The route planner.
     link(connect(RouteForm, &TRouteForm::ShowSystemRequested, this, &TMainForm::SelectSystem));
-    link(connect(RouteForm, &TRouteForm::ExclusionsChanged, this, [this] {
-        SystemProps->RefreshProperties();
-        if (!Starting)
-            Galaxy->Redraw();
-    }));
+    // The map follows the router's exclusions itself; the inspector shows them.
+    link(connect(&Galaxy->Router(), &TRouter::ExclusionsChanged, SystemProps,
+                 &TSystemProps::RefreshProperties));
     link(connect(RouteForm, &TRouteForm::StatusMessage, this,
                  [this](const QString& Text) { SetStatusText(1, Text, true); }));
 

@@ -161,6 +161,8 @@ TRouteForm::TRouteForm(TGalaxy* Galaxy, TUserStore* Store, QWidget* Parent)
     ShowRouteRows();
     FillSystemNames();
     connect(Galaxy, &TGalaxy::LoadCompleted, this, &TRouteForm::FillSystemNames);
+    // The exclude list shows what the router keeps out of routes.
+    connect(&Galaxy->Router(), &TRouter::ExclusionsChanged, this, &TRouteForm::FillExclusionList);
     LoadRouteForm = new TLoadRouteForm(Galaxy, Store, this);
 }
 

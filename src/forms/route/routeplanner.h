@@ -109,9 +109,10 @@ public:
     // The region of an exclude list line that stands for a whole region.
     TRegion* RowRegion(const QTreeWidgetItem* Item) const;
 
-    // Reads the thresholds from custom.db and fills the exclude list; the
-    // main window calls it once at start-up, after the universe is loaded.
-    // A file that cannot be read is reported and changes nothing.
+    // Has the router read the thresholds from custom.db; the exclude list
+    // follows.  The main window calls it once at start-up, after the
+    // universe is loaded.  A file that cannot be read is reported and
+    // changes nothing.
     void ReloadExclusions();
     // Has the planner recompute the route; Zoom lets the map zoom to the
     // route when "Zoom to Route" is on.  A plan of fewer than two lines has
@@ -179,9 +180,6 @@ public:
 
 Q_SIGNALS:
     void ShowSystemRequested(TSystem* System); // the system inspector shows it
-    // The exclusions changed (added, changed, removed, reloaded): every view
-    // that shows them refreshes, the map too when there is no route to redraw.
-    void ExclusionsChanged();
     // A text for the main window's status panel (the optimiser's progress).
     void StatusMessage(const QString& Text);
 
@@ -208,13 +206,15 @@ private:
     // A save that custom.db refused, told to the user; the window goes on.
     void ReportError(const QString& Text);
     void SetCommandsEnabled(bool Enabled);
+    // The exclude list from custom.db (the router's exclusions changed).
+    void FillExclusionList();
     // Runs the exclusion dialog for Name, filled from the exclude list's
     // line that Matches; true on OK, with the answer in Threshold and Reason.
     bool AskExclusion(const QString& Name, const QString& Title,
                       const std::function<bool(const QTreeWidgetItem*)>& Matches,
                       int32_t& Threshold, QString& Reason);
-    // Runs Write on custom.db (a refusal is told to the user and changes
-    // nothing), reloads the exclusions and, with Recompute, the route.
+    // Runs Write, a change through the router (a refusal is told to the
+    // user and changes nothing), then with Recompute the route.
     bool WriteExclusions(const std::function<void()>& Write, bool Recompute);
     TSystem* SelectedPlanSystem() const;
     QStringList SystemNames() const;

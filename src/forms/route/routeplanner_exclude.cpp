@@ -59,7 +59,6 @@ bool TRouteForm::WriteExclusions(const std::function<void()>& Write, bool Recomp
         ReportError(QString::fromUtf8(e.what()));
         return false;
     }
-    ReloadExclusions();
     if (Recompute)
         Recalculate(false);
     return true;
@@ -81,22 +80,30 @@ void TRouteForm::ExcludeSystem(TSystem* System)
 
 bool TRouteForm::StoreExclusion(TSystem* System, int32_t Threshold, const QString& Reason)
 {
-    return WriteExclusions([&] { Store->StoreExclusion(System->SystemID, Threshold, Reason); },
+    return WriteExclusions([&] { Galaxy->Router().StoreExclusion(System, Threshold, Reason); },
                            false);
 }
 
 void TRouteForm::RemoveExclusion(TSystem* System)
 {
     if (System)
-        WriteExclusions([&] { Store->RemoveExclusion(System->SystemID); }, true);
+        WriteExclusions([&] { Galaxy->Router().RemoveExclusion(System); }, true);
 }
 
 void TRouteForm::ReloadExclusions()
 {
+    try {
+        Galaxy->Router().ReloadExclusions(); // the list follows (FillExclusionList)
+    } catch (const std::exception& e) {
+        ReportError(QString::fromUtf8(e.what())); // the list stays as it was
+    }
+}
+
+void TRouteForm::FillExclusionList()
+{
     std::vector<TUserExclusion> stored;
     std::vector<TUserRegionExclusion> storedRegions;
     try {
-        Galaxy->Universe().LoadThresholds();
         stored = Store->Exclusions();
         storedRegions = Store->RegionExclusions();
     } catch (const std::exception& e) {
@@ -140,7 +147,6 @@ void TRouteForm::ReloadExclusions()
     if (excludeList->columnWidth(colSystem) < chosenWidth)
         excludeList->setColumnWidth(colSystem, chosenWidth);
     excludeList->setUpdatesEnabled(true);
-    Q_EMIT ExclusionsChanged();
 }
 
 TRegion* TRouteForm::RowRegion(const QTreeWidgetItem* Item) const
@@ -166,11 +172,11 @@ void TRouteForm::ExcludeRegion(TRegion* Region)
 bool TRouteForm::StoreRegionExclusion(TRegion* Region, int32_t Threshold, const QString& Reason)
 {
     return WriteExclusions(
-        [&] { Store->StoreRegionExclusion(Region->RegionID, Threshold, Reason); }, false);
+        [&] { Galaxy->Router().StoreRegionExclusion(Region, Threshold, Reason); }, false);
 }
 
 void TRouteForm::RemoveRegionExclusion(TRegion* Region)
 {
     if (Region)
-        WriteExclusions([&] { Store->RemoveRegionExclusion(Region->RegionID); }, true);
+        WriteExclusions([&] { Galaxy->Router().RemoveRegionExclusion(Region); }, true);
 }
