@@ -1,5 +1,7 @@
 #include "model/job.h"
 
+#include <QCoreApplication>
+
 #include <exception>
 
 TJob::TJob(QObject* Parent) : QObject(Parent)
@@ -39,6 +41,15 @@ void TJob::Wait()
 {
     if (Worker.joinable())
         Worker.join();
+}
+
+void TJob::Finish()
+{
+    if (!Busy)
+        return;
+    Wait();
+    // The work's calls, its end last, in the order it posted them.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void TJob::Post(std::function<void()> Call)

@@ -28,6 +28,10 @@ public:
     // Blocks until the work has returned; Finished still follows through
     // the event loop.
     void Wait();
+    // Blocks until the work has returned, then delivers on the spot what
+    // it posted and Finished (unless that has been emitted already).
+    // Owner's thread only.
+    void Finish();
     // Runs Call on the owner's thread later (the work's progress).
     void Post(std::function<void()> Call);
 

@@ -1,6 +1,5 @@
 #include "model/regioncentral.h"
 
-#include "dijkstra/dijkstra.h"
 #include "library/functions.h"
 #include "model/router.h"
 #include "model/universe.h"
@@ -133,62 +132,6 @@ QString RegionCentralComment()
         .arg(GetVersionInfo(QStringLiteral("FileVersion")));
 }
 
-// The router's graph copied with the entry costs it would use now: the same
-// vertices and edges in the same order, searched by the same engine, so the
-// routes are the router's, ties included.
-class TRouteGraphCopy {
-public:
-    explicit TRouteGraphCopy(TRouter& Router)
-    {
-        const TDijkstra& source = *Router.PathFinder;
-        if (source.Busy)
-            return; // no graph yet: no routes
-        const uint32_t n = source.VertexCount;
-        Costs.resize(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            const auto* system = static_cast<const TSystem*>(source.Vertices[i]->Data);
-            Costs[i] = Router.EntryCost(system);
-            auto* vertex = new TCustomVertex;
-            vertex->Data = &Costs[i];
-            vertex->Enabled = system->IsPassable();
-            Graph.AddVertex(vertex);
-        }
-        for (uint32_t i = 0; i < n; ++i) {
-            const TCustomVertex* from = source.Vertices[i];
-            for (uint32_t k = 0; k < from->NeighbourCount; ++k)
-                Graph.Vertices[i]->AddNeighbour(
-                    Graph.Vertices[uint32_t(from->Neighbours[k]->Index)]);
-        }
-        Graph.OnEdgeCost = TEdgeCost{&Cost, nullptr};
-        Ready = true;
-    }
-
-    // As TRouter::RouteLength: systems on the cheapest route, both ends
-    // included; -1 when there is none.
-    int32_t RouteLength(const TSystem* From, const TSystem* To)
-    {
-        if (!Ready || From->VertexIndex < 0 || To->VertexIndex < 0)
-            return -1;
-        if (From->VertexIndex != Source) {
-            Graph.Execute(&Costs[size_t(From->VertexIndex)]);
-            Source = From->VertexIndex;
-        }
-        int32_t n = 0;
-        for (const TCustomVertex* v = Graph.GetVertex(uint32_t(To->VertexIndex)); v;
-             v = v->Previous)
-            ++n;
-        return n > 1 ? n : -1;
-    }
-
-private:
-    static int32_t Cost(void*, void* Data) { return *static_cast<const int32_t*>(Data); }
-
-    std::vector<int32_t> Costs; // per vertex; the vertices' Data point here
-    TDijkstra Graph;
-    int32_t Source = -1;
-    bool Ready = false;
-};
-
 TRegionCentralCalculator::TRegionCentralCalculator(TRouter& router) : Router(router)
 {}
 
@@ -196,12 +139,16 @@ TRegionCentralCalculator::~TRegionCentralCalculator() = default;
 
 void TRegionCentralCalculator::CopyGraph()
 {
-    Graph = std::make_unique<TRouteGraphCopy>(Router);
+    // Null while the graph is being built: no routes then.
+    JobRouter = Router.CopyForJob();
+    OnCopy = true;
 }
 
 int32_t TRegionCentralCalculator::RouteLength(TSystem* From, TSystem* To)
 {
-    return Graph ? Graph->RouteLength(From, To) : Router.RouteLength(From, To);
+    if (!OnCopy)
+        return Router.RouteLength(From, To);
+    return JobRouter ? JobRouter->RouteLength(From, To) : -1;
 }
 
 bool TRegionCentralCalculator::Run()

@@ -88,8 +88,6 @@ struct TRecalcProgress {
 };
 Q_DECLARE_METATYPE(TRecalcProgress)
 
-class TRouteGraphCopy;
-
 // Measures every system's histograms with the model's current routes and
 // produces the lines of regionCentral.xml.  Run() can be cancelled from a
 // progress handler; the lines then hold what was measured, closed properly.
@@ -98,10 +96,11 @@ public:
     explicit TRegionCentralCalculator(TRouter& Router);
     ~TRegionCentralCalculator();
 
-    // From now on routes come from a copy of the router's graph with the
-    // costs and passable systems as they are now, so that Run may go on
-    // another thread while the main thread uses the router.  The
-    // universe's records must stay while it runs.
+    // From now on routes come from a copy of the router
+    // (TRouter::CopyForJob): its graph with the costs and passable systems
+    // as they are now, so that Run may go on another thread while the main
+    // thread uses the router.  The universe's records must stay while it
+    // runs.
     void CopyGraph();
 
     // Called after every pair of systems; it may process window messages
@@ -131,7 +130,8 @@ private:
     int32_t RouteLength(TSystem* From, TSystem* To);
 
     TRouter& Router;
-    std::unique_ptr<TRouteGraphCopy> Graph;
+    std::unique_ptr<TRouter> JobRouter; // CopyGraph's copy
+    bool OnCopy = false;                // routes from JobRouter (none when it is null)
 };
 
 // The recalculation off the main thread: measures on a copy of the router's

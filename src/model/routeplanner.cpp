@@ -5,16 +5,13 @@
 #include "model/routeplan.h"
 #include "model/router.h"
 
-#include <QCoreApplication>
-#include <QThread>
+#include <QElapsedTimer>
 
 #include <utility>
 
-struct TRoutePlanner::TJob {
+struct TRoutePlanner::TRun {
     std::unique_ptr<TRouter> Router; // the job's copy
-    std::unique_ptr<QThread> Thread;
     TRoute Before, Result;
-    std::atomic<bool> Cancel{false};
     QString Error; // written by the job's thread, read once it has ended
     QElapsedTimer Clock;
 };
@@ -22,6 +19,7 @@ struct TRoutePlanner::TJob {
 TRoutePlanner::TRoutePlanner(TRouter& Router, TRoutePlan& Plan, QObject* Parent)
     : QObject(Parent), FRouter(Router), FPlan(Plan)
 {
+    connect(&Runner, &TJob::Finished, this, &TRoutePlanner::FinishOptimise);
     connect(&FPlan, &TRoutePlan::Changed, this,
             [this] { Recalculate(std::exchange(ZoomNext, false)); });
     // The universe is about to free its systems: the job reads them.
@@ -38,10 +36,8 @@ TRoutePlanner::~TRoutePlanner()
 {
     // Closing during a run: the job stops at its next candidate.  The plan
     // is left as it was.
-    if (Job) {
-        Job->Cancel = true;
-        Job->Thread->wait();
-    }
+    Runner.Cancel();
+    Runner.Wait();
 }
 
 void TRoutePlanner::Recalculate(bool Zoom)
@@ -107,69 +103,59 @@ void TRoutePlanner::ClearRoute()
 
 bool TRoutePlanner::StartOptimise()
 {
-    if (Job || FPlan.Optimising() || FPlan.Count() < 2)
+    if (Run || Runner.Running() || FPlan.Optimising() || FPlan.Count() < 2)
         return false;
     std::unique_ptr<TRouter> router = FRouter.CopyForJob();
     if (!router)
         return false;
-    auto job = std::make_unique<TJob>();
-    if (!FPlan.BeginRun(job->Before))
+    auto run = std::make_unique<TRun>();
+    if (!FPlan.BeginRun(run->Before))
         return false;
-    job->Router = std::move(router);
-    TJob* j = job.get();
-    j->Router->OptimiseCancelled = [j] { return j->Cancel.load(std::memory_order_relaxed); };
-    j->Router->OnOptimizeProgress = [this](int32_t Jumps) {
-        QMetaObject::invokeMethod(
-            this, [this, Jumps] { Q_EMIT OptimiseProgress(Jumps); }, Qt::QueuedConnection);
+    run->Router = std::move(router);
+    TRun* r = run.get();
+    r->Router->OptimiseCancelled = [this] { return Runner.Cancelled(); };
+    r->Router->OnOptimizeProgress = [this](int32_t Jumps) {
+        Runner.Post([this, Jumps] { Q_EMIT OptimiseProgress(Jumps); });
     };
     connect(
-        j->Router.get(), &TRouter::ErrorReported, j->Router.get(),
-        [j](const QString& Text) { j->Error = Text; }, Qt::DirectConnection);
-    j->Thread.reset(QThread::create([j] {
-        try {
-            j->Result = j->Router->OptimiseStops(j->Before);
-        } catch (const std::exception& e) {
-            j->Error =
-                QStringLiteral("route optimization failed: %1").arg(QString::fromUtf8(e.what()));
-        }
-    }));
-    connect(j->Thread.get(), &QThread::finished, this, &TRoutePlanner::FinishOptimise);
-    Job = std::move(job);
-    j->Clock.start();
-    j->Thread->start();
+        r->Router.get(), &TRouter::ErrorReported, r->Router.get(),
+        [r](const QString& Text) { r->Error = Text; }, Qt::DirectConnection);
+    Run = std::move(run);
+    r->Clock.start();
+    Runner.Start([r](TJob&) {
+        r->Result = r->Router->OptimiseStops(r->Before);
+        return true;
+    });
     return true;
 }
 
 void TRoutePlanner::CancelOptimise()
 {
-    if (Job)
-        Job->Cancel = true;
+    if (Run)
+        Runner.Cancel();
 }
 
 void TRoutePlanner::WaitForOptimise()
 {
-    if (Job) {
-        Job->Thread->wait();
-        FinishOptimise();
-    }
+    // The run's progress, then its end, are delivered now.
+    Runner.Finish();
 }
 
-void TRoutePlanner::FinishOptimise()
+void TRoutePlanner::FinishOptimise(bool Complete, const QString& Failure)
 {
-    if (!Job)
-        return; // taken already by WaitForOptimise
-    Job->Thread->wait();
-    const std::unique_ptr<TJob> job = std::move(Job);
-    // The run's progress reaches the listeners before its end does (the
-    // thread's own end, queued as well, then finds no job).
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    const bool cancelled = job->Cancel;
-    const bool failed = job->Result.IsEmpty();
+    if (!Run)
+        return;
+    const std::unique_ptr<TRun> run = std::move(Run);
+    const bool cancelled = Runner.Cancelled();
+    const bool failed = !Complete || run->Result.IsEmpty();
     // The result loads as a loaded route does: the maps frame it.
     ZoomNext = !cancelled && !failed;
-    const bool taken = FPlan.EndRun(ZoomNext ? &job->Result : nullptr);
+    const bool taken = FPlan.EndRun(ZoomNext ? &run->Result : nullptr);
     ZoomNext = false;
-    if (!job->Error.isEmpty())
-        Q_EMIT ErrorReported(job->Error);
-    Q_EMIT OptimiseFinished(taken, job->Clock.elapsed());
+    QString error = run->Error;
+    if (error.isEmpty() && !Failure.isEmpty())
+        error = QStringLiteral("route optimization failed: %1").arg(Failure);
+    if (!error.isEmpty())
+        Q_EMIT ErrorReported(error);
+    Q_EMIT OptimiseFinished(taken, run->Clock.elapsed());
 }

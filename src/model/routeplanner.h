@@ -4,23 +4,21 @@
 // as the shown route (the 2D and 3D maps draw it) and publishes it
 // (RouteChanged) for the route window and the command-line tool alike.
 //
-// The waypoint order optimiser runs as a job on another thread, on a copy
-// of the router (TRouter::CopyForJob), with progress and a cancel flag.
+// The waypoint order optimiser runs as a job (TJob) on another thread, on a
+// copy of the router (TRouter::CopyForJob), with progress and a cancel flag.
 // Meanwhile the plan queues stops added by system and refuses changes by
 // position (see TRoutePlan); the result lands in the plan when the job ends.
 // A cancelled or failed run leaves the plan as it was.
 //
 // Main thread only; the job's thread touches neither the plan nor the router.
+#include "model/job.h"
 #include "model/route.h"
 #include "model/routeinfo.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 
-#include <atomic>
 #include <memory>
 
-class QThread;
 class TRoutePlan;
 class TRouter;
 
@@ -58,7 +56,7 @@ public:
     bool StartOptimise();
     // Asks a run to stop; OptimiseFinished follows, the plan as it was.
     void CancelOptimise();
-    bool Optimising() const { return Job != nullptr; }
+    bool Optimising() const { return Run != nullptr; }
     // Blocks until a run has ended and its result is in the plan.
     void WaitForOptimise();
 
@@ -75,8 +73,8 @@ Q_SIGNALS:
     void ErrorReported(const QString& Text);
 
 private:
-    struct TJob;
-    void FinishOptimise();
+    struct TRun;
+    void FinishOptimise(bool Complete, const QString& Failure);
     void ComputeSaferAlternative();
 
     TRouter& FRouter;
@@ -84,7 +82,8 @@ private:
     TRoute FRoute;
     bool FUnreachable = false;
     TSaferAlternative FSafer;
-    bool ZoomNext = false; // the next change of the plan frames its route
-    bool KeepView = false; // the restored plan's route appears unframed
-    std::unique_ptr<TJob> Job;
+    bool ZoomNext = false;     // the next change of the plan frames its route
+    bool KeepView = false;     // the restored plan's route appears unframed
+    std::unique_ptr<TRun> Run; // the optimiser's run, from its start until its result is taken
+    TJob Runner;               // declared last: it ends the run before the run's data goes
 };
