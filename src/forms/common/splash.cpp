@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <utility>
+
 #include "library/functions.h"
 
 namespace {
@@ -93,4 +95,12 @@ void TSplashForm::Image1Click()
 void TSplashForm::mousePressEvent(QMouseEvent*)
 {
     Image1Click();
+}
+
+void TSplashForm::paintEvent(QPaintEvent* Event)
+{
+    QWidget::paintEvent(Event);
+    if (!std::exchange(WasPainted, true))
+        // Once this paint has reached the screen.
+        QTimer::singleShot(0, this, &TSplashForm::Painted);
 }

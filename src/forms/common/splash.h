@@ -26,9 +26,15 @@ public:
     void Timer1Timer();
     void Image1Click();
 
+Q_SIGNALS:
+    // The window has been painted on the screen for the first time.
+    void Painted();
+
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     std::function<bool()> Starting;
+    bool WasPainted = false;
 };

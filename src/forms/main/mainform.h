@@ -144,6 +144,11 @@ public:
 
     // The start-up sequence; call once after show().
     void StartUp();
+    // Shows the splash window and runs StartUp once the event loop has
+    // painted it (or after SplashWaitMs without a paint); call once after
+    // show(), then run the event loop.
+    void StartUpWhenShown();
+    static constexpr int SplashWaitMs = 1000;
     // The orderly shutdown; runs once (closing the window runs it).
     void FormClose();
 

@@ -36,17 +36,37 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <memory>
 #include <unistd.h>
+#include <utility>
+
+void TMainForm::StartUpWhenShown()
+{
+    if (!SplashForm) {
+        StartUp();
+        return;
+    }
+    Starting = true;
+    auto started = std::make_shared<bool>(false);
+    auto startOnce = [this, started] {
+        if (!std::exchange(*started, true))
+            StartUp();
+    };
+    connect(SplashForm, &TSplashForm::Painted, this, startOnce, Qt::SingleShotConnection);
+    // A display that never shows the splash does not hold the start back.
+    QTimer::singleShot(SplashWaitMs, this, startOnce);
+    SplashForm->show();
+    SplashForm->raise();
+}
 
 void TMainForm::StartUp()
 {
     Starting = true;
     QElapsedTimer startUp;
     startUp.start();
-    if (SplashForm) {
+    if (SplashForm && !SplashForm->isVisible()) {
         SplashForm->show();
         SplashForm->raise();
-        QApplication::processEvents();
     }
     CheckFolderWritable();
     PaintSecurityLegend();

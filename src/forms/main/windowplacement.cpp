@@ -5,7 +5,6 @@
 #include "library/setaside.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
@@ -15,8 +14,10 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -25,6 +26,29 @@ int Round(long double Value)
 {
     return int(RoundHalfEven(Value));
 }
+
+// Calls OnResize at each resize of the watched window; it lives as long as
+// the window or until deleted.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QWidget* Window, std::function<void()> OnResize)
+        : QObject(Window), OnResize(std::move(OnResize))
+    {
+        Window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Resize || Event->type() == QEvent::WindowStateChange)
+            // After the event: the layout has the new size then.
+            QTimer::singleShot(0, this, OnResize);
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> OnResize;
+};
 
 } // namespace
 
@@ -94,6 +118,25 @@ void TWindowPlacement::LoadStyle()
 void TWindowPlacement::RestorePlaces()
 {
     ApplyWindowStyle();
+    // The MDI children's stored places are checked against the area: a
+    // main window that comes back maximised takes its final size first,
+    // which the window manager gives it later.
+    if (FMDIStyle && (!HaveLayout || StoredMaximised())) {
+        MaximiseNow();
+        WhenSettled([this] { FinishRestore(); });
+    } else {
+        FinishRestore();
+    }
+}
+
+bool TWindowPlacement::StoredMaximised() const
+{
+    const TIniFile ini(LayoutPath);
+    return ini.ReadBool(Main->objectName(), QStringLiteral("maximize"), false);
+}
+
+void TWindowPlacement::FinishRestore()
+{
     // The main window comes first and takes its final size; the tool windows
     // then get their default places in it, which a stored place replaces
     // unless it is damaged.
@@ -117,6 +160,7 @@ void TWindowPlacement::RestorePlaces()
             MaximiseNow();
         ApplyDefaultLayout();
     }
+    Q_EMIT PlacesRestored();
 }
 
 void TWindowPlacement::Save()
@@ -209,43 +253,78 @@ QRect TWindowPlacement::WorkArea() const
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-void TWindowPlacement::MaximiseNow()
+bool TWindowPlacement::Settled() const
 {
     const QRect work = WorkArea();
-    auto settled = [&] {
-        const QRect outer = Main->frameGeometry();
-        return qAbs(outer.width() - work.width()) <= 2 && qAbs(outer.height() - work.height()) <= 2;
-    };
-    if (!Main->isMaximized() || !settled()) {
+    const QRect outer = Main->frameGeometry();
+    return qAbs(outer.width() - work.width()) <= 2 && qAbs(outer.height() - work.height()) <= 2;
+}
+
+void TWindowPlacement::MaximiseNow()
+{
+    if (!Main->isMaximized() || !Settled()) {
         // Given the work area first: without a window manager, where
         // maximising does nothing, the window keeps this; with one,
         // maximising leaves about the same.
         Main->setWindowState(Main->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        Main->setGeometry(work.marginsRemoved(DecorationMargins(Main)));
+        Main->setGeometry(WorkArea().marginsRemoved(DecorationMargins(Main)));
         Main->showMaximized();
     }
-    // The window manager answers asynchronously; the MDI area must have its
-    // final size before anything is placed in it.
-    QElapsedTimer waited;
-    waited.start();
-    while (!settled() && waited.elapsed() < 1000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    LayOut();
+}
+
+void TWindowPlacement::LayOut()
+{
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     Main->layout()->activate();
 }
 
+void TWindowPlacement::WhenSettled(std::function<void()> Then)
+{
+    ++SettleRound; // a newer wait replaces one still going on
+    if (Settled()) {
+        Then();
+        return;
+    }
+    // The window manager answers asynchronously: Then runs at the resize
+    // that gives the main window the work area's size, or after a second
+    // without it (no window manager, or one that keeps another size).
+    const uint64_t round = SettleRound;
+    auto done = std::make_shared<bool>(false);
+    auto finish = [this, round, done, then = std::move(Then)] {
+        if (*done || round != SettleRound)
+            return;
+        *done = true;
+        LayOut();
+        then();
+    };
+    auto* watcher = new TResizeWatcher(Main, [this, finish] {
+        if (Settled())
+            finish();
+    });
+    QTimer::singleShot(SettleTimeoutMs, watcher, [watcher, finish] {
+        finish();
+        watcher->deleteLater();
+    });
+}
+
 void TWindowPlacement::ApplyDefaultLayout()
 {
-    const QRect work = WorkArea();
     const bool limited = Main->maximumHeight() < QWIDGETSIZE_MAX;
     ApplyWindowStyle();
     if (FMDIStyle) {
-        if (limited || Main->isMaximized())
+        if (limited || Main->isMaximized()) {
             MaximiseNow();
+            // The tool windows are placed in the area the maximised window
+            // leaves them.
+            WhenSettled([this] { PlaceToolWindows(); });
+            return;
+        }
     } else {
         if (Main->isMaximized() || Main->isFullScreen())
             Main->showNormal();
         // The strip spans the work area's top, its title bar on the screen.
+        const QRect work = WorkArea();
         const QMargins deco = DecorationMargins(Main);
         Main->setGeometry(work.left() + deco.left(), work.top() + deco.top(),
                           work.width() - deco.left() - deco.right(), StripHeight());

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QMainWindow;
@@ -60,6 +61,9 @@ public:
     void LoadStyle();
     // Once the windows exist: every window back where layout.cfg had it, the
     // main window first; the default layout when there is no usable file.
+    // A main window that comes back maximised gets its size from the window
+    // manager later: the tool windows are then placed when it has it (or
+    // after SettleTimeoutMs); PlacesRestored follows either way.
     void RestorePlaces();
     // Writes the style and every window's place.  Raises ECorvaneError when
     // the file cannot be written.
@@ -74,11 +78,16 @@ public:
     // Puts the tool windows in their default places in the area the main
     // window leaves them as it is now (see ComputeDefaultLayout).
     void PlaceToolWindows();
-    // Maximises the main window and waits (briefly) until it has the size
-    // of the work area, so that the MDI area has its final size before
-    // child windows are placed in it.  Without a window manager, where
+    // Maximises the main window.  Without a window manager, where
     // maximising does nothing, the window is given the work area itself.
+    // The window manager's answer comes later: see WhenSettled.
     void MaximiseNow();
+    // Runs Then once the main window has the size of the work area (at
+    // once when it has), so that the MDI area has its final size before
+    // child windows are placed in it; after SettleTimeoutMs without it,
+    // Then runs anyway.  A later call replaces a Then still waiting.
+    void WhenSettled(std::function<void()> Then);
+    static constexpr int SettleTimeoutMs = 1000;
 
     // --- opening windows ---
     // Shows a window of its own (search, regions, colours) with its title
@@ -106,6 +115,8 @@ Q_SIGNALS:
     void Note(const QString& Line);
     // The tool windows took their default places.
     void ToolWindowsPlaced();
+    // RestorePlaces has put every window where it belongs.
+    void PlacesRestored();
 
 private:
     QList<QWidget*> ToolWindows() const;
@@ -115,6 +126,14 @@ private:
     // would open at Wanted: a place that covers no other shown window if
     // there is one (see TPositioner::FreePlace).
     QRect OpenPlace(const QWidget* Frame, const QRect& Wanted) const;
+    // The main window has the size of the work area.
+    bool Settled() const;
+    // The main window's layout takes its size now.
+    void LayOut();
+    // layout.cfg keeps the main window maximised.
+    bool StoredMaximised() const;
+    // RestorePlaces once the main window has its size.
+    void FinishRestore();
 
     QMainWindow* Main;
     QMdiArea* Area;
@@ -125,4 +144,5 @@ private:
     QPointer<QWidget> Tools[5]; // by TToolWindow
     bool FMDIStyle = true;
     bool HaveLayout = false;
+    uint64_t SettleRound = 0; // the latest WhenSettled
 };

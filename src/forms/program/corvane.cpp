@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     if (!form.DatabasesOpen())
         return 1;
     form.show();
-    form.StartUp();
+    form.StartUpWhenShown();
     const int status = app.exec();
     form.FormClose();
     return status != 0 ? status : (form.SaveFailures().isEmpty() ? 0 : 1);
