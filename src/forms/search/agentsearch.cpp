@@ -70,7 +70,6 @@ void TSearchAgentForm::CreateControls()
     rbOR = bar.Or;
     cbCloseTo = bar.CloseTo;
     lbCloseTo = bar.CloseToName;
-    connect(cbCloseTo, &QComboBox::currentIndexChanged, this, [this] { ShowReferenceName(); });
     QPushButton* search = bar.Search;
     QPushButton* reset = bar.Reset;
     QToolButton* regionHere = bar.RegionHere;
@@ -169,8 +168,7 @@ void TSearchAgentForm::CreateControls()
     connect(search, &QPushButton::clicked, this, [this] { SearchAgents(); });
     connect(edName, &QLineEdit::returnPressed, this, [this] { SearchAgents(); });
     connect(reset, &QPushButton::clicked, this, &TSearchAgentForm::Reset);
-    connect(regionHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(true); });
-    connect(constHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(false); });
+    BindReferencePlace(this, bar, cbRegion, cbConstellation);
     connect(ImplantLink, &QLabel::linkActivated, this, [this] { Q_EMIT ImplantInfoRequested(); });
     connect(edName, &QLineEdit::textChanged, this, &TSearchAgentForm::PaintCriteria);
     for (QComboBox* box : {cbFaction, cbCorporation, cbDivision, cbRegion, cbConstellation,
@@ -316,33 +314,6 @@ void TSearchAgentForm::showEvent(QShowEvent* Event)
     FillMyAgents();
     ShowReferenceName();
     QWidget::showEvent(Event);
-}
-
-TSystem* TSearchAgentForm::ReferenceSystem() const
-{
-    return CloseToSystem(cbCloseTo, SelectedSystem);
-}
-
-void TSearchAgentForm::SetSelectedSystem(TSystem* System)
-{
-    SelectedSystem = System;
-    ShowReferenceName();
-}
-
-void TSearchAgentForm::ShowReferenceName()
-{
-    ShowCloseToName(lbCloseTo, cbCloseTo, SelectedSystem);
-}
-
-void TSearchAgentForm::ChooseReferencePlace(bool Region)
-{
-    const TSystem* s = PlaceSystem(cbCloseTo, SelectedSystem);
-    if (!s)
-        return;
-    if (Region)
-        ChooseRecord(cbRegion, s->Region);
-    else
-        ChooseRecord(cbConstellation, s->Constellation);
 }
 
 std::optional<TAgentCriteria> TSearchAgentForm::Criteria()

@@ -5,6 +5,7 @@
 // inspector, the route planner, the map and the corporation and faction
 // pages.  Main thread only.
 #include "forms/common/reportlist.h"
+#include "forms/search/searchcommon.h"
 #include "model/recordsearch.h"
 
 #include <QWidget>
@@ -50,7 +51,7 @@ struct TSearchAgentFormControls {
     QList<QAction*> AgentItems, MyItems;
 };
 
-class TSearchAgentForm : public QWidget, private TSearchAgentFormControls {
+class TSearchAgentForm : public QWidget, public TReferencePlace, private TSearchAgentFormControls {
     Q_OBJECT
 public:
     const TSearchAgentFormControls& Controls() const { return *this; }
@@ -60,10 +61,6 @@ public:
     void SetGalaxy(TGalaxy* Galaxy);
     void SetRoutePlanner(TRoutePlannerPort* Planner) { RoutePlanner = Planner; }
 
-    // The system selected on the map ("selected system"); the main window
-    // keeps it current.  Shows the reference name anew.
-    void SetSelectedSystem(TSystem* System);
-
     // Fills the drop-downs from the model's lists, then Reset.
     void FillAgentCriteria();
     void Reset();
@@ -71,10 +68,6 @@ public:
     // an unreadable standing) after telling the user.
     bool SearchAgents();
     void FillMyAgents();
-    TSystem* ReferenceSystem() const;
-    // Shows beside "relative to" the system it stands for; call when the
-    // selection on the map changed.
-    void ShowReferenceName();
     // The criteria the controls hold; none (after the message) when the
     // required standing is not a number.
     std::optional<TAgentCriteria> Criteria();
@@ -101,11 +94,9 @@ private:
     QMenu* CreateMenu(QTreeWidget* List, QList<QAction*>& Items);
     QTreeWidgetItem* NewRow(const TAgentRow& Row, const QStringList& Captions);
     TAgent* SelectedAgent(const QTreeWidget* List) const;
-    void ChooseReferencePlace(bool Region);
     // Empties every list and drop-down that points at universe records.
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
-    TSystem* SelectedSystem = nullptr;
     TRoutePlannerPort* RoutePlanner = nullptr;
 };

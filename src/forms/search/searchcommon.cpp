@@ -209,3 +209,45 @@ QLabel* NewStatusPanel(QWidget* Parent)
     panel->setFrameShadow(QFrame::Sunken);
     return panel;
 }
+
+void TReferencePlace::BindReferencePlace(QObject* Context, const TSearchBar& Bar, QComboBox* Region,
+                                         QComboBox* Constellation)
+{
+    CloseToBox = Bar.CloseTo;
+    CloseToName = Bar.CloseToName;
+    RegionBox = Region;
+    ConstellationBox = Constellation;
+    QObject::connect(CloseToBox, &QComboBox::currentIndexChanged, Context,
+                     [this] { ShowReferenceName(); });
+    QObject::connect(Bar.RegionHere, &QToolButton::clicked, Context,
+                     [this] { ChooseReferencePlace(true); });
+    QObject::connect(Bar.ConstHere, &QToolButton::clicked, Context,
+                     [this] { ChooseReferencePlace(false); });
+}
+
+TSystem* TReferencePlace::ReferenceSystem() const
+{
+    return CloseToSystem(CloseToBox, SelectedSystem);
+}
+
+void TReferencePlace::SetSelectedSystem(TSystem* System)
+{
+    SelectedSystem = System;
+    ShowReferenceName();
+}
+
+void TReferencePlace::ShowReferenceName()
+{
+    ShowCloseToName(CloseToName, CloseToBox, SelectedSystem);
+}
+
+void TReferencePlace::ChooseReferencePlace(bool Region)
+{
+    const TSystem* s = PlaceSystem(CloseToBox, SelectedSystem);
+    if (!s)
+        return;
+    if (Region)
+        ChooseRecord(RegionBox, s->Region);
+    else
+        ChooseRecord(ConstellationBox, s->Constellation);
+}

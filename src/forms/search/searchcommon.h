@@ -18,6 +18,7 @@ class QToolButton;
 class QTreeWidget;
 class TGalaxy;
 class TSystem;
+struct TSearchBar;
 
 // The colour of an active criterion: 16768725, RGB 213, 220, 255.
 void PaintCriterion(QWidget* Control, bool Active);
@@ -51,6 +52,38 @@ TSystem* PlaceSystem(const QComboBox* Box, TSystem* Selected);
 // Beside "relative to": the name of the system it stands for, or why there
 // is none.
 void ShowCloseToName(QLabel* Label, const QComboBox* Box, TSystem* Selected);
+
+// The "relative to" choice of a search window: the system selected on the
+// map that the main window hands over, the box and the name beside it, and
+// the two "<" buttons that choose its region or constellation.  The agent
+// and station search windows inherit it.
+class TReferencePlace {
+public:
+    // The system selected on the map ("selected system"); the main window
+    // keeps it current.  Shows the reference name anew.
+    void SetSelectedSystem(TSystem* System);
+    // The system "relative to" stands for (see CloseToSystem).
+    TSystem* ReferenceSystem() const;
+    // Shows beside "relative to" the system it stands for; call when the
+    // selection on the map changed.
+    void ShowReferenceName();
+
+protected:
+    // The controls, once made: Bar's box, name and "<" buttons (connected
+    // here, Context owning the connections), and the boxes the buttons set.
+    void BindReferencePlace(QObject* Context, const TSearchBar& Bar, QComboBox* Region,
+                            QComboBox* Constellation);
+    // The "<" buttons: the reference system's region or constellation
+    // becomes the criterion.
+    void ChooseReferencePlace(bool Region);
+
+private:
+    QComboBox* CloseToBox = nullptr;
+    QLabel* CloseToName = nullptr;
+    QComboBox* RegionBox = nullptr;
+    QComboBox* ConstellationBox = nullptr;
+    TSystem* SelectedSystem = nullptr;
+};
 
 // Keeps a search window's lists in step with New's universe: Drop runs when
 // a load starts (the records the lists point at are about to be freed),

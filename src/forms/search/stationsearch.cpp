@@ -34,7 +34,6 @@ void TStationSearchForm::CreateControls()
     rbOR = bar.Or;
     cbCloseTo = bar.CloseTo;
     lbCloseTo = bar.CloseToName;
-    connect(cbCloseTo, &QComboBox::currentIndexChanged, this, [this] { ShowReferenceName(); });
     QPushButton* search = bar.Search;
     QPushButton* reset = bar.Reset;
     QToolButton* regionHere = bar.RegionHere;
@@ -112,8 +111,7 @@ void TStationSearchForm::CreateControls()
     connect(search, &QPushButton::clicked, this, [this] { SearchStations(); });
     connect(edName, &QLineEdit::returnPressed, this, [this] { SearchStations(); });
     connect(reset, &QPushButton::clicked, this, &TStationSearchForm::Reset);
-    connect(regionHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(true); });
-    connect(constHere, &QToolButton::clicked, this, [this] { ChooseReferencePlace(false); });
+    BindReferencePlace(this, bar, cbRegion, cbConstellation);
     connect(edName, &QLineEdit::textChanged, this, &TStationSearchForm::PaintCriteria);
     for (QComboBox* box : {cbCorporation, cbRegion, cbConstellation})
         connect(box, &QComboBox::currentIndexChanged, this, &TStationSearchForm::PaintCriteria);
@@ -213,33 +211,6 @@ void TStationSearchForm::showEvent(QShowEvent* Event)
         FillMyStations();
     ShowReferenceName();
     QWidget::showEvent(Event);
-}
-
-TSystem* TStationSearchForm::ReferenceSystem() const
-{
-    return CloseToSystem(cbCloseTo, SelectedSystem);
-}
-
-void TStationSearchForm::SetSelectedSystem(TSystem* System)
-{
-    SelectedSystem = System;
-    ShowReferenceName();
-}
-
-void TStationSearchForm::ShowReferenceName()
-{
-    ShowCloseToName(lbCloseTo, cbCloseTo, SelectedSystem);
-}
-
-void TStationSearchForm::ChooseReferencePlace(bool Region)
-{
-    const TSystem* s = PlaceSystem(cbCloseTo, SelectedSystem);
-    if (!s)
-        return;
-    if (Region)
-        ChooseRecord(cbRegion, s->Region);
-    else
-        ChooseRecord(cbConstellation, s->Constellation);
 }
 
 TStationCriteria TStationSearchForm::Criteria() const

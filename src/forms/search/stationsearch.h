@@ -5,6 +5,7 @@
 // and the "My Stations" list of annotated and grouped stations.  Rows go to
 // the station inspector.  Main thread only.
 #include "forms/common/reportlist.h"
+#include "forms/search/searchcommon.h"
 #include "model/recordsearch.h"
 
 #include <QWidget>
@@ -37,26 +38,21 @@ struct TStationSearchFormControls {
     QLabel* resultPanel;
 };
 
-class TStationSearchForm : public QWidget, private TStationSearchFormControls {
+class TStationSearchForm : public QWidget,
+                           public TReferencePlace,
+                           private TStationSearchFormControls {
     Q_OBJECT
 public:
     const TStationSearchFormControls& Controls() const { return *this; }
     explicit TStationSearchForm(QWidget* Parent = nullptr);
 
     void SetGalaxy(TGalaxy* Galaxy);
-    // The system selected on the map ("selected system"); the main window
-    // keeps it current.  Shows the reference name anew.
-    void SetSelectedSystem(TSystem* System);
 
     void FillStationCriteria();
     void Reset();
     bool SearchStations();
     // "My Stations"; a custom.db that cannot be read is reported.
     void FillMyStations();
-    TSystem* ReferenceSystem() const;
-    // Shows beside "relative to" the system it stands for; call when the
-    // selection on the map changed.
-    void ShowReferenceName();
     TStationCriteria Criteria() const;
 
     void PaintCriteria();
@@ -71,10 +67,8 @@ protected:
 private:
     TReportSort Sort;
     void CreateControls();
-    void ChooseReferencePlace(bool Region);
     // Empties every list and drop-down that points at universe records.
     void DropRecords();
 
     TGalaxy* Galaxy = nullptr;
-    TSystem* SelectedSystem = nullptr;
 };
