@@ -212,6 +212,24 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
     Q_EMIT form.Controls().CIRSform->ShowStationRequested(g.Universe().StationByID(60000003));
     QCOMPARE(form.Controls().StationPropsForm->ShownStation(), g.Universe().StationByID(60000003));
 
+    // A group given to the station in its inspector shows at once in the
+    // station search's "My Stations".
+    TStationSearchForm* stations = form.Controls().StationSearchForm;
+    stations->show();
+    stations->Controls().PageControl->setCurrentWidget(stations->Controls().MyList);
+    TStation* shown = g.Universe().StationByID(60000003);
+    auto listedGroups = [&] {
+        const QTreeWidget* list = stations->Controls().MyList;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(1) == shown->Name)
+                return list->topLevelItem(i)->text(2);
+        return QStringLiteral("(not listed)");
+    };
+    QCOMPARE(listedGroups(), QStringLiteral("(not listed)"));
+    form.Controls().StationPropsForm->Controls().cbOfficeGroup->item(0)->setCheckState(Qt::Checked);
+    QCOMPARE(listedGroups(), QStringLiteral("HQ"));
+    stations->hide();
+
     // The analysis windows fill the planner.
     Q_EMIT form.Controls().RegionCentralForm->AddWaypointRequested(alpha2);
     QCOMPARE(form.Controls().RouteForm->PlanCount(), 1);

@@ -115,6 +115,10 @@ void TMainForm::ConnectWindows()
                  &TMainForm::acImplantManageExecute));
     link(connect(SearchAgentForm, &TSearchAgentForm::AddMyAgentRequested, AgentPropsForm,
                  &TAgentPropsForm::AddToMyAgents));
+    // A station's groups stored in the inspector: the map follows the model
+    // (TGalaxy::StationEdited); the lists of stations with groups refill.
+    link(connect(StationPropsForm, &TStationPropsForm::GroupsChanged, StationSearchForm,
+                 &TStationSearchForm::StationsEdited));
     link(connect(StationSearchForm, &TStationSearchForm::ShowStationRequested, this,
                  [showStation](TStation* Station) { showStation(Station, false); }));
     link(connect(StationPropsForm, &TStationPropsForm::ShowSystemRequested, this, showSystem));

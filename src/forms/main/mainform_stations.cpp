@@ -132,6 +132,7 @@ void TMainForm::acGroupsOfficeExecute()
                         .arg(QString::fromUtf8(e.what())));
     }
     StationPropsForm->Refresh();
+    StationSearchForm->StationsEdited();
     if (SystemProps->ShownSystem())
         SystemProps->ShowSystem(SystemProps->ShownSystem());
 }

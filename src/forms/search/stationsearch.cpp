@@ -304,6 +304,12 @@ void TStationSearchForm::FillMyStations()
         SearchReturned(items.size(), QStringLiteral("station"), QStringLiteral("stations")));
 }
 
+void TStationSearchForm::StationsEdited()
+{
+    if (isVisible() && PageControl->currentWidget() == MyList)
+        FillMyStations();
+}
+
 void TStationSearchForm::StationListColumnClick(int Column)
 {
     const QString caption = StationList->headerItem()->text(Column);

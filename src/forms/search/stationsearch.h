@@ -53,6 +53,9 @@ public:
     bool SearchStations();
     // "My Stations"; a custom.db that cannot be read is reported.
     void FillMyStations();
+    // A station's groups or note changed: "My Stations" shows them anew
+    // when it is the page on screen (it is filled again when shown).
+    void StationsEdited();
     TStationCriteria Criteria() const;
 
     void PaintCriteria();
