@@ -3,6 +3,7 @@
 // and answers that must not claim success.
 #include "clirun.h"
 #include "fixtureuniverse.h"
+#include "library/programlock.h"
 #include "model/bridges.h"
 
 #include <QDir>
@@ -119,6 +120,50 @@ private Q_SLOTS:
         QCOMPARE(run.Status, 0);
         run = Run(RunBridges, {"list", "--home", home.path()});
         QCOMPARE(run.Out, QStringLiteral("Alpha1 --> Beta1\n"));
+    }
+
+    // The bridges are changed only while no desktop program holds the
+    // folder; a held folder is told and nothing is written.  Listing reads.
+    void bridgesWaitForNoProgram_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::newRow("import") << QStringList{"import", "bridges.txt"} << 1;
+        QTest::newRow("clear") << QStringList{"clear"} << 1;
+        QTest::newRow("list") << QStringList{"list"} << 0;
+    }
+
+    void bridgesWaitForNoProgram()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QTemporaryDir home;
+        QVERIFY(MakeUniverseFolder(home.path(), "universe_map.sql", QString()));
+        QFile f(home.filePath("bridges.txt"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Alpha1 --> Beta1\n");
+        f.close();
+        QVERIFY(Run(RunBridges, {"import", f.fileName(), "--home", home.path()}).Status == 0);
+        if (args.first() == "import")
+            args[1] = home.filePath("Beta1.txt");
+        QFile other(home.filePath("Beta1.txt"));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("Beta1 --> Alpha1\n");
+        other.close();
+
+        TProgramLock program;
+        QCOMPARE(program.Acquire(home.path()), TProgramLock::TResult::Locked);
+        TRun run = Run(RunBridges, args + QStringList{"--home", home.path()});
+        QCOMPARE(run.Status, status);
+        if (status == 1)
+            QVERIFY2(run.Err.contains("Corvane is running on the program folder"),
+                     qPrintable(run.Err));
+        run = Run(RunBridges, {"list", "--home", home.path()});
+        QCOMPARE(run.Out, QStringLiteral("Alpha1 --> Beta1\n")); // as it was
+
+        program.Release();
+        run = Run(RunBridges, args + QStringList{"--home", home.path()});
+        QCOMPARE(run.Status, 0);
     }
 
     // Systems the load had to leave out are named by info.

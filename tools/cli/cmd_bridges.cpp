@@ -3,6 +3,7 @@
 #include "cliuniverse.h"
 #include "db/connection.h"
 #include "db/userstore.h"
+#include "library/programlock.h"
 #include "library/safefile.h"
 #include "map/galaxy.h"
 #include "model/bridges.h"
@@ -105,6 +106,16 @@ int RunBridges(const QStringList& Args, TCliStreams io)
     QString text;
     if (verb == QLatin1String("import") && !ReadInput(args.first(), text, io))
         return 2;
+    // A change of custom.db waits for no running Corvane: the desktop
+    // program holds the folder's lock and keeps the bridges it loaded.  A
+    // folder where no lock can be made (read-only) is left to the database.
+    TProgramLock lock;
+    if (verb != QLatin1String("list") && lock.Acquire(home) == TProgramLock::TResult::Busy) {
+        io.Err << "Corvane is running on the program folder " << QDir::toNativeSeparators(home)
+               << ": close it before changing its jump bridges here, or use its Jump "
+                  "Bridges window.\n";
+        return 1;
+    }
     std::unique_ptr<TUserStore> store = OpenStore(home, io);
     if (!store)
         return 1;
