@@ -4,6 +4,7 @@
 #include "programhome.h"
 
 #include "db/connection.h"
+#include "db/userstore.h"
 #include "forms/analysis/closestsystems.h"
 #include "forms/analysis/regioncentral.h"
 #include "forms/inspectors/stationinspector.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -226,7 +228,12 @@ void TestMainStations::RequestsReachTheWindowsThatAnswerThem()
         return QStringLiteral("(not listed)");
     };
     QCOMPARE(listedGroups(), QStringLiteral("(not listed)"));
-    form.Controls().StationPropsForm->Controls().cbOfficeGroup->item(0)->setCheckState(Qt::Checked);
+    g.Universe().UserStore->AddOfficeGroup("HQ", 255);
+    g.ReloadOfficeGroups();
+    form.Controls().StationPropsForm->Refresh();
+    QListWidget* groups = form.Controls().StationPropsForm->Controls().cbOfficeGroup;
+    QCOMPARE(groups->count(), 1);
+    groups->item(0)->setCheckState(Qt::Checked);
     QCOMPARE(listedGroups(), QStringLiteral("HQ"));
     stations->hide();
 
