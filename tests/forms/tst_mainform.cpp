@@ -40,6 +40,8 @@
 #include <QToolBar>
 #include <functional>
 
+#include <unistd.h>
+
 namespace {
 
 QStringList Files(const QString& Dir)
@@ -67,6 +69,7 @@ private slots:
     void FullDiskIsToldAndNothingIsDamaged();
     void ReadOnlyFileSystemIsToldOnce();
     void FullDiskAtStartIsNoDamage();
+    void ReadOnlyCustomDbIsToldAtStart();
     void DatabaseTroubleHasItsAdvice_data();
     void DatabaseTroubleHasItsAdvice();
     void SettingsAreWrittenSoonAfterAChange();
@@ -652,6 +655,59 @@ void TestMainForm::ReadOnlyFileSystemIsToldOnce()
     }
     QCOMPARE(messages.Texts.size(), 1);
     QVERIFY(messages.Texts.first().contains("cannot be written"));
+}
+
+void TestMainForm::ReadOnlyCustomDbIsToldAtStart()
+{
+    // custom.db alone refuses writes (the folder takes them): read-only
+    // for root too through a read-only bind mount of the file.
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    {
+        TMessages first; // a first run sets custom.db up
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        form.close();
+    }
+    const QString custom = home.FilePath("custom.db");
+    bool mounted = false;
+    if (::geteuid() == 0) {
+        mounted = QProcess::execute("mount", {"--bind", custom, custom}) == 0;
+        if (!mounted)
+            QSKIP("no bind mount here to make a file read-only for root");
+        if (QProcess::execute("mount", {"-o", "remount,ro,bind", custom}) != 0) {
+            QProcess::execute("umount", {custom});
+            QSKIP("no read-only bind mount here");
+        }
+    } else {
+        QVERIFY(QFile::setPermissions(custom, QFileDevice::ReadOwner));
+    }
+    TMessages messages;
+    {
+        TMainForm form;
+        QVERIFY(form.DatabasesOpen());
+        form.show();
+        form.StartUp();
+        // Told at once, with the warning sign, before anything is typed.
+        QCOMPARE(messages.Texts.size(), 1);
+        QVERIFY2(messages.Texts.first().contains("custom.db cannot be written") &&
+                     messages.Texts.first().contains("changes to them cannot be saved"),
+                 qPrintable(messages.Texts.first()));
+        QCOMPARE(messages.Warnings, QList<bool>{true});
+        // A note typed anyway stays in the window when the inspector moves on.
+        TSystemProps* inspector = form.Controls().SystemProps;
+        TUniverse& u = form.Model()->Universe();
+        inspector->ShowSystem(u.FindSystemByName("Beta2"));
+        inspector->Controls().notes->setPlainText("typed on a read-only file");
+        inspector->ShowSystem(u.FindSystemByName("Alpha1"));
+        QCOMPARE(inspector->Controls().notes->toPlainText(),
+                 QStringLiteral("typed on a read-only file"));
+        QVERIFY(inspector->HasUnsavedEdits());
+        form.close();
+    }
+    if (mounted)
+        QProcess::execute("umount", {custom});
 }
 
 void TestMainForm::FullDiskAtStartIsNoDamage()
