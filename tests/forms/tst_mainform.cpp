@@ -15,6 +15,7 @@
 #include "forms/region3d/region3dwindow.h"
 #include "forms/route/routeplanner.h"
 #include "forms/search/systemsearch.h"
+#include "forms/settings/theme.h"
 #include "map/scene3d.h"
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QTreeWidget>
 
 #include "../library/testfiles.h"
+#include <QStatusBar>
 #include <QToolBar>
 #include <functional>
 
@@ -73,6 +75,8 @@ private slots:
     void DatabaseTroubleHasItsAdvice_data();
     void DatabaseTroubleHasItsAdvice();
     void SettingsAreWrittenSoonAfterAChange();
+    void ThemeReachesTheFrame_data();
+    void ThemeReachesTheFrame();
     void FailuresCarryTheWarningSign();
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
@@ -800,6 +804,64 @@ void TestMainForm::SettingsAreWrittenSoonAfterAChange()
     QVERIFY(QFile::exists(home.FilePath("layout.cfg")));
     form.close();
     QVERIFY(messages.Texts.isEmpty());
+}
+
+void TestMainForm::ThemeReachesTheFrame_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << "acThemeDark" << true;
+    QTest::newRow("light") << "acThemeLight" << false;
+}
+
+// What the frame around the windows draws (menu bar, tool bar, status bar
+// and the title bars of the inactive MDI windows) follows
+// a theme chosen at run time, and comes back so after a restart.
+void TestMainForm::ThemeReachesTheFrame()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, dark);
+    TProgramHome home;
+    QVERIFY(home.Ready);
+    TMessages messages;
+    auto lightness = [](QWidget* Widget, int Height) {
+        const QImage picture =
+            Widget->grab(QRect(0, 0, Widget->width(), Height > 0 ? Height : Widget->height()))
+                .toImage();
+        // The right end of a bar, the left quarter of a title bar: no text.
+        const int x =
+            qobject_cast<QMdiSubWindow*>(Widget) ? picture.width() / 4 : picture.width() - 3;
+        return QColor(picture.pixel(x, picture.height() / 2)).lightness();
+    };
+    auto check = [&](TMainForm& Form, const char* When) {
+        QList<QPair<QString, int>> parts{{"menu bar", lightness(Form.menuBar(), 0)},
+                                         {"tool bar", lightness(Form.findChild<QToolBar*>(), 0)},
+                                         {"status bar", lightness(Form.statusBar(), 0)}};
+        // The active window's title bar has the highlight colour.
+        const QMdiArea* area = Form.findChild<QMdiArea*>();
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (sub->isVisible() && sub != area->activeSubWindow())
+                parts.append({sub->windowTitle(), lightness(sub, 6)});
+        for (const auto& [part, value] : parts)
+            QVERIFY2(dark ? value < 100 : value > 140,
+                     qPrintable(QStringLiteral("%1, %2: lightness %3").arg(part, When).arg(value)));
+    };
+    {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.findChild<QAction*>(action)->trigger();
+        check(form, "switched");
+        form.close();
+    }
+    TMainForm again;
+    again.show();
+    again.StartUp();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    check(again, "after a restart");
+    again.close();
+    ApplyTheme(TTheme::System); // for the tests that follow
 }
 
 void TestMainForm::FailuresCarryTheWarningSign()
