@@ -513,6 +513,30 @@ private Q_SLOTS:
         QCOMPARE(m.Pixel(50, 350) == TMapGalaxy::R2Color, tracking || highlighted);
     }
 
+    void characterEventsRedrawOnlyOnChange_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("redraws");
+        QTest::newRow("same system again") << "A" << false << 0;
+        QTest::newRow("another system") << "B" << false << 1;
+        QTest::newRow("hidden now") << "A" << true << 1;
+    }
+    void characterEventsRedrawOnlyOnChange()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, hidden);
+        QFETCH(int, redraws);
+        TMapGalaxy m;
+        m.Galaxy.Universe().CharacterLocations().Set("Pilot", "A", false);
+        QSignalSpy changed(&m.Galaxy, &TGalaxy::CharactersChanged);
+        const int before = m.Host.Redraws;
+        m.Galaxy.Universe().CharacterLocations().Set("pilot", target, hidden);
+        QCOMPARE(m.Host.Redraws - before, redraws);
+        QCOMPARE(int(changed.size()), redraws);
+        QCOMPARE(m.Galaxy.Universe().CharacterLocations().ByName("Pilot")->System->Name, target);
+    }
+
     void charactersSkipHiddenAndStackNames()
     {
         TMapGalaxy m;
