@@ -205,9 +205,8 @@ void BM_RedrawAndBareInTurn(benchmark::State& state)
     state.SetLabel(Scenarios[scenario].Name);
 }
 
-// Hot tracking: the mouse moves between two systems of a zoomed region,
-// each move redrawing the map with the hot ring.
-void BM_HotTrackMove(benchmark::State& state)
+// Two systems of the zoomed region on the surface, for the mouse to move between.
+std::vector<QPoint> HotTrackTargets()
 {
     RegionWithNames();
     G->Options().Set(TMapOption::HotTrackSystems, true);
@@ -219,10 +218,19 @@ void BM_HotTrackMove(benchmark::State& state)
         if (hits.size() == 2)
             break;
     }
+    return hits;
+}
+
+// Hot tracking: the mouse moves between two systems of a zoomed region, each
+// move painting the hot ring over the kept picture of the static layers.
+void BM_HotTrackMove(benchmark::State& state)
+{
+    const std::vector<QPoint> hits = HotTrackTargets();
     if (hits.size() < 2) {
         state.SkipWithError("no two systems on the surface");
         return;
     }
+    const int paints = G->Renderer().StaticPaints();
     const bench::TStopwatch watch;
     size_t k = 0;
     for (auto _ : state) {
@@ -231,6 +239,33 @@ void BM_HotTrackMove(benchmark::State& state)
     }
     bench::Record("hot_move", watch, double(state.iterations()));
     state.counters["cpu_ms_per_move"] = bench::Get("hot_move").Cpu * 1e3;
+    state.counters["static_paints"] = G->Renderer().StaticPaints() - paints;
+}
+
+// A hot-tracking move and a whole redraw of the same view in turn: the ratio
+// judged, as a change of the machine's load falls on both alike.
+void BM_HotTrackMoveAndRedrawInTurn(benchmark::State& state)
+{
+    const std::vector<QPoint> hits = HotTrackTargets();
+    if (hits.size() < 2) {
+        state.SkipWithError("no two systems on the surface");
+        return;
+    }
+    bench::TFigure move, redraw;
+    size_t k = 0;
+    for (auto _ : state) {
+        const QPoint p = hits[k++ % 2];
+        const bench::TStopwatch moveWatch;
+        G->Input().MapMouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y());
+        move.Add(moveWatch);
+        const bench::TStopwatch redrawWatch;
+        G->Redraw();
+        redraw.Add(redrawWatch);
+    }
+    const double n = double(state.iterations());
+    bench::Measured()["hot_move_in_turn"] = move.Per(n);
+    bench::Measured()["redraw_in_turn"] = redraw.Per(n);
+    state.counters["move_over_redraw"] = move.Cpu / redraw.Cpu;
 }
 
 void PrintSummary()
@@ -251,12 +286,17 @@ void PrintSummary()
                     "redraw\n",
                     bench::Get("hot_move").Cpu * 1e3,
                     bench::Get("hot_move").Cpu / bench::Get(Key("redraw", 1)).Cpu);
+    if (bench::Has("hot_move_in_turn"))
+        bench::PrintRatio("hot-tracking mouse move / its redraw, in turn (region zoomed)",
+                          bench::Get("hot_move_in_turn"), bench::Get("redraw_in_turn"), 0.2, true,
+                          true);
 }
 
 } // namespace
 
 BENCHMARK(BM_RedrawAndBareInTurn)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HotTrackMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HotTrackMoveAndRedrawInTurn)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -263,6 +263,34 @@ void BM_EngineSearch(benchmark::State& state)
     G->Router().SecurityPreference = TSecurityPreference::Shortest;
 }
 
+// The engine's search and Boost's in turn from each source (costs prepared once):
+// the ratio the engine's goal is judged on, as the machine's load falls on both.
+void BM_EngineBoostInTurn(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    TReference& reference = References[preference];
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = false;
+    G->Router().FindRoute(Sources[0], Sources[1]); // prepares the entry costs
+    bench::TFigure engine, boost;
+    for (auto _ : state)
+        for (TSystem* source : Sources) {
+            const bench::TStopwatch engineWatch;
+            G->Router().PathFinder->Search(uint32_t(source->VertexIndex));
+            engine.Add(engineWatch);
+            const bench::TStopwatch boostWatch;
+            reference.Search(uint32_t(source->VertexIndex));
+            boost.Add(boostWatch);
+        }
+    const double searches = double(state.iterations() * Sources.size());
+    const std::string key = std::to_string(preference);
+    bench::Measured()["engine_in_turn/" + key] = engine.Per(searches);
+    bench::Measured()["boost_engine_in_turn/" + key] = boost.Per(searches);
+    state.counters["engine_over_boost"] = engine.Cpu / boost.Cpu;
+    G->Router().KeepSearches = true;
+    G->Router().SecurityPreference = TSecurityPreference::Shortest;
+}
+
 // --------------------------- b. one source to every station system elsewhere
 
 TSystem* StationSource = nullptr;
@@ -494,6 +522,7 @@ BENCHMARK(BM_FindRouteFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMi
 BENCHMARK(BM_BoostDijkstra)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRouteBoostInTurn)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSearch)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBoostInTurn)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationLengthsKept)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StationLengthsFresh)
     ->Arg(2)
@@ -544,6 +573,12 @@ void PrintSummary()
                 bench::PrintRatio(engine.c_str(), Get("engine/" + key), Get("boost/" + key), 0.8,
                                   true, true);
             }
+        }
+        if (Has("engine_in_turn/" + key)) {
+            const std::string engine = std::string("a. engine search / Boost, in turn (") +
+                                       PreferenceName(preference) + ")";
+            bench::PrintRatio(engine.c_str(), Get("engine_in_turn/" + key),
+                              Get("boost_engine_in_turn/" + key), 0.8, true, true);
         }
     }
     for (int preference : {2, 0}) {

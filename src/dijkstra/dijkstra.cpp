@@ -182,17 +182,17 @@ void TDijkstra::PrepareCosts()
 // Same rules as TBinaryHeap::Push and SiftUp with the lowest item on top: the walk
 // goes all the way to the root, exchanging every pair out of order, and only a
 // pair that compares equal ends it early.
-inline void TDijkstra::TIndexHeap::Push(uint32_t item, const float* key)
+inline void TDijkstra::TIndexHeap::Push(uint32_t item, float key)
 {
     if (NextSlot == Items.size())
         Items.resize(2 * Items.size() + 2);
-    uint32_t* items = Items.data();
-    items[NextSlot] = item;
+    TEntry* items = Items.data();
+    items[NextSlot] = TEntry{OrderedKey(key), item};
     uint32_t s = NextSlot++;
     while (s > 1) {
         const uint32_t p = s / 2;
-        const float a = key[items[s]];
-        const float b = key[items[p]];
+        const uint32_t a = items[s].Key;
+        const uint32_t b = items[p].Key;
         if (a < b)
             std::swap(items[s], items[p]);
         else if (!(a > b))
@@ -203,36 +203,49 @@ inline void TDijkstra::TIndexHeap::Push(uint32_t item, const float* key)
 
 // Same rules as TBinaryHeap::Pop and SiftDown: of two equal children the right one
 // is taken, and a child equal to the sinking item stops the walk.
-inline uint32_t TDijkstra::TIndexHeap::Pop(const float* key)
+inline uint32_t TDijkstra::TIndexHeap::Pop()
 {
-    uint32_t* items = Items.data();
-    const uint32_t result = items[1];
-    const uint32_t item = items[--NextSlot];
-    const float itemKey = key[item];
+    TEntry* items = Items.data();
+    const uint32_t result = items[1].Item;
+    const TEntry item = items[--NextSlot];
     const uint32_t last = NextSlot - 1; // the highest slot still in the heap
     uint32_t c = 1;
-    // The choice between two children goes by data, not by a branch: it is
-    // a coin toss that the processor would guess wrong half the time.
+    // Only the keys are on the way down; the chosen entry is copied beside it.
+    // The choice between two children goes by data, not by a branch: it is a coin
+    // toss that the processor would guess wrong half the time.
     while (2 * c < last) {
         const uint32_t b = 2 * c;
-        const uint32_t left = items[b], right = items[b + 1];
-        const float leftKey = key[left], rightKey = key[right];
+        const uint32_t leftKey = items[b].Key, rightKey = items[b + 1].Key;
         const bool takeRight = !(leftKey < rightKey);
-        const uint32_t child = takeRight ? right : left;
-        const float childKey = takeRight ? rightKey : leftKey;
-        if (!(childKey < itemKey)) {
+        const uint32_t childKey = takeRight ? rightKey : leftKey;
+        if (!(childKey < item.Key)) {
             items[c] = item;
             return result;
         }
-        items[c] = child;
-        c = b + uint32_t(takeRight);
+        const uint32_t child = b + uint32_t(takeRight);
+        items[c] = items[child];
+        c = child;
     }
-    if (2 * c == last && key[items[last]] < itemKey) { // a single child
+    if (2 * c == last && items[last].Key < item.Key) { // a single child
         items[c] = items[last];
         c = last;
     }
     items[c] = item;
     return result;
+}
+
+// The entries stay where they are: the heap compares by the vertex's current
+// distance, and so did the heap that decided the order of equal distances. With
+// costs of zero or more a vertex is never lowered once reached (it is entered from
+// the first of its neighbours taken off the heap), so this runs only with negative
+// costs or distances beyond 2^24.
+void TDijkstra::TIndexHeap::Rekey(uint32_t item, float key)
+{
+    TEntry* items = Items.data();
+    const uint32_t ordered = OrderedKey(key);
+    for (uint32_t s = 1; s < NextSlot; ++s)
+        if (items[s].Item == item)
+            items[s].Key = ordered;
 }
 
 // A candidate is the sum of an integer cost and a distance that holds an
@@ -256,31 +269,34 @@ void TDijkstra::Run(uint32_t source)
     const float* shortCosts = ShortCosts.data();
     Heap.Clear();
     distance[source] = 0.0f;
-    Heap.Push(source, distance);
+    Heap.Push(source, 0.0f);
+    // A vertex reached before may still have entries in the heap.
+    const auto lower = [&](uint32_t v, float value, uint32_t from) {
+        const bool reached = distance[v] != Infinity;
+        distance[v] = value;
+        previous[v] = static_cast<int32_t>(from);
+        if (reached)
+            Heap.Rekey(v, value);
+        Heap.Push(v, value);
+    };
     while (!Heap.IsEmpty()) {
-        const uint32_t u = Heap.Pop(distance);
+        const uint32_t u = Heap.Pop();
         const uint32_t end = rowStart[u + 1];
         const float du = distance[u];
         if (double(du) <= ShortLimit) {
             for (uint32_t e = rowStart[u]; e < end; ++e) {
                 const uint32_t v = targets[e];
                 const float candidate = shortCosts[v] + du;
-                if (candidate < distance[v]) {
-                    distance[v] = candidate;
-                    previous[v] = static_cast<int32_t>(u);
-                    Heap.Push(v, distance);
-                }
+                if (candidate < distance[v])
+                    lower(v, candidate, u);
             }
             continue;
         }
         for (uint32_t e = rowStart[u]; e < end; ++e) {
             const uint32_t v = targets[e];
             const double candidate = costs[v] + static_cast<double>(distance[u]);
-            if (candidate < static_cast<double>(distance[v])) {
-                distance[v] = static_cast<float>(candidate);
-                previous[v] = static_cast<int32_t>(u);
-                Heap.Push(v, distance);
-            }
+            if (candidate < static_cast<double>(distance[v]))
+                lower(v, static_cast<float>(candidate), u);
         }
     }
 }

@@ -13,6 +13,7 @@
 // (asked once per search by Execute, or once per change of costs by an owner
 // that calls PrepareCosts and Search), and the distances and predecessors.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -150,15 +151,33 @@ public:
 private:
     // Lowest distance on top. The sift rules are TBinaryHeap's, walked the same way
     // over vertex indices, so that equal distances leave the heap in the same order.
+    // Each entry carries its vertex's distance beside the index, so that a level of a
+    // sift reads one slot, not the slot and then the distance; Rekey keeps the copies
+    // equal to the distances when a vertex that has entries gets a lower one.
     class TIndexHeap {
     public:
+        // Key is the distance's bits turned so that unsigned comparison orders them
+        // as the distances (OrderedKey): on the way down a level waits for an integer
+        // comparison, not a floating-point one.
+        struct TEntry {
+            uint32_t Key;
+            uint32_t Item;
+        };
         void Clear() { NextSlot = 1; }
         bool IsEmpty() const { return NextSlot < 2; }
-        void Push(uint32_t item, const float* key);
-        uint32_t Pop(const float* key);
+        void Push(uint32_t item, float key);
+        uint32_t Pop();
+        // Every entry of item takes key, where it stands.
+        void Rekey(uint32_t item, float key);
+        static uint32_t OrderedKey(float key)
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &key, sizeof bits);
+            return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+        }
 
     private:
-        std::vector<uint32_t> Items{0}; // slot 0 unused
+        std::vector<TEntry> Items{TEntry{}}; // slot 0 unused
         uint32_t NextSlot = 1;
     };
 

@@ -17,6 +17,7 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
       PlanModel(std::make_unique<TRoutePlan>()),
       PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)), HostWindow(Host)
 {
+    ConnectPictureInvalidation();
     TUniverse* universe = UniverseModel.get();
     TUniverseLoader* loader = &universe->Loader();
     loader->SetPathGraphBuilder(
@@ -29,18 +30,18 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(loader, &TUniverseLoader::LoadCompleted, this, &TGalaxy::FinishLoad);
     connect(loader, &TUniverseLoader::LoadFailed, this, &TGalaxy::LoadFailed);
     TCharacterLocations* characters = &universe->CharacterLocations();
-    connect(characters, &TCharacterLocations::Changed, this, &TGalaxy::Redraw);
+    connect(characters, &TCharacterLocations::Changed, this, &TGalaxy::Refresh);
     connect(characters, &TCharacterLocations::Changed, this, &TGalaxy::CharactersChanged);
     // What the map shows of the records the windows edit.
-    connect(this, &TGalaxy::RegionChanged, this, &TGalaxy::Redraw);
-    connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Redraw);
+    connect(this, &TGalaxy::RegionChanged, this, &TGalaxy::Refresh);
+    connect(this, &TGalaxy::StationEdited, this, &TGalaxy::Refresh);
     connect(RouterModel.get(), &TRouter::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(RouterModel.get(), &TRouter::RouteShown, this, &TGalaxy::RouteChanged);
     // Avoided and blocked systems are marked on the map.
     connect(RouterModel.get(), &TRouter::ExclusionsChanged, this, &TGalaxy::Redraw);
     connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, this, &TGalaxy::FollowRoute);
     connect(PlannerModel.get(), &TRoutePlanner::ErrorReported, this, &TGalaxy::ErrorReported);
-    connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Redraw);
+    connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Refresh);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
 
     RouterModel->SecurityPreference = Options().Values().SecurityPreference;
@@ -48,6 +49,7 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(OptionsModel.get(), &TMapOptions::Changed, this, &TGalaxy::OptionChanged);
 
     TMapInput* input = InputModel.get();
+    connect(input, &TMapInput::OverlayChanged, this, &TGalaxy::Refresh);
     connect(input, &TMapInput::RedrawNeeded, this, &TGalaxy::Redraw);
     connect(input, &TMapInput::SystemSelected, this, &TGalaxy::SystemSelected);
     connect(input, &TMapInput::RegionClicked, this, &TGalaxy::RegionClicked);
@@ -55,6 +57,27 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(input, &TMapInput::ContextMenuRequested, this, &TGalaxy::ContextMenuRequested);
     connect(input, &TMapInput::CursorRequested, this, &TGalaxy::CursorRequested);
     connect(input, &TMapInput::FocusRequested, this, &TGalaxy::FocusRequested);
+}
+
+void TGalaxy::ConnectPictureInvalidation()
+{
+    TMapRenderer* renderer = RendererModel.get();
+    const auto drop = [renderer] { renderer->Invalidate(); };
+    // The view, the options and the colours.
+    connect(ViewModel.get(), &TMapView::Changed, renderer, drop);
+    connect(OptionsModel.get(), &TMapOptions::Changed, renderer, drop);
+    connect(this, &TGalaxy::ColorsApplied, renderer, drop);
+    // The route.
+    connect(RouterModel.get(), &TRouter::RouteShown, renderer, drop);
+    connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, renderer, drop);
+    // The data: the universe, its records and the characters.
+    connect(UniverseModel.get(), &TUniverse::Clearing, renderer, drop);
+    connect(&UniverseModel->Loader(), &TUniverseLoader::LoadCompleted, renderer, drop);
+    connect(&UniverseModel->CharacterLocations(), &TCharacterLocations::Changed, renderer, drop);
+    connect(this, &TGalaxy::RegionsShown, renderer, drop);
+    connect(this, &TGalaxy::RegionChanged, renderer, drop);
+    connect(this, &TGalaxy::SystemEdited, renderer, drop);
+    connect(this, &TGalaxy::StationEdited, renderer, drop);
 }
 
 TGalaxy::~TGalaxy()
@@ -75,7 +98,7 @@ void TGalaxy::FollowRoute(bool Zoom)
             return;
         }
     }
-    Redraw();
+    Refresh();
 }
 
 void TGalaxy::Clear()
@@ -114,7 +137,7 @@ void TGalaxy::OptionChanged(TMapOption Option)
     } else if (Option == TMapOption::KeepAspect)
         ViewModel->KeepAspect = Options().Values().KeepAspect;
     if (MapOptionInfo(Option).Redraws)
-        Redraw();
+        Refresh();
 }
 
 void TGalaxy::FinishLoad()

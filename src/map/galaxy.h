@@ -114,9 +114,15 @@ public:
     void UseBridges(const std::vector<TJumpBridge>& Bridges);
 
     // --- drawing ---
-    // Repaints the whole map into Surface->Canvas(); Redrawn follows.
-    // Without a canvas only the zoom bookkeeping is done.
-    void Redraw() { RendererModel->Redraw(); }
+    // Repaints the whole map into Surface->Canvas(), the kept picture of its
+    // static layers included; Redrawn follows. For callers that changed the
+    // model's fields themselves: the model's own changes are signalled, and
+    // the map follows them. Without a canvas only the zoom bookkeeping is done.
+    void Redraw()
+    {
+        RendererModel->Invalidate();
+        RendererModel->Redraw();
+    }
     // The surface has a new canvas (its size changed): the map is drawn
     // into it.
     void SurfaceResized() { Redraw(); }
@@ -157,6 +163,11 @@ Q_SIGNALS:
     void FocusRequested();
 
 private:
+    // Every model signal that changes what the map's static layers show drops
+    // the renderer's kept picture, before any redraw the change brings.
+    void ConnectPictureInvalidation();
+    // Paints the map, reusing the kept picture unless a change dropped it.
+    void Refresh() { RendererModel->Redraw(); }
     void FinishLoad();
     void OptionChanged(TMapOption Option);
     // The planner's route is new: frame it (Zoom, with "Zoom to Route" on)

@@ -20,8 +20,8 @@ void TGalaxy::ReloadOfficeGroups()
 void TGalaxy::ApplyColors()
 {
     UniverseModel->Palette().ApplyColors();
-    Redraw();
     Q_EMIT ColorsApplied();
+    Refresh();
 }
 
 bool TGalaxy::SetRegionColor(TRegion* Region, TColor Color, QString* Error)

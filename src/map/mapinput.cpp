@@ -54,7 +54,7 @@ void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
         HotRegion = region;
         Q_EMIT HotRegionChanged(region);
         if (Buttons == Qt::NoButton && Shift == Qt::NoModifier)
-            Q_EMIT RedrawNeeded();
+            Q_EMIT OverlayChanged();
     }
 
     if ((Buttons & Qt::LeftButton) && (Buttons & Qt::RightButton)) {
@@ -73,7 +73,7 @@ void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
             Q_EMIT CursorRequested(TMapCursor::Drag);
             View.SelectionRect = TIntRect{MouseDownPos.x(), MouseDownPos.y(), X, Y};
             Dragging = true;
-            Q_EMIT RedrawNeeded();
+            Q_EMIT OverlayChanged();
             Dragging = false;
         } else {
             Q_EMIT CursorRequested(TMapCursor::SizeAll);
@@ -89,12 +89,12 @@ void TMapInput::MapMouseMove(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Shi
         Q_EMIT MouseOverSystem(system);
         HotSystem = system;
         if (Options.HotTrackSystems)
-            Q_EMIT RedrawNeeded();
+            Q_EMIT OverlayChanged();
     } else {
         Q_EMIT MouseOverSystem(nullptr);
         if (Options.HotTrackSystems && HotSystem) {
             HotSystem = nullptr;
-            Q_EMIT RedrawNeeded();
+            Q_EMIT OverlayChanged();
         }
     }
 }

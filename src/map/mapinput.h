@@ -53,7 +53,11 @@ Q_SIGNALS:
     void CursorRequested(TMapCursor Cursor);
     // The mouse moved over the map: it wants the keyboard focus.
     void FocusRequested();
-    // Something drawn changed (hot marks, selection rectangle, jumps back).
+    // The hot marks or the selection rectangle changed: the map's overlays
+    // are painted again over its kept picture.
+    void OverlayChanged();
+    // The static map changed (the jumps come back after a pan): all of it is
+    // painted again.
     void RedrawNeeded();
 
 private:

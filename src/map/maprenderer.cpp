@@ -1,10 +1,13 @@
-// The 2D map's renderer: every change repaints the whole map into the
-// surface's back buffer, then the window shows the buffer.
+// The 2D map's renderer: the static layers are painted into a kept picture
+// after every change of what they show; a redraw copies the picture into the
+// surface's back buffer and paints the overlays over it, then the window
+// shows the buffer.
 //
-// A redraw runs on every mouse move over a system, so the painter's state
-// (pens, brushes, fonts) is built once and reused, consecutive lines of one
-// pen go to the painter in one call, single-pixel markers are written straight
-// into the image, and nothing off the surface reaches the painter.
+// The static layers are painted again after every change of the view, so the
+// painter's state (pens, brushes, fonts) is built once and reused, consecutive
+// lines of one pen go to the painter in one call, single-pixel markers are
+// written straight into the image, and nothing off the surface reaches the
+// painter.
 #include "map/maprenderer.h"
 
 #include "library/functions.h"
@@ -20,6 +23,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -144,6 +148,7 @@ struct TMapRenderer::TDrawState {
     std::vector<QRect> Boxes;
     std::vector<uint8_t> HardBox;
     std::vector<QRect> RouteNameBox; // by system list index; null: no name
+    std::vector<QRect> NameBox;      // the other names drawn, by system list index
     std::vector<uint8_t> OnRoute;    // by system list index
 
     TDrawState()
@@ -441,14 +446,23 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
         {"jump bridges", &TMapRenderer::DrawBridges},
         {"systems and their names", &TMapRenderer::DrawSystems},
         {"constellation boxes", &TMapRenderer::DrawConstellationBoxes},
-        {"region boxes", &TMapRenderer::DrawRegionBoxes},
+        {"highlighted region boxes", &TMapRenderer::DrawRegionBoxes},
         {"route", &TMapRenderer::DrawRoute},
         {"legend", &TMapRenderer::DrawLegend},
-        {"zoom selection", &TMapRenderer::DrawSelection},
         {"characters", &TMapRenderer::DrawCharacters},
         {"unreachable banner", &TMapRenderer::DrawBanner},
     };
     return layers;
+}
+
+const std::vector<TMapRenderer::TLayer>& TMapRenderer::Overlays()
+{
+    static const std::vector<TLayer> overlays = {
+        {"hot region box", &TMapRenderer::DrawHotRegion},
+        {"hot system", &TMapRenderer::DrawHotSystem},
+        {"zoom selection", &TMapRenderer::DrawSelection},
+    };
+    return overlays;
 }
 
 void TMapRenderer::Redraw()
@@ -468,14 +482,31 @@ void TMapRenderer::Redraw()
     TDrawState& d = *Draw;
     if (d.Painter.isActive())
         return; // a redraw asked for while one is in progress
-    if (!d.Begin(image, View.Surface->ClientWidth(), View.Surface->ClientHeight()))
+    const bool reuse = PictureValid && Picture.size() == image->size() &&
+                       Picture.format() == image->format() &&
+                       Picture.devicePixelRatio() == image->devicePixelRatio() &&
+                       d.W == View.Surface->ClientWidth() && d.H == View.Surface->ClientHeight() &&
+                       d.Pos.size() == size_t(Universe.Systems.Count());
+    if (reuse)
+        std::memcpy(image->bits(), Picture.constBits(), size_t(Picture.sizeInBytes()));
+    else if (!PaintStatic(image))
         return;
+    if (!PaintOverlays(image))
+        return;
+    Q_EMIT Redrawn();
+}
+
+bool TMapRenderer::PaintStatic(QImage* Image)
+{
+    TDrawState& d = *Draw;
+    if (!d.Begin(Image, View.Surface->ClientWidth(), View.Surface->ClientHeight()))
+        return false;
 
     ClearSurface();
     d.SetFont(8);
     View.UpdateZoomPercent();
 
-    // Every system's screen position, once per redraw.
+    // Every system's screen position, once per painting of the static layers.
     const TIntRect& view = View.ViewRect;
     const int count = Universe.Systems.Count();
     d.Pos.resize(size_t(count));
@@ -500,9 +531,28 @@ void TMapRenderer::Redraw()
     PlanLabels();
     for (const TLayer& layer : Layers())
         (this->*layer.Paint)();
-
     d.End();
-    Q_EMIT Redrawn();
+
+    // The picture keeps its memory from one painting to the next.
+    if (Picture.size() == Image->size() && Picture.format() == Image->format() &&
+        Picture.devicePixelRatio() == Image->devicePixelRatio())
+        std::memcpy(Picture.bits(), Image->constBits(), size_t(Image->sizeInBytes()));
+    else
+        Picture = Image->copy();
+    PictureValid = true;
+    ++StaticPaintCount;
+    return true;
+}
+
+bool TMapRenderer::PaintOverlays(QImage* Image)
+{
+    TDrawState& d = *Draw;
+    if (!d.Begin(Image, View.Surface->ClientWidth(), View.Surface->ClientHeight()))
+        return false;
+    for (const TLayer& layer : Overlays())
+        (this->*layer.Paint)();
+    d.End();
+    return true;
 }
 
 void TMapRenderer::ClearSurface()
@@ -599,17 +649,82 @@ void TMapRenderer::DrawBridges()
     p.restore();
 }
 
+TColor TMapRenderer::SystemColor(const TSystem* System) const
+{
+    return Options.SystemColorMode != TSystemColorMode::ByRegion ? System->SecurityColorValue
+                                                                 : System->Region->Color;
+}
+
 void TMapRenderer::DrawSystems()
 {
     for (const auto& line : Universe.Systems) {
         const TSystem* s = line.Object;
         if (!s->Region || !s->Region->Visible)
             continue;
-        const TColor c = Options.SystemColorMode != TSystemColorMode::ByRegion
-                             ? s->SecurityColorValue
-                             : s->Region->Color;
+        const TColor c = SystemColor(s);
         DrawSystem(s, c, c, c, Options.AlwaysShowNames, false);
     }
+}
+
+void TMapRenderer::DrawMarker(const TSystem* System, TColor Outer, TColor Inner, bool Hot)
+{
+    TDrawState& d = *Draw;
+    const size_t index = size_t(System->ListIndex);
+    const int x = d.Pos[index].x();
+    const int y = d.Pos[index].y();
+    View.NoteSystemDrawn();
+    const int diameter = View.SystemDiameter;
+    const TMapColors& colors = Universe.Palette().MapColors();
+    if (diameter <= 1) {
+        d.Pixel(x, y, Outer);
+        if (Hot)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (dx || dy)
+                        d.Pixel(x + dx, y + dy, colors.MouseOver);
+        return;
+    }
+    const int e = HalfRound(diameter) + 1;
+    if (Hot) {
+        // Filled with the background.
+        d.SetPen(colors.MouseOver, 2);
+        d.SetBrush(colors.Galaxy);
+        d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
+    }
+    d.SetPen(Outer);
+    d.SetBrush(Outer);
+    d.Ellipse(x - e, y - e, x + e, y + e);
+    if (Inner != Outer && e > 3) {
+        d.SetPen(Inner);
+        d.SetBrush(Inner);
+        d.Ellipse(x - e + 1, y - e + 1, x + e - 1, y + e - 1);
+    }
+    const int32_t threshold = System->Threshold();
+    if (threshold > 1) {
+        // A ring with a band from top left to bottom right.
+        const TColor mark = threshold == BlockedThreshold ? colors.Block : colors.Avoid;
+        d.SetPen(mark);
+        d.SetBrush(mark);
+        d.Ellipse(x - e, y - e, x + e, y + e);
+        d.SetPen(Outer);
+        d.SetBrush(Outer);
+        d.Ellipse(x - e + 3, y - e + 3, x + e - 3, y + e - 3);
+        const int band = int(RoundHalfEven(e / 3.0L)) - 1;
+        d.SetPen(mark);
+        d.SetBrush(mark);
+        const QPoint points[4] = {QPoint(x - e, y - e + band), QPoint(x - e + band, y - e),
+                                  QPoint(x + e, y + e - band), QPoint(x + e - band, y + e)};
+        d.Polygon(points, 4);
+    }
+    d.SetBrush(colors.Galaxy);
+}
+
+void TMapRenderer::DrawName(const TSystem* System, const QRect& Box, TColor Text, bool RouteSystem)
+{
+    TDrawState& d = *Draw;
+    d.ClearBrush();
+    d.SetFont(std::max(RouteSystem ? RouteNamePoints : NamePoints, 2 * MarkerHalf()), RouteSystem);
+    d.ShadowText(Box.left(), Box.top(), System->Name, Text);
 }
 
 void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner,
@@ -622,69 +737,48 @@ void TMapRenderer::DrawSystem(const TSystem* System, TColor Outer, TColor Text, 
     TColor halo;
     if (!d.OnScreen[index] && !(Options.ShowMyStations && System->OfficeGroupColor(halo)))
         return;
-    const int x = d.Pos[index].x();
-    const int y = d.Pos[index].y();
-    View.NoteSystemDrawn();
-    const int diameter = View.SystemDiameter;
-    const bool hot = Options.HotTrackSystems && System == Input.HotSystem;
-    int e = 1;
-    if (diameter <= 1) {
-        d.Pixel(x, y, Outer);
-        if (hot)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (dx || dy)
-                        d.Pixel(x + dx, y + dy, Universe.Palette().MapColors().MouseOver);
-    } else {
-        e = HalfRound(diameter) + 1;
-        if (hot) {
-            // Filled with the brush the previous marker left: the background.
-            d.SetPen(Universe.Palette().MapColors().MouseOver, 2);
-            d.Ellipse(x - e - 4, y - e - 4, x + e + 4, y + e + 4);
-        }
-        d.SetPen(Outer);
-        d.SetBrush(Outer);
-        d.Ellipse(x - e, y - e, x + e, y + e);
-        if (Inner != Outer && e > 3) {
-            d.SetPen(Inner);
-            d.SetBrush(Inner);
-            d.Ellipse(x - e + 1, y - e + 1, x + e - 1, y + e - 1);
-        }
-        const int32_t threshold = System->Threshold();
-        if (threshold > 1) {
-            // A ring with a band from top left to bottom right.
-            const TColor mark = threshold == BlockedThreshold
-                                    ? Universe.Palette().MapColors().Block
-                                    : Universe.Palette().MapColors().Avoid;
-            d.SetPen(mark);
-            d.SetBrush(mark);
-            d.Ellipse(x - e, y - e, x + e, y + e);
-            d.SetPen(Outer);
-            d.SetBrush(Outer);
-            d.Ellipse(x - e + 3, y - e + 3, x + e - 3, y + e - 3);
-            const int band = int(RoundHalfEven(e / 3.0L)) - 1;
-            d.SetPen(mark);
-            d.SetBrush(mark);
-            const QPoint points[4] = {QPoint(x - e, y - e + band), QPoint(x - e + band, y - e),
-                                      QPoint(x + e, y + e - band), QPoint(x + e - band, y + e)};
-            d.Polygon(points, 4);
-        }
-        d.SetBrush(Universe.Palette().MapColors().Galaxy);
-    }
+    DrawMarker(System, Outer, Inner, false);
     // A route system's name was placed before the other names; the other
     // names of route systems are left to the route.
     QRect box;
     if (RouteSystem)
         box = d.RouteNameBox[index];
     else if (!d.OnRoute[index] && (ShowName || SmartName()))
-        box = PlaceName(System, System->Name, ShowName);
+        d.NameBox[index] = box = PlaceName(System, System->Name, ShowName);
     if (!box.isNull()) {
-        d.ClearBrush();
-        d.SetFont(std::max(RouteSystem ? RouteNamePoints : NamePoints, 2 * e), RouteSystem);
-        d.ShadowText(box.left(), box.top(), System->Name, Text);
+        DrawName(System, box, Text, RouteSystem);
         PlacedLabels.push_back(
             {RouteSystem ? TLabelKind::RouteName : TLabelKind::SystemName, System->Name, box});
     }
+}
+
+// Over the picture: the ring, then the system's marker and name again as the
+// static layers drew them (the route's colours for a route system).
+void TMapRenderer::DrawHotSystem()
+{
+    const TSystem* s = Input.HotSystem;
+    if (!Draw || !Draw->Painter.isActive() || !Options.HotTrackSystems || !s || !s->Region ||
+        !s->Region->Visible)
+        return;
+    TDrawState& d = *Draw;
+    const size_t index = size_t(s->ListIndex);
+    if (index >= d.OnScreen.size() || !d.OnScreen[index])
+        return;
+    const TMapColors& colors = Universe.Palette().MapColors();
+    if (!d.OnRoute[index]) {
+        const TColor c = SystemColor(s);
+        DrawMarker(s, c, c, true);
+        if (!d.NameBox[index].isNull())
+            DrawName(s, d.NameBox[index], c, false);
+        return;
+    }
+    const int n = Router.RoutePath.Count();
+    int i = 0;
+    while (i < n && Router.RoutePath.Objects(i) != s)
+        ++i;
+    DrawMarker(s, colors.Route, RouteInner(i, n), true);
+    if (!d.RouteNameBox[index].isNull())
+        DrawName(s, d.RouteNameBox[index], colors.RouteName, true);
 }
 
 // Smart names: once the markers are large enough, or once few enough systems
@@ -743,6 +837,7 @@ void TMapRenderer::PlanLabels()
     const size_t count = d.Pos.size();
     d.OnRoute.assign(count, 0);
     d.RouteNameBox.assign(count, QRect());
+    d.NameBox.assign(count, QRect());
     const int n = Router.RoutePath.Count();
     for (int i = 0; i < n; ++i)
         d.OnRoute[size_t(Router.RoutePath.Objects(i)->ListIndex)] = 1;
@@ -796,25 +891,36 @@ void TMapRenderer::DrawRegionBoxes()
 {
     if (!Draw || !Draw->Painter.isActive())
         return;
+    for (const auto& line : Universe.Regions)
+        if (line.Object->Highlighted)
+            DrawRegionBox(line.Object);
+}
+
+void TMapRenderer::DrawHotRegion()
+{
+    const TRegion* region = Input.HotRegion;
+    if (!Draw || !Draw->Painter.isActive() || !Options.HotTrackRegions || !region ||
+        region->Highlighted)
+        return;
+    DrawRegionBox(region);
+}
+
+void TMapRenderer::DrawRegionBox(const TRegion* Region)
+{
     TDrawState& d = *Draw;
-    for (const auto& line : Universe.Regions) {
-        const TRegion* region = line.Object;
-        if (!region->Highlighted && !(Options.HotTrackRegions && region == Input.HotRegion))
-            continue;
-        const TIntRect r = View.RegionRect(region);
-        if (r.Left > r.Right)
-            continue; // no systems
-        d.SetPen(region->Color);
-        d.ClearBrush();
-        const int right = View.ScreenX(r.Right);
-        const int bottom = View.ScreenY(r.Bottom);
-        d.Rectangle(View.ScreenX(r.Left), View.ScreenY(r.Top) + 1, right, bottom + 1);
-        // A white label with a grey shadow under the bottom right corner.
-        d.SetFont(8);
-        const int w = d.TextWidth(region->Name);
-        d.Text(right - w + 1, bottom + 4, region->Name, Grey);
-        d.Text(right - w, bottom + 3, region->Name, White);
-    }
+    const TIntRect r = View.RegionRect(Region);
+    if (r.Left > r.Right)
+        return; // no systems
+    d.SetPen(Region->Color);
+    d.ClearBrush();
+    const int right = View.ScreenX(r.Right);
+    const int bottom = View.ScreenY(r.Bottom);
+    d.Rectangle(View.ScreenX(r.Left), View.ScreenY(r.Top) + 1, right, bottom + 1);
+    // A white label with a grey shadow under the bottom right corner.
+    d.SetFont(8);
+    const int w = d.TextWidth(Region->Name);
+    d.Text(right - w + 1, bottom + 4, Region->Name, Grey);
+    d.Text(right - w, bottom + 3, Region->Name, White);
 }
 
 void TMapRenderer::DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color)
@@ -826,6 +932,13 @@ void TMapRenderer::DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Col
     d.Line(QPoint(View.ScreenX(From.x()), View.ScreenY(From.y())),
            QPoint(View.ScreenX(To.x()), View.ScreenY(To.y())));
     d.FlushLines();
+}
+
+// The centre of the route's marker at RoutePath index I of N (finish first).
+TColor TMapRenderer::RouteInner(int I, int N) const
+{
+    // A route of one system is its own finish: red.
+    return I == 0 ? Red : I == N - 1 ? Lime : Universe.Palette().MapColors().RouteName;
 }
 
 void TMapRenderer::DrawRoute()
@@ -842,12 +955,9 @@ void TMapRenderer::DrawRoute()
                                      : next->SecurityColorValue;
             DrawRouteLeg(QPoint(s->MapX, s->MapY), QPoint(next->MapX, next->MapY), 1, color);
         }
-        // A route of one system is its own finish: red.
-        const TColor inner = i == 0       ? Red
-                             : i == n - 1 ? Lime
-                                          : Universe.Palette().MapColors().RouteName;
         DrawSystem(s, Universe.Palette().MapColors().Route,
-                   Universe.Palette().MapColors().RouteName, inner, Options.ShowRouteNames, true);
+                   Universe.Palette().MapColors().RouteName, RouteInner(i, n),
+                   Options.ShowRouteNames, true);
     }
 }
 

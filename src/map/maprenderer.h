@@ -1,12 +1,28 @@
 #pragma once
-// The 2D map's renderer: every change repaints the whole map into the
-// surface's back buffer, layer by layer, in a fixed order.
+// The 2D map's renderer: paints the map into the surface's back buffer,
+// layer by layer, in a fixed order.
+//
+// The static layers (everything but what follows the mouse) are painted once
+// into a kept picture; each redraw copies the picture into the back buffer and
+// paints the overlays over it: the hot system's ring, the hot region's box and
+// the zoom selection, which change with every mouse move. The picture is
+// painted again only after Invalidate, which every change of what the static
+// layers show calls: TGalaxy connects the model's change signals to it (its
+// ConnectPictureInvalidation), and TGalaxy::Redraw calls it for callers that
+// changed the model's fields themselves.
+//
+// A new layer that shows model state goes into Layers() and has its change
+// signal connected in ConnectPictureInvalidation (or its owner calls
+// TGalaxy::Redraw after a change); a layer that follows the mouse or another
+// quickly changing state and needs no name placement goes into Overlays(),
+// and its owner asks for a redraw without invalidating.
 #include "map/mapinput.h"
 #include "map/mapoptions.h"
 #include "map/mapview.h"
 #include "model/router.h"
 #include "model/universe.h"
 
+#include <QImage>
 #include <QObject>
 #include <QPoint>
 
@@ -22,16 +38,28 @@ public:
     ~TMapRenderer() override;
 
     // One thing drawn.  Layers paint in the order of the table, each over
-    // the ones before it.
+    // the ones before it; the overlays paint over all the static layers.
     struct TLayer {
         const char* Name;
         void (TMapRenderer::*Paint)();
     };
+    // The static layers, kept as a picture between redraws.
     static const std::vector<TLayer>& Layers();
+    // The dynamic overlays, painted over a copy of the picture at every redraw.
+    static const std::vector<TLayer>& Overlays();
 
-    // Repaints the whole map into the surface's canvas, then emits Redrawn.
-    // Without a canvas only the zoom bookkeeping is done.
+    // Paints the map into the surface's canvas, then emits Redrawn: the static
+    // layers only when the kept picture is stale (after Invalidate, or on a
+    // canvas of another size or format), then the overlays. Without a canvas
+    // only the zoom bookkeeping is done.
     void Redraw();
+    // What the static layers show has changed: the next redraw paints them
+    // again. The one way the kept picture is dropped.
+    void Invalidate() { PictureValid = false; }
+    // Whether the next redraw reuses the kept picture.
+    bool HasValidPicture() const { return PictureValid; }
+    // How many times the static layers were painted (tests and benchmarks).
+    int StaticPaints() const { return StaticPaintCount; }
 
     // The layers, and the pieces they are made of.  They do nothing while no
     // redraw is in progress.
@@ -44,7 +72,7 @@ public:
     void DrawSystem(const TSystem* System, TColor Outer, TColor Text, TColor Inner, bool ShowName,
                     bool RouteSystem);
     void DrawConstellationBoxes();
-    void DrawRegionBoxes();
+    void DrawRegionBoxes(); // the highlighted regions
     void DrawRoute();
     void DrawRouteLeg(QPoint From, QPoint To, int PenWidth, TColor Color); // map points
     void DrawLegend();
@@ -52,6 +80,9 @@ public:
     void DrawCharacters();
     void DrawCharacter(const TSystem* System, const QString& Name, int N);
     void DrawBanner();
+    // The overlays.
+    void DrawHotSystem(); // the ring round the system under the mouse
+    void DrawHotRegion(); // the box of the region under the mouse
 
     // A text the last redraw wrote on the map, with the surface pixels it
     // covers.  Names step aside from the legend, the characters' names and
@@ -86,6 +117,18 @@ private:
     void PlanLabels();
     void PlanLegend();
     QRect CharacterLabel(const TSystem* System, const QString& Name, int N);
+    // A system's marker (and its exclusion mark); Hot adds the ring round it.
+    void DrawMarker(const TSystem* System, TColor Outer, TColor Inner, bool Hot);
+    void DrawName(const TSystem* System, const QRect& Box, TColor Text, bool RouteSystem);
+    TColor SystemColor(const TSystem* System) const;
+    TColor RouteInner(int I, int N) const;
+    void DrawRegionBox(const TRegion* Region);
+    // The kept picture of the static layers and what it was painted for.
+    QImage Picture;
+    bool PictureValid = false;
+    int StaticPaintCount = 0;
+    bool PaintStatic(QImage* Image);
+    bool PaintOverlays(QImage* Image);
     // The marker's half size (e) of every system at the current zoom.
     int MarkerHalf() const;
     bool SmartName() const;

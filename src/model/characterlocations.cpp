@@ -24,8 +24,14 @@ void TCharacterLocations::Set(const QString& Name, const QString& Target, bool H
         location = added.get();
         Entries.Add(Name + QLatin1Char('=') + Target, std::move(added));
     } else {
-        Entries.SetString(Entries.IndexOfObject(location),
-                          location->Name + QLatin1Char('=') + Target);
+        const int index = Entries.IndexOfObject(location);
+        const QString line = location->Name + QLatin1Char('=') + Target;
+        // Most log lines (docking, warps) leave the character where it was:
+        // nothing to tell, nothing to draw again.
+        if (Entries.Strings(index) == line && location->System == system &&
+            location->Hidden == Hidden)
+            return;
+        Entries.SetString(index, line);
     }
     location->System = system;
     location->Hidden = Hidden;

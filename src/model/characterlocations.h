@@ -31,7 +31,7 @@ public:
     auto end() const { return Entries.end(); }
 
     // Creates or updates a character's entry; its system is the one named
-    // Target, or none.  Changed follows.
+    // Target, or none.  Changed follows when the entry is new or changed.
     void Set(const QString& Name, const QString& Target, bool Hidden);
     // Shows or hides a character on the map; Changed follows when it changed.
     void SetHidden(TCharacterLocation* Character, bool Hidden);

@@ -152,6 +152,7 @@ private slots:
     void unassignedVertex();
     void vertexSlots();
     void randomGraphs();
+    void negativeCostsOnAcyclicGraphs();
 };
 
 void TestDijkstra::diamond_data()
@@ -483,6 +484,51 @@ void TestDijkstra::randomGraphs()
             PlainSearch(g, source);
             QCOMPARE(g.Previous(), previous);
         }
+    }
+}
+
+// With negative costs a vertex can get a lower distance while it still waits in
+// the heap; its waiting entries then compare by the lower one, as the plain
+// search's do. Edges only go from lower to higher indices, so there is no
+// negative cycle and the least costs follow in index order.
+void TestDijkstra::negativeCostsOnAcyclicGraphs()
+{
+    std::mt19937 random(TestSeed(20261217));
+    auto below = [&random](int n) { return int(random() % uint32_t(n)); };
+    for (int round = 0; round < 300; ++round) {
+        const int n = 2 + below(40);
+        TGraph g(n);
+        for (TNode& node : g.Nodes)
+            node.Cost = below(12) - 4;
+        for (int e = below(4 * n + 1); e > 0; --e) {
+            const int a = below(n), b = below(n);
+            if (a != b)
+                g.Edge(std::min(a, b), std::max(a, b));
+        }
+        for (int i = 1; i < n; ++i)
+            g.V(i)->Enabled = below(8) != 0;
+
+        g.Run(0);
+        QList<qint64> least(n, std::numeric_limits<qint64>::max());
+        least[0] = 0;
+        for (int u = 0; u < n; ++u) {
+            if (least[u] == std::numeric_limits<qint64>::max())
+                continue;
+            for (uint32_t e = 0; e < g.V(u)->NeighbourCount; ++e) {
+                const TCustomVertex* v = g.V(u)->NeighbourAt(e);
+                if (v->Enabled)
+                    least[v->Index] = std::min(least[v->Index],
+                                               least[u] + static_cast<const TNode*>(v->Data)->Cost);
+            }
+        }
+        const QList<float> distances = g.Distances();
+        for (int t = 0; t < n; ++t)
+            QCOMPARE(distances[t],
+                     least[t] == std::numeric_limits<qint64>::max() ? Inf : float(least[t]));
+        const QList<int> previous = g.Previous();
+        PlainSearch(g, 0);
+        QCOMPARE(g.Distances(), distances);
+        QCOMPARE(g.Previous(), previous);
     }
 }
 

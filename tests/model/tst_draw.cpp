@@ -1,5 +1,6 @@
 // The 2D map drawn into a plain image: what lands on which pixels.
 #include "mapgalaxy.h"
+#include "model/colors.h"
 
 #include <QtTest>
 
@@ -206,6 +207,92 @@ private Q_SLOTS:
             QCOMPARE(m.Pixel(a + QPoint(-1, 0)) == over, tracking);
         }
         QCOMPARE(m.Pixel(a), TMapGalaxy::R1Color);
+    }
+
+    // The static layers are kept as a picture between redraws; every kind of
+    // change of what they show must drop it, so that the next redraw, which
+    // reuses a kept picture, shows the change.
+    void changesDropTheKeptPicture_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("view") << "view";
+        QTest::newRow("option") << "option";
+        QTest::newRow("colour") << "colour";
+        QTest::newRow("route") << "route";
+        QTest::newRow("region edited") << "region";
+        QTest::newRow("character") << "character";
+    }
+    void changesDropTheKeptPicture()
+    {
+        QFETCH(QString, change);
+        TMapGalaxy m;
+        m.CloseUp(m.A); // e = 10
+        const TMapColors& c = m.Galaxy.Universe().Palette().MapColors();
+        const QPoint a = m.At(m.A);
+        const QPoint east = a + QPoint(30, 0);     // on the jump A - B, clear of names
+        const QPoint empty = a + QPoint(-60, -60); // nothing there
+        QCOMPARE(m.Pixel(east), c.SysJump);
+        QVERIFY(m.Galaxy.Renderer().HasValidPicture());
+        const int paints = m.Galaxy.Renderer().StaticPaints();
+
+        std::function<bool()> shown;
+        if (change == "view") {
+            m.CloseUp(m.B);
+            const QPoint b = m.At(m.B);
+            shown = [&m, b] { return m.Pixel(b + QPoint(6, 6)) == TMapGalaxy::R1Color; };
+        } else if (change == "option") {
+            m.Galaxy.Options().Set(TMapOption::ShowJumps, false);
+            shown = [&] { return m.Pixel(east) == c.Galaxy; };
+        } else if (change == "colour") {
+            m.Galaxy.Universe().Palette().Colors().SetColor("Galaxy", 0x203040);
+            m.Galaxy.ApplyColors();
+            shown = [&] { return m.Pixel(empty) == TColor(0x203040); };
+        } else if (change == "route") {
+            TRoute route;
+            for (TSystem* s : {m.A, m.B})
+                route.Add(s->Name, TRouteSystem{s});
+            m.Galaxy.Router().ShowRoute(route, false); // no redraw of its own
+            shown = [&] { return m.Pixel(east) == c.Route; };
+        } else if (change == "region") {
+            m.Galaxy.SetRegionColor(m.R1, TMapGalaxy::R2Color);
+            shown = [&] { return m.Pixel(a + QPoint(6, 6)) == TMapGalaxy::R2Color; };
+        } else {
+            m.Galaxy.Universe().CharacterLocations().Set("First", m.A->Name, false);
+            shown = [&] { return m.Pixel(a + QPoint(0, 12)) == c.Character; };
+        }
+        m.Galaxy.Renderer().Redraw();
+        QVERIFY(shown());
+        QVERIFY(m.Galaxy.Renderer().StaticPaints() > paints);
+    }
+
+    // A hot-tracking move paints the ring over the kept picture: the static
+    // layers are not painted again, and leaving the system restores the picture.
+    void hotMovesPaintOverTheKeptPicture()
+    {
+        TMapGalaxy m;
+        m.Galaxy.Options().Set(TMapOption::HotTrackSystems, true);
+        m.Galaxy.Options().Set(TMapOption::NameMode, int(TNameMode::Always));
+        m.CloseUp(m.A);
+        const QPoint a = m.At(m.A);
+        const QPoint beside = a + QPoint(60, 60); // in A's region, on no system
+        m.Galaxy.Input().MapMouseMove(Qt::NoButton, Qt::NoModifier, beside.x(), beside.y());
+        const QImage before = m.Image().copy();
+        const int paints = m.Galaxy.Renderer().StaticPaints();
+        const TColor over = m.Galaxy.Universe().Palette().MapColors().MouseOver;
+        const int redraws = m.Host.Redraws;
+
+        m.Galaxy.Input().MapMouseMove(Qt::NoButton, Qt::NoModifier, a.x(), a.y());
+        QCOMPARE(m.Host.Redraws, redraws + 1);
+        QVERIFY(AnyPixel(m.Image(), QRect(a.x() - 16, a.y() - 1, 4, 3), over));
+        QCOMPARE(m.Pixel(a), TMapGalaxy::R1Color);
+        // The name, drawn again over the ring's background.
+        QVERIFY(
+            AnyPixel(m.Image(), QRect(a.x() + 10, a.y() + 10, 30, 20), Hue(TMapGalaxy::R1Color)));
+
+        m.Galaxy.Input().MapMouseMove(Qt::NoButton, Qt::NoModifier, beside.x(), beside.y());
+        QCOMPARE(m.Host.Redraws, redraws + 2);
+        QCOMPARE(m.Galaxy.Renderer().StaticPaints(), paints);
+        QCOMPARE(m.Image(), before);
     }
 
     void exclusionRingAndBand_data()
@@ -424,6 +511,30 @@ private Q_SLOTS:
         m.Galaxy.Redraw();
         // R2 spans D (50, 200) to E (500, 500): its left edge runs down x = 50.
         QCOMPARE(m.Pixel(50, 350) == TMapGalaxy::R2Color, tracking || highlighted);
+    }
+
+    void characterEventsRedrawOnlyOnChange_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<int>("redraws");
+        QTest::newRow("same system again") << "A" << false << 0;
+        QTest::newRow("another system") << "B" << false << 1;
+        QTest::newRow("hidden now") << "A" << true << 1;
+    }
+    void characterEventsRedrawOnlyOnChange()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, hidden);
+        QFETCH(int, redraws);
+        TMapGalaxy m;
+        m.Galaxy.Universe().CharacterLocations().Set("Pilot", "A", false);
+        QSignalSpy changed(&m.Galaxy, &TGalaxy::CharactersChanged);
+        const int before = m.Host.Redraws;
+        m.Galaxy.Universe().CharacterLocations().Set("pilot", target, hidden);
+        QCOMPARE(m.Host.Redraws - before, redraws);
+        QCOMPARE(int(changed.size()), redraws);
+        QCOMPARE(m.Galaxy.Universe().CharacterLocations().ByName("Pilot")->System->Name, target);
     }
 
     void charactersSkipHiddenAndStackNames()
