@@ -11,8 +11,20 @@
 // else $CORVANE_HOME, else the folder of the program.
 QString TakeHomeOption(QStringList& Args, bool* Ok);
 
+// Takes "Option VALUE" out of Args.  False when the option is there without
+// a value.
+bool TakeValue(QStringList& Args, const char* Option, QString& Value);
+
 class TGalaxy;
 class TSystem;
+class TUserStore;
+
+// The folder's custom.db for writing; created when missing.  Null, with the
+// message written to io.Err, when it cannot be opened.
+std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io);
+// Reads the file Name ("-": standard input), at most MaxBytes; false, with
+// the reason written to io.Err, when it cannot be read.
+bool ReadInput(const QString& Name, qint64 MaxBytes, QByteArray& Bytes, TCliStreams io);
 
 // A system named on the command line: its exact name, else its solar
 // system id; null when neither.
