@@ -6,6 +6,7 @@
 #include "dijkstra/dijkstra.h"
 #include "model/bridges.h"
 #include "model/route.h"
+#include "model/wormholes.h"
 
 #include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
@@ -169,11 +170,9 @@ void VerifyAgainstBoost(int Preference)
 }
 
 // Each source routes to the next one, so the route is walked as well.
-void BM_FindRouteFresh(benchmark::State& state)
+// Routes from each source to the next, in a ring, recorded under Key.
+void RouteRound(benchmark::State& state, const std::string& Key)
 {
-    const int preference = int(state.range(0));
-    G->Router().SecurityPreference = TSecurityPreference(preference);
-    G->Router().KeepSearches = false;
     int64_t hops = 0;
     const bench::TStopwatch watch;
     for (auto _ : state)
@@ -182,8 +181,16 @@ void BM_FindRouteFresh(benchmark::State& state)
             hops += G->Router().FoundPath.Count();
         }
     benchmark::DoNotOptimize(hops);
+    bench::Record(Key, watch, double(state.iterations() * Sources.size()));
+}
+
+void BM_FindRouteFresh(benchmark::State& state)
+{
+    const int preference = int(state.range(0));
+    G->Router().SecurityPreference = TSecurityPreference(preference);
+    G->Router().KeepSearches = false;
     const std::string key = "find/" + std::to_string(preference);
-    bench::Record(key, watch, double(state.iterations() * Sources.size()));
+    RouteRound(state, key);
     state.counters["cpu_us_per_search"] = bench::Get(key).Cpu * 1e6;
     G->Router().KeepSearches = true;
     G->Router().SecurityPreference = TSecurityPreference::Shortest;
@@ -518,7 +525,33 @@ void BM_OptimiseFresh(benchmark::State& state)
             bench::Get("opt_fresh").Cpu / bench::Get("opt_kept").Cpu;
 }
 
+// Fresh searches between the spread sources with 50 wormhole connections
+// through Thera in the graph (Arg 1) against the same searches on the plain
+// graph (Arg 0), measured in turn in the same run.
+void BM_RouteWormholes(benchmark::State& state)
+{
+    const bool wormholes = state.range(0) != 0;
+    TSystem* thera = G->Universe().FoundSystem(TheraID);
+    std::vector<TWormholeLink> links;
+    const int n = G->Universe().Systems.Count();
+    for (int i = 0; thera && links.size() < 50; ++i) {
+        TSystem* other = G->Universe().Systems.Objects((i * 211 + 17) % n);
+        if (other != thera)
+            links.push_back({0, thera, other, QString(), QString(), QString(), TShipSize::Capital,
+                             QDateTime::currentDateTimeUtc().addDays(1), false});
+    }
+    ApplyTravelEdges(G->Router(), {}, wormholes ? links : std::vector<TWormholeLink>());
+    G->Router().KeepSearches = false;
+    RouteRound(state, wormholes ? "wormholes/50" : "wormholes/0");
+    if (wormholes && bench::Has("wormholes/0"))
+        state.counters["with_over_without"] =
+            bench::Get("wormholes/50").Cpu / bench::Get("wormholes/0").Cpu;
+    G->Router().KeepSearches = true;
+    ApplyTravelEdges(G->Router(), {}, {});
+}
+
 BENCHMARK(BM_FindRouteFresh)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteWormholes)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BoostDijkstra)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindRouteBoostInTurn)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSearch)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -633,6 +666,9 @@ void PrintSummary()
                               Get("pairs_kept"), 50.0, false, true);
         }
     }
+    if (Has("wormholes/0") && Has("wormholes/50"))
+        bench::PrintRatio("e. fresh route with 50 wormhole connections / without",
+                          Get("wormholes/50"), Get("wormholes/0"), 1.2, true, true);
     if (Has("opt_kept") && Has("opt_fresh")) {
         std::printf("d. optimiser, fixed start + %d free stops: kept %.1f ms, fresh %.1f ms cpu; "
                     "orders %s\n",

@@ -591,6 +591,123 @@ void TUserStore::ClearBridges()
     });
 }
 
+// ------------------------------------------------------ wormhole connections
+
+namespace {
+
+const char* const WormholeTableSql =
+    "create table if not exists wormholeConnections ("
+    "ID INTEGER PRIMARY KEY, fromSystemID INTEGER NOT NULL, toSystemID INTEGER NOT NULL, "
+    "fromSignature TEXT NOT NULL DEFAULT '', toSignature TEXT NOT NULL DEFAULT '', "
+    "whType TEXT NOT NULL DEFAULT '', maxShipSize INTEGER NOT NULL DEFAULT 2, "
+    "expiresAt INTEGER NOT NULL, source TEXT NOT NULL DEFAULT 'typed')";
+
+QVariantList WormholeValues(const TUserWormhole& Row, const QString& Source)
+{
+    return {Row.FromID,
+            Row.ToID,
+            Stored(Row.FromSignature),
+            Stored(Row.ToSignature),
+            Stored(Row.Type),
+            Row.MaxShipSize,
+            Row.ExpiresAt,
+            Source};
+}
+
+const char* const WormholeInsertSql =
+    "insert into wormholeConnections (fromSystemID, toSystemID, fromSignature, toSignature, "
+    "whType, maxShipSize, expiresAt, source) values (?, ?, ?, ?, ?, ?, ?, ?)";
+
+} // namespace
+
+std::vector<TUserWormhole> TUserStore::Wormholes()
+{
+    return Read([this] {
+        std::vector<TUserWormhole> rows;
+        if (!TableExists(Db, QStringLiteral("wormholeConnections")))
+            return rows;
+        TQuery q(Db, QStringLiteral("select ID, fromSystemID, toSystemID, fromSignature, "
+                                    "toSignature, whType, maxShipSize, expiresAt, source from "
+                                    "wormholeConnections order by ID"));
+        q.Open();
+        while (q.Next())
+            rows.push_back({q.Int64(0), q.Int(1), q.Int(2), q.Text(3), q.Text(4), q.Text(5),
+                            q.Int(6), q.Int64(7), q.Text(8)});
+        return rows;
+    });
+}
+
+void TUserStore::ReplaceFetchedWormholes(const std::vector<TUserWormhole>& Rows)
+{
+    Write(QStringLiteral("the wormhole connections"), [&] {
+        Run(Db, QString::fromLatin1(WormholeTableSql), {});
+        Run(Db, QStringLiteral("delete from wormholeConnections where source = 'fetched'"), {});
+        for (const TUserWormhole& row : Rows)
+            Run(Db, QString::fromLatin1(WormholeInsertSql),
+                WormholeValues(row, QStringLiteral("fetched")));
+    });
+}
+
+qint64 TUserStore::AddWormhole(const TUserWormhole& Row)
+{
+    qint64 id = 0;
+    Write(QStringLiteral("the wormhole connection"), [&] {
+        Run(Db, QString::fromLatin1(WormholeTableSql), {});
+        Run(Db, QString::fromLatin1(WormholeInsertSql),
+            WormholeValues(Row, Row.Source.isEmpty() ? QStringLiteral("typed") : Row.Source));
+        TQuery q(Db, QStringLiteral("select last_insert_rowid()"));
+        q.Open();
+        id = q.Next() ? q.Int64(0) : 0;
+    });
+    return id;
+}
+
+void TUserStore::UpdateWormhole(const TUserWormhole& Row)
+{
+    Write(QStringLiteral("the wormhole connection"), [&] {
+        Run(Db, QString::fromLatin1(WormholeTableSql), {});
+        QVariantList values =
+            WormholeValues(Row, Row.Source.isEmpty() ? QStringLiteral("typed") : Row.Source);
+        values << Row.ID;
+        Run(Db,
+            QStringLiteral("update wormholeConnections set fromSystemID = ?, toSystemID = ?, "
+                           "fromSignature = ?, toSignature = ?, whType = ?, maxShipSize = ?, "
+                           "expiresAt = ?, source = ? where ID = ?"),
+            values);
+    });
+}
+
+void TUserStore::DeleteWormhole(qint64 ID)
+{
+    Write(QStringLiteral("the removal of a wormhole connection"), [&] {
+        Run(Db, QString::fromLatin1(WormholeTableSql), {});
+        Run(Db, QStringLiteral("delete from wormholeConnections where ID = ?"), {ID});
+    });
+}
+
+int TUserStore::RemoveExpiredWormholes(qint64 Now)
+{
+    int removed = 0;
+    if (Wormholes().empty())
+        return 0;
+    Write(QStringLiteral("the removal of expired wormhole connections"), [&] {
+        TQuery q(Db, QStringLiteral("delete from wormholeConnections where expiresAt <= ?"));
+        q.Bind(Now).Execute();
+        TQuery changes(Db, QStringLiteral("select changes()"));
+        changes.Open();
+        removed = changes.Next() ? changes.Int(0) : 0;
+    });
+    return removed;
+}
+
+void TUserStore::ClearWormholes()
+{
+    Write(QStringLiteral("the removal of the wormhole connections"), [&] {
+        Run(Db, QString::fromLatin1(WormholeTableSql), {});
+        Run(Db, QStringLiteral("delete from wormholeConnections"), {});
+    });
+}
+
 // ------------------------------------------------------ region exclusions
 
 namespace {

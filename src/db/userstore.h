@@ -80,6 +80,17 @@ struct TUserBridge { // a row of jumpBridges
     QString Name;
 };
 
+struct TUserWormhole {  // a row of wormholeConnections
+    qint64 ID = 0;      // rowid; 0 for a row not stored yet
+    int32_t FromID = 0; // the hub's side as the service lists it
+    int32_t ToID = 0;
+    QString FromSignature, ToSignature;
+    QString Type;         // the wormhole's type code, e.g. "Q063"
+    int MaxShipSize = 2;  // 0 small, 1 medium, 2 large, 3 xlarge, 4 capital
+    qint64 ExpiresAt = 0; // seconds since 1970 UTC
+    QString Source;       // "fetched" or "typed"
+};
+
 struct TUserRegionExclusion { // a row of regionBlocks
     int32_t RegionID = 0;
     int32_t Threshold = 1;
@@ -163,6 +174,20 @@ public:
                     const std::vector<std::pair<TUserBridge, TUserBridge>>& Changed = {});
     void DeleteBridge(const TUserBridge& Row); // the rows with its ends and direction
     void ClearBridges();
+
+    // Wormhole connections (table wormholeConnections, made by the first
+    // write of one): none while the table does not exist.  Replacing the
+    // fetched ones stores Rows (their Source set to "fetched") instead of
+    // every fetched row, and leaves typed rows alone; AddWormhole answers the
+    // new row's ID.  Removing the expired deletes the rows whose expiry is
+    // at or before Now and answers how many went.
+    std::vector<TUserWormhole> Wormholes(); // by ID
+    void ReplaceFetchedWormholes(const std::vector<TUserWormhole>& Rows);
+    qint64 AddWormhole(const TUserWormhole& Row);
+    void UpdateWormhole(const TUserWormhole& Row); // the row with Row.ID
+    void DeleteWormhole(qint64 ID);
+    int RemoveExpiredWormholes(qint64 Now);
+    void ClearWormholes();
 
     // Whole regions kept out of routes (table regionBlocks, made by the
     // first write of one): none while the table does not exist.

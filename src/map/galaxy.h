@@ -112,6 +112,10 @@ public:
     // Puts Bridges into the router's graph in place of those there (see
     // ApplyBridges); the map draws them.
     void UseBridges(const std::vector<TJumpBridge>& Bridges);
+    // Bridges and wormhole connections together (ApplyTravelEdges); the map
+    // draws both and places the wormhole systems they reach.
+    void UseTravelEdges(const std::vector<TJumpBridge>& Bridges,
+                        const std::vector<TWormholeLink>& Wormholes);
 
     // --- drawing ---
     // Repaints the whole map into Surface->Canvas(), the kept picture of its

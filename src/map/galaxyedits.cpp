@@ -4,10 +4,18 @@
 #include "db/userstore.h"
 #include "library/errors.h"
 #include "model/regioncentralreader.h"
+#include "model/wormholes.h"
 
 void TGalaxy::UseBridges(const std::vector<TJumpBridge>& Bridges)
 {
     ApplyBridges(*RouterModel, Bridges);
+    Redraw();
+}
+
+void TGalaxy::UseTravelEdges(const std::vector<TJumpBridge>& Bridges,
+                             const std::vector<TWormholeLink>& Wormholes)
+{
+    ApplyTravelEdges(*RouterModel, Bridges, Wormholes);
     Redraw();
 }
 

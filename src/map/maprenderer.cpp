@@ -524,7 +524,7 @@ bool TMapRenderer::PaintStatic(QImage* Image)
                        ProjectPixel(qint64(s->MapY) - view.Top, factorY, nearestEven) + offsetY);
         d.Pos[size_t(i)] = p;
         d.OnScreen[size_t(i)] = p.x() >= 0 && p.x() <= d.W && p.y() >= 0 && p.y() <= d.H &&
-                                s->Region && s->Region->Visible;
+                                s->OnMap && s->Region && s->Region->Visible;
         d.OnScreenCount += d.OnScreen[size_t(i)];
     }
 
@@ -622,7 +622,7 @@ void TMapRenderer::DrawJumps()
 
 void TMapRenderer::DrawBridges()
 {
-    if (!Draw || !Draw->Painter.isActive() || Router.Bridges.empty())
+    if (!Draw || !Draw->Painter.isActive() || (Router.Bridges.empty() && Router.Wormholes.empty()))
         return;
     TDrawState& d = *Draw;
     d.FlushLines();
@@ -630,22 +630,28 @@ void TMapRenderer::DrawBridges()
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
-    for (const TJumpBridge& b : Router.Bridges) {
+    auto arc = [&](const TSystem* From, const TSystem* To, const QPen& Pen) {
         const bool shown =
-            (b.From->Region && b.From->Region->Visible) || (b.To->Region && b.To->Region->Visible);
+            From->OnMap && To->OnMap &&
+            ((From->Region && From->Region->Visible) || (To->Region && To->Region->Visible));
         if (!shown)
-            continue;
-        const QPointF from(View.ScreenX(b.From->MapX), View.ScreenY(b.From->MapY));
-        const QPointF to(View.ScreenX(b.To->MapX), View.ScreenY(b.To->MapY));
+            return;
+        const QPointF from(View.ScreenX(From->MapX), View.ScreenY(From->MapY));
+        const QPointF to(View.ScreenX(To->MapX), View.ScreenY(To->MapY));
         // A bow to one side, a fifth of the way's length: a bridge never
         // hides under the gates along the same line.
         const QPointF way = to - from;
         const QPointF bend = (from + to) / 2 + QPointF(-way.y(), way.x()) * 0.2;
-        QPainterPath arc(from);
-        arc.quadTo(bend, to);
-        p.setPen(QPen(QColor(80, 220, 255), 1.5, b.TwoWay ? Qt::DashLine : Qt::DotLine));
-        p.drawPath(arc);
-    }
+        QPainterPath path(from);
+        path.quadTo(bend, to);
+        p.setPen(Pen);
+        p.drawPath(path);
+    };
+    for (const TJumpBridge& b : Router.Bridges)
+        arc(b.From, b.To, QPen(QColor(80, 220, 255), 1.5, b.TwoWay ? Qt::DashLine : Qt::DotLine));
+    // Wormholes in violet, dashed finer: they come and go within hours.
+    for (const TWormholeLink& w : Router.Wormholes)
+        arc(w.From, w.To, QPen(QColor(200, 120, 255), 1.5, Qt::DashDotLine));
     p.restore();
 }
 
@@ -659,7 +665,7 @@ void TMapRenderer::DrawSystems()
 {
     for (const auto& line : Universe.Systems) {
         const TSystem* s = line.Object;
-        if (!s->Region || !s->Region->Visible)
+        if (!s->OnMap || !s->Region || !s->Region->Visible)
             continue;
         const TColor c = SystemColor(s);
         DrawSystem(s, c, c, c, Options.AlwaysShowNames, false);
@@ -881,6 +887,8 @@ void TMapRenderer::DrawConstellationBoxes()
             if (c->Systems.isEmpty())
                 continue;
             const TIntRect r = View.ConstellationRect(c);
+            if (r.Left > r.Right)
+                continue; // nothing of it on the map
             d.Rectangle(View.ScreenX(r.Left), View.ScreenY(r.Top) + 1, View.ScreenX(r.Right),
                         View.ScreenY(r.Bottom) + 1);
         }

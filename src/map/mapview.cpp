@@ -253,7 +253,8 @@ bool TMapView::IsSystemVisible(const TSystem* System) const
     const int h = Surface ? Surface->ClientHeight() : 0;
     const int32_t x = ScreenX(System->MapX);
     const int32_t y = ScreenY(System->MapY);
-    return x >= 0 && x <= w && y >= 0 && y <= h && System->Region && System->Region->Visible;
+    return x >= 0 && x <= w && y >= 0 && y <= h && System->OnMap && System->Region &&
+           System->Region->Visible;
 }
 
 TSystem* TMapView::SystemAt(int32_t sx, int32_t sy) const
@@ -275,6 +276,8 @@ TIntRect TMapView::ConstellationRect(const TConstellation* Constellation) const
 {
     TIntRect r{2147483647, 2147483647, -2147483647, -2147483647};
     for (const TSystem* s : Constellation->Systems) {
+        if (!s->OnMap)
+            continue;
         r.Left = std::min(r.Left, s->MapX);
         r.Top = std::min(r.Top, s->MapY);
         r.Right = std::max(r.Right, s->MapX + 1);

@@ -74,14 +74,18 @@ QString SaferAlternativeText(const TSaferAlternative& Alternative)
     return QStringLiteral("avoid %1: Safest is %2 jumps").arg(avoided).arg(Alternative.Jumps);
 }
 
-QString RouteAsText(const TRoute& Path)
+QString RouteAsText(const TRoute& Path, const std::function<QString(int Index)>& HowReached)
 {
     QString text;
     for (int i = 0; i < Path.Count(); ++i) {
         const TSystem* s = Path.Stop(i).System;
         text += QStringLiteral("%1 (%2)").arg(s->Name, FormatSecurity(s->Security));
-        if (ReachedByBridge(Path, i))
+        if (HowReached) {
+            if (const QString how = i > 0 ? HowReached(i) : QString(); !how.isEmpty())
+                text += QLatin1Char(' ') + how;
+        } else if (ReachedByBridge(Path, i)) {
             text += QStringLiteral(" by jump bridge");
+        }
         text += QLatin1Char('\n');
     }
     return text;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // High security from 0.45 (shown as 0.5) up, low security above 0.0, null
 // security at 0.0 and below: the classes the game itself routes by.
 enum class TSecurityClass { High, Low, Null };
@@ -43,7 +45,10 @@ QString SaferAlternativeText(const TSaferAlternative& Alternative);
 
 // One system a line with its security: "Jita (0.9)", lines ending in "\n";
 // a system reached by a jump bridge says so: "Amarr (1.0) by jump bridge".
-QString RouteAsText(const TRoute& Path);
+// HowReached, when given, words how entry Index was reached instead (empty:
+// through a gate, nothing said).
+QString RouteAsText(const TRoute& Path,
+                    const std::function<QString(int Index)>& HowReached = nullptr);
 // The game's chat links for solar systems,
 // "<url=showinfo:5//30000142>Jita</url>", separated by single spaces.
 QString RouteAsLinks(const TRoute& Path);

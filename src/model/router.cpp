@@ -56,6 +56,7 @@ void TRouter::Reset()
     RoutePath.Clear();
     FoundPath.Clear();
     Bridges.clear();
+    Wormholes.clear();
     NewEngine();
 }
 
@@ -118,18 +119,21 @@ int32_t TRouter::SaferCost(double Security)
 int32_t TRouter::EntryCost(const TSystem* System) const
 {
     const int32_t threshold = System->Threshold();
+    // Wormhole space has no security of its own to speak of: it costs as
+    // null security does.
+    const double security = System->IsWormholeSpace() ? -1.0 : System->Security;
     if (SecurityPreference == TSecurityPreference::Safest) {
         // An avoided system counts its threshold times, as an ordinary
         // system does under the other preferences: avoiding a low-security
         // system must not make it cheaper.  A blocked one is never entered.
         if (threshold >= BlockedThreshold)
             return threshold;
-        const int64_t cost = int64_t(threshold) * SaferCost(System->Security);
+        const int64_t cost = int64_t(threshold) * SaferCost(security);
         return int32_t(std::min<int64_t>(cost, BlockedThreshold - 1));
     }
     if (threshold != 1)
         return threshold;
-    const int band = SecurityBand(System->Security);
+    const int band = SecurityBand(security);
     switch (SecurityPreference) {
     case TSecurityPreference::High: return band <= 4 ? 5 : 1;
     case TSecurityPreference::Low: return band >= 6 ? 5 : 1;
@@ -170,6 +174,7 @@ std::unique_ptr<TRouter> TRouter::CopyForJob()
     copy->SecurityPreference = SecurityPreference;
     copy->KeepSearches = KeepSearches;
     copy->Bridges = Bridges;
+    copy->Wormholes = Wormholes;
     TDijkstra& from = *PathFinder;
     TDijkstra& to = *copy->PathFinder;
     copy->FrozenCosts.resize(from.VertexCount);

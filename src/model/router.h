@@ -18,6 +18,7 @@
 #include "model/route.h"
 #include "model/stringlist.h"
 #include "model/universe.h"
+#include "model/wormholes.h"
 
 #include <QObject>
 #include <QString>
@@ -50,6 +51,8 @@ public:
     // The jump bridges in the graph (ApplyBridges puts them there); the map
     // draws them.  Emptied with the graph when the universe is reloaded.
     std::vector<TJumpBridge> Bridges;
+    // The wormhole connections in the graph (ApplyTravelEdges), likewise.
+    std::vector<TWormholeLink> Wormholes;
     // Called with the jump count of the best order found so far.
     std::function<void(int32_t)> OnOptimizeProgress;
     // Asked between optimiser candidates: true ends the run, the order as

@@ -265,10 +265,13 @@ TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold
     system->MapX = NormalizeCoordinate(0, system->X);
     system->MapY = NormalizeCoordinate(1, system->Y);
     system->MapZ = NormalizeCoordinate(2, system->Z);
-    MapExtent.Left = std::min(MapExtent.Left, system->MapX);
-    MapExtent.Right = std::max(MapExtent.Right, system->MapX);
-    MapExtent.Top = std::min(MapExtent.Top, system->MapY);
-    MapExtent.Bottom = std::max(MapExtent.Bottom, system->MapY);
+    system->OnMap = !system->IsWormholeSpace();
+    if (system->OnMap) {
+        MapExtent.Left = std::min(MapExtent.Left, system->MapX);
+        MapExtent.Right = std::max(MapExtent.Right, system->MapX);
+        MapExtent.Top = std::min(MapExtent.Top, system->MapY);
+        MapExtent.Bottom = std::max(MapExtent.Bottom, system->MapY);
+    }
     TSystem* result = system.get();
     result->ListIndex = Systems.Add(QString::number(ID), std::move(system));
     SystemsByID[size_t(ID - FirstSystemID)] = result;

@@ -48,6 +48,9 @@ inline constexpr int32_t FirstSystemID = 30000001;
 // The highest solar system id a map.db may hold (the importer's limit too):
 // the id table of the loaded universe never has more slots than this allows.
 inline constexpr int32_t LastSystemID = 32999999;
+// Wormhole space begins here: its systems have no gates and sit far outside
+// the known-space map.
+inline constexpr int32_t FirstWormholeSystemID = 31000000;
 inline constexpr int32_t BlockedThreshold = 2147483647;
 inline constexpr int32_t AvoidedThreshold = 10;
 
@@ -110,6 +113,12 @@ public:
     QObject* Label3D = nullptr;
     QVector<int32_t> RegionJumps1, RegionJumps2;
     int32_t CentralJumps = 0;
+
+    // Drawn on the 2D map.  A wormhole system is not part of the map's
+    // extent: it is drawn only while a connection places it (MapX, MapY
+    // then stand beside the systems it connects to).
+    bool OnMap = true;
+    bool IsWormholeSpace() const { return SystemID >= FirstWormholeSystemID; }
 
     // EntryCost as of the last search's costs; read on the search's hot path.
     int32_t CachedEntryCost = 1;

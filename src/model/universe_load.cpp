@@ -374,11 +374,18 @@ void TUniverseLoader::LoadConstellations()
 
 void TUniverseLoader::LoadSystems()
 {
-    TQuery extents(*Records.MapConnection,
-                   QStringLiteral("select min(X), max(X), min(Y), max(Y), min(Z), max(Z), "
-                                  "max(solarSystemId), min(luminosity), max(luminosity), "
-                                  "min(solarSystemId) from solarSystems") +
-                       QLatin1String(SoundSystemRows));
+    TQuery extents(
+        *Records.MapConnection,
+        // Wormhole space lies far away from known space: it would
+        // shrink the map to a dot, so the extent is known space's.
+        QStringLiteral("select min(%1X%2), max(%1X%2), min(%1Y%2), max(%1Y%2), "
+                       "min(%1Z%2), max(%1Z%2), "
+                       "max(solarSystemId), min(luminosity), max(luminosity), "
+                       "min(solarSystemId) from solarSystems")
+                .arg(
+                    QStringLiteral("case when solarSystemID < %1 then ").arg(FirstWormholeSystemID),
+                    QStringLiteral(" end")) +
+            QLatin1String(SoundSystemRows));
     extents.Open();
     if (extents.Next()) {
         Records.Dims.MinX = extents.Double(0);

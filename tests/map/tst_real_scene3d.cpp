@@ -54,7 +54,7 @@ private Q_SLOTS:
         }
         // One sphere and one label per system, one line per pair of jumps.
         const size_t made = scene.Objects().size();
-        QCOMPARE(made, size_t(2 * 5432 + 13776 / 2));
+        QCOMPARE(made, size_t(2 * 5433 + 13776 / 2)); // Thera included
 
         TSystem* jita = G().Universe().FindSystemByName("Jita");
         QVERIFY(jita);

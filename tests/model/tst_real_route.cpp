@@ -6,6 +6,7 @@
 #include "db/userstore.h"
 #include "map/galaxy.h"
 #include "model/bridges.h"
+#include "model/wormholes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +92,28 @@ class TestRealRoute : public QObject {
     QRandomGenerator Rng;
 
     TSystem* Random() { return All[Rng.bounded(int(All.size()))]; }
+
+    // The real map.db in the test's program folder, for corvane-cli.
+    bool LinkMap()
+    {
+        const QString map = U->Dir.filePath(QStringLiteral("map.db"));
+        return QFile::exists(map) || QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB), map);
+    }
+
+    // Runs corvane-cli on the test's folder: standard output and error.
+    std::pair<QString, QString> Cli(const QStringList& Args, int& ExitCode,
+                                    const QByteArray& Input = {})
+    {
+        QProcess p;
+        p.start(QStringLiteral(CORVANE_BIN_DIR "/corvane-cli"),
+                Args + QStringList{QStringLiteral("--home"), U->Dir.path()});
+        p.write(Input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        ExitCode = p.exitCode();
+        return {QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
 
     void RandomExclusions(QList<TSystem*>& excluded)
     {
@@ -255,21 +278,173 @@ private Q_SLOTS:
         QCOMPARE(G().Router().RouteLength(jita, amarr), without);
     }
 
+    // Wormhole connections through Thera, some expired and some too small,
+    // with random exclusions (Thera itself among them at times): the least
+    // cost under every preference against the plain search with only the
+    // usable connections added, and never a hop by an unusable one.
+    void wormholesAgainstIndependentSearch()
+    {
+        TSystem* thera = G().Universe().FoundSystem(TheraID);
+        QVERIFY(thera && thera->IsWormholeSpace());
+        QVERIFY(!thera->OnMap);
+        const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        std::vector<TWormholeLink> links;
+        for (int i = 0; i < 30; ++i) {
+            TSystem* other = Random();
+            if (other == thera)
+                continue;
+            // Every third expired a minute ago, every fourth too small.
+            links.push_back({0, thera, other, QStringLiteral("T-%1").arg(i),
+                             QStringLiteral("K-%1").arg(i), QStringLiteral("Q063"),
+                             i % 4 == 0 ? TShipSize::Medium : TShipSize::XLarge,
+                             now.addSecs(i % 3 == 0 ? -60 : 3600), false});
+        }
+        const std::vector<TWormholeLink> usable = UsableWormholes(links, now, TShipSize::Large);
+        QVERIFY(usable.size() > 5 && usable.size() < links.size());
+        TExtraEdges extra;
+        for (const TWormholeLink& w : usable) {
+            extra[w.From] << w.To;
+            extra[w.To] << w.From;
+        }
+        QVERIFY(ApplyTravelEdges(G().Router(), {}, usable));
+        QVERIFY(thera->OnMap);
+        QList<TSystem*> excluded;
+        for (int round = 0; round < 24; ++round) {
+            const int preference = round % 4;
+            G().Router().SecurityPreference = TSecurityPreference(preference);
+            RandomExclusions(excluded);
+            if (round % 5 == 4) {
+                thera->SetThreshold(round % 2 ? AvoidedThreshold : BlockedThreshold);
+                excluded << thera;
+            }
+            TSystem* from = round % 2 ? usable[size_t(round) % usable.size()].To : Random();
+            const auto least = LeastCosts(G(), from, preference, extra);
+            for (int k = 0; k < 8; ++k) {
+                TSystem* to = k % 2 ? usable[size_t(k + round) % usable.size()].To : Random();
+                const bool found = G().Router().FindRoute(from, to);
+                QCOMPARE(found, to != from && least.contains(to));
+                if (!found)
+                    continue;
+                double cost = 0;
+                for (int i = G().Router().FoundPath.Count() - 1; i > 0; --i) {
+                    TSystem* a = G().Router().FoundPath.Objects(i);
+                    TSystem* b = G().Router().FoundPath.Objects(i - 1);
+                    QVERIFY2(a->FindJump(b) || extra.value(a).contains(b),
+                             "a hop by neither a gate nor a usable wormhole");
+                    cost += IndependentCost(b, preference);
+                }
+                QVERIFY(std::abs(cost - least.value(to)) <= 1e-9 * least.value(to));
+            }
+        }
+        RandomExclusions(excluded);
+        for (TSystem* s : excluded)
+            s->SetThreshold(1);
+        G().Router().SecurityPreference = TSecurityPreference::Shortest;
+        QVERIFY(ApplyTravelEdges(G().Router(), {}, {}));
+        QVERIFY(!thera->OnMap);
+    }
+
+    // Connections from the service's answer kept in custom.db, listed and
+    // routed through by corvane-cli.
+    void wormholesFromTheCommandLine()
+    {
+        QVERIFY(LinkMap());
+        auto cli = [this](const QStringList& args, int& exitCode, const QByteArray& input = {}) {
+            return Cli(args, exitCode, input);
+        };
+        const QString now = QStringLiteral("2026-05-01T12:00:00Z");
+        auto entry = [](int id, int in, const char* sig, const char* size, const char* expires) {
+            return QStringLiteral(
+                       "{\"id\": %1, \"signature_type\": \"wormhole\", \"wh_type\": \"Q063\", "
+                       "\"max_ship_size\": \"%2\", \"expires_at\": \"%3\", "
+                       "\"remaining_hours\": 5, \"out_system_id\": 31000005, "
+                       "\"out_system_name\": \"Thera\", \"out_signature\": \"THR-%4\", "
+                       "\"in_system_id\": %5, \"in_system_name\": \"x\", "
+                       "\"in_region_name\": \"y\", \"in_signature\": \"%6\", "
+                       "\"completed\": true}")
+                .arg(id)
+                .arg(QLatin1String(size), QLatin1String(expires))
+                .arg(id)
+                .arg(in)
+                .arg(QLatin1String(sig));
+        };
+        // Jita (30000142) and Amarr (30002187) each one wormhole from Thera;
+        // a third to Dodixie expired; a fourth names no system.
+        const QByteArray answer =
+            QStringLiteral("[%1, %2, %3, %4]")
+                .arg(entry(1, 30000142, "JIT-001", "large", "2026-05-01T18:30:00Z"),
+                     entry(2, 30002187, "AMA-002", "xlarge", "2026-05-01T20:00:00.000Z"),
+                     entry(3, 30002659, "DOD-003", "large", "2026-05-01T11:00:00Z"),
+                     entry(4, 39999999, "NON-004", "large", "2026-05-01T18:00:00Z"))
+                .toUtf8();
+        int exitCode = -1;
+        auto [out, err] = cli({"wormholes", "import", "-", "--now", now}, exitCode, "{\"no\": 1}");
+        QCOMPARE(exitCode, 2);
+        QVERIFY2(err.contains("not a list"), qPrintable(err));
+        std::tie(out, err) = cli({"wormholes", "import", "-", "--now", now}, exitCode, answer);
+        QCOMPARE(exitCode, 0);
+        QVERIFY2(err.contains("entry 3 (id 3): expired") &&
+                     err.contains("entry 4 (id 4): system 39999999 is not in the universe"),
+                 qPrintable(err));
+        QCOMPARE(out, QStringLiteral("wormhole connections imported: 2, skipped 2\n"));
+        // A failed import changes nothing.
+        std::tie(out, err) = cli({"wormholes", "import", "-"}, exitCode, "[1, 2");
+        QCOMPARE(exitCode, 2);
+        std::tie(out, err) = cli({"wormholes", "list", "--json", "--now", now}, exitCode);
+        const QJsonArray rows = QJsonDocument::fromJson(out.toUtf8()).array();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0]["from"].toString(), QStringLiteral("Thera"));
+        QCOMPARE(rows[0]["to"].toString(), QStringLiteral("Jita"));
+        QCOMPARE(rows[0]["signature"].toString(), QStringLiteral("THR-1"));
+        QCOMPARE(rows[0]["type"].toString(), QStringLiteral("Q063"));
+        QCOMPARE(rows[0]["max_ship_size"].toString(), QStringLiteral("large"));
+        QCOMPARE(rows[0]["expires_at"].toString(), QStringLiteral("2026-05-01T18:30:00Z"));
+        QCOMPARE(rows[0]["source"].toString(), QStringLiteral("fetched"));
+
+        std::tie(out, err) = cli({"route", "Jita", "Amarr", "--json"}, exitCode);
+        const int gates = QJsonDocument::fromJson(out.toUtf8())["jumps"].toInt();
+        QVERIFY(gates > 2);
+        std::tie(out, err) =
+            cli({"route", "Jita", "Amarr", "--wormholes", "--now", now, "--json"}, exitCode);
+        QCOMPARE(exitCode, 0);
+        QJsonObject route = QJsonDocument::fromJson(out.toUtf8()).object();
+        QCOMPARE(route["jumps"].toInt(), 2);
+        QCOMPARE(route["saved_jumps"].toInt(), gates - 2);
+        const QJsonArray hops = route["systems"].toArray();
+        QCOMPARE(hops[1]["name"].toString(), QStringLiteral("Thera"));
+        QCOMPARE(hops[1]["kind"].toString(), QStringLiteral("wormhole"));
+        QCOMPARE(hops[1]["signature"].toString(), QStringLiteral("JIT-001"));
+        QCOMPARE(hops[2]["kind"].toString(), QStringLiteral("wormhole"));
+        QCOMPARE(hops[2]["signature"].toString(), QStringLiteral("THR-2"));
+        // Too big a ship for the Jita side, or too late: by gates.
+        for (const QStringList& extra : {QStringList{"--ship-size", "xlarge", "--now", now},
+                                         QStringList{"--now", "2026-05-01T19:00:00Z"}}) {
+            std::tie(out, err) = cli(
+                QStringList{"route", "Jita", "Amarr", "--wormholes", "--json"} + extra, exitCode);
+            route = QJsonDocument::fromJson(out.toUtf8()).object();
+            QCOMPARE(route["jumps"].toInt(), gates);
+            QCOMPARE(route["saved_jumps"].toInt(), 0);
+        }
+        // Thera avoided like any system: back to the gates.
+        std::tie(out, err) = cli(
+            {"route", "Jita", "Amarr", "--wormholes", "--now", now, "--block", "Thera", "--json"},
+            exitCode);
+        QCOMPARE(QJsonDocument::fromJson(out.toUtf8())["jumps"].toInt(), gates);
+        std::tie(out, err) = cli({"route", "Jita", "Amarr", "--ship-size", "huge"}, exitCode);
+        QCOMPARE(exitCode, 2);
+        QVERIFY(err.contains("unknown ship size: huge"));
+        std::tie(out, err) = cli({"wormholes", "clear"}, exitCode);
+        QCOMPARE(out, QStringLiteral("wormhole connections deleted: 2\n"));
+        std::tie(out, err) = cli({"wormholes", "list", "--now", now}, exitCode);
+        QCOMPARE(out, QString());
+    }
+
     // Bridges kept in the folder's custom.db, through corvane-cli.
     void bridgesFromTheCommandLine()
     {
-        const QString map = U->Dir.filePath(QStringLiteral("map.db"));
-        QVERIFY(QFile::exists(map) || QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB), map));
-        auto cli = [&](const QStringList& args, int& exitCode, const QByteArray& input = {}) {
-            QProcess p;
-            p.start(QStringLiteral(CORVANE_BIN_DIR "/corvane-cli"),
-                    args + QStringList{QStringLiteral("--home"), U->Dir.path()});
-            p.write(input);
-            p.closeWriteChannel();
-            p.waitForFinished(60000);
-            exitCode = p.exitCode();
-            return std::pair{QString::fromUtf8(p.readAllStandardOutput()),
-                             QString::fromUtf8(p.readAllStandardError())};
+        QVERIFY(LinkMap());
+        auto cli = [this](const QStringList& args, int& exitCode, const QByteArray& input = {}) {
+            return Cli(args, exitCode, input);
         };
         int exitCode = -1;
         // An unknown name: nothing is stored.

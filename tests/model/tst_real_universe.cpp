@@ -21,10 +21,10 @@ private Q_SLOTS:
 
     void counts()
     {
-        QCOMPARE(G().Universe().SystemCount, 5432);
+        QCOMPARE(G().Universe().SystemCount, 5433); // known space and Thera
         QCOMPARE(G().Universe().Loader().JumpCount.load(), 13776);
-        QCOMPARE(G().Universe().Regions.Count(), 69);
-        QCOMPARE(G().Universe().Constellations.Count(), 790);
+        QCOMPARE(G().Universe().Regions.Count(), 70);
+        QCOMPARE(G().Universe().Constellations.Count(), 791);
         QCOMPARE(G().Universe().Stations->Count(), 5154);
         QCOMPARE(G().Universe().Agents->Count(), 10882);
     }

@@ -40,7 +40,7 @@ private slots:
         const TImportRun run = RunImporter(MiniSde, path);
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Errors));
         QVERIFY2(run.Output.contains(QStringLiteral("solarSystems")) &&
-                     run.Output.contains(QStringLiteral(" 4 rows")),
+                     run.Output.contains(QStringLiteral(" 5 rows")),
                  qPrintable(run.Output));
         QCOMPARE(QDir(Out.path()).entryList(QDir::Files), QStringList{QStringLiteral("map.db")});
         Db = OpenMapDb(path, QStringLiteral("mini"));
@@ -83,12 +83,19 @@ private slots:
             "select solarSystemName || '|' || constellationID || '|' || regionID || '|' || security"
             " || '|' || luminosity from solarSystems where solarSystemID = 30000003",
             "1-SMEB|20000002|10000001|0.05|0.25");
-        row("known space only", "select group_concat(solarSystemID) from solarSystems",
-            "30000001,30000002,30000003,30000004");
+        row("known space and the wormhole hub, no other wormhole system",
+            "select group_concat(solarSystemID) from solarSystems",
+            "30000001,30000002,30000003,30000004,31000005");
+        row("the hub's record in its region and constellation",
+            "select solarSystemName || '|' || constellationID || '|' || regionID || '|' || security"
+            " || '|' || X || '|' || Z from solarSystems where solarSystemID = 31000005",
+            "Thera|21000324|11000031|-0.99|7.2e+18|9.5e+18");
         row("region names", "select group_concat(regionName, ';') from regions",
-            "Alpha Reach;Beta Fringe");
+            "Alpha Reach;Beta Fringe;G-R00031");
         row("neighbouring regions coloured apart",
-            "select count(distinct color) = 2 and min(color) > 0 from regions", 1);
+            "select count(distinct color) = 2 and min(color) > 0 from regions where regionID < "
+            "11000000",
+            1);
         row("one jump per stargate",
             "select group_concat(fromSolarSystemID || '>' || toSolarSystemID, ' ') from jumps",
             "30000001>30000002 30000002>30000001 30000002>30000003 30000003>30000002 "

@@ -25,10 +25,10 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("rows");
-        QTest::newRow("systems") << "solarSystems" << 5432;
+        QTest::newRow("systems") << "solarSystems" << 5433;
         QTest::newRow("jumps") << "jumps" << 13776;
-        QTest::newRow("regions") << "regions" << 69;
-        QTest::newRow("constellations") << "constellations" << 790;
+        QTest::newRow("regions") << "regions" << 70;
+        QTest::newRow("constellations") << "constellations" << 791;
         QTest::newRow("stations") << "stations" << 5154;
         QTest::newRow("agents") << "agents" << 10882;
     }

@@ -1,7 +1,15 @@
 #include "cliuniverse.h"
 
+#include "db/connection.h"
+#include "db/userstore.h"
 #include "library/functions.h"
+#include "library/programlock.h"
+#include "library/safefile.h"
 #include "map/galaxy.h"
+
+#include <QDir>
+
+#include <unistd.h>
 
 QString TakeHomeOption(QStringList& Args, bool* Ok)
 {
@@ -48,4 +56,62 @@ std::optional<TSecurityPreference> ParsePreference(const QString& Text)
     if (Text == QLatin1String("safest"))
         return TSecurityPreference::Safest;
     return std::nullopt;
+}
+
+bool TakeValue(QStringList& Args, const char* Option, QString& Value)
+{
+    const qsizetype i = Args.indexOf(QString::fromLatin1(Option));
+    if (i < 0)
+        return true;
+    if (i + 1 >= Args.size())
+        return false;
+    Value = Args[i + 1];
+    Args.remove(i, 2);
+    return true;
+}
+
+// The folder's custom.db for writing; created when missing.
+std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io)
+{
+    QString error;
+    TDbTrouble trouble = TDbTrouble::Other;
+    const QString path = QDir(Home).filePath(QStringLiteral("custom.db"));
+    auto db = TDbConnection::Open(path, TDbKind::Custom, &error, false, &trouble);
+    if (!db) {
+        io.Err << FatalDatabaseMessage(false, path, error, trouble) << "\n";
+        return nullptr;
+    }
+    return std::make_unique<TUserStore>(std::move(db));
+}
+
+bool HoldFolderForChange(const QString& Home, TProgramLock& Lock, const QString& What,
+                         TCliStreams io)
+{
+    if (Lock.Acquire(Home) != TProgramLock::TResult::Busy)
+        return true;
+    io.Err << "Corvane is running on the program folder " << QDir::toNativeSeparators(Home)
+           << ": close it before changing its " << What << " here, or use its " << What
+           << " window.\n";
+    return false;
+}
+
+bool ReadInput(const QString& Name, qint64 MaxBytes, QByteArray& bytes, TCliStreams io)
+{
+    QString error;
+    bool read = false;
+    if (Name == QLatin1String("-")) {
+        read = ReadDescriptor(STDIN_FILENO, MaxBytes, bytes, &error);
+    } else {
+        const TFileReadResult result = ReadRegularFile(Name, MaxBytes, bytes, &error);
+        read = result == TFileReadResult::Read;
+        if (result == TFileReadResult::Missing)
+            error = QStringLiteral("no such file");
+    }
+    if (!read) {
+        io.Err << "cannot read "
+               << (Name == QLatin1String("-") ? QStringLiteral("standard input") : Name) << ": "
+               << error << "\n";
+        return false;
+    }
+    return true;
 }

@@ -11,8 +11,29 @@
 // else $CORVANE_HOME, else the folder of the program.
 QString TakeHomeOption(QStringList& Args, bool* Ok);
 
+// Takes "Option VALUE" out of Args.  False when the option is there without
+// a value.
+bool TakeValue(QStringList& Args, const char* Option, QString& Value);
+
 class TGalaxy;
+class TProgramLock;
 class TSystem;
+class TUserStore;
+
+// Takes the program folder's lock in Lock before a change of its custom.db:
+// the desktop program holds it and keeps what it loaded.  False, with a
+// message naming the window What to use instead, while Corvane runs on the
+// folder.  A folder where no lock can be made (read-only) is left to the
+// database.
+bool HoldFolderForChange(const QString& Home, TProgramLock& Lock, const QString& What,
+                         TCliStreams io);
+
+// The folder's custom.db for writing; created when missing.  Null, with the
+// message written to io.Err, when it cannot be opened.
+std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io);
+// Reads the file Name ("-": standard input), at most MaxBytes; false, with
+// the reason written to io.Err, when it cannot be read.
+bool ReadInput(const QString& Name, qint64 MaxBytes, QByteArray& Bytes, TCliStreams io);
 
 // A system named on the command line: its exact name, else its solar
 // system id; null when neither.

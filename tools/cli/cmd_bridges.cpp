@@ -4,7 +4,6 @@
 #include "db/connection.h"
 #include "db/userstore.h"
 #include "library/programlock.h"
-#include "library/safefile.h"
 #include "map/galaxy.h"
 #include "model/bridges.h"
 
@@ -14,7 +13,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -36,43 +34,6 @@ int BadUsage(TCliStreams io, const QString& Why)
         io.Err << Why << "\n";
     io.Err << BridgesUsage;
     return 2;
-}
-
-// The folder's custom.db for writing; created when missing.
-std::unique_ptr<TUserStore> OpenStore(const QString& Home, TCliStreams io)
-{
-    QString error;
-    TDbTrouble trouble = TDbTrouble::Other;
-    const QString path = QDir(Home).filePath(QStringLiteral("custom.db"));
-    auto db = TDbConnection::Open(path, TDbKind::Custom, &error, false, &trouble);
-    if (!db) {
-        io.Err << FatalDatabaseMessage(false, path, error, trouble) << "\n";
-        return nullptr;
-    }
-    return std::make_unique<TUserStore>(std::move(db));
-}
-
-bool ReadInput(const QString& Name, QString& Text, TCliStreams io)
-{
-    QByteArray bytes;
-    QString error;
-    bool read = false;
-    if (Name == QLatin1String("-")) {
-        read = ReadDescriptor(STDIN_FILENO, MaxBridgeTextBytes, bytes, &error);
-    } else {
-        const TFileReadResult result = ReadRegularFile(Name, MaxBridgeTextBytes, bytes, &error);
-        read = result == TFileReadResult::Read;
-        if (result == TFileReadResult::Missing)
-            error = QStringLiteral("no such file");
-    }
-    if (!read) {
-        io.Err << "cannot read "
-               << (Name == QLatin1String("-") ? QStringLiteral("standard input") : Name) << ": "
-               << error << "\n";
-        return false;
-    }
-    Text = QString::fromUtf8(bytes);
-    return true;
 }
 
 } // namespace
@@ -103,19 +64,14 @@ int RunBridges(const QStringList& Args, TCliStreams io)
         verb != QLatin1String("clear"))
         return BadUsage(io, QStringLiteral("unknown bridges command: %1").arg(verb));
 
-    QString text;
-    if (verb == QLatin1String("import") && !ReadInput(args.first(), text, io))
+    QByteArray bytes;
+    if (verb == QLatin1String("import") && !ReadInput(args.first(), MaxBridgeTextBytes, bytes, io))
         return 2;
-    // A change of custom.db waits for no running Corvane: the desktop
-    // program holds the folder's lock and keeps the bridges it loaded.  A
-    // folder where no lock can be made (read-only) is left to the database.
+    const QString text = QString::fromUtf8(bytes);
     TProgramLock lock;
-    if (verb != QLatin1String("list") && lock.Acquire(home) == TProgramLock::TResult::Busy) {
-        io.Err << "Corvane is running on the program folder " << QDir::toNativeSeparators(home)
-               << ": close it before changing its jump bridges here, or use its Jump "
-                  "Bridges window.\n";
+    if (verb != QLatin1String("list") &&
+        !HoldFolderForChange(home, lock, QStringLiteral("Jump Bridges"), io))
         return 1;
-    }
     std::unique_ptr<TUserStore> store = OpenStore(home, io);
     if (!store)
         return 1;

@@ -31,20 +31,6 @@ bool TakeFlag(QStringList& Args, const char* Flag)
     return Args.removeAll(QString::fromLatin1(Flag)) > 0;
 }
 
-// Takes "Option VALUE" out of Args.  False when the option is there without
-// a value.
-bool TakeValue(QStringList& Args, const char* Option, QString& Value)
-{
-    const qsizetype i = Args.indexOf(QString::fromLatin1(Option));
-    if (i < 0)
-        return true;
-    if (i + 1 >= Args.size())
-        return false;
-    Value = Args[i + 1];
-    Args.remove(i, 2);
-    return true;
-}
-
 int BadUsage(TCliStreams io, const QString& Problem, const char* Usage)
 {
     io.Err << Problem << "\n" << Usage;

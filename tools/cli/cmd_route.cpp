@@ -6,6 +6,7 @@
 #include "map/galaxy.h"
 #include "model/bridges.h"
 #include "model/routeinfo.h"
+#include "model/wormholes.h"
 
 #include <algorithm>
 
@@ -36,6 +37,12 @@ const char* const RouteUsageText =
     "  --avoid SYSTEM               avoid a system (repeatable)\n"
     "  --block SYSTEM               never enter a system (repeatable)\n"
     "  --bridges                    let routes take the jump bridges in custom.db\n"
+    "  --wormholes                  let routes take the wormhole connections in custom.db\n"
+    "  --ship-size SIZE             with --wormholes: only connections that let SIZE\n"
+    "                               through (small, medium, large, xlarge, capital;\n"
+    "                               default large)\n"
+    "  --now ISO                    with --wormholes: the time that decides which\n"
+    "                               connections have expired (default now)\n"
     "  --home DIR                   the program folder holding map.db\n";
 
 enum class TCommand { Route, Length, Optimise };
@@ -47,6 +54,9 @@ struct TRequest {
     TSecurityPreference Preference = TSecurityPreference::Shortest;
     bool Json = false;
     bool Bridges = false;
+    bool Wormholes = false;
+    TShipSize ShipSize = TShipSize::Large;
+    QDateTime Now = QDateTime::currentDateTimeUtc();
     enum { Plain, Text, Links } Format = Plain;
     QString Home;
 };
@@ -86,6 +96,23 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
             }
         } else if (a == QLatin1String("--bridges")) {
             r.Bridges = true;
+        } else if (a == QLatin1String("--wormholes")) {
+            r.Wormholes = true;
+        } else if (a == QLatin1String("--ship-size") && hasValue) {
+            const QString v = args[++i];
+            const std::optional<TShipSize> size = ShipSizeFromName(v);
+            if (!size) {
+                Error = QStringLiteral("unknown ship size: %1 (%2)").arg(v, ShipSizeNames());
+                return false;
+            }
+            r.ShipSize = *size;
+        } else if (a == QLatin1String("--now") && hasValue) {
+            const QString v = args[++i];
+            r.Now = ParseUtcTime(v);
+            if (!r.Now.isValid()) {
+                Error = QStringLiteral("bad time: %1 (ISO 8601, e.g. 2026-05-01T12:00:00Z)").arg(v);
+                return false;
+            }
         } else if (a == QLatin1String("--avoid") && hasValue) {
             r.Avoid << args[++i];
         } else if (a == QLatin1String("--block") && hasValue) {
@@ -125,15 +152,25 @@ bool ParseRequest(TCommand command, QStringList args, TRequest& r, QString& Erro
     return true;
 }
 
-QJsonArray SystemsJson(const TRoute& route)
+QJsonArray SystemsJson(const TRouter& Router, const TRoute& route, const QDateTime& Now)
 {
     QJsonArray systems;
     for (int i = 0; i < route.Count(); ++i) {
         const TSystem* s = route.Stop(i).System;
-        systems.append(QJsonObject{{"id", s->SystemID},
-                                   {"name", s->Name},
-                                   {"security", s->Security},
-                                   {"bridge", ReachedByBridge(route, i)}});
+        const TWormholeLink* link = nullptr;
+        const THopKind kind =
+            i > 0 ? HopKind(Router, route.Stop(i - 1).System, s, &link) : THopKind::Gate;
+        QJsonObject system{{"id", s->SystemID},
+                           {"name", s->Name},
+                           {"security", s->Security},
+                           {"bridge", kind == THopKind::Bridge},
+                           {"kind", i > 0 ? QJsonValue(HopKindName(kind)) : QJsonValue()}};
+        if (link) {
+            system.insert("signature", SignatureAt(*link, route.Stop(i - 1).System));
+            system.insert("expires_at", link->ExpiresAt.toString(Qt::ISODate));
+            system.insert("time_left", TimeLeft(*link, Now));
+        }
+        systems.append(system);
     }
     return systems;
 }
@@ -185,10 +222,18 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     for (TSystem* s : block)
         s->SetThreshold(BlockedThreshold);
     g.Router().SecurityPreference = r.Preference;
-    if (r.Bridges) {
+    if (r.Bridges || r.Wormholes) {
         try {
-            const auto bridges = ResolveBridges(g.Universe().UserStore->Bridges(), g.Universe());
-            if (!bridges.empty() && !ApplyBridges(g.Router(), bridges)) {
+            std::vector<TJumpBridge> bridges;
+            if (r.Bridges)
+                bridges = ResolveBridges(g.Universe().UserStore->Bridges(), g.Universe());
+            std::vector<TWormholeLink> wormholes;
+            if (r.Wormholes)
+                wormholes = UsableWormholes(
+                    ResolveWormholes(g.Universe().UserStore->Wormholes(), g.Universe()), r.Now,
+                    r.ShipSize);
+            if ((!bridges.empty() || !wormholes.empty()) &&
+                !ApplyTravelEdges(g.Router(), bridges, wormholes)) {
                 io.Err << "the jump graph is not ready\n";
                 return 1;
             }
@@ -260,26 +305,32 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
                                   {"lowest", security.Lowest}};
         const TSaferAlternative& safer = planner.SaferAlternative();
         io.Out << QJsonDocument(
-                      QJsonObject{{"systems", SystemsJson(path)},
+                      QJsonObject{{"systems", SystemsJson(g.Router(), path, r.Now)},
                                   {"jumps", path.Count() - 1},
+                                  {"saved_jumps", SavedJumps(g.Router(), stopsRoute, path)},
                                   {"entered", entered},
                                   {"safer_alternative",
                                    safer.Offered() ? QJsonValue(QJsonObject{{"jumps", safer.Jumps}})
                                                    : QJsonValue(QJsonValue::Null)}})
                       .toJson(QJsonDocument::Indented);
     } else if (r.Format == TRequest::Text) {
-        io.Out << RouteAsText(path);
+        io.Out << RouteAsText(
+            path, [&](int Index) { return HowReached(g.Router(), path, Index, r.Now); });
     } else if (r.Format == TRequest::Links) {
         io.Out << RouteAsLinks(path) << "\n";
     } else {
         for (int i = 0; i < path.Count(); ++i) {
             const TSystem* s = path.Stop(i).System;
             io.Out << s->Name << "\t" << FormatSecurity(s->Security);
-            if (ReachedByBridge(path, i))
-                io.Out << "\tby jump bridge";
+            if (const QString how = i > 0 ? HowReached(g.Router(), path, i, r.Now) : QString();
+                !how.isEmpty())
+                io.Out << "\t" << how;
             io.Out << "\n";
         }
         io.Out << "jumps: " << path.Count() - 1 << "\n";
+        if (!g.Router().Wormholes.empty())
+            io.Out << "saved against gates only: " << SavedJumps(g.Router(), stopsRoute, path)
+                   << "\n";
     }
     return 0;
 }

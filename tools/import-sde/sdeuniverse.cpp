@@ -4,6 +4,7 @@
 #include "yamlstream.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -120,6 +121,95 @@ void CheckUnique(std::unordered_set<int>& seen, int id, const fs::path& file)
 
 } // namespace
 
+namespace {
+
+// What the region walk collects beside the records.
+struct TUniverseWalk {
+    std::unordered_set<int> RegionIDs, ConstellationIDs, SystemIDs;
+    std::unordered_map<int, int> GateSystems;
+    std::vector<TGate> Gates;
+};
+
+// Reads one region folder with its constellations and the systems Wanted
+// accepts (by folder name; every system when it is empty).  A region or
+// constellation left without systems is left out.
+void ReadRegion(const fs::path& regionFolder, TSdeData& data, TUniverseWalk& walk,
+                const std::function<bool(const fs::path&)>& Wanted)
+{
+    const auto constellationFolders = SubFolders(regionFolder);
+    std::vector<std::pair<fs::path, std::vector<fs::path>>> chosen;
+    for (const fs::path& constellationFolder : constellationFolders) {
+        std::vector<fs::path> systems;
+        for (const fs::path& systemFolder : SubFolders(constellationFolder))
+            if (!Wanted || Wanted(systemFolder))
+                systems.push_back(systemFolder);
+        if (!Wanted || !systems.empty())
+            chosen.emplace_back(constellationFolder, std::move(systems));
+    }
+    if (Wanted && chosen.empty())
+        return;
+    const fs::path regionFile = Required(regionFolder, "region.yaml");
+    TCelestial region = ReadCelestial(regionFile, "regionID");
+    CheckUnique(walk.RegionIDs, *region.ID, regionFile);
+    data.Regions.push_back({*region.ID,
+                            {},
+                            (*region.Center)[0],
+                            (*region.Center)[1],
+                            -(*region.Center)[2],
+                            region.FactionID,
+                            0});
+
+    for (const auto& [constellationFolder, systemFolders] : chosen) {
+        const fs::path constellationFile = Required(constellationFolder, "constellation.yaml");
+        TCelestial constellation = ReadCelestial(constellationFile, "constellationID");
+        CheckUnique(walk.ConstellationIDs, *constellation.ID, constellationFile);
+        const auto& c = *constellation.Center;
+        data.Constellations.push_back(
+            {*constellation.ID,
+             *region.ID,
+             {},
+             c[0],
+             c[1],
+             -c[2],
+             constellation.FactionID ? constellation.FactionID : region.FactionID});
+
+        for (const fs::path& systemFolder : systemFolders) {
+            const fs::path systemFile = Required(systemFolder, "solarsystem.yaml");
+            TCelestial system = ReadCelestial(systemFile, "solarSystemID");
+            CheckUnique(walk.SystemIDs, *system.ID, systemFile);
+            for (const auto& [gateID, destination] : system.Stargates) {
+                if (!walk.GateSystems.emplace(gateID, *system.ID).second)
+                    throw ECorvaneError(systemFile.string() + ": stargate " +
+                                        std::to_string(gateID) + " appears twice");
+                walk.Gates.push_back({*system.ID, destination});
+            }
+            const auto& s = *system.Center;
+            data.Systems.push_back({*system.ID,
+                                    *constellation.ID,
+                                    *region.ID,
+                                    {},
+                                    s[0],
+                                    s[1],
+                                    -s[2],
+                                    *system.Security,
+                                    system.Luminosity,
+                                    system.FactionID          ? system.FactionID
+                                    : constellation.FactionID ? constellation.FactionID
+                                                              : region.FactionID});
+        }
+    }
+}
+
+// The wormhole systems that connect to known space for everyone to use:
+// their folder names under universe/wormhole, checked against their ids.
+struct THub {
+    int SolarSystemID;
+    const char* Folder;
+};
+constexpr THub WormholeHubs[] = {{31000005, "Thera"}};
+
+} // namespace
+
 void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
 {
     const fs::path root = sdeDir / "universe" / "eve";
@@ -127,69 +217,41 @@ void ReadUniverse(const fs::path& sdeDir, TSdeData& data)
     if (!fs::is_directory(root, error))
         throw ECorvaneError(root.string() + ": folder not found");
 
-    std::unordered_map<int, std::optional<int>> regionFactions, constellationFactions;
-    std::unordered_map<int, int> gateSystems;
-    std::unordered_set<int> regionIDs, constellationIDs, systemIDs;
-    std::vector<TGate> gates;
-
-    for (const fs::path& regionFolder : SubFolders(root)) {
-        const fs::path regionFile = Required(regionFolder, "region.yaml");
-        TCelestial region = ReadCelestial(regionFile, "regionID");
-        CheckUnique(regionIDs, *region.ID, regionFile);
-        data.Regions.push_back({*region.ID,
-                                {},
-                                (*region.Center)[0],
-                                (*region.Center)[1],
-                                -(*region.Center)[2],
-                                region.FactionID,
-                                0});
-
-        for (const fs::path& constellationFolder : SubFolders(regionFolder)) {
-            const fs::path constellationFile = Required(constellationFolder, "constellation.yaml");
-            TCelestial constellation = ReadCelestial(constellationFile, "constellationID");
-            CheckUnique(constellationIDs, *constellation.ID, constellationFile);
-            const auto& c = *constellation.Center;
-            data.Constellations.push_back(
-                {*constellation.ID,
-                 *region.ID,
-                 {},
-                 c[0],
-                 c[1],
-                 -c[2],
-                 constellation.FactionID ? constellation.FactionID : region.FactionID});
-
-            for (const fs::path& systemFolder : SubFolders(constellationFolder)) {
-                const fs::path systemFile = Required(systemFolder, "solarsystem.yaml");
-                TCelestial system = ReadCelestial(systemFile, "solarSystemID");
-                CheckUnique(systemIDs, *system.ID, systemFile);
-                for (const auto& [gateID, destination] : system.Stargates) {
-                    if (!gateSystems.emplace(gateID, *system.ID).second)
-                        throw ECorvaneError(systemFile.string() + ": stargate " +
-                                            std::to_string(gateID) + " appears twice");
-                    gates.push_back({*system.ID, destination});
-                }
-                const auto& s = *system.Center;
-                data.Systems.push_back({*system.ID,
-                                        *constellation.ID,
-                                        *region.ID,
-                                        {},
-                                        s[0],
-                                        s[1],
-                                        -s[2],
-                                        *system.Security,
-                                        system.Luminosity,
-                                        system.FactionID          ? system.FactionID
-                                        : constellation.FactionID ? constellation.FactionID
-                                                                  : region.FactionID});
-            }
-        }
-    }
+    TUniverseWalk walk;
+    for (const fs::path& regionFolder : SubFolders(root))
+        ReadRegion(regionFolder, data, walk, {});
     if (data.Systems.empty())
         throw ECorvaneError(root.string() + ": no solar systems found");
 
-    for (const TGate& gate : gates) {
-        auto destination = gateSystems.find(gate.DestinationGateID);
-        if (destination == gateSystems.end()) {
+    // Wormhole space is not mapped, but its public hubs are reached from
+    // known space every day: they come along, found by their folders' names
+    // and kept only when the id is the hub's.
+    const fs::path wormholes = sdeDir / "universe" / "wormhole";
+    if (fs::is_directory(wormholes, error)) {
+        auto hub = [](const fs::path& folder) {
+            for (const THub& h : WormholeHubs)
+                if (folder.filename() == h.Folder)
+                    return true;
+            return false;
+        };
+        const size_t before = data.Systems.size();
+        for (const fs::path& regionFolder : SubFolders(wormholes))
+            ReadRegion(regionFolder, data, walk, hub);
+        // A folder of that name with another id is some other system: left out.
+        for (size_t i = data.Systems.size(); i-- > before;) {
+            const int id = data.Systems[i].SolarSystemID;
+            if (std::none_of(std::begin(WormholeHubs), std::end(WormholeHubs),
+                             [id](const THub& h) { return h.SolarSystemID == id; })) {
+                data.Warnings.push_back("wormhole system " + std::to_string(id) +
+                                        " is not a known hub; left out");
+                data.Systems.erase(data.Systems.begin() + std::ptrdiff_t(i));
+            }
+        }
+    }
+
+    for (const TGate& gate : walk.Gates) {
+        auto destination = walk.GateSystems.find(gate.DestinationGateID);
+        if (destination == walk.GateSystems.end()) {
             data.Warnings.push_back("stargate in system " + std::to_string(gate.SolarSystemID) +
                                     " leads to unknown stargate " +
                                     std::to_string(gate.DestinationGateID) + "; jump left out");

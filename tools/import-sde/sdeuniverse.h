@@ -1,5 +1,6 @@
 #pragma once
-// Known space from the export's folder tree universe/eve/<region>/<constellation>/<system>.
+// Known space from the export's folder tree universe/eve/<region>/<constellation>/<system>,
+// and the public wormhole hubs (Thera) from universe/wormhole.
 #include "sdedata.h"
 
 #include <filesystem>

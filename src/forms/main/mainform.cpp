@@ -8,6 +8,7 @@
 #include "forms/inspectors/systeminspector.h"
 #include "forms/map/mapform.h"
 #include "forms/map/regionswindow.h"
+#include "forms/route/wormholeshortcuts.h"
 #include "forms/search/systemsearch.h"
 #include "forms/settings/colorswindow.h"
 #include "forms/settings/theme.h"
@@ -204,8 +205,10 @@ void TMainForm::SetStartingCursor(bool On)
 void TMainForm::LoadFinished()
 {
     LoadDone = true;
-    // A fresh graph: the bridges go in again.
+    // A fresh graph: the bridges and wormholes go in again.
     ApplyBridges();
+    if (WormholeShortcuts->Settings().FetchMinutes > 0)
+        WormholeShortcuts->FetchNow();
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
     EnableAnalysisTools();

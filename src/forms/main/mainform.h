@@ -43,6 +43,7 @@ class TShowRegionForm;
 class TSplashForm;
 class TSystemColorForm;
 class TBridgesForm;
+class TWormholeShortcuts;
 class TRegion3dForm;
 class TUserStore;
 class TOnlineServices;
@@ -85,6 +86,8 @@ struct TMainFormControls {
     // --- actions ---
     QAction *acZoom100 = nullptr, *acZoomOUT = nullptr, *acZoomIN = nullptr;
     QAction *acUseBridges = nullptr, *acJumpBridges = nullptr;
+    // "Use Wormhole Shortcuts" and the "Wormhole Shortcuts" menu's actions.
+    TWormholeShortcuts* WormholeShortcuts = nullptr;
     QAction *acShowRegions = nullptr, *acSystemColors = nullptr;
     QAction *acSearchSystem = nullptr, *acEVEpath = nullptr, *acWindowSystem = nullptr,
             *acWindowRoute = nullptr;
@@ -195,8 +198,12 @@ public:
     void acUseBridgesExecute();
     void acJumpBridgesExecute(); // the "Jump Bridges" window
     // Puts the stored jump bridges into the routes while "Use Jump Bridges"
-    // is on, takes them out when it is off; the route and the map follow.
+    // is on, and the wormhole connections that fit while "Use Wormhole
+    // Shortcuts" is on; takes them out when off; the route and the map follow.
     void ApplyBridges();
+    // The wormhole shortcuts' signals and their connections window.
+    void ConnectWormholes();
+    void ShowWormholeConnections();
     void acShowRegionsExecute();
     void acSystemColorsExecute();
     void acWindowMap2DExecute();

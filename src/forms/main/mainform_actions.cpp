@@ -3,6 +3,7 @@
 #include "forms/main/mainform.h"
 
 #include "forms/route/routeplanner.h"
+#include "forms/route/wormholeshortcuts.h"
 #include "forms/search/systemsearch.h"
 #include "forms/tracking/clientfolders.h"
 #include "tracking/charactertracker.h"
@@ -96,6 +97,7 @@ void TMainForm::CreateActions()
     acJumpBridges =
         NewAction("acJumpBridges", "Jump Bridges...", route,
                   "list, paste and delete your jump bridges", &TMainForm::acJumpBridgesExecute);
+    WormholeShortcuts = new TWormholeShortcuts(App->UserStore(), this);
     acShowRegions = NewAction("acShowRegions", "Show / Hide Regions", "tools", QString(),
                               &TMainForm::acShowRegionsExecute, true);
     acShowRegions->setShortcut(Qt::Key_F6);
@@ -166,6 +168,9 @@ void TMainForm::CreateMenus()
     OptionActions->AddToMenu(routeMenu, "Route");
     routeMenu->addSeparator();
     routeMenu->addActions({acUseBridges, acJumpBridges});
+    routeMenu->addSeparator();
+    routeMenu->addAction(WormholeShortcuts->UseAction());
+    WormholeShortcuts->AddToMenu(routeMenu->addMenu(QStringLiteral("Wormhole Shortcuts")));
 
     QMenu* search = bar->addMenu(QStringLiteral("Search"));
     search->addAction(acSearchSystem);

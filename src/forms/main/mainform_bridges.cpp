@@ -5,6 +5,8 @@
 #include "db/userstore.h"
 #include "forms/route/bridges.h"
 #include "forms/route/routeplanner.h"
+#include "forms/route/wormholes.h"
+#include "forms/route/wormholeshortcuts.h"
 #include "map/galaxy.h"
 
 #include <QAction>
@@ -22,12 +24,44 @@ void TMainForm::ApplyBridges()
             ReportError(QString::fromUtf8(e.what()));
         }
     }
-    // Without bridges now or before, the graph of the jumps stays as loaded.
-    if (!bridges.empty() || !Galaxy->Router().Bridges.empty()) {
-        Galaxy->UseBridges(bridges);
+    const std::vector<TWormholeLink> wormholes = WormholeShortcuts->Usable();
+    // Without bridges or wormholes now or before, the graph of the jumps
+    // stays as loaded.
+    const TRouter& router = Galaxy->Router();
+    if (!bridges.empty() || !wormholes.empty() || !router.Bridges.empty() ||
+        !router.Wormholes.empty()) {
+        Galaxy->UseTravelEdges(bridges, wormholes);
         if (RouteForm)
             RouteForm->Recalculate(false);
     }
+}
+
+void TMainForm::ConnectWormholes()
+{
+    WormholeShortcuts->Universe = &Galaxy->Universe();
+    WormholeShortcuts->OnError = [this](const QString& Text) { ReportError(Text); };
+    WormholeShortcuts->OnEditConnections = [this] { ShowWormholeConnections(); };
+    connect(WormholeShortcuts, &TWormholeShortcuts::Changed, this, &TMainForm::ApplyBridges,
+            Qt::UniqueConnection);
+    connect(
+        WormholeShortcuts, &TWormholeShortcuts::Status, this,
+        [this](const QString& Text) {
+            SetStatusText(1, Text, false);
+            Log(Text);
+        },
+        Qt::UniqueConnection);
+    connect(WormholeShortcuts, &TWormholeShortcuts::SettingsChanged, this,
+            &TMainForm::SaveSettingsSoon, Qt::UniqueConnection);
+}
+
+void TMainForm::ShowWormholeConnections()
+{
+    if (!Galaxy)
+        return;
+    TWormholesForm form(Galaxy->Universe(), App->UserStore(), this);
+    connect(&form, &TWormholesForm::Edited, WormholeShortcuts, &TWormholeShortcuts::NoteEdited);
+    form.Refresh();
+    form.exec();
 }
 
 void TMainForm::acUseBridgesExecute()

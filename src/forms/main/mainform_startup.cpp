@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window, and the files read and written
 // on the way: corvane.cfg, layout.cfg (style), the client folder files.
 #include "forms/main/mainform.h"
+
 #include "forms/region3d/region3dwindow.h"
 
 #include "db/userstore.h"
@@ -14,6 +15,7 @@
 #include "forms/map/regionswindow.h"
 #include "forms/online/online.h"
 #include "forms/route/routeplanner.h"
+#include "forms/route/wormholeshortcuts.h"
 #include "forms/search/systemsearch.h"
 #include "forms/settings/colorswindow.h"
 #include "library/errors.h"
@@ -76,6 +78,7 @@ void TMainForm::StartUp()
 
     Galaxy = &App->CreateGalaxy(MapForm);
     TGalaxy* galaxy = Galaxy;
+    ConnectWormholes();
     connect(App.get(), &TCorvaneApp::LoadFailed, this,
             [this](const QString& Error) { ReportError(Error); });
     connect(galaxy, &TGalaxy::ErrorReported, this, &TMainForm::ReportError);
@@ -287,6 +290,7 @@ void TMainForm::LoadSettings()
         Log(note);
     const QStringList notes = ::LoadSettings(
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
+    WormholeShortcuts->Load(TIniFile(ConfigPath));
     if (Region3dForm)
         Region3dForm->SetAntiAliasing(AntiAliasingText(Settings.AntiAliasing));
     SetTheme(Settings.Theme);
@@ -317,4 +321,7 @@ void TMainForm::SaveSettings()
     }
     ::SaveSettings(
         ConfigPath, [this](const QString& Name) { return SettingsAction(Name); }, Settings);
+    TIniFile ini(ConfigPath);
+    WormholeShortcuts->Save(ini);
+    ini.UpdateFile();
 }

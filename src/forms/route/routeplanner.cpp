@@ -7,6 +7,7 @@
 #include "forms/route/loadroute.h"
 #include "map/galaxy.h"
 #include "model/routeinfo.h"
+#include "model/wormholes.h"
 
 #include <QClipboard>
 #include <QCompleter>
@@ -293,8 +294,12 @@ QWidget* TRouteForm::BuildPlannerPage()
     acRouteCopyLinks = routeMenu->addAction(QStringLiteral("Copy route as chat links"), this,
                                             &TRouteForm::routeCopyLinksClick);
     acRouteCopyLinks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    acRouteCopyLegs = routeMenu->addAction(QStringLiteral("Copy autopilot legs"), this,
+                                           &TRouteForm::routeCopyLegsClick);
+    acRouteCopyLegs->setObjectName(QStringLiteral("acRouteCopyLegs"));
+    acRouteCopyLegs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     // The short cuts work while the route list has the focus.
-    for (QAction* a : {acRouteCopy, acRouteCopyLinks}) {
+    for (QAction* a : {acRouteCopy, acRouteCopyLinks, acRouteCopyLegs}) {
         a->setShortcutContext(Qt::WidgetShortcut);
         routelist->addAction(a);
     }
@@ -611,14 +616,25 @@ TRoute TRouteForm::ListedRoute() const
 
 void TRouteForm::routeCopyClick()
 {
-    if (routelist->topLevelItemCount() > 0)
-        QGuiApplication::clipboard()->setText(RouteAsText(ListedRoute()));
+    if (routelist->topLevelItemCount() == 0)
+        return;
+    const TRoute route = ListedRoute();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QGuiApplication::clipboard()->setText(RouteAsText(
+        route, [&](int Index) { return HowReached(Galaxy->Router(), route, Index, now); }));
 }
 
 void TRouteForm::routeCopyLinksClick()
 {
     if (routelist->topLevelItemCount() > 0)
         QGuiApplication::clipboard()->setText(RouteAsLinks(ListedRoute()));
+}
+
+void TRouteForm::routeCopyLegsClick()
+{
+    if (routelist->topLevelItemCount() > 0)
+        QGuiApplication::clipboard()->setText(
+            AutopilotLegs(Galaxy->Router(), ListedRoute(), QDateTime::currentDateTimeUtc()));
 }
 
 void TRouteForm::excludeListSelect()

@@ -76,6 +76,7 @@ struct TRouteFormControls {
     QLabel* routeSafer;   // a link to a route that stays in high security
     QMenu* routeMenu;
     QAction *acRouteSelectOnMap, *acRouteExclude, *acRouteCopy, *acRouteCopyLinks;
+    QAction* acRouteCopyLegs; // the legs the game's autopilot follows (Ctrl+Shift+L)
     TLoadRouteForm* LoadRouteForm;
 };
 
@@ -172,6 +173,7 @@ public:
     void routeExcludeClick();
     void routeCopyClick();      // popup "Copy route" and Ctrl+C: one system a line
     void routeCopyLinksClick(); // popup "Copy route as chat links"
+    void routeCopyLegsClick();  // popup "Copy autopilot legs"
     // The systems listed in the route list, in order.
     TRoute ListedRoute() const;
     void excludeListSelect();

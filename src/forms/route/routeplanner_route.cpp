@@ -6,8 +6,10 @@
 #include "library/functions.h"
 #include "map/galaxy.h"
 #include "model/routeinfo.h"
+#include "model/wormholes.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
@@ -130,14 +132,30 @@ void TRouteForm::ShowRouteRows()
     routelist->clear();
     QList<QTreeWidgetItem*> rows;
     const TSystem* prev = nullptr;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bool wormholes = false;
     for (const TRoute::TEntry& e : Path.Entries) {
         TSystem* s = e.Stop.System;
-        // No gate from the system before: the route took a jump bridge.
-        const bool bridged = prev && !prev->FindJump(s);
-        auto* row = new QTreeWidgetItem({bridged ? QStringLiteral("» ") + s->Name : s->Name,
-                                         QString::number(s->Security, 'f', 1)});
-        if (bridged)
-            row->setToolTip(0, QStringLiteral("by jump bridge from %1").arg(prev->Name));
+        const TWormholeLink* link = nullptr;
+        const THopKind kind = prev ? HopKind(Galaxy->Router(), prev, s, &link) : THopKind::Gate;
+        QString name = s->Name;
+        QString tip;
+        if (kind == THopKind::Bridge) {
+            name = QStringLiteral("» ") + s->Name;
+            tip = QStringLiteral("by jump bridge from %1").arg(prev->Name);
+        } else if (link) {
+            // A wormhole: the signature to fly into and how long it lasts.
+            wormholes = true;
+            name = QStringLiteral("≈ %1 (%2, %3)")
+                       .arg(s->Name, SignatureAt(*link, prev), TimeLeft(*link, now));
+            tip = QStringLiteral("by wormhole %1 from %2: type %3, largest ship %4, %5")
+                      .arg(SignatureAt(*link, prev), prev->Name,
+                           link->Type.isEmpty() ? QStringLiteral("unknown") : link->Type,
+                           ShipSizeName(link->MaxShipSize), TimeLeft(*link, now));
+        }
+        auto* row = new QTreeWidgetItem({name, QString::number(s->Security, 'f', 1)});
+        if (!tip.isEmpty())
+            row->setToolTip(0, tip);
         prev = s;
         row->setData(0, Qt::UserRole, quintptr(s));
         // The map's security colour: a swatch by the name, and the figure
@@ -149,7 +167,11 @@ void TRouteForm::ShowRouteRows()
     }
     routelist->addTopLevelItems(rows);
     routelist->setUpdatesEnabled(true);
-    routeSummary->setText(RouteSecurityText(RouteSecurity(Path)));
+    QString summary = RouteSecurityText(RouteSecurity(Path));
+    if (wormholes)
+        summary += QStringLiteral("; wormholes save %1 jumps against gates only")
+                       .arg(SavedJumps(Galaxy->Router(), Plan->AsRoute(), Path));
+    routeSummary->setText(summary);
     const QString safer = SaferAlternativeText(Planner->SaferAlternative());
     // A link: one click switches to the Safest preference.
     routeSafer->setText(
