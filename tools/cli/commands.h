@@ -24,3 +24,5 @@ int RunRegionCentral(const QStringList& args, TCliStreams io);
 int RunAgents(const QStringList& args, TCliStreams io);
 int RunStations(const QStringList& args, TCliStreams io);
 int RunBridges(const QStringList& args, TCliStreams io);
+int RunJump(const QStringList& args, TCliStreams io);
+int RunJumpRange(const QStringList& args, TCliStreams io);
