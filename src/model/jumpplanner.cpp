@@ -11,8 +11,9 @@ namespace {
 
 // Figures closer than this (minutes) count as equal.
 constexpr double Same = 1e-9;
-// The grid's cubes: a ten light-year range looks at 5 x 5 rows of 5 cubes.
-constexpr double GridCell = 5;
+// The grid's cubes: a ten light-year range looks at 11 x 11 rows of 11 cubes,
+// a box not four times the sphere's volume.
+constexpr double GridCell = 2;
 
 // Wormhole systems have ids from 31000000 (Thera among them).
 constexpr int32_t FirstWormholeID = 31000000;
@@ -104,6 +105,16 @@ bool TJumpPlanner::Allowed(const TSystem* System) const
                                                                              : false;
 }
 
+double TJumpPlanner::Measure(int I, int J, double Ly) const
+{
+    // Doubles decide where the exact measure cannot differ; near the edge
+    // of the range the exact measure does.
+    const double d = std::sqrt(Grid.Distance2(I, J));
+    if (std::fabs(d - Ly) > TJumpGrid::Margin)
+        return d;
+    return LightYears(Systems[size_t(I)], Systems[size_t(J)]);
+}
+
 void TJumpPlanner::UseRange(double Ly)
 {
     if (Ly == GraphRange)
@@ -115,11 +126,10 @@ void TJumpPlanner::UseRange(double Ly)
     Lengths.clear();
     for (int i = 0; i < n; ++i) {
         Offsets[size_t(i)] = int(Targets.size());
-        const TSystem* from = Systems[size_t(i)];
         Grid.ForCandidates(i, Ly, [&](int j) {
             if (j == i || !Open[size_t(j)])
                 return;
-            const double d = LightYears(from, Systems[size_t(j)]);
+            const double d = Measure(i, j, Ly);
             if (d <= Ly) {
                 Targets.push_back(j);
                 Lengths.push_back(d);
@@ -138,7 +148,7 @@ std::vector<TJumpReach> TJumpPlanner::InRange(const TSystem* Centre, double Ly) 
     Grid.ForCandidates(c, Ly, [&](int j) {
         if (j == c)
             return;
-        const double d = LightYears(Centre, Systems[size_t(j)]);
+        const double d = Measure(c, j, Ly);
         if (d <= Ly)
             found.push_back({Systems[size_t(j)], d, Open[size_t(j)] != 0});
     });

@@ -36,6 +36,15 @@ public:
     template <typename F>
     void ForCandidates(int Index, double Ly, F Visit) const;
     int Count() const { return int(X.size()); }
+    // The square of the light years between systems I and J in doubles:
+    // off the exact measure by far less than Margin.
+    double Distance2(int I, int J) const
+    {
+        const double dx = X[size_t(I)] - X[size_t(J)], dy = Y[size_t(I)] - Y[size_t(J)],
+                     dz = Z[size_t(I)] - Z[size_t(J)];
+        return dx * dx + dy * dy + dz * dz;
+    }
+    static constexpr double Margin = 1e-6;
 
 private:
     static int64_t Key(int64_t I, int64_t J, int64_t K)
@@ -148,6 +157,8 @@ private:
     bool Passes(int K, int U, int V) const;
     static TLabel Jump(const TLabel& From, int Parent, double Ly, double Bonus);
     static bool Better(const TLabel& New, const TLabel& Old, bool Destination);
+    // The light years between systems I and J, exact near Ly.
+    double Measure(int I, int J, double Ly) const;
     // The graph of jumps of at most Ly light years, built when Ly changes.
     void UseRange(double Ly);
     bool Midpoint(const TJumpRequest& Request, int Index, int Target) const;
