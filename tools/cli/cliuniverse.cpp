@@ -35,6 +35,19 @@ TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text)
     return ok && id >= FirstSystemID ? Galaxy.Universe().SystemByID(id) : nullptr;
 }
 
+bool ResolveSystems(TGalaxy& Galaxy, const QStringList& Names, QList<TSystem*>& Out, TCliStreams io)
+{
+    for (const QString& name : Names) {
+        TSystem* s = ResolveSystem(Galaxy, name);
+        if (!s) {
+            io.Err << "unknown system: " << name << "\n";
+            return false;
+        }
+        Out << s;
+    }
+    return true;
+}
+
 bool TCliUniverse::Open(const QString& Home, TCliStreams io)
 {
     // Commands never write to the folder.

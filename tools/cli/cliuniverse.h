@@ -38,6 +38,10 @@ bool ReadInput(const QString& Name, qint64 MaxBytes, QByteArray& Bytes, TCliStre
 // A system named on the command line: its exact name, else its solar
 // system id; null when neither.
 TSystem* ResolveSystem(TGalaxy& Galaxy, const QString& Text);
+// Every system of Names appended to Out; false, with "unknown system: NAME"
+// on io.Err, at the first name that is none.
+bool ResolveSystems(TGalaxy& Galaxy, const QStringList& Names, QList<TSystem*>& Out,
+                    TCliStreams io);
 
 class TCliUniverse {
 public:

@@ -204,15 +204,7 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     TGalaxy& g = universe.App.Galaxy();
 
     auto resolveAll = [&](const QStringList& names, QList<TSystem*>& out) {
-        for (const QString& name : names) {
-            TSystem* s = ResolveSystem(g, name);
-            if (!s) {
-                io.Err << "unknown system: " << name << "\n";
-                return false;
-            }
-            out << s;
-        }
-        return true;
+        return ResolveSystems(g, names, out, io);
     };
     QList<TSystem*> stops, avoid, block;
     if (!resolveAll(r.Stops, stops) || !resolveAll(r.Avoid, avoid) || !resolveAll(r.Block, block))

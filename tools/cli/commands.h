@@ -25,3 +25,5 @@ int RunAgents(const QStringList& args, TCliStreams io);
 int RunStations(const QStringList& args, TCliStreams io);
 int RunBridges(const QStringList& args, TCliStreams io);
 int RunWormholes(const QStringList& args, TCliStreams io);
+int RunJump(const QStringList& args, TCliStreams io);
+int RunJumpRange(const QStringList& args, TCliStreams io);

@@ -30,6 +30,8 @@ const char* const Usage =
     "  bridges import|list|clear      your jump bridges in custom.db (see bridges --help)\n"
     "  wormholes import|fetch|list|clear\n"
     "                                 Thera and Turnur connections (see wormholes --help)\n"
+    "  jump FROM TO --ship CLASS      a trip by jump drive (see jump --help)\n"
+    "  jump-range SYSTEM --ship CLASS the systems a jump drive reaches from SYSTEM\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -61,6 +63,8 @@ int main(int argc, char* argv[])
         {QStringLiteral("stations"), RunStations},
         {QStringLiteral("bridges"), RunBridges},
         {QStringLiteral("wormholes"), RunWormholes},
+        {QStringLiteral("jump"), RunJump},
+        {QStringLiteral("jump-range"), RunJumpRange},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.
