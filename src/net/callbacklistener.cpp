@@ -16,13 +16,18 @@ TCallbackListener::TCallbackListener(QObject* Parent) : QObject(Parent)
     });
     connect(&FServer, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = FServer.nextPendingConnection()) {
-            socket->setParent(this);
+            // Not a child: an answer being written outlives the listener,
+            // which goes as soon as the sign-in has its code.
+            socket->setParent(nullptr);
             FBuffers.insert(socket, {});
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QObject::destroyed, this, [this, socket] { FBuffers.remove(socket); });
             // A client that says too little, too slowly, is dropped.
-            QTimer::singleShot(RequestTimeoutMs, socket, [socket] { socket->abort(); });
+            QTimer::singleShot(RequestTimeoutMs, socket, [socket] {
+                socket->abort();
+                socket->deleteLater();
+            });
         }
     });
 }

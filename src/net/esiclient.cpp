@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QLocale>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,7 +22,15 @@ qint64 EpochMs()
 // An HTTP date ("Thu, 17 Dec 2026 11:40:00 GMT"); invalid when unreadable.
 QDateTime HttpDate(const QByteArray& Text)
 {
-    return QDateTime::fromString(QString::fromLatin1(Text).trimmed(), Qt::RFC2822Date);
+    const QString text = QString::fromLatin1(Text).trimmed();
+    // The preferred form of HTTP (RFC 9110), always in GMT.
+    QDateTime date =
+        QLocale::c().toDateTime(text, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (date.isValid()) {
+        date.setTimeZone(QTimeZone::utc());
+        return date;
+    }
+    return QDateTime::fromString(text, Qt::RFC2822Date);
 }
 
 QString Seconds(qint64 Ms)
