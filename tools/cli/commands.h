@@ -24,3 +24,4 @@ int RunRegionCentral(const QStringList& args, TCliStreams io);
 int RunAgents(const QStringList& args, TCliStreams io);
 int RunStations(const QStringList& args, TCliStreams io);
 int RunBridges(const QStringList& args, TCliStreams io);
+int RunEsi(const QStringList& args, TCliStreams io);

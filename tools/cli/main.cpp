@@ -28,6 +28,8 @@ const char* const Usage =
     "  agents CRITERIA [--json]       search agents (see agents --help)\n"
     "  stations CRITERIA [--json]     search stations (see stations --help)\n"
     "  bridges import|list|clear      your jump bridges in custom.db (see bridges --help)\n"
+    "  esi login|characters|location|send-route|logout\n"
+    "                                 the game's web API (see esi --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -58,6 +60,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("agents"), RunAgents},
         {QStringLiteral("stations"), RunStations},
         {QStringLiteral("bridges"), RunBridges},
+        {QStringLiteral("esi"), RunEsi},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.
