@@ -27,3 +27,4 @@ int RunBridges(const QStringList& args, TCliStreams io);
 int RunWormholes(const QStringList& args, TCliStreams io);
 int RunJump(const QStringList& args, TCliStreams io);
 int RunJumpRange(const QStringList& args, TCliStreams io);
+int RunEsi(const QStringList& args, TCliStreams io);

@@ -32,6 +32,8 @@ const char* const Usage =
     "                                 Thera and Turnur connections (see wormholes --help)\n"
     "  jump FROM TO --ship CLASS      a trip by jump drive (see jump --help)\n"
     "  jump-range SYSTEM --ship CLASS the systems a jump drive reaches from SYSTEM\n"
+    "  esi login|characters|location|send-route|logout\n"
+    "                                 the game's web API (see esi --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -65,6 +67,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("wormholes"), RunWormholes},
         {QStringLiteral("jump"), RunJump},
         {QStringLiteral("jump-range"), RunJumpRange},
+        {QStringLiteral("esi"), RunEsi},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.

@@ -1,0 +1,367 @@
+// corvane-cli esi: signing in to the game's web API, the signed-in
+// characters, where they are, and sending a planned route to the in-game
+// autopilot.
+#include "cliuniverse.h"
+#include "library/functions.h"
+#include "map/galaxy.h"
+#include "model/routeplan.h"
+#include "model/routeplanner.h"
+#include "net/gameaccount.h"
+#include "net/gamecalls.h"
+#include "net/tokenstore.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+const char* const EsiUsage =
+    "usage: corvane-cli esi login [--no-browser] [--timeout SECONDS]\n"
+    "       corvane-cli esi characters [--json]\n"
+    "       corvane-cli esi location [CHARACTER] [--json]\n"
+    "       corvane-cli esi send-route FROM TO [VIA ...] --character NAME\n"
+    "                                  [--prefer shortest|high|low|safest]\n"
+    "       corvane-cli esi logout [CHARACTER]\n"
+    "   (each also takes --home DIR)\n"
+    "\n"
+    "Signs in to the game's web API (ClientId, CallbackPort, SsoBase, EsiBase in\n"
+    "section [esi] of corvane.cfg), lists the signed-in characters, tells where\n"
+    "they are, and sends the route the planner gives to a character's autopilot:\n"
+    "the first destination clears the waypoints set before, the others follow in\n"
+    "order.  Refresh tokens are kept in the desktop's secret store.\n";
+
+int BadUsage(TCliStreams io, const QString& Problem)
+{
+    io.Err << Problem << "\n" << EsiUsage;
+    return 2;
+}
+
+bool TakeFlag(QStringList& Args, const char* Flag)
+{
+    return Args.removeAll(QString::fromLatin1(Flag)) > 0;
+}
+
+// "Option VALUE" out of Args; false when the value is missing.
+bool TakeValue(QStringList& Args, const char* Option, QString& Value)
+{
+    const qsizetype i = Args.indexOf(QString::fromLatin1(Option));
+    if (i < 0)
+        return true;
+    if (i + 1 >= Args.size())
+        return false;
+    Value = Args[i + 1];
+    Args.remove(i, 2);
+    return true;
+}
+
+// Runs the event loop until Done is called or the time runs out.
+template <typename TStart>
+bool Wait(int TimeoutMs, TStart Start)
+{
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
+    Start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return done;
+}
+
+int NoClientId(const TGameAccount& Account, TCliStreams io)
+{
+    io.Err << "no client id: register an application on the game's developer site with the "
+              "callback address "
+           << Account.Settings().CallbackURL()
+           << " and set ClientId in section [esi] of corvane.cfg\n";
+    return 2;
+}
+
+// The character named, or every one when Name is empty; exit status 2 with
+// a message when none is signed in or the name is not one of them.
+int PickCharacters(const TGameAccount& Account, const QString& Name, TCliStreams io,
+                   QList<TEsiCharacter>& Out)
+{
+    if (Account.Characters().isEmpty()) {
+        io.Err << "not signed in: run corvane-cli esi login\n";
+        return 2;
+    }
+    if (Name.isEmpty()) {
+        Out = Account.Characters();
+        return 0;
+    }
+    const TEsiCharacter* c = Account.FindCharacter(Name);
+    if (!c) {
+        QStringList names;
+        for (const TEsiCharacter& s : Account.Characters())
+            names << s.Name;
+        io.Err << "unknown character: " << Name << " (signed in: " << names.join(", ") << ")\n";
+        return 2;
+    }
+    Out = {*c};
+    return 0;
+}
+
+int Login(TGameAccount& Account, QStringList Args, TCliStreams io)
+{
+    const bool noBrowser = TakeFlag(Args, "--no-browser");
+    QString timeout;
+    if (!TakeValue(Args, "--timeout", timeout))
+        return BadUsage(io, QStringLiteral("--timeout needs a number of seconds"));
+    int timeoutMs = 5 * 60 * 1000;
+    if (!timeout.isEmpty()) {
+        bool ok = false;
+        const double seconds = timeout.toDouble(&ok);
+        if (!ok || seconds <= 0 || seconds > 3600)
+            return BadUsage(
+                io, QStringLiteral("bad time-out: %1 (seconds, at most 3600)").arg(timeout));
+        timeoutMs = int(seconds * 1000);
+    }
+    if (!Args.isEmpty())
+        return BadUsage(io, QStringLiteral("unknown argument: %1").arg(Args.first()));
+    if (Account.Settings().ClientId.isEmpty())
+        return NoClientId(Account, io);
+    QString error;
+    QString warning;
+    TEsiCharacter who;
+    const bool finished = Wait(timeoutMs + 30000, [&](auto Done) {
+        QObject::connect(&Account, &TGameAccount::SignedIn, &Account,
+                         [&, Done](const TEsiCharacter& C, const QString& W) {
+                             who = C;
+                             warning = W;
+                             Done();
+                         });
+        QObject::connect(&Account, &TGameAccount::SignInFailed, &Account,
+                         [&, Done](const QString& E) {
+                             error = E;
+                             Done();
+                         });
+        const QString url = Account.BeginSignIn(&error);
+        if (url.isEmpty()) {
+            Done();
+            return;
+        }
+        io.Out << "Open this address in a browser to sign in:\n" << url << "\n";
+        io.Out << "Waiting for the answer on " << Account.Settings().CallbackURL() << " ...\n";
+        io.Out.flush();
+        if (!noBrowser && IsWebAddress(url) && !QProcess::startDetached("xdg-open", {url}))
+            io.Err << "no browser could be started; open the address yourself\n";
+    });
+    if (!finished)
+        error = QStringLiteral("no answer came from the sign-in page in time");
+    if (!error.isEmpty()) {
+        io.Err << error << "\n";
+        return 1;
+    }
+    io.Out << "signed in: " << who.Name << " (" << who.Id << ")\n";
+    if (!warning.isEmpty())
+        io.Err << warning << "\n";
+    return 0;
+}
+
+int Characters(const TGameAccount& Account, QStringList Args, TCliStreams io)
+{
+    const bool json = TakeFlag(Args, "--json");
+    if (!Args.isEmpty())
+        return BadUsage(io, QStringLiteral("unknown argument: %1").arg(Args.first()));
+    QJsonArray out;
+    for (const TEsiCharacter& c : Account.Characters()) {
+        out.append(QJsonObject{{"id", c.Id}, {"name", c.Name}});
+        if (!json)
+            io.Out << c.Name << "\t" << c.Id << "\n";
+    }
+    if (json)
+        io.Out << QJsonDocument(out).toJson(QJsonDocument::Indented);
+    else if (out.isEmpty())
+        io.Out << "no character is signed in\n";
+    return 0;
+}
+
+int Location(TGameAccount& Account, const QString& Home, QStringList Args, TCliStreams io)
+{
+    const bool json = TakeFlag(Args, "--json");
+    if (Args.size() > 1)
+        return BadUsage(io, QStringLiteral("unknown argument: %1").arg(Args[1]));
+    QList<TEsiCharacter> characters;
+    if (const int status = PickCharacters(Account, Args.value(0), io, characters))
+        return status;
+    TCliUniverse universe;
+    if (!universe.Open(Home, io))
+        return 1;
+    const TUniverse& u = universe.App.Galaxy().Universe();
+    QJsonArray out;
+    int failures = 0;
+    for (const TEsiCharacter& c : characters) {
+        TCharacterStatus status;
+        Wait(60000, [&](auto Done) {
+            FetchCharacterStatus(Account, c.Id, [&, Done](const TCharacterStatus& S) {
+                status = S;
+                Done();
+            });
+        });
+        if (!status.Error.isEmpty() || status.SystemId == 0) {
+            ++failures;
+            io.Err << c.Name << ": "
+                   << (status.Error.isEmpty() ? QStringLiteral("no answer") : status.Error) << "\n";
+            continue;
+        }
+        const TSystem* system = u.FoundSystem(int32_t(status.SystemId));
+        QString station;
+        for (const auto& line : *u.Stations)
+            if (line.Object->StationID == status.StationId)
+                station = line.Object->Name;
+        if (station.isEmpty() && status.StationId)
+            station = QStringLiteral("station %1").arg(status.StationId);
+        if (status.StructureId)
+            station = QStringLiteral("structure %1").arg(status.StructureId);
+        const QString systemName =
+            system ? system->Name : QStringLiteral("system %1").arg(status.SystemId);
+        out.append(QJsonObject{
+            {"character", c.Name},
+            {"system", systemName},
+            {"station", station.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(station)},
+            {"online", status.Online},
+            {"ship", QJsonObject{{"type_id", status.ShipTypeId}, {"name", status.ShipName}}}});
+        if (!json)
+            io.Out << c.Name << "\t" << systemName << "\t" << (station.isEmpty() ? "-" : station)
+                   << "\t" << (status.Online ? "online" : "offline") << "\t" << status.ShipName
+                   << "\n";
+    }
+    if (json)
+        io.Out << QJsonDocument(out).toJson(QJsonDocument::Indented);
+    return failures ? 1 : 0;
+}
+
+int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCliStreams io)
+{
+    QString name;
+    QString prefer;
+    if (!TakeValue(Args, "--character", name) || (Args.contains("--character") && name.isEmpty()))
+        return BadUsage(io, QStringLiteral("--character needs a name"));
+    if (!TakeValue(Args, "--prefer", prefer))
+        return BadUsage(io, QStringLiteral("--prefer needs shortest, high, low or safest"));
+    for (const QString& a : Args)
+        if (a.startsWith("--"))
+            return BadUsage(io, QStringLiteral("unknown option: %1").arg(a));
+    if (Args.size() < 2)
+        return BadUsage(io, QStringLiteral("send-route needs FROM and TO"));
+    if (name.isEmpty())
+        return BadUsage(io, QStringLiteral("send-route needs --character NAME"));
+    const std::optional<TSecurityPreference> preference =
+        prefer.isEmpty() ? std::optional(TSecurityPreference{}) : ParsePreference(prefer);
+    if (!preference)
+        return BadUsage(io, QStringLiteral("unknown preference: %1").arg(prefer));
+    if (Account.Settings().ClientId.isEmpty())
+        return NoClientId(Account, io);
+    QList<TEsiCharacter> characters;
+    if (const int status = PickCharacters(Account, name, io, characters))
+        return status;
+
+    TCliUniverse universe;
+    if (!universe.Open(Home, io))
+        return 1;
+    TGalaxy& g = universe.App.Galaxy();
+    QList<TSystem*> stops;
+    for (const QString& n : Args) {
+        TSystem* s = ResolveSystem(g, n);
+        if (!s) {
+            io.Err << "unknown system: " << n << "\n";
+            return 2;
+        }
+        stops << s;
+    }
+    stops.move(1, stops.size() - 1); // FROM, the VIA systems, then TO
+    g.Router().SecurityPreference = *preference;
+    // The route the planner gives, as the route command and the window do.
+    TRoute stopsRoute;
+    for (TSystem* s : stops)
+        stopsRoute.Add(s->Name, TRouteSystem{s, rkWaypoint, false});
+    g.Plan().Load(stopsRoute);
+    if (g.Planner().Unreachable()) {
+        io.Err << "DESTINATION UNREACHABLE\n";
+        return 3;
+    }
+    const TRoute& route = g.Planner().Route();
+    QList<qint64> destinations;
+    for (int i = 1; i < route.Count(); ++i)
+        if (route.Stop(i).System != route.Stop(i - 1).System)
+            destinations << route.Stop(i).System->SystemID;
+    if (destinations.isEmpty()) {
+        io.Err << "the route has no system after its start; nothing sent\n";
+        return 2;
+    }
+    TWaypointSender sender(Account, characters.first().Id, destinations);
+    QString error;
+    int sent = 0;
+    QObject::connect(&sender, &TWaypointSender::Progress, &sender, [&](int Sent, int Total) {
+        io.Err << "destination " << Sent << " of " << Total << " set\n";
+        io.Err.flush();
+    });
+    Wait(10 * 60 * 1000, [&](auto Done) {
+        QObject::connect(&sender, &TWaypointSender::Finished, &sender,
+                         [&, Done](int Sent, const QString& E) {
+                             sent = Sent;
+                             error = E;
+                             Done();
+                         });
+        sender.Start();
+    });
+    if (!error.isEmpty()) {
+        io.Err << error << "\n";
+        return 1;
+    }
+    io.Out << "sent " << sent << " destinations to " << characters.first().Name << "'s autopilot\n";
+    return 0;
+}
+
+int Logout(TGameAccount& Account, QStringList Args, TCliStreams io)
+{
+    if (Args.size() > 1)
+        return BadUsage(io, QStringLiteral("unknown argument: %1").arg(Args[1]));
+    QList<TEsiCharacter> characters;
+    if (const int status = PickCharacters(Account, Args.value(0), io, characters))
+        return status;
+    for (const TEsiCharacter& c : characters) {
+        Wait(60000, [&](auto Done) { Account.SignOut(c.Id, Done); });
+        io.Out << "signed out: " << c.Name << "\n";
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunEsi(const QStringList& Arguments, TCliStreams io)
+{
+    QStringList args = Arguments;
+    if (args.contains("--help") || args.contains("-h")) {
+        io.Out << EsiUsage;
+        return 0;
+    }
+    bool ok = false;
+    const QString home = TakeHomeOption(args, &ok);
+    if (!ok)
+        return BadUsage(io, QStringLiteral("--home needs a folder"));
+    if (args.isEmpty())
+        return BadUsage(io, QStringLiteral("esi needs a command"));
+    const QString command = args.takeFirst();
+    TTokenStore store;
+    TGameAccount account(QDir(home).filePath(QStringLiteral("corvane.cfg")), store);
+    if (command == QLatin1String("login"))
+        return Login(account, args, io);
+    if (command == QLatin1String("characters"))
+        return Characters(account, args, io);
+    if (command == QLatin1String("location"))
+        return Location(account, home, args, io);
+    if (command == QLatin1String("send-route"))
+        return SendRoute(account, home, args, io);
+    if (command == QLatin1String("logout"))
+        return Logout(account, args, io);
+    return BadUsage(io, QStringLiteral("unknown esi command: %1").arg(command));
+}
