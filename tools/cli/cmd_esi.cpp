@@ -46,19 +46,6 @@ bool TakeFlag(QStringList& Args, const char* Flag)
     return Args.removeAll(QString::fromLatin1(Flag)) > 0;
 }
 
-// "Option VALUE" out of Args; false when the value is missing.
-bool TakeValue(QStringList& Args, const char* Option, QString& Value)
-{
-    const qsizetype i = Args.indexOf(QString::fromLatin1(Option));
-    if (i < 0)
-        return true;
-    if (i + 1 >= Args.size())
-        return false;
-    Value = Args[i + 1];
-    Args.remove(i, 2);
-    return true;
-}
-
 // Runs the event loop until Done is called or the time runs out.
 template <typename TStart>
 bool Wait(int TimeoutMs, TStart Start)
