@@ -41,6 +41,7 @@ void TMainForm::ConnectWormholes()
     WormholeShortcuts->Universe = &Galaxy->Universe();
     WormholeShortcuts->OnError = [this](const QString& Text) { ReportError(Text); };
     WormholeShortcuts->OnEditConnections = [this] { ShowWormholeConnections(); };
+    WormholeShortcuts->OnLog = [this](const QString& Text) { Log(Text); };
     // Once per start-up: the main window is made once.
     connect(WormholeShortcuts, &TWormholeShortcuts::Changed, this, &TMainForm::ApplyBridges);
     connect(WormholeShortcuts, &TWormholeShortcuts::Status, this, [this](const QString& Text) {

@@ -256,6 +256,9 @@ void TWormholeShortcuts::TakeAnswer(const QByteArray& Answer)
         Report(QString::fromUtf8(e.what()));
         return;
     }
+    if (OnLog)
+        for (const QString& line : parsed.Skipped)
+            OnLog(QStringLiteral("wormhole list: skipped %1").arg(line));
     QString text = QStringLiteral("%1 wormhole connections fetched").arg(rows.size());
     if (!parsed.Skipped.isEmpty())
         text += QStringLiteral(", %1 skipped (%2)")
