@@ -266,6 +266,11 @@ TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold
     system->MapY = NormalizeCoordinate(1, system->Y);
     system->MapZ = NormalizeCoordinate(2, system->Z);
     system->OnMap = !system->IsWormholeSpace();
+    // Wormhole space lies far outside the map: until a connection places
+    // it, such a system stands in the middle, so that whatever asks for its
+    // place (a zoom to it, a box around a route) stays on the map.
+    if (!system->OnMap)
+        system->MapX = system->MapY = system->MapZ = 500000;
     if (system->OnMap) {
         MapExtent.Left = std::min(MapExtent.Left, system->MapX);
         MapExtent.Right = std::max(MapExtent.Right, system->MapX);

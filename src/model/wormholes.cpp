@@ -282,10 +282,11 @@ void PlaceWormholeSystems(TUniverse& Universe, const std::vector<TWormholeLink>&
                 y += n->MapY;
                 ++count;
             }
+        // Without connections it keeps its last place, on the map.
         system->OnMap = count > 0;
         if (count > 0) {
             system->MapX = int32_t(x / count);
-            system->MapY = int32_t(y / count) - PlacementLift;
+            system->MapY = std::max(0, int32_t(y / count) - PlacementLift);
         }
     }
 }

@@ -41,17 +41,15 @@ void TMainForm::ConnectWormholes()
     WormholeShortcuts->Universe = &Galaxy->Universe();
     WormholeShortcuts->OnError = [this](const QString& Text) { ReportError(Text); };
     WormholeShortcuts->OnEditConnections = [this] { ShowWormholeConnections(); };
-    connect(WormholeShortcuts, &TWormholeShortcuts::Changed, this, &TMainForm::ApplyBridges,
-            Qt::UniqueConnection);
-    connect(
-        WormholeShortcuts, &TWormholeShortcuts::Status, this,
-        [this](const QString& Text) {
-            SetStatusText(1, Text, false);
-            Log(Text);
-        },
-        Qt::UniqueConnection);
+    WormholeShortcuts->OnLog = [this](const QString& Text) { Log(Text); };
+    // Once per start-up: the main window is made once.
+    connect(WormholeShortcuts, &TWormholeShortcuts::Changed, this, &TMainForm::ApplyBridges);
+    connect(WormholeShortcuts, &TWormholeShortcuts::Status, this, [this](const QString& Text) {
+        SetStatusText(1, Text, false);
+        Log(Text);
+    });
     connect(WormholeShortcuts, &TWormholeShortcuts::SettingsChanged, this,
-            &TMainForm::SaveSettingsSoon, Qt::UniqueConnection);
+            &TMainForm::SaveSettingsSoon);
 }
 
 void TMainForm::ShowWormholeConnections()

@@ -166,6 +166,9 @@ void TRouteForm::ShowRouteRows()
         rows << row;
     }
     routelist->addTopLevelItems(rows);
+    // A wormhole hop's signature and time left are read in the list itself.
+    if (wormholes)
+        routelist->resizeColumnToContents(0);
     routelist->setUpdatesEnabled(true);
     QString summary = RouteSecurityText(RouteSecurity(Path));
     if (wormholes)

@@ -79,6 +79,7 @@ TWormholeEditDialog::TWormholeEditDialog(TUniverse& Universe, const QDateTime& N
     layout->addWidget(buttons);
     for (QLineEdit* edit : {edFrom, edTo, edFromSignature, edToSignature})
         connect(edit, &QLineEdit::textChanged, this, &TWormholeEditDialog::Check);
+    setMinimumWidth(360);
     Check();
 }
 
@@ -94,6 +95,8 @@ void TWormholeEditDialog::Show(const TWormholeLink& Link)
     cbSize->setCurrentIndex(int(Link.MaxShipSize));
     if (Link.ExpiresAt.isValid())
         edHours->setValue(std::max(0.1, FNow.secsTo(Link.ExpiresAt) / 3600.0));
+    // A new connection from Thera: the other end is what is left to type.
+    (Link.From && !Link.To ? edTo : edFrom)->setFocus();
     Check();
 }
 
@@ -202,6 +205,8 @@ bool TWormholesForm::Refresh()
         item->setText(6, TimeLeft(link, now));
         item->setText(7, link.Typed ? QStringLiteral("typed") : QStringLiteral("fetched"));
     }
+    for (int column = 0; column < connectionList->columnCount(); ++column)
+        connectionList->resizeColumnToContents(column);
     lbResult->setText(FListed.empty()
                           ? QStringLiteral("no open connections: fetch them (Route \u25B8 Wormhole "
                                            "Shortcuts \u25B8 Fetch Now) or add one")

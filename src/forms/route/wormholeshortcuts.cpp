@@ -32,6 +32,7 @@ TWormholeShortcuts::TWormholeShortcuts(TUserStore& UserStore, QWidget* Parent)
     acUseWormholes = new QAction(QStringLiteral("Use Wormhole Shortcuts"), this);
     acUseWormholes->setObjectName(QStringLiteral("acUseWormholes"));
     acUseWormholes->setCheckable(true);
+    acUseWormholes->setIconVisibleInMenu(false); // the check mark shows the state
     acUseWormholes->setStatusTip(
         QStringLiteral("let routes take Thera and Turnur connections that fit your ship"));
     connect(acUseWormholes, &QAction::triggered, this, [this] {
@@ -45,6 +46,7 @@ TWormholeShortcuts::TWormholeShortcuts(TUserStore& UserStore, QWidget* Parent)
         auto* a = new QAction(ShipSizeName(TShipSize(i)), SizeGroup);
         a->setObjectName(QStringLiteral("acShipSize%1").arg(i));
         a->setCheckable(true);
+        a->setIconVisibleInMenu(false);
         a->setChecked(TShipSize(i) == FShipSize);
         connect(a, &QAction::triggered, this, [this, i] { SetShipSize(TShipSize(i)); });
     }
@@ -57,6 +59,7 @@ TWormholeShortcuts::TWormholeShortcuts(TUserStore& UserStore, QWidget* Parent)
     acFetchEvery = new QAction(QStringLiteral("Fetch Every N Minutes"), this);
     acFetchEvery->setObjectName(QStringLiteral("acWormholeFetchEvery"));
     acFetchEvery->setCheckable(true);
+    acFetchEvery->setIconVisibleInMenu(false);
     connect(acFetchEvery, &QAction::triggered, this, [this](bool Checked) {
         if (!Checked) {
             SetFetchMinutes(0);
@@ -253,6 +256,9 @@ void TWormholeShortcuts::TakeAnswer(const QByteArray& Answer)
         Report(QString::fromUtf8(e.what()));
         return;
     }
+    if (OnLog)
+        for (const QString& line : parsed.Skipped)
+            OnLog(QStringLiteral("wormhole list: skipped %1").arg(line));
     QString text = QStringLiteral("%1 wormhole connections fetched").arg(rows.size());
     if (!parsed.Skipped.isEmpty())
         text += QStringLiteral(", %1 skipped (%2)")

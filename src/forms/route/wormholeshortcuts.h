@@ -69,6 +69,8 @@ public:
     // The clock (tests fix it) and where failures are shown.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTimeUtc(); };
     std::function<void(const QString&)> OnError;
+    // Lines for the application log (each entry a fetch left out).
+    std::function<void(const QString&)> OnLog;
     // Asks the minutes between fetches (null: cancelled); tests replace it.
     std::function<std::optional<int>(int Current)> AskMinutes;
     // Opens the connections window.
