@@ -443,6 +443,7 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
         {"constellation boxes", &TMapRenderer::DrawConstellationBoxes},
         {"region boxes", &TMapRenderer::DrawRegionBoxes},
         {"route", &TMapRenderer::DrawRoute},
+        {"capital jumps", &TMapRenderer::DrawCapitalJumps},
         {"legend", &TMapRenderer::DrawLegend},
         {"zoom selection", &TMapRenderer::DrawSelection},
         {"characters", &TMapRenderer::DrawCharacters},
@@ -503,6 +504,17 @@ void TMapRenderer::Redraw()
 
     d.End();
     Q_EMIT Redrawn();
+}
+
+QPainter* TMapRenderer::LayerPainter()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return nullptr;
+    Draw->FlushLines();
+    // The layer sets its own pen and brush: the cached ones go again.
+    Draw->AppliedPenKey = Draw->AppliedBrushKey = ~quint64(0);
+    Draw->FontKey = -1;
+    return &Draw->Painter;
 }
 
 void TMapRenderer::ClearSurface()

@@ -104,6 +104,7 @@ void TMainForm::StartUp()
         ReportError(App->Error());
 
     StartAnalysisTools(); // reads data/regionCentral.xml
+    StartJumpTools();     // reads jumpships.cfg
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy);
     SearchForm->SetSystemProps(SystemProps);
@@ -193,6 +194,7 @@ void TMainForm::FormClose()
     DisconnectWindows();
     StopAnalysisTools();
     StopStationTools();
+    StopJumpTools();
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);
@@ -231,6 +233,7 @@ QStringList TMainForm::SaveSettingsFiles()
         TIniFile ini(ConfigPath);
         ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
                         PlanToText(Galaxy->Plan()));
+        SaveJumpSettings(ini);
         ini.UpdateFile();
     });
     return failures;
