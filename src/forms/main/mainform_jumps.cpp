@@ -69,9 +69,8 @@ void TMainForm::SaveJumpSettings(TIniFile& Ini) const
 
 void TMainForm::acJumpPlannerExecute()
 {
-    JumpPlannerForm->show();
-    JumpPlannerForm->raise();
-    JumpPlannerForm->activateWindow();
+    // The first time where it covers no other window; always on the screen.
+    Placement().ShowOnScreen(JumpPlannerForm);
 }
 
 void TMainForm::acJumpRangeExecute()
