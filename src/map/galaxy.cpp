@@ -15,7 +15,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
                                                    *InputModel, OptionsModel->Values())),
       CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)),
       PlanModel(std::make_unique<TRoutePlan>()),
-      PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)), HostWindow(Host)
+      PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)),
+      JumpsModel(std::make_unique<TCapitalJumps>(*UniverseModel)), HostWindow(Host)
 {
     ConnectPictureInvalidation();
     TUniverse* universe = UniverseModel.get();
@@ -26,6 +27,7 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(universe, &TUniverse::Clearing, this, [this] {
         RouterModel->Reset();
         InputModel->Forget();
+        JumpsModel->Forget();
     });
     connect(loader, &TUniverseLoader::LoadCompleted, this, &TGalaxy::FinishLoad);
     connect(loader, &TUniverseLoader::LoadFailed, this, &TGalaxy::LoadFailed);
@@ -42,6 +44,8 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
     connect(PlannerModel.get(), &TRoutePlanner::RouteChanged, this, &TGalaxy::FollowRoute);
     connect(PlannerModel.get(), &TRoutePlanner::ErrorReported, this, &TGalaxy::ErrorReported);
     connect(ViewModel.get(), &TMapView::Changed, this, &TGalaxy::Refresh);
+    RendererModel->SetCapitalJumps(JumpsModel.get());
+    connect(JumpsModel.get(), &TCapitalJumps::Changed, this, &TGalaxy::Redraw);
     connect(RendererModel.get(), &TMapRenderer::Redrawn, this, &TGalaxy::Redrawn);
 
     RouterModel->SecurityPreference = Options().Values().SecurityPreference;

@@ -9,6 +9,7 @@
 #include "map/mapoptions.h"
 #include "map/maprenderer.h"
 #include "map/mapview.h"
+#include "model/capitaljumps.h"
 #include "model/charactersink.h"
 #include "model/galaxyhost.h"
 #include "model/routeplan.h"
@@ -45,6 +46,8 @@ public:
     // plan through them; the maps follow the planner's route.
     TRoutePlan& Plan() const { return *PlanModel; }
     TRoutePlanner& Planner() const { return *PlannerModel; }
+    // Capital jumps: the plan and the range the map shows.
+    TCapitalJumps& Jumps() const { return *JumpsModel; }
 
 private:
     // In order of need: each part is made after, and destroyed before, the
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<TUniverseCharacterSink> CharacterSinkModel;
     std::unique_ptr<TRoutePlan> PlanModel;
     std::unique_ptr<TRoutePlanner> PlannerModel; // ends an optimiser run before the router goes
+    std::unique_ptr<TCapitalJumps> JumpsModel;
 
 public:
     // --- the universe's operations ---

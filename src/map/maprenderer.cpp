@@ -448,6 +448,7 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
         {"constellation boxes", &TMapRenderer::DrawConstellationBoxes},
         {"highlighted region boxes", &TMapRenderer::DrawRegionBoxes},
         {"route", &TMapRenderer::DrawRoute},
+        {"capital jumps", &TMapRenderer::DrawCapitalJumps},
         {"legend", &TMapRenderer::DrawLegend},
         {"characters", &TMapRenderer::DrawCharacters},
         {"unreachable banner", &TMapRenderer::DrawBanner},
@@ -553,6 +554,17 @@ bool TMapRenderer::PaintOverlays(QImage* Image)
         (this->*layer.Paint)();
     d.End();
     return true;
+}
+
+QPainter* TMapRenderer::LayerPainter()
+{
+    if (!Draw || !Draw->Painter.isActive())
+        return nullptr;
+    Draw->FlushLines();
+    // The layer sets its own pen and brush: the cached ones go again.
+    Draw->AppliedPenKey = Draw->AppliedBrushKey = ~quint64(0);
+    Draw->FontKey = -1;
+    return &Draw->Painter;
 }
 
 void TMapRenderer::ClearSurface()

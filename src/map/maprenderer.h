@@ -28,6 +28,8 @@
 
 #include <memory>
 
+class QPainter;
+
 class TMapRenderer : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +85,10 @@ public:
     // The overlays.
     void DrawHotSystem(); // the ring round the system under the mouse
     void DrawHotRegion(); // the box of the region under the mouse
+    // Capital jumps (maprenderer_jumps.cpp): the range marks and the jump
+    // plan, from Jumps (not owned; null: none drawn).
+    void DrawCapitalJumps();
+    void SetCapitalJumps(const class TCapitalJumps* Jumps) { CapitalJumps = Jumps; }
 
     // A text the last redraw wrote on the map, with the surface pixels it
     // covers.  Names step aside from the legend, the characters' names and
@@ -108,6 +114,10 @@ private:
     TMapView& View;
     const TMapInput& Input;
     const TMapOptions::TValues& Options;
+    const TCapitalJumps* CapitalJumps = nullptr;
+    // The painter of the redraw in progress with its pending lines drawn, or
+    // null outside a redraw: for layers kept in files of their own.
+    QPainter* LayerPainter();
     // The painter of the redraw in progress, with the pens, brushes, fonts
     // and screen positions it reuses from one redraw to the next.
     struct TDrawState;

@@ -29,3 +29,10 @@ struct TRealUniverse {
             qWarning("%s", qPrintable(App.Error()));
     }
 };
+
+// A program folder for corvane-cli in Home: the real map.db, linked.
+inline bool LinkRealMapDb(const QTemporaryDir& Home)
+{
+    return QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
+                       Home.filePath(QStringLiteral("map.db")));
+}

@@ -81,8 +81,7 @@ private Q_SLOTS:
         Real = std::make_unique<TRealUniverse>();
         QVERIFY(Real->Ok);
         // corvane-cli's program folder: the real map.db, nothing else.
-        QVERIFY(QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
-                            Home.filePath(QStringLiteral("map.db"))));
+        QVERIFY(LinkRealMapDb(Home));
     }
 
     void LightYears_data()
@@ -414,8 +413,7 @@ private Q_SLOTS:
     void CliDamagedRules()
     {
         QTemporaryDir home;
-        QVERIFY(QFile::link(QStringLiteral(CORVANE_REAL_MAP_DB),
-                            home.filePath(QStringLiteral("map.db"))));
+        QVERIFY(LinkRealMapDb(home));
         QFile file(home.filePath(QStringLiteral("jumpships.cfg")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("ship carrier 3.5 3000 0\nship titan three 3000 0\n");

@@ -142,6 +142,7 @@ void TMainForm::CreateForms()
         CloseOnEscape(window);
     CreateAnalysisTools();
     CreateStationTools();
+    CreateJumpTools();
 }
 
 void TMainForm::ReportLogFailure(const QString& Error)
@@ -231,9 +232,13 @@ void TMainForm::SelectSystem(TSystem* System)
 
 void TMainForm::ShowMouseOverSystem(TSystem* System)
 {
+    // With a jump range shown: the light years from its centre too.
+    const QString jump = JumpHotText(System);
+    const QString more = jump.isEmpty() ? QString() : QStringLiteral("\n") + jump;
     if (MapForm)
-        MapForm->SetMapToolTip(System ? MapToolTip(System) : QString(), System != nullptr);
-    SetStatusText(0, System ? System->Name : QString(), false);
+        MapForm->SetMapToolTip(System ? MapToolTip(System) + more : QString(), System != nullptr);
+    SetStatusText(0, System ? System->Name + (jump.isEmpty() ? QString() : ": " + jump) : QString(),
+                  false);
 }
 
 void TMainForm::SetMapCursor(TMapCursor Cursor)

@@ -52,6 +52,8 @@ class TreportImplantForm;
 class TCIRSform;
 class TRegionCentralForm;
 class TRCProcessor;
+class TJumpPlannerForm;
+class TIniFile;
 
 // The windows, controls and actions of the main window: its own, and read
 // through TMainForm::Controls() by its tests.
@@ -115,6 +117,10 @@ struct TMainFormControls {
     QAction *acWindowAgent = nullptr, *acWindowStation = nullptr;
     TmanageGroupsForm* manageGroupsForm = nullptr;
     QAction *acGroupsSystem = nullptr, *acGroupsOffice = nullptr;
+
+    // --- capital jumps (main_jumps.cpp) ---
+    TJumpPlannerForm* JumpPlannerForm = nullptr;
+    QAction *acJumpPlanner = nullptr, *acJumpRange = nullptr;
 };
 
 class TMainForm : public QMainWindow, public TGalaxyHost, private TMainFormControls {
@@ -234,6 +240,13 @@ public:
     // Reads data/regionCentral.xml into the model (start-up, after the load).
     void ReadRegionCentral();
 
+    // --- capital jumps (main_jumps.cpp) ---
+    void acJumpPlannerExecute();
+    // Shows the jump range from the selected system, or takes it away.
+    void acJumpRangeExecute();
+    // The light years of System from the range's centre, for hot tracking.
+    QString JumpHotText(const TSystem* System) const;
+
     // --- agents and stations (main_stations.cpp) ---
     void acGroupsSystemExecute();
     void acGroupsOfficeExecute();
@@ -304,6 +317,10 @@ private:
     void StartAnalysisTools();  // hands them the model and reads the data
     void EnableAnalysisTools();
     void StopAnalysisTools();
+    void CreateJumpTools(); // the window, actions and menu entries
+    void StartJumpTools();  // reads jumpships.cfg, hands the window the model
+    void StopJumpTools();
+    void SaveJumpSettings(TIniFile& Ini) const;
     void CreateStationTools(); // the windows, actions and menu entries
     void StartStationTools();  // hands them the model and each other
     void EnableStationTools();

@@ -7,6 +7,7 @@
 #include "forms/analysis/regioncentral.h"
 #include "forms/inspectors/stationinspector.h"
 #include "forms/inspectors/systeminspector.h"
+#include "forms/jumps/jumpplanner.h"
 #include "forms/map/mapform.h"
 #include "forms/map/mapviewactions.h"
 #include "forms/map/regionswindow.h"
@@ -159,6 +160,8 @@ void TMainForm::MapSelectionChanged()
         SearchAgentForm->SetSelectedSystem(MapSelection);
     if (StationSearchForm)
         StationSearchForm->SetSelectedSystem(MapSelection);
+    if (JumpPlannerForm)
+        JumpPlannerForm->SetSelectedSystem(MapSelection);
     if (CIRSform)
         CIRSform->SetSelectedSystem(MapSelection  ? MapSelection
                                     : SystemProps ? SystemProps->ShownSystem()

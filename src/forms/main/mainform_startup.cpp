@@ -127,6 +127,7 @@ void TMainForm::StartUp()
         ReportError(App->Error());
 
     StartAnalysisTools(); // reads data/regionCentral.xml
+    StartJumpTools();     // reads jumpships.cfg
     ShowRegionForm->FillRegionList();
     SearchForm->SetGalaxy(Galaxy);
     SearchForm->SetSystemProps(SystemProps);
@@ -216,6 +217,7 @@ void TMainForm::FormClose()
     DisconnectWindows();
     StopAnalysisTools();
     StopStationTools();
+    StopJumpTools();
     MapForm->SetGalaxy(nullptr);
     ShowRegionForm->SetGalaxy(nullptr);
     SystemColorForm->SetGalaxy(nullptr);
@@ -254,6 +256,7 @@ QStringList TMainForm::SaveSettingsFiles()
         TIniFile ini(ConfigPath);
         ini.WriteString(QStringLiteral("route"), QStringLiteral("Plan"),
                         PlanToText(Galaxy->Plan()));
+        SaveJumpSettings(ini);
         ini.UpdateFile();
     });
     return failures;
