@@ -15,6 +15,7 @@ WANT_DATA=1
 DEB_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-3d-dev qt6-charts-dev libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-multimedia-dev
   libssl3
   libsqlite3-dev libyaml-dev libboost-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core

@@ -11,6 +11,7 @@
 #include "map/mapview.h"
 #include "model/charactersink.h"
 #include "model/galaxyhost.h"
+#include "model/intelboard.h"
 #include "model/routeplan.h"
 #include "model/routeplanner.h"
 #include "model/router.h"
@@ -45,6 +46,8 @@ public:
     // plan through them; the maps follow the planner's route.
     TRoutePlan& Plan() const { return *PlanModel; }
     TRoutePlanner& Planner() const { return *PlannerModel; }
+    // The intel channels' reports: the map draws their rings.
+    TIntelBoard& Intel() const { return *IntelModel; }
 
 private:
     // In order of need: each part is made after, and destroyed before, the
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<TUniverseCharacterSink> CharacterSinkModel;
     std::unique_ptr<TRoutePlan> PlanModel;
     std::unique_ptr<TRoutePlanner> PlannerModel; // ends an optimiser run before the router goes
+    std::unique_ptr<TIntelBoard> IntelModel;
 
 public:
     // --- the universe's operations ---
@@ -158,6 +162,9 @@ Q_SIGNALS:
 
 private:
     void FinishLoad();
+    void ConnectIntel();
+    // Fresh intel changed: the router avoids it, the plan's route follows.
+    void AvoidFreshIntel();
     void OptionChanged(TMapOption Option);
     // The planner's route is new: frame it (Zoom, with "Zoom to Route" on)
     // or redraw.

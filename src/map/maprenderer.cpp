@@ -7,6 +7,8 @@
 // into the image, and nothing off the surface reaches the painter.
 #include "map/maprenderer.h"
 
+#include "map/intelrings.h"
+
 #include "library/functions.h"
 
 #include <QCoreApplication>
@@ -445,6 +447,7 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Layers()
         {"route", &TMapRenderer::DrawRoute},
         {"legend", &TMapRenderer::DrawLegend},
         {"zoom selection", &TMapRenderer::DrawSelection},
+        {"intel rings", &TMapRenderer::DrawIntel},
         {"characters", &TMapRenderer::DrawCharacters},
         {"unreachable banner", &TMapRenderer::DrawBanner},
     };
@@ -963,6 +966,27 @@ void TMapRenderer::DrawCharacter(const TSystem* System, const QString& Name, int
     const QRect box = CharacterLabel(System, Name, N);
     d.Text(box.left(), box.top(), Name, Universe.Palette().MapColors().CharacterText);
     PlacedLabels.push_back({TLabelKind::CharacterName, Name, box});
+}
+
+void TMapRenderer::DrawIntel()
+{
+    if (!Draw || !Draw->Painter.isActive() || !Intel)
+        return;
+    TDrawState& d = *Draw;
+    d.FlushLines();
+    DrawIntelRings(
+        d.Painter, *Intel,
+        [&d](const TSystem* System, QPoint& At) {
+            const auto i = size_t(System->ListIndex);
+            if (i >= d.Pos.size() || !d.OnScreen[i])
+                return false;
+            At = d.Pos[i];
+            return true;
+        },
+        MarkerHalf());
+    // The rings set the painter's pen and brush behind the state's back.
+    d.AppliedPenKey = ~quint64(0);
+    d.AppliedBrushKey = ~quint64(0);
 }
 
 QRect TMapRenderer::CharacterLabel(const TSystem* System, const QString& Name, int N)

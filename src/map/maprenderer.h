@@ -52,6 +52,10 @@ public:
     void DrawCharacters();
     void DrawCharacter(const TSystem* System, const QString& Name, int N);
     void DrawBanner();
+    // The rings of fresh intel (map/intelrings.h), over the rest of the map.
+    void DrawIntel();
+    // The intel board whose rings the map draws (not owned; null: none).
+    void SetIntel(const class TIntelBoard* Board) { Intel = Board; }
 
     // A text the last redraw wrote on the map, with the surface pixels it
     // covers.  Names step aside from the legend, the characters' names and
@@ -77,6 +81,7 @@ private:
     TMapView& View;
     const TMapInput& Input;
     const TMapOptions::TValues& Options;
+    const class TIntelBoard* Intel = nullptr;
     // The painter of the redraw in progress, with the pens, brushes, fonts
     // and screen positions it reuses from one redraw to the next.
     struct TDrawState;

@@ -114,9 +114,19 @@ int32_t TRouter::SaferCost(double Security)
     }
 }
 
+void TRouter::SetTemporarilyAvoided(const QSet<const TSystem*>& Systems)
+{
+    if (Systems == FTemporarilyAvoided)
+        return;
+    FTemporarilyAvoided = Systems;
+    ++FUniverse.CostsVersion; // the entry costs are prepared again
+}
+
 int32_t TRouter::EntryCost(const TSystem* System) const
 {
-    const int32_t threshold = System->Threshold();
+    int32_t threshold = System->Threshold();
+    if (threshold < AvoidedThreshold && FTemporarilyAvoided.contains(System))
+        threshold = AvoidedThreshold;
     if (SecurityPreference == TSecurityPreference::Safest) {
         // An avoided system counts its threshold times, as an ordinary
         // system does under the other preferences: avoiding a low-security

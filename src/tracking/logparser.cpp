@@ -2,6 +2,8 @@
 
 #include "tracking/logreader.h"
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +94,19 @@ QString TrimLogText(const QString& text)
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+QDateTime LogLineTime(const QString& line)
+{
+    const qsizetype open = line.indexOf(u'[');
+    const qsizetype close = line.indexOf(u']');
+    if (open < 0 || close < open || open > 4 || close - open > 40)
+        return {};
+    QDateTime time = QDateTime::fromString(line.mid(open + 1, close - open - 1).trimmed(),
+                                           QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    if (time.isValid())
+        time.setTimeSpec(Qt::UTC);
+    return time;
 }
 
 QString StripLogMarkup(const QString& line)
@@ -320,11 +335,14 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
     QString text;
     bool any = false;
     TLogLine last;
+    QString placeLine; // the line the place is taken from
     while (lines.Previous(text)) {
         any = true;
         last = ParseLine(text);
-        if (IsMeaningful(last.Kind))
+        if (IsMeaningful(last.Kind)) {
+            placeLine = text;
             break;
+        }
     }
     if (!any && lines.Error().isEmpty()) {
         result.Kind = TLogLineKind::EmptyLog;
@@ -341,10 +359,12 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
             TLogLine earlier = ParseLine(text);
             if (earlier.Kind == TLogLineKind::DockAccepted) {
                 last.Target = DockedSystem(lines).value_or(QString());
+                placeLine = text;
                 break;
             }
             if (IsMeaningful(earlier.Kind) && !earlier.Target.isEmpty()) {
                 last.Target = earlier.Target;
+                placeLine = text;
                 break;
             }
         }
@@ -357,6 +377,8 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
     if (result.Error.isEmpty()) {
         result.Kind = last.Kind;
         result.Target = last.Target;
+        if (!last.Target.isEmpty())
+            result.Time = LogLineTime(placeLine);
     }
     return result;
 }

@@ -24,3 +24,6 @@ int RunRegionCentral(const QStringList& args, TCliStreams io);
 int RunAgents(const QStringList& args, TCliStreams io);
 int RunStations(const QStringList& args, TCliStreams io);
 int RunBridges(const QStringList& args, TCliStreams io);
+int RunLogs(const QStringList& args, TCliStreams io);
+int RunLocate(const QStringList& args, TCliStreams io);
+int RunIntel(const QStringList& args, TCliStreams io);

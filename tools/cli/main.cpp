@@ -28,6 +28,9 @@ const char* const Usage =
     "  agents CRITERIA [--json]       search agents (see agents --help)\n"
     "  stations CRITERIA [--json]     search stations (see stations --help)\n"
     "  bridges import|list|clear      your jump bridges in custom.db (see bridges --help)\n"
+    "  logs [--json]                  the game's log folders, configured and found below $HOME\n"
+    "  locate FOLDER... [--json]      where each character is, from its chat and game logs\n"
+    "  intel FILE... [--json]         the reports of intel channel logs (see intel --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -58,6 +61,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("agents"), RunAgents},
         {QStringLiteral("stations"), RunStations},
         {QStringLiteral("bridges"), RunBridges},
+        {QStringLiteral("logs"), RunLogs},
+        {QStringLiteral("locate"), RunLocate},
+        {QStringLiteral("intel"), RunIntel},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.

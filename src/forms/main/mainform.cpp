@@ -141,6 +141,7 @@ void TMainForm::CreateForms()
         CloseOnEscape(window);
     CreateAnalysisTools();
     CreateStationTools();
+    CreateIntelTools();
 }
 
 void TMainForm::ReportLogFailure(const QString& Error)

@@ -51,6 +51,9 @@ class TreportImplantForm;
 class TCIRSform;
 class TRegionCentralForm;
 class TRCProcessor;
+class TIntelForm;
+class TIntelAlerter;
+class TCharacterTracker;
 
 // The windows, controls and actions of the main window: its own, and read
 // through TMainForm::Controls() by its tests.
@@ -112,6 +115,11 @@ struct TMainFormControls {
     QAction *acWindowAgent = nullptr, *acWindowStation = nullptr;
     TmanageGroupsForm* manageGroupsForm = nullptr;
     QAction *acGroupsSystem = nullptr, *acGroupsOffice = nullptr;
+
+    // --- intel (mainform_intel.cpp) ---
+    TIntelForm* IntelForm = nullptr;
+    TIntelAlerter* IntelAlerter = nullptr;
+    QAction *acWindowIntel = nullptr, *acIntelSettings = nullptr;
 };
 
 class TMainForm : public QMainWindow, public TGalaxyHost, private TMainFormControls {
@@ -229,6 +237,8 @@ public:
     void acSearchStationExecute();
     void acWindowAgentExecute();
     void acWindowStationExecute();
+    void acWindowIntelExecute();
+    void acIntelSettingsExecute();
     // Shows an inspector, in its default place the first time.
     void ShowInspector(QWidget* Inspector);
     // Hands the map's selection to the search windows, and to the
@@ -292,6 +302,9 @@ private:
     void StartAnalysisTools();  // hands them the model and reads the data
     void EnableAnalysisTools();
     void StopAnalysisTools();
+    void CreateIntelTools(); // the Intel window, its actions and menu entries
+    void StartIntelTools(TCharacterTracker& Tracker); // options, board, alerts
+    void StopIntelTools();
     void CreateStationTools(); // the windows, actions and menu entries
     void StartStationTools();  // hands them the model and each other
     void EnableStationTools();
