@@ -170,8 +170,8 @@ void TIntelBoard::AddMessages(const QList<TChannelMessage>& Messages, bool Initi
     for (const TChannelMessage& m : Messages) {
         // Two characters in the same channel log the same message.
         const QString key = m.Channel.toCaseFolded() + u'\x1f' +
-                            m.Message.Time.toString(Qt::ISODate) + u'\x1f' + m.Message.Sender +
-                            u'\x1f' + m.Message.Text;
+                            QString::number(m.Message.Time.toMSecsSinceEpoch()) + u'\x1f' +
+                            m.Message.Sender + u'\x1f' + m.Message.Text;
         if (Seen.contains(key))
             continue;
         Seen.insert(key);

@@ -102,11 +102,30 @@ QDateTime LogLineTime(const QString& line)
     const qsizetype close = line.indexOf(u']');
     if (open < 0 || close < open || open > 4 || close - open > 40)
         return {};
-    QDateTime time = QDateTime::fromString(line.mid(open + 1, close - open - 1).trimmed(),
-                                           QStringLiteral("yyyy.MM.dd HH:mm:ss"));
-    if (time.isValid())
-        time.setTimeSpec(Qt::UTC);
-    return time;
+    // "yyyy.MM.dd HH:mm:ss", read digit by digit: QDateTime::fromString
+    // costs more than the rest of a chat line's reading.
+    const QString text = line.mid(open + 1, close - open - 1).trimmed();
+    if (text.size() != 19)
+        return {};
+    int fields[6] = {};
+    static constexpr int Starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int Lengths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char Separators[6] = {'.', '.', ' ', ':', ':', '\0'};
+    for (int f = 0; f < 6; ++f) {
+        for (int i = 0; i < Lengths[f]; ++i) {
+            const QChar c = text[Starts[f] + i];
+            if (c < u'0' || c > u'9')
+                return {};
+            fields[f] = fields[f] * 10 + (c.unicode() - u'0');
+        }
+        if (Separators[f] && text[Starts[f] + Lengths[f]] != QLatin1Char(Separators[f]))
+            return {};
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString StripLogMarkup(const QString& line)

@@ -97,9 +97,10 @@ QString TIntelAlerter::Title(const TIntelAlert& Alert)
         return QStringLiteral("%1 decloaked").arg(Alert.Character);
     if (Alert.Kind == QLatin1String("combat"))
         return QStringLiteral("%1 in combat").arg(Alert.Character);
-    return QStringLiteral("%1: %2 jumps from %3")
+    return QStringLiteral("%1: %2 %3 from %4")
         .arg(Alert.System ? Alert.System->Name : QStringLiteral("?"))
         .arg(Alert.Jumps)
+        .arg(Alert.Jumps == 1 ? QStringLiteral("jump") : QStringLiteral("jumps"))
         .arg(Alert.Character);
 }
 

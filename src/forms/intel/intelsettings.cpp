@@ -73,6 +73,8 @@ TIntelSettingsForm::TIntelSettingsForm(const TIntelOptions& Options, const TUniv
         {QStringLiteral("character"), QStringLiteral("alert within")});
     tblCharacters->verticalHeader()->hide();
     tblCharacters->horizontalHeader()->setStretchLastSection(true);
+    // Three characters in view at least.
+    tblCharacters->setMinimumHeight(4 * (fontMetrics().height() + 14));
     QStringList names;
     for (const auto& line : Universe.CharacterLocations())
         names << line.Object->Name;

@@ -122,6 +122,10 @@ void TIntelForm::Refresh()
         }
     }
     ReportList->resizeColumnsToContents();
+    // Room for the longest age, which grows while the list stands.
+    ReportList->setColumnWidth(
+        AgeColumn, qMax(ReportList->columnWidth(AgeColumn),
+                        fontMetrics().horizontalAdvance(QStringLiteral("120 min")) + 12));
     Summary->setText(board.Options().Channels.isEmpty()
                          ? QStringLiteral("no intel channels chosen: Settings > Intel")
                          : QStringLiteral("%1 reports from %2")
