@@ -79,8 +79,7 @@ public:
 
     // The folder a client folder's logs are in: "capture/gamelogs" below it
     // (older clients), "logs/Gamelogs" below it (today's, as in the user's
-    // documents folder), or the folder itself when it holds game logs or is
-    // named Gamelogs (a client not played yet has an empty one).
+    // documents folder), or the folder itself when it holds game logs.
     // Empty when there is none.
     static QString GamelogsFolder(const QString& ClientFolder);
     // The game log folders on this machine below Home: the documents
