@@ -16,6 +16,7 @@ DEB_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-3d-dev qt6-charts-dev libqt6sql6-sqlite libqt6opengl6-dev
   libssl3 libssl-dev qtkeychain-qt6-dev gnome-keyring dbus-daemon
+  qt6-multimedia-dev
   libsqlite3-dev libyaml-dev libboost-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
   clang libclang-rt-14-dev clang-format

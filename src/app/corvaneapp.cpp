@@ -205,7 +205,9 @@ TCharacterTracker& TCorvaneApp::StartTracking(int ScanLimitDays)
     Characters = std::make_unique<TCharacterTracker>(
         &Model->CharacterSink(), [this](const QString& Line) { GalaxyHost->Log(Line); });
     Characters->ScanLimitDays = ScanLimitDays;
-    Characters->LoadFiles(FOptions.Folder);
+    // A first start follows the logs found on the machine.
+    Characters->LoadFiles(FOptions.Folder,
+                          FOptions.Folder.isEmpty() ? QString() : QDir::homePath());
     return *Characters;
 }
 

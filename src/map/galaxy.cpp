@@ -16,9 +16,11 @@ TGalaxy::TGalaxy(TGalaxyHost* Host, TMapSurface* MapSurface, const QString& Colo
       CharacterSinkModel(std::make_unique<TUniverseCharacterSink>(*UniverseModel)),
       PlanModel(std::make_unique<TRoutePlan>()),
       PlannerModel(std::make_unique<TRoutePlanner>(*RouterModel, *PlanModel)),
-      JumpsModel(std::make_unique<TCapitalJumps>(*UniverseModel)), HostWindow(Host)
+      JumpsModel(std::make_unique<TCapitalJumps>(*UniverseModel)),
+      IntelModel(std::make_unique<TIntelBoard>(*UniverseModel)), HostWindow(Host)
 {
     ConnectPictureInvalidation();
+    ConnectIntel();
     TUniverse* universe = UniverseModel.get();
     TUniverseLoader* loader = &universe->Loader();
     loader->SetPathGraphBuilder(
@@ -89,6 +91,45 @@ TGalaxy::~TGalaxy()
     // The jump loader may be building the router's graph: it ends first.
     UniverseModel->Loader().Closing = true;
     UniverseModel->Loader().WaitForLoaders();
+}
+
+void TGalaxy::ConnectIntel()
+{
+    TIntelBoard* intel = IntelModel.get();
+    RendererModel->SetIntel(intel);
+    connect(UniverseModel.get(), &TUniverse::Clearing, intel, &TIntelBoard::Clear);
+    connect(&UniverseModel->Loader(), &TUniverseLoader::LoadCompleted, intel,
+            &TIntelBoard::UniverseLoaded);
+    // The rings fade with time and follow the reports; they are painted
+    // over the kept picture, which they leave as it is.
+    connect(intel, &TIntelBoard::ReportsChanged, this, &TGalaxy::Refresh);
+    connect(intel, &TIntelBoard::OptionsChanged, this, &TGalaxy::Refresh);
+    connect(intel, &TIntelBoard::Aged, this, &TGalaxy::Refresh);
+    connect(intel, &TIntelBoard::AvoidedChanged, this, &TGalaxy::AvoidFreshIntel);
+}
+
+void TGalaxy::AvoidFreshIntel()
+{
+    const QSet<const TSystem*> before = RouterModel->TemporarilyAvoided();
+    const QSet<const TSystem*> now = IntelModel->Avoided();
+    RouterModel->SetTemporarilyAvoided(now);
+    if (PlanModel->Count() < 2 || !RouterModel->PathFinder)
+        return;
+    // The route changes when a system on it is newly reported, or when one
+    // that was avoided may be taken again.
+    QStringList reported;
+    for (const auto& line : RouterModel->RoutePath)
+        if (now.contains(line.Object) && !before.contains(line.Object))
+            reported << line.Object->Name;
+    if (reported.isEmpty() && (before - now).isEmpty())
+        return;
+    PlannerModel->Recalculate();
+    if (HostWindow && !reported.isEmpty())
+        HostWindow->SetStatusText(QStringLiteral("route recalculated: avoiding %1, reported in the "
+                                                 "last %2 minutes")
+                                      .arg(reported.join(QStringLiteral(", ")))
+                                      .arg(IntelModel->Options().AvoidMinutes),
+                                  false);
 }
 
 void TGalaxy::FollowRoute(bool Zoom)

@@ -12,6 +12,7 @@
 #include "model/capitaljumps.h"
 #include "model/charactersink.h"
 #include "model/galaxyhost.h"
+#include "model/intelboard.h"
 #include "model/routeplan.h"
 #include "model/routeplanner.h"
 #include "model/router.h"
@@ -48,6 +49,8 @@ public:
     TRoutePlanner& Planner() const { return *PlannerModel; }
     // Capital jumps: the plan and the range the map shows.
     TCapitalJumps& Jumps() const { return *JumpsModel; }
+    // The intel channels' reports: the map draws their rings.
+    TIntelBoard& Intel() const { return *IntelModel; }
 
 private:
     // In order of need: each part is made after, and destroyed before, the
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<TRoutePlan> PlanModel;
     std::unique_ptr<TRoutePlanner> PlannerModel; // ends an optimiser run before the router goes
     std::unique_ptr<TCapitalJumps> JumpsModel;
+    std::unique_ptr<TIntelBoard> IntelModel;
 
 public:
     // --- the universe's operations ---
@@ -177,6 +181,9 @@ private:
     // Paints the map, reusing the kept picture unless a change dropped it.
     void Refresh() { RendererModel->Redraw(); }
     void FinishLoad();
+    void ConnectIntel();
+    // Fresh intel changed: the router avoids it, the plan's route follows.
+    void AvoidFreshIntel();
     void OptionChanged(TMapOption Option);
     // The planner's route is new: frame it (Zoom, with "Zoom to Route" on)
     // or redraw.

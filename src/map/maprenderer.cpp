@@ -10,6 +10,8 @@
 // painter.
 #include "map/maprenderer.h"
 
+#include "map/intelrings.h"
+
 #include "library/functions.h"
 
 #include <QCoreApplication>
@@ -462,6 +464,7 @@ const std::vector<TMapRenderer::TLayer>& TMapRenderer::Overlays()
         {"hot region box", &TMapRenderer::DrawHotRegion},
         {"hot system", &TMapRenderer::DrawHotSystem},
         {"zoom selection", &TMapRenderer::DrawSelection},
+        {"intel rings", &TMapRenderer::DrawIntel},
     };
     return overlays;
 }
@@ -1093,6 +1096,27 @@ void TMapRenderer::DrawCharacter(const TSystem* System, const QString& Name, int
     const QRect box = CharacterLabel(System, Name, N);
     d.Text(box.left(), box.top(), Name, Universe.Palette().MapColors().CharacterText);
     PlacedLabels.push_back({TLabelKind::CharacterName, Name, box});
+}
+
+void TMapRenderer::DrawIntel()
+{
+    if (!Draw || !Draw->Painter.isActive() || !Intel)
+        return;
+    TDrawState& d = *Draw;
+    d.FlushLines();
+    DrawIntelRings(
+        d.Painter, *Intel,
+        [&d](const TSystem* System, QPoint& At) {
+            const auto i = size_t(System->ListIndex);
+            if (i >= d.Pos.size() || !d.OnScreen[i])
+                return false;
+            At = d.Pos[i];
+            return true;
+        },
+        MarkerHalf());
+    // The rings set the painter's pen and brush behind the state's back.
+    d.AppliedPenKey = ~quint64(0);
+    d.AppliedBrushKey = ~quint64(0);
 }
 
 QRect TMapRenderer::CharacterLabel(const TSystem* System, const QString& Name, int N)

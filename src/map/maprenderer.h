@@ -89,6 +89,10 @@ public:
     // plan, from Jumps (not owned; null: none drawn).
     void DrawCapitalJumps();
     void SetCapitalJumps(const class TCapitalJumps* Jumps) { CapitalJumps = Jumps; }
+    // The rings of fresh intel (map/intelrings.h), over the rest of the map.
+    void DrawIntel();
+    // The intel board whose rings the map draws (not owned; null: none).
+    void SetIntel(const class TIntelBoard* Board) { Intel = Board; }
 
     // A text the last redraw wrote on the map, with the surface pixels it
     // covers.  Names step aside from the legend, the characters' names and
@@ -118,6 +122,7 @@ private:
     // The painter of the redraw in progress with its pending lines drawn, or
     // null outside a redraw: for layers kept in files of their own.
     QPainter* LayerPainter();
+    const class TIntelBoard* Intel = nullptr;
     // The painter of the redraw in progress, with the pens, brushes, fonts
     // and screen positions it reuses from one redraw to the next.
     struct TDrawState;

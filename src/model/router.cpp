@@ -116,9 +116,19 @@ int32_t TRouter::SaferCost(double Security)
     }
 }
 
+void TRouter::SetTemporarilyAvoided(const QSet<const TSystem*>& Systems)
+{
+    if (Systems == FTemporarilyAvoided)
+        return;
+    FTemporarilyAvoided = Systems;
+    ++FUniverse.CostsVersion; // the entry costs are prepared again
+}
+
 int32_t TRouter::EntryCost(const TSystem* System) const
 {
-    const int32_t threshold = System->Threshold();
+    int32_t threshold = System->Threshold();
+    if (threshold < AvoidedThreshold && FTemporarilyAvoided.contains(System))
+        threshold = AvoidedThreshold;
     // Wormhole space has no security of its own to speak of: it costs as
     // null security does.
     const double security = System->IsWormholeSpace() ? -1.0 : System->Security;

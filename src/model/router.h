@@ -21,6 +21,7 @@
 #include "model/wormholes.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -79,6 +80,11 @@ public:
     static constexpr int32_t SaferHighCost = 1;
     static constexpr int32_t SaferLowCost = 2009;
     static constexpr int32_t SaferNullCost = 2 * SaferLowCost;
+    // Systems avoided for a while besides the user's own choice (fresh
+    // intel): each costs at least AvoidedThreshold.  A change drops the
+    // kept searches.
+    void SetTemporarilyAvoided(const QSet<const TSystem*>& Systems);
+    const QSet<const TSystem*>& TemporarilyAvoided() const { return FTemporarilyAvoided; }
     // The cheapest route into FoundPath; false when none.
     bool FindRoute(TSystem* From, TSystem* To);
     // Systems on the cheapest route, both ends included; -1 when none.
@@ -163,6 +169,7 @@ private:
     void WriteExclusion(const std::function<void(TUserStore&)>& Write);
 
     TUniverse& FUniverse;
+    QSet<const TSystem*> FTemporarilyAvoided;
     static int32_t FrozenEntryCost(void* Router, void* System);
     std::vector<TKeptSearch> KeptSearches;
     uint64_t KeptCostsVersion = ~uint64_t(0);

@@ -3,6 +3,8 @@
 #include "library/errors.h"
 #include "library/textlines.h"
 #include "tracking/foldermonitor.h"
+#include "tracking/intel.h"
+#include "tracking/logfolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,51 +51,37 @@ QString TCharacterTracker::GamelogsFolder(const QString& ClientFolder)
          {QStringLiteral("capture/gamelogs"), QStringLiteral("logs/Gamelogs")})
         if (QFileInfo(client.filePath(below)).isDir())
             return WithSeparator(client.filePath(below));
-    if (QFileInfo(ClientFolder).isDir() && HoldsGameLogs(ClientFolder))
+    // A game log folder itself; that of a client not played yet is empty.
+    const QFileInfo folder(ClientFolder.endsWith(u'/') && ClientFolder.size() > 1
+                               ? ClientFolder.chopped(1)
+                               : ClientFolder);
+    if (folder.isDir() &&
+        (HoldsGameLogs(ClientFolder) ||
+         folder.fileName().compare(QLatin1String("Gamelogs"), Qt::CaseInsensitive) == 0))
         return WithSeparator(ClientFolder);
     return {};
 }
 
 QStringList TCharacterTracker::FoundGamelogsFolders(const QString& Home)
 {
-    const QString logs = QStringLiteral("EVE/logs/Gamelogs");
-    QStringList candidates{QDir(Home).filePath(QStringLiteral("Documents/") + logs)};
-    // Windows users' documents inside a prefix: "Documents" or "My Documents".
-    auto inPrefix = [&](const QString& Prefix) {
-        const QDir users(QDir(Prefix).filePath(QStringLiteral("drive_c/users")));
-        for (const QString& user : users.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            for (const QString& documents :
-                 {QStringLiteral("Documents"), QStringLiteral("My Documents")})
-                candidates << users.filePath(user + QLatin1Char('/') + documents +
-                                             QLatin1Char('/') + logs);
-    };
-    inPrefix(QDir(Home).filePath(QStringLiteral(".wine")));
-    for (const QString& steam :
-         {QStringLiteral(".steam/steam"), QStringLiteral(".local/share/Steam"),
-          QStringLiteral(".var/app/com.valvesoftware.Steam/data/Steam")}) {
-        const QDir compat(QDir(Home).filePath(steam + QStringLiteral("/steamapps/compatdata")));
-        for (const QString& game : compat.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            inPrefix(compat.filePath(game + QStringLiteral("/pfx")));
-    }
     QStringList found;
-    for (const QString& folder : candidates) {
-        const QFileInfo info(folder);
-        if (!info.isDir())
-            continue;
-        // The same folder through a link (~/.steam/steam is one) only once.
-        const QString real = WithSeparator(info.canonicalFilePath());
-        if (!found.contains(real))
-            found << real;
-    }
+    for (const TLogFolder& folder : FindLogFolders(Home))
+        if (!folder.Gamelogs.isEmpty())
+            found << folder.Gamelogs;
     return found;
 }
 
-void TCharacterTracker::LoadFiles(const QString& Folder)
+void TCharacterTracker::LoadFiles(const QString& Folder, const QString& Home)
 {
     ClientFolders.clear();
+    const QString clients = QDir(Folder).filePath(QStringLiteral("eveclient.cfg"));
+    if (!Home.isEmpty() && !QFileInfo::exists(clients)) {
+        ClientFolders = FoundGamelogsFolders(Home);
+        for (const QString& folder : ClientFolders)
+            LogLine(QStringLiteral("first start: following the logs found in %1").arg(folder));
+    }
     // Each folder and name once: the same folder twice would be watched twice.
-    for (const QString& folder :
-         ReadTextList(QDir(Folder).filePath(QStringLiteral("eveclient.cfg")), &WithSeparator))
+    for (const QString& folder : ReadTextList(clients, &WithSeparator))
         ClientFolders << WithSeparator(folder);
     IgnoredCharacters = ReadTextList(QDir(Folder).filePath(QStringLiteral("ignorechar.cfg")),
                                      [](const QString& name) { return name.toCaseFolded(); });
@@ -120,6 +108,13 @@ int TCharacterTracker::RunningMonitors() const
 
 void TCharacterTracker::StopMonitors()
 {
+    // A chat monitor ends at once when asked: it is waited for here.
+    for (const QPointer<TChatMonitor>& monitor : ChatMonitors)
+        if (monitor)
+            monitor->Stop();
+    for (const QPointer<TChatMonitor>& monitor : ChatMonitors)
+        delete monitor.data();
+    ChatMonitors.clear();
     // Stopping only asks; a monitor frees itself once its thread has ended.
     for (const QPointer<TFolderMonitor>& monitor : Monitors) {
         if (!monitor)
@@ -135,12 +130,14 @@ void TCharacterTracker::StartMonitors()
     if (Sink)
         Sink->ClearCharacters();
     StopMonitors();
+    Seen.clear();
     // The parser runs on the monitors' threads: it gets its own copy of the
     // system names, to resolve station names that contain dashes and spaces.
     auto names =
         std::make_shared<const QSet<QString>>(Sink ? Sink->SystemNames() : QSet<QString>());
     // One monitor per log folder, however many client folders lead to it.
     QSet<QString> watched;
+    QSet<QString> chatWatched;
     for (int i = 0; i < ClientFolders.size(); ++i) {
         const QString& client = ClientFolders[i];
         const QString gamelogs = GamelogsFolder(client);
@@ -148,16 +145,23 @@ void TCharacterTracker::StartMonitors()
             LogLine(QStringLiteral("thread: unable to set workfolder to %1").arg(client));
             continue;
         }
+        const QString chatlogs = ChatlogsBeside(gamelogs);
+        if (!chatlogs.isEmpty() && !chatWatched.contains(chatlogs)) {
+            chatWatched.insert(chatlogs);
+            StartChatMonitor(chatlogs, false, names);
+            LogLine(QStringLiteral("chat: start monitoring %1").arg(chatlogs));
+        }
         const QString canonical = QFileInfo(gamelogs).canonicalFilePath();
         if (watched.contains(canonical))
             continue;
         watched.insert(canonical);
+        StartChatMonitor(gamelogs, true, names);
         auto* monitor = new TFolderMonitor;
         monitor->LimitDays = ScanLimitDays;
         LogLine(QStringLiteral("thread%1: set scan limit to %2 days").arg(i).arg(ScanLimitDays));
         monitor->OnLogEvent = [this](TLogLineKind kind, const QString& name, const QString& target,
-                                     bool initial, TFolderMonitor*) {
-            OnCharacterEvent(kind, name, target, initial);
+                                     bool initial, TFolderMonitor* from) {
+            OnCharacterEvent(kind, name, target, initial, from->EventTime());
         };
         monitor->SetFolder(gamelogs);
         monitor->SetExtension(QStringLiteral("txt"));
@@ -174,14 +178,54 @@ void TCharacterTracker::StartMonitors()
     }
 }
 
+void TCharacterTracker::StartChatMonitor(const QString& Folder, bool GameLogs,
+                                         const std::shared_ptr<const QSet<QString>>& Names)
+{
+    auto* monitor = new TChatMonitor;
+    monitor->Folder = Folder;
+    monitor->GameLogs = GameLogs;
+    if (GameLogs)
+        monitor->ScanInterval = 1000; // alerts only: no need to be as quick as intel
+    monitor->IntelChannels = IntelChannels;
+    monitor->LimitHours = qMax(1, ScanLimitDays) * 24;
+    auto named = std::make_shared<const TSystemNamer>(Names->values());
+    monitor->SystemNamed = [named](const QString& Name) { return (*named)(Name); };
+    monitor->OnPlaces = [this](const QList<TCharacterPlace>& Places, bool Initial) {
+        for (const TCharacterPlace& place : Places)
+            OnCharacterEvent(TLogLineKind::StargateJump, place.Character, place.System, Initial,
+                             place.Time, place.Source);
+    };
+    monitor->OnMessages = [this](const QList<TChannelMessage>& Messages, bool Initial) {
+        Q_EMIT IntelMessages(Messages, Initial);
+    };
+    monitor->OnGameEvents = [this](const QList<TGameEvent>& Events) {
+        for (const TGameEvent& event : Events)
+            if (!event.Character.isEmpty())
+                Q_EMIT GameAlert(event.Character, event.Kind, event.Text);
+    };
+    monitor->start();
+    ChatMonitors << monitor;
+}
+
 void TCharacterTracker::OnCharacterEvent(TLogLineKind, const QString& Name, const QString& Target,
-                                         bool InitialScan)
+                                         bool InitialScan, const QDateTime& Time,
+                                         const QString& Source)
 {
     if (!Sink || Name.isEmpty())
         return;
-    // During the initial scan the newest logs come first: the first location
-    // found for a character stands.
-    if (InitialScan && Sink->KnowsCharacter(Name))
+    TPlaceSeen& seen = Seen[Name.toCaseFolded()];
+    if (Time.isValid() && seen.Time.isValid()) {
+        // The newer of the chat and the game log tells the place.
+        if (Time < seen.Time)
+            return;
+    } else if (InitialScan && Sink->KnowsCharacter(Name)) {
+        // During the initial scan the newest logs come first: the first
+        // location found for a character stands.
         return;
+    }
+    if (Time.isValid()) {
+        seen.Time = Time;
+        seen.Source = Source;
+    }
     Sink->PlaceCharacter(Name, Target, IsIgnored(Name));
 }

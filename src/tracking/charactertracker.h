@@ -6,6 +6,10 @@
 // character locations, which the map shows).
 #include "tracking/logparser.h"
 
+#include "tracking/chatmonitor.h"
+
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class TFolderMonitor;
 
@@ -41,11 +46,14 @@ public:
 
     QStringList ClientFolders;     // each ending with a separator
     QStringList IgnoredCharacters; // hidden characters, compared ignoring case
+    QStringList IntelChannels;     // chat channels read for intel, as in the file names
     int ScanLimitDays = 30;
     int ScanIntervalMs = 5000;
 
-    // eveclient.cfg and ignorechar.cfg in Folder; missing files give empty lists.
-    void LoadFiles(const QString& Folder);
+    // eveclient.cfg and ignorechar.cfg in Folder; missing files give empty
+    // lists.  Without eveclient.cfg (a first start) the client folders are
+    // the game log folders found below Home (when Home is given).
+    void LoadFiles(const QString& Folder, const QString& Home = {});
     // Writes both files, replacing them.  Raises ECorvaneError on failure.
     void SaveFiles(const QString& Folder) const;
 
@@ -55,9 +63,18 @@ public:
     void StopMonitors();
     int RunningMonitors() const;
 
-    // A location event of a monitor.
+    // A location event of a monitor.  With a Time (UTC), the newest place
+    // of a character stands, whichever log tells it; without, the first
+    // place of the initial scan stands.
     void OnCharacterEvent(TLogLineKind Kind, const QString& Name, const QString& Target,
-                          bool InitialScan);
+                          bool InitialScan, const QDateTime& Time = {},
+                          const QString& Source = QStringLiteral("game"));
+    // Where each followed character is and which log said so, by name.
+    struct TPlaceSeen {
+        QDateTime Time;
+        QString Source; // "chat" or "game"
+    };
+    TPlaceSeen PlaceSeen(const QString& Name) const { return Seen.value(Name.toCaseFolded()); }
     bool IsIgnored(const QString& Name) const;
 
     // The folder a client folder's logs are in: "capture/gamelogs" below it
@@ -72,7 +89,19 @@ public:
     // The folder with exactly one trailing separator.
     static QString WithSeparator(const QString& Folder);
 
+Q_SIGNALS:
+    // New messages of the intel channels (Initial: from the first scan, the
+    // latest part of the logs there before).
+    void IntelMessages(const QList<TChannelMessage>& Messages, bool Initial);
+    // A decloak or combat line of a character's game log (Kind "decloak" or
+    // "combat"), written while the program runs.
+    void GameAlert(const QString& Character, const QString& Kind, const QString& Text);
+
 private:
+    void StartChatMonitor(const QString& Folder, bool GameLogs,
+                          const std::shared_ptr<const QSet<QString>>& Names);
+    QHash<QString, TPlaceSeen> Seen; // by case-folded name
+    QList<QPointer<TChatMonitor>> ChatMonitors;
     TCharacterSink* Sink;
     std::function<void(const QString&)> LogLine;
     QList<QPointer<TFolderMonitor>> Monitors; // running, one per started folder

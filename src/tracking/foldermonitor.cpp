@@ -131,13 +131,15 @@ void TFolderMonitor::ExamineFile(const TFile& file)
     if (result.Name.isEmpty() || result.Target.isEmpty() || kind > 31 ||
         (KindFilter & (1u << kind)) == 0 || result.Kind == TLogLineKind::Unrecognised)
         return;
-    Deliver(result.Kind, result.Name, result.Target);
+    Deliver(result.Kind, result.Name, result.Target, result.Time);
 }
 
-void TFolderMonitor::Deliver(TLogLineKind kind, const QString& name, const QString& target)
+void TFolderMonitor::Deliver(TLogLineKind kind, const QString& name, const QString& target,
+                             const QDateTime& time)
 {
     if (!OnLogEvent)
         return;
+    FEventTime = time;
     const bool initial = FInitial;
     // Waits for the creating thread (this object's) to handle the event; a
     // stop request ends the wait, as that thread may be waiting for this one

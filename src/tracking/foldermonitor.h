@@ -10,6 +10,7 @@
 #include "library/handover.h"
 #include "tracking/logparser.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QThread>
 
@@ -66,6 +67,9 @@ public:
     // Counters for tests and benchmarks; safe to read from any thread.
     qint64 BytesRead() const { return FBytesRead.load(); }
     qint64 FilesExamined() const { return FFilesExamined.load(); }
+    // The time of the line of the event being handled (UTC; invalid when the
+    // line has none); read by OnLogEvent.
+    QDateTime EventTime() const { return FEventTime; }
     // The thread waits for the creating thread to take an event.
     bool DeliveryWaiting() const { return FHandOver.Waiting(); }
 
@@ -92,14 +96,16 @@ private:
 
     QList<TEntry> ListFolder() const;
     void ExamineFile(const TFile& file);
-    void Deliver(TLogLineKind kind, const QString& name, const QString& target);
+    void Deliver(TLogLineKind kind, const QString& name, const QString& target,
+                 const QDateTime& time);
 
     QString FFolder;
     QString FExtension;
     std::map<QString, TFile, TNameLess> FFiles;
     TLogParser FParser;
     std::atomic<bool> FInitial{false};
-    THandOver FHandOver; // deliveries to the creating thread, pauses, the stop
+    QDateTime FEventTime; // set by the monitor's thread while it waits for the handler
+    THandOver FHandOver;  // deliveries to the creating thread, pauses, the stop
     std::atomic<qint64> FBytesRead{0};
     std::atomic<qint64> FFilesExamined{0};
 };

@@ -2,6 +2,8 @@
 
 #include "tracking/logreader.h"
 
+#include <QTimeZone>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -92,6 +94,38 @@ QString TrimLogText(const QString& text)
     while (end > begin && text[end - 1].unicode() <= 32)
         --end;
     return begin == 0 && end == text.size() ? text : text.mid(begin, end - begin);
+}
+
+QDateTime LogLineTime(const QString& line)
+{
+    const qsizetype open = line.indexOf(u'[');
+    const qsizetype close = line.indexOf(u']');
+    if (open < 0 || close < open || open > 4 || close - open > 40)
+        return {};
+    // "yyyy.MM.dd HH:mm:ss", read digit by digit: QDateTime::fromString
+    // costs more than the rest of a chat line's reading.
+    const QString text = line.mid(open + 1, close - open - 1).trimmed();
+    if (text.size() != 19)
+        return {};
+    int fields[6] = {};
+    static constexpr int Starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int Lengths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char Separators[6] = {'.', '.', ' ', ':', ':', '\0'};
+    for (int f = 0; f < 6; ++f) {
+        for (int i = 0; i < Lengths[f]; ++i) {
+            const QChar c = text[Starts[f] + i];
+            if (c < u'0' || c > u'9')
+                return {};
+            fields[f] = fields[f] * 10 + (c.unicode() - u'0');
+        }
+        if (Separators[f] && text[Starts[f] + Lengths[f]] != QLatin1Char(Separators[f]))
+            return {};
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString StripLogMarkup(const QString& line)
@@ -320,11 +354,14 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
     QString text;
     bool any = false;
     TLogLine last;
+    QString placeLine; // the line the place is taken from
     while (lines.Previous(text)) {
         any = true;
         last = ParseLine(text);
-        if (IsMeaningful(last.Kind))
+        if (IsMeaningful(last.Kind)) {
+            placeLine = text;
             break;
+        }
     }
     if (!any && lines.Error().isEmpty()) {
         result.Kind = TLogLineKind::EmptyLog;
@@ -341,10 +378,12 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
             TLogLine earlier = ParseLine(text);
             if (earlier.Kind == TLogLineKind::DockAccepted) {
                 last.Target = DockedSystem(lines).value_or(QString());
+                placeLine = text;
                 break;
             }
             if (IsMeaningful(earlier.Kind) && !earlier.Target.isEmpty()) {
                 last.Target = earlier.Target;
+                placeLine = text;
                 break;
             }
         }
@@ -357,6 +396,8 @@ TLogParseResult TLogParser::Scan(TLogLineSource& lines) const
     if (result.Error.isEmpty()) {
         result.Kind = last.Kind;
         result.Target = last.Target;
+        if (!last.Target.isEmpty())
+            result.Time = LogLineTime(placeLine);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // latest meaningful line says and which solar system that line names.
 // A parser keeps no state from one file to the next; one instance must not be
 // used by two threads at once (the byte counter is its only member state).
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -42,7 +43,12 @@ struct TLogParseResult {
     QString Name;   // character name, empty when the log names none
     QString Target; // system name, empty when the line names none
     QString Error;  // why the file could not be read; empty when it was read
+    QDateTime Time; // UTC, of the line that gave the target; invalid when it has none
 };
+
+// The time a log line starts with ("[ 2024.01.02 03:04:05 ] ..."), as UTC;
+// invalid when it starts with none.
+QDateTime LogLineTime(const QString& line);
 
 class TLogParser {
 public:

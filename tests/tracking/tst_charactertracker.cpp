@@ -1,6 +1,7 @@
 // Following characters: client folders, monitors, hidden characters and
 // the location events, given to a sink: a list here, the model's character
 // locations (which the map shows) in the program.
+#include "chatlogs.h"
 #include "smallgalaxy.h"
 
 #include "library/textlines.h"
@@ -177,6 +178,103 @@ private Q_SLOTS:
         tracker.StartMonitors();
         QTRY_COMPARE_WITH_TIMEOUT(sink.Events.size(), 2, 5000);
         QCOMPARE(sink.Events, (QStringList{"clear", "Ana Ribeiro=YZS5-4"}));
+    }
+
+    void newestPlaceStands_data()
+    {
+        QTest::addColumn<QStringList>("events"); // "initial|later source system HH:MM"
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("chat newer than game, either order")
+            << QStringList{"initial game Jita 10:00", "initial chat Tama 10:05"} << "Ana=Tama";
+        QTest::newRow("older chat after newer game")
+            << QStringList{"initial game Jita 10:05", "initial chat Tama 10:00"} << "Ana=Jita";
+        QTest::newRow("an older line read later changes nothing")
+            << QStringList{"later chat Tama 10:05", "later game Jita 10:01"} << "Ana=Tama";
+    }
+
+    void newestPlaceStands()
+    {
+        QFETCH(QStringList, events);
+        QFETCH(QString, expected);
+        TListSink sink;
+        TCharacterTracker tracker(&sink, [](const QString&) {});
+        for (const QString& event : events) {
+            const QStringList f = event.split(' ');
+            tracker.OnCharacterEvent(
+                TLogLineKind::StargateJump, "Ana", f[2], f[0] == "initial",
+                QDateTime(QDate(2026, 12, 17), QTime::fromString(f[3], "HH:mm"), Qt::UTC), f[1]);
+        }
+        QCOMPARE(sink.Events.last(), expected);
+        QCOMPARE(tracker.PlaceSeen("ANA").Source, expected == "Ana=Tama" ? "chat" : "game");
+    }
+
+    void firstStartTakesFoundFolders()
+    {
+        QTemporaryDir home, program;
+        QVERIFY(QDir(home.path()).mkpath(".wine/drive_c/users/ana/Documents/EVE/logs/Gamelogs"));
+        TCharacterTracker tracker(nullptr, [](const QString&) {});
+        tracker.LoadFiles(program.path(), home.path());
+        QCOMPARE(tracker.ClientFolders.size(), 1);
+        QVERIFY(tracker.ClientFolders[0].endsWith("/EVE/logs/Gamelogs/"));
+        // The folder found is followed, empty as it is before the first game.
+        tracker.StartMonitors();
+        QCOMPARE(tracker.RunningMonitors(), 1);
+        tracker.StopMonitors();
+        // Once the user has chosen (even nothing), the choice stands.
+        tracker.ClientFolders.clear();
+        tracker.SaveFiles(program.path());
+        tracker.LoadFiles(program.path(), home.path());
+        QVERIFY(tracker.ClientFolders.isEmpty());
+    }
+
+    // The chat logs beside the game logs: the Local channel moves the
+    // character when it is newer, intel channels give messages, a decloak
+    // line written later gives an alert.
+    void followsChatLogs()
+    {
+        TListSink sink;
+        sink.Names = {"XF-TQL", "YZS5-4", "1DQ1-A"};
+        QTemporaryDir client;
+        const QString logs = client.filePath("logs/");
+        QVERIFY(QDir(logs).mkpath("Gamelogs"));
+        const QString game = logs + "Gamelogs/20261217_100000_90000001.txt";
+        WriteLog(game, "Ana", "Jumping from XF-TQL to YZS5-4");
+        const QString local = logs + "Chatlogs/Local_20261217_100000_90000001.txt";
+        QVERIFY(WriteChat(local,
+                          ChatHeader("local", "Local", "Ana", "2026.12.17 10:00:00") +
+                              ChatLine("2026.12.17 10:05:00", "EVE System",
+                                       "Channel changed to Local : 1DQ1-A*") +
+                              "\n",
+                          TChatEncoding::Utf16));
+        const QString intel = logs + "Chatlogs/Delve.Intel_20261217_100000_90000001.txt";
+        QVERIFY(WriteChat(intel, ChatHeader("-1", "Delve.Intel", "Ana", "2026.12.17 10:00:00"),
+                          TChatEncoding::Utf16));
+        TCharacterTracker tracker(&sink, [](const QString&) {});
+        tracker.ScanIntervalMs = 100;
+        tracker.IntelChannels = {"delve.intel"};
+        tracker.ClientFolders = {TCharacterTracker::WithSeparator(client.path())};
+        QSignalSpy messages(&tracker, &TCharacterTracker::IntelMessages);
+        QSignalSpy alerts(&tracker, &TCharacterTracker::GameAlert);
+        tracker.StartMonitors();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.Events.last(), QStringLiteral("Ana=1DQ1-A"), 5000);
+        QVERIFY(WriteChat(intel,
+                          ChatLine("2026.12.17 10:06:00", "Scout", "1DQ1-A <b>neut</b>") + "\n",
+                          TChatEncoding::Utf16, true));
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 5000);
+        const auto got = messages[0][0].value<QList<TChannelMessage>>();
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got[0].Channel, QStringLiteral("Delve.Intel"));
+        QCOMPARE(got[0].Listener, QStringLiteral("Ana"));
+        QCOMPARE(got[0].Message.Text, QStringLiteral("1DQ1-A <b>neut</b>"));
+        QFile log(game);
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("[ 2026.12.17 10:07:00 ] (notify) Your cloak deactivates due to proximity to "
+                  "a nearby Tristan.\r\n");
+        log.close();
+        QTRY_COMPARE_WITH_TIMEOUT(alerts.size(), 1, 5000);
+        QCOMPARE(alerts[0][0].toString(), QStringLiteral("Ana"));
+        QCOMPARE(alerts[0][1].toString(), QStringLiteral("decloak"));
+        tracker.StopMonitors();
     }
 
     void filesRoundTrip()

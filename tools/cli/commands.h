@@ -28,3 +28,6 @@ int RunWormholes(const QStringList& args, TCliStreams io);
 int RunJump(const QStringList& args, TCliStreams io);
 int RunJumpRange(const QStringList& args, TCliStreams io);
 int RunEsi(const QStringList& args, TCliStreams io);
+int RunLogs(const QStringList& args, TCliStreams io);
+int RunLocate(const QStringList& args, TCliStreams io);
+int RunIntel(const QStringList& args, TCliStreams io);

@@ -34,6 +34,9 @@ const char* const Usage =
     "  jump-range SYSTEM --ship CLASS the systems a jump drive reaches from SYSTEM\n"
     "  esi login|characters|location|send-route|logout\n"
     "                                 the game's web API (see esi --help)\n"
+    "  logs [--json]                  the game's log folders, configured and found below $HOME\n"
+    "  locate FOLDER... [--json]      where each character is, from its chat and game logs\n"
+    "  intel FILE... [--json]         the reports of intel channel logs (see intel --help)\n"
     "\n"
     "The program folder (map.db, custom.db) is $CORVANE_HOME, else the folder of\n"
     "this program, unless --home DIR is given.\n";
@@ -68,6 +71,9 @@ int main(int argc, char* argv[])
         {QStringLiteral("jump"), RunJump},
         {QStringLiteral("jump-range"), RunJumpRange},
         {QStringLiteral("esi"), RunEsi},
+        {QStringLiteral("logs"), RunLogs},
+        {QStringLiteral("locate"), RunLocate},
+        {QStringLiteral("intel"), RunIntel},
     };
     QStringList args = app.arguments().mid(1);
     // "--home DIR" may come before the command as well as after it.

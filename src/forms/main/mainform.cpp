@@ -143,6 +143,7 @@ void TMainForm::CreateForms()
     CreateAnalysisTools();
     CreateStationTools();
     CreateJumpTools();
+    CreateIntelTools();
 }
 
 void TMainForm::ReportLogFailure(const QString& Error)

@@ -54,6 +54,9 @@ class TRegionCentralForm;
 class TRCProcessor;
 class TJumpPlannerForm;
 class TIniFile;
+class TIntelForm;
+class TIntelAlerter;
+class TCharacterTracker;
 
 // The windows, controls and actions of the main window: its own, and read
 // through TMainForm::Controls() by its tests.
@@ -121,6 +124,10 @@ struct TMainFormControls {
     // --- capital jumps (main_jumps.cpp) ---
     TJumpPlannerForm* JumpPlannerForm = nullptr;
     QAction *acJumpPlanner = nullptr, *acJumpRange = nullptr;
+    // --- intel (mainform_intel.cpp) ---
+    TIntelForm* IntelForm = nullptr;
+    TIntelAlerter* IntelAlerter = nullptr;
+    QAction *acWindowIntel = nullptr, *acIntelSettings = nullptr;
 };
 
 class TMainForm : public QMainWindow, public TGalaxyHost, private TMainFormControls {
@@ -254,6 +261,8 @@ public:
     void acSearchStationExecute();
     void acWindowAgentExecute();
     void acWindowStationExecute();
+    void acWindowIntelExecute();
+    void acIntelSettingsExecute();
     // Shows an inspector, in its default place the first time.
     void ShowInspector(QWidget* Inspector);
     // Hands the map's selection to the search windows, and to the
@@ -321,6 +330,9 @@ private:
     void StartJumpTools();  // reads jumpships.cfg, hands the window the model
     void StopJumpTools();
     void SaveJumpSettings(TIniFile& Ini) const;
+    void CreateIntelTools(); // the Intel window, its actions and menu entries
+    void StartIntelTools(TCharacterTracker& Tracker); // options, board, alerts
+    void StopIntelTools();
     void CreateStationTools(); // the windows, actions and menu entries
     void StartStationTools();  // hands them the model and each other
     void EnableStationTools();

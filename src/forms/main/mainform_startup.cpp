@@ -153,6 +153,7 @@ void TMainForm::StartUp()
         Online->StartUpCheck();
 
     TCharacterTracker& characters = App->StartTracking(Settings.ScanLimitDays);
+    StartIntelTools(characters);
     if (SplashForm)
         SplashForm->close();
     characters.StartMonitors();
@@ -215,6 +216,7 @@ void TMainForm::FormClose()
                      QDir::toNativeSeparators(ProgramFolder())));
 
     DisconnectWindows();
+    StopIntelTools();
     StopAnalysisTools();
     StopStationTools();
     StopJumpTools();
@@ -315,6 +317,8 @@ void TMainForm::SaveSettings()
 {
     if (const TCharacterTracker* characters = App->Tracker())
         Settings.ScanLimitDays = characters->ScanLimitDays;
+    if (Galaxy)
+        Settings.Intel = Galaxy->Intel().Options();
     if (Region3dForm)
         Settings.AntiAliasing = ParseAntiAliasing(Region3dForm->GetAntiAliasing());
     if (Galaxy && Galaxy->Universe().Loader().LoadComplete &&

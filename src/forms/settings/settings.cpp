@@ -136,6 +136,7 @@ QStringList LoadSettings(const QString& Path, const TActionLookup& A, TSettings&
         notes << QStringLiteral("corvane.cfg: Theme=%1 is not system, light or dark; system used")
                      .arg(theme);
     Settings.Web = ReadWebSettings(ini);
+    Settings.Intel = ReadIntelOptions(ini);
     Settings.AntiAliasing = ParseAntiAliasing(ini.ReadString(
         QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"), QStringLiteral("2x")));
 
@@ -177,6 +178,7 @@ void SaveSettings(const QString& Path, const TActionLookup& A, const TSettings& 
     ini.WriteString(QStringLiteral("OpenGL"), QStringLiteral("AntiAliasing"),
                     AntiAliasingText(Settings.AntiAliasing));
     WriteWebSettings(ini, Settings.Web);
+    WriteIntelOptions(ini, Settings.Intel);
     if (Settings.HasMapView) {
         const int32_t v[4] = {Settings.MapView.Left, Settings.MapView.Top, Settings.MapView.Right,
                               Settings.MapView.Bottom};

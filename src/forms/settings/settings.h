@@ -3,6 +3,7 @@
 // route actions plus a few values of the main window.  Read once at start-up,
 // written once at shutdown; lines this unit does not know stay in the file.
 #include "forms/settings/theme.h"
+#include "model/intelboard.h"
 #include "model/universe.h"
 #include "net/weblinks.h"
 
@@ -34,6 +35,8 @@ struct TSettings {
     TTheme Theme = TTheme::System; // [application] Theme
     // [application] UpdateServer and the [web] pages.
     TWebSettings Web;
+    // [intel]: the intel channels, their regions, rings and alerts.
+    TIntelOptions Intel;
     // The 2D map's view rectangle at the last exit ([map] ViewLeft ..
     // ViewBottom, map units); HasMapView false when none was stored or the
     // stored one is not a usable view.

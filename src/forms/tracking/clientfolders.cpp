@@ -2,6 +2,7 @@
 
 #include "map/galaxy.h"
 #include "tracking/charactertracker.h"
+#include "tracking/logfolders.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -44,6 +45,12 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     lblHelp->setWordWrap(true);
     lblHelp->setTextFormat(Qt::PlainText);
     lblHelp->setForegroundRole(QPalette::PlaceholderText);
+    foundList = new QListWidget(this);
+    foundList->setObjectName(QStringLiteral("foundList"));
+    foundList->setToolTip(QStringLiteral("log folders found on this machine; double-click to add"));
+    btnUseFound = new QPushButton(QStringLiteral("Add Found"), this);
+    btnUseFound->setObjectName(QStringLiteral("btnUseFound"));
+    btnUseFound->setToolTip(QStringLiteral("follow the logs of the chosen found folder"));
     lbIgnore = new QListWidget(this);
     lbIgnore->setObjectName(QStringLiteral("lbIgnore"));
     spinDays = new QSpinBox(this);
@@ -67,11 +74,16 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     layout->addLayout(pathButtons);
     layout->addWidget(lblFound);
     layout->addWidget(lblHelp);
+    auto* found = new QHBoxLayout;
+    found->addWidget(foundList, 1);
+    found->addWidget(btnUseFound, 0, Qt::AlignTop);
+    layout->addWidget(new QLabel(QStringLiteral("Log folders found on this machine"), this));
+    layout->addLayout(found);
     layout->addWidget(new QLabel(QStringLiteral("Show these characters"), this));
     layout->addWidget(lbIgnore);
     layout->addLayout(days);
     layout->addWidget(buttons);
-    resize(420, 460);
+    resize(520, 560);
 
     // The pickers open where the logs are on this machine, with every
     // folder found beside the file system's own places.
@@ -100,6 +112,8 @@ TEVEPathForm::TEVEPathForm(TCharacterTracker* tracker, TGalaxy* galaxy, QWidget*
     connect(BitBtn2, &QPushButton::clicked, this, &TEVEPathForm::BitBtn2Click);
     connect(btnAddFolder, &QPushButton::clicked, this, &TEVEPathForm::btnAddFolderClick);
     connect(BitBtn3, &QPushButton::clicked, this, &TEVEPathForm::BitBtn3Click);
+    connect(btnUseFound, &QPushButton::clicked, this, &TEVEPathForm::btnUseFoundClick);
+    connect(foundList, &QListWidget::itemDoubleClicked, this, &TEVEPathForm::btnUseFoundClick);
     connect(pathList, &QListWidget::currentRowChanged, this, &TEVEPathForm::ShowWhereLogsAre);
     connect(lbIgnore, &QListWidget::itemChanged, this, &TEVEPathForm::lbIgnoreClickCheck);
     // A character hidden or shown elsewhere (the tracker's hidden list).
@@ -128,6 +142,22 @@ void TEVEPathForm::SetHome(const QString& Home)
         help += QStringLiteral("\nFound on this machine: %1").arg(shown.join(QStringLiteral(", ")));
     }
     lblHelp->setText(help);
+    foundList->clear();
+    for (const TLogFolder& folder : FindLogFolders(Home)) {
+        if (folder.Gamelogs.isEmpty())
+            continue;
+        auto* item = new QListWidgetItem(
+            QStringLiteral("%1: %2").arg(folder.Kind, QDir::toNativeSeparators(folder.Path)),
+            foundList);
+        item->setData(Qt::UserRole, folder.Gamelogs);
+        item->setToolTip(QStringLiteral("game logs: %1\nchat logs: %2")
+                             .arg(QDir::toNativeSeparators(folder.Gamelogs),
+                                  folder.Chatlogs.isEmpty()
+                                      ? QStringLiteral("none")
+                                      : QDir::toNativeSeparators(folder.Chatlogs)));
+    }
+    foundList->setCurrentRow(0);
+    btnUseFound->setEnabled(foundList->count() > 0);
 }
 
 QString TEVEPathForm::StartFolder() const
@@ -196,6 +226,12 @@ void TEVEPathForm::BitBtn3Click()
 {
     delete pathList->currentItem();
     ShowWhereLogsAre();
+}
+
+void TEVEPathForm::btnUseFoundClick()
+{
+    if (const QListWidgetItem* item = foundList->currentItem())
+        AddFolder(item->data(Qt::UserRole).toString());
 }
 
 void TEVEPathForm::lbIgnoreClickCheck(QListWidgetItem* Item)

@@ -24,7 +24,9 @@ struct TEVEPathFormControls {
     QListWidget* lbIgnore;
     QSpinBox* spinDays;
     QLabel* lblFound;
-    QLabel* lblHelp; // what a right folder holds, and the folders found
+    QLabel* lblHelp;          // what a right folder holds, and the folders found
+    QListWidget* foundList;   // the log folders found on this machine
+    QPushButton* btnUseFound; // adds the chosen found folder
 };
 
 class TEVEPathForm : public QDialog, private TEVEPathFormControls {
@@ -55,6 +57,8 @@ public:
     void BitBtn2Click();
     void btnAddFolderClick();
     void BitBtn3Click();
+    // Adds the found folder of foundList's current row.
+    void btnUseFoundClick();
 
 private:
     void lbIgnoreClickCheck(QListWidgetItem* Item);
