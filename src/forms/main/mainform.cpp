@@ -108,6 +108,7 @@ void TMainForm::FormCreate()
     Placement().AddWindow(this);
     CreateForms();
     CreateOnlineServices();
+    CreateGameAccount();
 }
 
 void TMainForm::CreateForms()

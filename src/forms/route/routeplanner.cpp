@@ -291,6 +291,10 @@ QWidget* TRouteForm::BuildPlannerPage()
     acRouteCopyLinks = routeMenu->addAction(QStringLiteral("Copy route as chat links"), this,
                                             &TRouteForm::routeCopyLinksClick);
     acRouteCopyLinks->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    routeMenu->addSeparator();
+    QAction* sendToAutopilot = routeMenu->addAction(QStringLiteral("Send Route to Autopilot"), this,
+                                                    &TRouteForm::SendToAutopilotRequested);
+    sendToAutopilot->setObjectName(QStringLiteral("acRouteSendAutopilot"));
     // The short cuts work while the route list has the focus.
     for (QAction* a : {acRouteCopy, acRouteCopyLinks}) {
         a->setShortcutContext(Qt::WidgetShortcut);
