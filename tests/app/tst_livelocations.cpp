@@ -87,6 +87,15 @@ void TestLiveLocations::FollowsTheLatestMove()
     QCOMPARE(server.Matching("/esi/characters/90000001/location/").size(), where);
     QCOMPARE(live.Status(90000001)->SystemId, 30000002);
     QCOMPARE(locations.ByName("Test Pilot")->System->Name, QStringLiteral("Alpha2"));
+
+    // Settings stored while a call is under way: the call ends and the
+    // character is still followed.
+    server.SlowMs = 300;
+    const int before = server.Requests.size();
+    QTRY_VERIFY_WITH_TIMEOUT(server.Requests.size() > before, 10000);
+    QVERIFY(account.SetSettings(account.Settings()));
+    const int answered = polled.size();
+    QTRY_VERIFY_WITH_TIMEOUT(polled.size() >= answered + 2, 10000);
     live.SetActive(false);
 }
 

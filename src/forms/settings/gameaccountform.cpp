@@ -51,11 +51,11 @@ TGameAccountForm::TGameAccountForm(TGameAccount& Account, QWidget* Parent)
                                     QStringLiteral("Online")});
     characterList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
-    btnApply = new QPushButton(QStringLiteral("Apply"), this);
-    btnSignIn = new QPushButton(QStringLiteral("Sign In"), this);
+    btnApply = new QPushButton(QStringLiteral("&Apply"), this);
+    btnSignIn = new QPushButton(QStringLiteral("&Sign In"), this);
     btnSignIn->setObjectName(QStringLiteral("btnSignIn"));
-    btnCancelSignIn = new QPushButton(QStringLiteral("Cancel Sign-In"), this);
-    btnSignOut = new QPushButton(QStringLiteral("Sign Out"), this);
+    btnCancelSignIn = new QPushButton(QStringLiteral("&Cancel Sign-In"), this);
+    btnSignOut = new QPushButton(QStringLiteral("Sign &Out"), this);
     btnSignOut->setObjectName(QStringLiteral("btnSignOut"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     auto* buttons = new QHBoxLayout;
