@@ -46,6 +46,14 @@ TEsiClient::TEsiClient(const QString& Base, const QString& Contact, QObject* Par
     FManager.setAutoDeleteReplies(false);
 }
 
+void TEsiClient::SetBase(const QString& Base, const QString& Contact)
+{
+    if (Base != FBase)
+        FCache.clear();
+    FBase = Base;
+    FContact = Contact.simplified();
+}
+
 QString TEsiClient::UserAgent() const
 {
     // Only printable ASCII goes into a header.

@@ -39,6 +39,10 @@ public:
     // e-mail address, or the application's client id).
     TEsiClient(const QString& Base, const QString& Contact, QObject* Parent = nullptr);
 
+    // New addresses and contact for the calls that follow; calls under way
+    // end as they began.
+    void SetBase(const QString& Base, const QString& Contact);
+
     // "Corvane/<version> (<contact>)".
     QString UserAgent() const;
 

@@ -62,9 +62,7 @@ bool TGameAccount::SetSettings(const TEsiSettings& Settings, QString* Error)
             *Error = QString::fromUtf8(e.what());
         return false;
     }
-    const THTTPLimits limits = FEsi->Limits;
-    FEsi = std::make_unique<TEsiClient>(FSettings.EsiBase, FSettings.Contact, this);
-    FEsi->Limits = limits;
+    FEsi->SetBase(FSettings.EsiBase, FSettings.Contact);
     FKeys = QJsonObject();
     return true;
 }

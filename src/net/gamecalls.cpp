@@ -7,11 +7,54 @@
 #include <algorithm>
 #include <memory>
 
-void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
-                          std::function<void(const TCharacterStatus&)> Done)
+namespace {
+
+// Takes one answer into Status through Read; the earliest expiry is kept.
+void Take(TCharacterStatus& Status, const TEsiAnswer& Answer,
+          const std::function<void(const QJsonObject&)>& Read)
 {
-    Account.AccessToken(CharacterId, [&Account, CharacterId, Done](const QByteArray& Token,
-                                                                   const QString& Error) {
+    if (Answer.Ok)
+        Read(Answer.Json.object());
+    else if (Status.Error.isEmpty())
+        Status.Error = Answer.Error;
+    if (Answer.ExpiresMs > 0)
+        Status.NextMs =
+            Status.NextMs == 0 ? Answer.ExpiresMs : std::min(Status.NextMs, Answer.ExpiresMs);
+}
+
+void FetchWhereabouts(TEsiClient& Esi, const QString& Base, const QByteArray& Token,
+                      std::shared_ptr<TCharacterStatus> Status,
+                      std::function<void(const TCharacterStatus&)> Done)
+{
+    auto pending = std::make_shared<int>(2);
+    const auto finish = [Status, pending, Done] {
+        if (--*pending == 0)
+            Done(*Status);
+    };
+    Esi.Get(Base + "/location/", Token, [Status, finish](const TEsiAnswer& A) {
+        Take(*Status, A, [&](const QJsonObject& J) {
+            Status->SystemId = J.value("solar_system_id").toInteger();
+            Status->StationId = J.value("station_id").toInteger();
+            Status->StructureId = J.value("structure_id").toInteger();
+        });
+        finish();
+    });
+    Esi.Get(Base + "/ship/", Token, [Status, finish](const TEsiAnswer& A) {
+        Take(*Status, A, [&](const QJsonObject& J) {
+            Status->ShipTypeId = J.value("ship_type_id").toInteger();
+            Status->ShipName = J.value("ship_name").toString().left(100);
+        });
+        finish();
+    });
+}
+
+} // namespace
+
+void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
+                          std::function<void(const TCharacterStatus&)> Done, bool OnlineOnly)
+{
+    Account.AccessToken(CharacterId, [&Account, CharacterId, Done,
+                                      OnlineOnly](const QByteArray& Token, const QString& Error) {
         auto status = std::make_shared<TCharacterStatus>();
         status->CharacterId = CharacterId;
         if (Token.isEmpty()) {
@@ -19,37 +62,18 @@ void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
             Done(*status);
             return;
         }
-        auto pending = std::make_shared<int>(3);
         const QString base = QStringLiteral("/characters/%1").arg(CharacterId);
-        const auto take = [status, pending, Done](const TEsiAnswer& Answer, auto Read) {
-            if (Answer.Ok)
-                Read(Answer.Json.object());
-            else if (status->Error.isEmpty())
-                status->Error = Answer.Error;
-            if (Answer.ExpiresMs > 0)
-                status->NextMs = status->NextMs == 0 ? Answer.ExpiresMs
-                                                     : std::min(status->NextMs, Answer.ExpiresMs);
-            if (--*pending == 0)
-                Done(*status);
-        };
         TEsiClient& esi = Account.Esi();
-        esi.Get(base + "/location/", Token, [status, take](const TEsiAnswer& A) {
-            take(A, [status](const QJsonObject& J) {
-                status->SystemId = J.value("solar_system_id").toInteger();
-                status->StationId = J.value("station_id").toInteger();
-                status->StructureId = J.value("structure_id").toInteger();
-            });
-        });
-        esi.Get(base + "/online/", Token, [status, take](const TEsiAnswer& A) {
-            take(A,
-                 [status](const QJsonObject& J) { status->Online = J.value("online").toBool(); });
-        });
-        esi.Get(base + "/ship/", Token, [status, take](const TEsiAnswer& A) {
-            take(A, [status](const QJsonObject& J) {
-                status->ShipTypeId = J.value("ship_type_id").toInteger();
-                status->ShipName = J.value("ship_name").toString().left(100);
-            });
-        });
+        esi.Get(base + "/online/", Token,
+                [&esi, base, Token, status, Done, OnlineOnly](const TEsiAnswer& A) {
+                    Take(*status, A, [&](const QJsonObject& J) {
+                        status->Online = J.value("online").toBool();
+                    });
+                    if (!A.Ok || (OnlineOnly && !status->Online))
+                        Done(*status);
+                    else
+                        FetchWhereabouts(esi, base, Token, status, Done);
+                });
     });
 }
 

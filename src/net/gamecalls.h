@@ -22,10 +22,12 @@ struct TCharacterStatus {
     qint64 NextMs = 0; // when the answers may change (the earliest expiry)
 };
 
-// Location, online state and ship of the character, one call each (or a
-// kept answer), all with one access token.
+// Online state, location and ship of the character, one call each (or a
+// kept answer), all with one access token.  OnlineOnly: when the character
+// is offline, its location and ship are not asked for (they do not change).
 void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
-                          std::function<void(const TCharacterStatus&)> Done);
+                          std::function<void(const TCharacterStatus&)> Done,
+                          bool OnlineOnly = false);
 
 // Sends the systems as autopilot destinations of the character, in order:
 // the first clears the waypoints set before, the others are added after it.

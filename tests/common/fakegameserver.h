@@ -28,6 +28,10 @@
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+
 #include <memory>
 
 struct TFakeRequest {
@@ -94,7 +98,8 @@ public:
     qint64 StationId = 0;
     bool Online = true;
     QList<QByteArray> Queued;
-    int SlowMs = 0; // before every API answer
+    int SlowMs = 0;         // before every API answer
+    int ExpiresSeconds = 5; // of every API answer
 
     QList<TFakeRequest> Requests;
     QList<TFakeRequest> Matching(const QByteArray& Path) const
@@ -280,7 +285,7 @@ private:
         if (!Queued.isEmpty())
             return Queued.takeFirst();
         const QByteArray dates =
-            "Date: " + HttpDate(0) + "\r\nExpires: " + HttpDate(5) +
+            "Date: " + HttpDate(0) + "\r\nExpires: " + HttpDate(ExpiresSeconds) +
             "\r\nX-ESI-Error-Limit-Remain: 100\r\nX-ESI-Error-Limit-Reset: 30\r\n";
         if (Request.Path.endsWith("/location/")) {
             QJsonObject json{{"solar_system_id", SystemId}};
@@ -316,3 +321,25 @@ private:
     QByteArray Challenge, Code;
     QHash<QTcpSocket*, QByteArray> Buffers;
 };
+
+// What a browser does with an address: GET it, following redirects; the
+// status and body of the last answer (the error text when there is none).
+inline QPair<int, QByteArray> Browse(const QString& URL)
+{
+    QNetworkAccessManager manager;
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(URL))));
+    QSignalSpy done(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !done.wait(15000))
+        return {-1, {}};
+    const QByteArray body = reply->readAll();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            body.isEmpty() ? reply->errorString().toUtf8() : body};
+}
+
+// A port nobody listens on now, for a callback listener.
+inline quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}

@@ -24,28 +24,6 @@ bool KeyringRuns()
     return qEnvironmentVariableIntValue("CORVANE_TEST_KEYRING") == 1;
 }
 
-// A free port for the callback listener.
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-// What a browser does with an address: GET it, following redirects; the
-// status and body of the last answer.
-QPair<int, QByteArray> Browse(const QString& URL)
-{
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(URL))));
-    QSignalSpy done(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !done.wait(15000))
-        return {-1, {}};
-    const QByteArray body = reply->readAll();
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            body.isEmpty() ? reply->errorString().toUtf8() : body};
-}
-
 // A fake sign-in server, a program folder and a signed-out account.
 struct TSetting {
     TFakeGameServer Server;

@@ -1,6 +1,7 @@
 // corvane-cli esi: signing in to the game's web API, the signed-in
 // characters, where they are, and sending a planned route to the in-game
 // autopilot.
+#include "app/livelocations.h"
 #include "cliuniverse.h"
 #include "library/functions.h"
 #include "map/galaxy.h"
@@ -200,14 +201,7 @@ int Location(TGameAccount& Account, const QString& Home, QStringList Args, TCliS
             continue;
         }
         const TSystem* system = u.FoundSystem(int32_t(status.SystemId));
-        QString station;
-        for (const auto& line : *u.Stations)
-            if (line.Object->StationID == status.StationId)
-                station = line.Object->Name;
-        if (station.isEmpty() && status.StationId)
-            station = QStringLiteral("station %1").arg(status.StationId);
-        if (status.StructureId)
-            station = QStringLiteral("structure %1").arg(status.StructureId);
+        const QString station = DockedName(u, status);
         const QString systemName =
             system ? system->Name : QStringLiteral("system %1").arg(status.SystemId);
         out.append(QJsonObject{
@@ -276,10 +270,7 @@ int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCli
         return 3;
     }
     const TRoute& route = g.Planner().Route();
-    QList<qint64> destinations;
-    for (int i = 1; i < route.Count(); ++i)
-        if (route.Stop(i).System != route.Stop(i - 1).System)
-            destinations << route.Stop(i).System->SystemID;
+    const QList<qint64> destinations = AutopilotDestinations(route);
     if (destinations.isEmpty()) {
         io.Err << "the route has no system after its start; nothing sent\n";
         return 2;

@@ -109,6 +109,7 @@ void TMainForm::FormCreate()
     Placement().AddWindow(this);
     CreateForms();
     CreateOnlineServices();
+    CreateGameAccount();
 }
 
 void TMainForm::CreateForms()

@@ -29,6 +29,10 @@ class QToolBar;
 class TCharacterTracker;
 class TDbConnection;
 class TGalaxy;
+class TGameAccount;
+class TGameAccountForm;
+class TLiveLocations;
+class TTokenStore;
 class TMapForm;
 class TMapViewActions;
 class TRouteForm;
@@ -283,6 +287,10 @@ private:
     TAppLog AppLog;
     TSettings Settings;
     QString ConfigPath;
+    TTokenStore* TokenStore = nullptr;
+    TGameAccount* GameAccount = nullptr;
+    TLiveLocations* LiveLocations = nullptr;
+    TGameAccountForm* GameAccountForm = nullptr;
     bool Starting = false;
     bool Closing = false;
     bool LoadDone = false;
@@ -318,6 +326,11 @@ private:
     QMenu* MenuByCaption(const QString& Caption);
     // The Help menu, the support button, the implant windows, the web pages.
     void CreateOnlineServices();
+    // The game account (sign-in, live locations, the autopilot) and its
+    // window; Start follows the characters once the universe is loaded.
+    void CreateGameAccount();
+    void StartGameAccount();
+    void SendRouteToAutopilot();
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);

@@ -58,6 +58,8 @@ void TMainForm::ConnectWindows()
                  &TSystemProps::RefreshProperties));
     link(connect(RouteForm, &TRouteForm::StatusMessage, this,
                  [this](const QString& Text) { SetStatusText(1, Text, true); }));
+    link(connect(RouteForm, &TRouteForm::SendToAutopilotRequested, this,
+                 &TMainForm::SendRouteToAutopilot));
 
     // The system inspector.
     link(connect(SystemProps, &TSystemProps::ShowStationRequested, this,

@@ -2,6 +2,7 @@
 // on the way: corvane.cfg, layout.cfg (style), the client folder files.
 #include "forms/main/mainform.h"
 
+#include "app/livelocations.h"
 #include "forms/region3d/region3dwindow.h"
 
 #include "db/userstore.h"
@@ -132,6 +133,7 @@ void TMainForm::StartUp()
     SearchForm->SetGalaxy(Galaxy);
     SearchForm->SetSystemProps(SystemProps);
     StartStationTools();
+    StartGameAccount();
     if (loaded) { // a failed load has been reported once already
         RouteForm->ReloadExclusions();
         // The plan of the last run comes back; its route once the jump
@@ -191,6 +193,8 @@ void TMainForm::FormClose()
         return;
     ShutDown = true;
     Online->ShutDown(); // a request still waiting for its server is dropped
+    if (LiveLocations)
+        LiveLocations->SetActive(false);
     // A region-central recalculation stops after its current pair.
     if (RegionCentralForm)
         RegionCentralForm->CancelQuietly();

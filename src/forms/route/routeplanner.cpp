@@ -298,6 +298,10 @@ QWidget* TRouteForm::BuildPlannerPage()
                                            &TRouteForm::routeCopyLegsClick);
     acRouteCopyLegs->setObjectName(QStringLiteral("acRouteCopyLegs"));
     acRouteCopyLegs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    routeMenu->addSeparator();
+    QAction* sendToAutopilot = routeMenu->addAction(QStringLiteral("Send Route to Autopilot"), this,
+                                                    &TRouteForm::SendToAutopilotRequested);
+    sendToAutopilot->setObjectName(QStringLiteral("acRouteSendAutopilot"));
     // The short cuts work while the route list has the focus.
     for (QAction* a : {acRouteCopy, acRouteCopyLinks, acRouteCopyLegs}) {
         a->setShortcutContext(Qt::WidgetShortcut);

@@ -184,6 +184,9 @@ Q_SIGNALS:
     void ShowSystemRequested(TSystem* System); // the system inspector shows it
     // A text for the main window's status panel (the optimiser's progress).
     void StatusMessage(const QString& Text);
+    // "Send Route to Autopilot": the planner's route goes to a signed-in
+    // character's in-game autopilot.
+    void SendToAutopilotRequested();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -1,0 +1,67 @@
+#pragma once
+// Follows the signed-in characters through the game's web API and puts them
+// among the character locations, as the log reader does: a character's
+// entry changes when the web reports a new place, so whichever of log and
+// web saw the latest move wins.  Each character is asked again when its
+// answers expire (at least every PollMinimumMs); an offline character is
+// only asked whether it came online.  Main thread.
+#include "net/gamecalls.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+
+class TGameAccount;
+class TUniverse;
+
+// Where the character is docked: the station's name, "station N" for one
+// the universe does not know, "structure N", or empty in space.
+QString DockedName(const TUniverse& Universe, const TCharacterStatus& Status);
+
+// The autopilot destinations of a route: every system after its start, in
+// order, a system repeated right after itself only once.
+class TRoute;
+QList<qint64> AutopilotDestinations(const TRoute& Route);
+
+class TLiveLocations : public QObject {
+    Q_OBJECT
+public:
+    // The shortest pause between two polls of a character, and the pause
+    // after a failure; tests shorten them.
+    int PollMinimumMs = 5000;
+    int RetryMs = 30000;
+
+    TLiveLocations(TGameAccount& Account, TUniverse& Universe, QObject* Parent = nullptr);
+
+    // Starts or stops following every signed-in character.
+    void SetActive(bool Active);
+    bool Active() const { return FActive; }
+
+    // The latest answer for a character; null before the first.
+    const TCharacterStatus* Status(qint64 CharacterId) const;
+
+    // Milliseconds since the epoch; tests replace it.
+    std::function<qint64()> Clock;
+
+Q_SIGNALS:
+    void StatusChanged(qint64 CharacterId);
+
+private:
+    void Synchronise(); // a timer for every signed-in character, none for others
+    void Poll(qint64 CharacterId);
+    void Apply(const TCharacterStatus& Status);
+
+    TGameAccount& FAccount;
+    TUniverse& FUniverse;
+    bool FActive = false;
+    struct TFollowed {
+        std::unique_ptr<QTimer> Timer;
+        TCharacterStatus Last;
+        bool Known = false;
+        bool Asking = false;
+    };
+    std::map<qint64, TFollowed> FFollowed;
+};
