@@ -71,6 +71,19 @@ std::optional<TSecurityPreference> ParsePreference(const QString& Text)
     return std::nullopt;
 }
 
+bool TakeFlag(QStringList& Args, const char* Flag)
+{
+    return Args.removeAll(QString::fromLatin1(Flag)) > 0;
+}
+
+int BadUsage(TCliStreams io, const QString& Why, const char* Usage)
+{
+    if (!Why.isEmpty())
+        io.Err << Why << "\n";
+    io.Err << Usage;
+    return 2;
+}
+
 bool TakeValue(QStringList& Args, const char* Option, QString& Value)
 {
     const qsizetype i = Args.indexOf(QString::fromLatin1(Option));

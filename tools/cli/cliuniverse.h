@@ -11,6 +11,13 @@
 // else $CORVANE_HOME, else the folder of the program.
 QString TakeHomeOption(QStringList& Args, bool* Ok);
 
+// Takes the flag out of Args; true when it was there.
+bool TakeFlag(QStringList& Args, const char* Flag);
+
+// Writes Why (when there is one) and the command's Usage to io.Err; the exit
+// status of a command given bad input.
+int BadUsage(TCliStreams io, const QString& Why, const char* Usage);
+
 // Takes "Option VALUE" out of Args.  False when the option is there without
 // a value.
 bool TakeValue(QStringList& Args, const char* Option, QString& Value);

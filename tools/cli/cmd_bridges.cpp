@@ -30,10 +30,7 @@ const char* const BridgesUsage =
 
 int BadUsage(TCliStreams io, const QString& Why)
 {
-    if (!Why.isEmpty())
-        io.Err << Why << "\n";
-    io.Err << BridgesUsage;
-    return 2;
+    return ::BadUsage(io, Why, BridgesUsage);
 }
 
 } // namespace

@@ -38,13 +38,7 @@ const char* const EsiUsage =
 
 int BadUsage(TCliStreams io, const QString& Problem)
 {
-    io.Err << Problem << "\n" << EsiUsage;
-    return 2;
-}
-
-bool TakeFlag(QStringList& Args, const char* Flag)
-{
-    return Args.removeAll(QString::fromLatin1(Flag)) > 0;
+    return ::BadUsage(io, Problem, EsiUsage);
 }
 
 // Runs the event loop until Done is called or the time runs out.

@@ -25,18 +25,6 @@ const char* const CheckUpdateUsage =
     "check does.  Exit status 0 when the server answered, 1 when it could not be\n"
     "reached or its answer could not be read.\n";
 
-// Takes the flag out of Args; true when it was there.
-bool TakeFlag(QStringList& Args, const char* Flag)
-{
-    return Args.removeAll(QString::fromLatin1(Flag)) > 0;
-}
-
-int BadUsage(TCliStreams io, const QString& Problem, const char* Usage)
-{
-    io.Err << Problem << "\n" << Usage;
-    return 2;
-}
-
 } // namespace
 
 int RunImplants(const QStringList& Args, TCliStreams io)

@@ -35,10 +35,7 @@ const char* const WormholesUsage =
 
 int BadUsage(TCliStreams io, const QString& Why)
 {
-    if (!Why.isEmpty())
-        io.Err << Why << "\n";
-    io.Err << WormholesUsage;
-    return 2;
+    return ::BadUsage(io, Why, WormholesUsage);
 }
 
 QJsonObject LinkJson(const TWormholeLink& Link)
