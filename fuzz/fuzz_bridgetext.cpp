@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     }
     for (size_t i = 0; i < parsed.Bridges.size(); ++i)
         for (size_t j = i + 1; j < parsed.Bridges.size() && j < i + 64; ++j)
-            FUZZ_CHECK(!SameBridge(parsed.Bridges[i], parsed.Bridges[j]));
+            FUZZ_CHECK(!CoversBridge(parsed.Bridges[i], parsed.Bridges[j]) &&
+                       !CoversBridge(parsed.Bridges[j], parsed.Bridges[i]));
     for (const QString& line : parsed.BadLines)
         FUZZ_CHECK(line.size() <= MaxBridgeLineLength + 40);
     for (const QString& name : parsed.UnknownNames)

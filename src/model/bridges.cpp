@@ -94,6 +94,7 @@ TBridgeText ParseBridgeText(const QString& Text,
     // its updates, then the new ones.
     std::vector<TJumpBridge> known = Known;
     std::vector<bool> changed(Known.size(), false);
+    std::vector<bool> dropped(Known.size(), false);
     // Only bridges between the same two systems, in either order, can cover
     // each other: they are found by their ends, so a long list is not read
     // once for every line.
@@ -128,10 +129,23 @@ TBridgeText ParseBridgeText(const QString& Text,
             k = merged;
             if (i < changed.size())
                 changed[i] = true;
+            // Made both ways, it may now cover a new bridge between the same
+            // two systems (the way back, read earlier): that one goes, so no
+            // pair is listed twice.  Known bridges stay as they are stored.
+            std::erase_if(candidates, [&](size_t j) {
+                if (j == i || j < Known.size() || !CoversBridge(k, known[j]))
+                    return false;
+                if (k.Name.isEmpty())
+                    k.Name = known[j].Name;
+                dropped[j] = true;
+                ++result.Duplicates;
+                return true;
+            });
             return;
         }
         candidates.push_back(known.size());
         known.push_back(b);
+        dropped.push_back(false);
     };
     const QString quoted = QStringLiteral("%1... (%2 characters)");
     const QStringView text(Text);
@@ -166,7 +180,9 @@ TBridgeText ParseBridgeText(const QString& Text,
     for (size_t i = 0; i < Known.size(); ++i)
         if (changed[i])
             result.Updated.emplace_back(Known[i], known[i]);
-    result.Bridges.assign(known.begin() + qsizetype(Known.size()), known.end());
+    for (size_t i = Known.size(); i < known.size(); ++i)
+        if (!dropped[i])
+            result.Bridges.push_back(known[i]);
     return result;
 }
 

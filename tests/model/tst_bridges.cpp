@@ -77,6 +77,13 @@ private Q_SLOTS:
         QTest::newRow("both ways over a one-way line of the same text")
             << QStringLiteral("S3 --> S4 - Hop\nS4 <-> S3") << QStringList{"S3 <-> S4 - Hop"}
             << QStringList() << QStringList() << 0 << QStringList();
+        QTest::newRow("both ways over the two one-way lines of a pair: one bridge")
+            << QStringLiteral("S3 --> S4 - Hop\nS4 --> S3\nS3 <-> S4")
+            << QStringList{"S3 <-> S4 - Hop"} << QStringList() << QStringList() << 1
+            << QStringList();
+        QTest::newRow("both ways over a known one-way bridge and a new one back")
+            << QStringLiteral("S8 --> S0\nS0 <-> S8") << QStringList() << QStringList()
+            << QStringList() << 1 << QStringList{"S0 <-> S8"};
         QTest::newRow("old line ends, solar system ids")
             << QStringLiteral("S0 --> S5\rS1 <-> 30000003\r30000004 --> S6")
             << QStringList{"S0 --> S5", "S1 <-> S2", "S3 --> S6"} << QStringList() << QStringList()
