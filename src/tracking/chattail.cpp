@@ -1,9 +1,9 @@
 #include "tracking/chattail.h"
 
 #include "tracking/chatlog.h"
+#include "tracking/logreader.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,16 +66,6 @@ void TChatTail::Reset()
     FUnit = 1;
 }
 
-QString TChatTail::Decode(const QByteArray& Line) const
-{
-    if (FUnit == 2)
-        return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless)
-            .decode(Line);
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = utf8.decode(Line);
-    return utf8.hasError() ? QString::fromLatin1(Line) : text;
-}
-
 QStringList TChatTail::Split(const QByteArray& Bytes)
 {
     QStringList lines;
@@ -90,7 +80,7 @@ QStringList TChatTail::Split(const QByteArray& Bytes)
         if (unit != '\n' && unit != '\r')
             continue;
         if (!skipFirst && i > start && i - start <= MaxLine)
-            lines << Decode(FPartial.mid(start, i - start));
+            lines << DecodeLogText(FPartial.mid(start, i - start), FUnit);
         skipFirst = false;
         start = i + FUnit;
     }

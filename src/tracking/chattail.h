@@ -43,7 +43,6 @@ private:
     // Moves the lines before the first message into the header; the rest
     // comes back.
     QStringList TakeHeader(const QStringList& Lines);
-    QString Decode(const QByteArray& Line) const;
 
     QString FError;
     QStringList FHeader;

@@ -154,15 +154,14 @@ qsizetype TLogFileReader::LastBreak(qsizetype before) const
     return -1;
 }
 
-QString TLogFileReader::Decode(const QByteArray& raw) const
+QString DecodeLogText(const QByteArray& Bytes, int Unit)
 {
-    if (FUnit == 2)
+    if (Unit == 2)
         return QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless)
-            .decode(raw);
+            .decode(Bytes);
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(raw);
-    // Older clients wrote 8-bit text.
-    return utf8.hasError() ? QString::fromLatin1(raw) : text;
+    QString text = utf8.decode(Bytes);
+    return utf8.hasError() ? QString::fromLatin1(Bytes) : text;
 }
 
 bool TLogFileReader::Previous(QString& line)
@@ -183,7 +182,7 @@ bool TLogFileReader::Previous(QString& line)
                 searchBefore = added + FUnit;
                 continue;
             }
-            line = tooLong ? QString() : Decode(FBuf.mid(at + FUnit));
+            line = tooLong ? QString() : DecodeLogText(FBuf.mid(at + FUnit), FUnit);
             qsizetype cut = at;
             if (lf && at >= FUnit && UnitAt(FBuf, at - FUnit) == '\r')
                 cut -= FUnit;
@@ -191,7 +190,7 @@ bool TLogFileReader::Previous(QString& line)
             return true;
         }
         if (FBufStart == FDataStart) {
-            line = tooLong ? QString() : Decode(FBuf);
+            line = tooLong ? QString() : DecodeLogText(FBuf, FUnit);
             FBuf.clear();
             FDone = true;
             return true;
@@ -246,5 +245,5 @@ QString TLogFileReader::FindLine(const QByteArray& bytes, const QByteArray& mark
     // A line cut off by the end of what was read is not taken.
     if (end == bytes.size() && !toEnd)
         return QString();
-    return Decode(bytes.mid(begin, end - begin)); // never null: it holds the marker
+    return DecodeLogText(bytes.mid(begin, end - begin), FUnit); // never null: it holds the marker
 }

@@ -32,6 +32,11 @@ private:
     qsizetype FNext;
 };
 
+// One line of a log's bytes as text: UTF-16 little-endian when Unit is 2,
+// else UTF-8, or Latin-1 when the bytes are not valid UTF-8 (older clients
+// wrote 8-bit text).
+QString DecodeLogText(const QByteArray& Bytes, int Unit);
+
 // Reads a log written as UTF-8 (with or without byte order mark; lines that
 // are not valid UTF-8 are taken as Latin-1) or as UTF-16 little-endian with
 // byte order mark.
@@ -55,7 +60,6 @@ private:
     qint64 Load();
     uint UnitAt(const QByteArray& bytes, qsizetype index) const;
     qsizetype LastBreak(qsizetype before) const;
-    QString Decode(const QByteArray& raw) const;
     // The line of `bytes` holding `marker`: null when there is none or when
     // it runs to the end of `bytes` and `toEnd` is false (cut off).
     QString FindLine(const QByteArray& bytes, const QByteArray& marker, bool toEnd) const;
