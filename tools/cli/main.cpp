@@ -76,20 +76,16 @@ int main(int argc, char* argv[])
         {QStringLiteral("intel"), RunIntel},
     };
     QStringList args = app.arguments().mid(1);
-    // "--home DIR" may come before the command as well as after it.
-    if (args.size() >= 3 && args.first() == QLatin1String("--home")) {
-        args.move(0, args.size() - 1);
-        args.move(0, args.size() - 1);
-    }
+    // "--home DIR" may come before the command as well as after it: those
+    // in front go to the end, where every command looks for them.
+    qsizetype leading = 0;
+    while (leading + 2 < args.size() && args[leading] == QLatin1String("--home"))
+        leading += 2;
+    args = args.mid(leading) + args.first(leading);
     if (args.isEmpty() || args.first() == QLatin1String("--help") ||
         args.first() == QLatin1String("-h")) {
         (args.isEmpty() ? err : out) << Usage;
         return args.isEmpty() ? 2 : 0;
-    }
-    // "--home DIR" may come before the command as well as after it.
-    if (args.size() > 2 && args.first() == QLatin1String("--home")) {
-        args.append(args.takeFirst());
-        args.append(args.takeFirst());
     }
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
