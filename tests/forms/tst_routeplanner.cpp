@@ -430,6 +430,38 @@ private Q_SLOTS:
                  qint64(Sys("Beta2")->MapX));
     }
 
+    // The lines under the route list are never cut off, in the planner's
+    // default sizes (1280x800 floating, 1600x1000 in the main window) and a
+    // small one: every line of both is inside the window.
+    void summaryNeverCutOff_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800 default") << QSize(282, 708);
+        QTest::newRow("1600x1000 default") << QSize(352, 890);
+        QTest::newRow("small") << QSize(200, 420);
+    }
+    void summaryNeverCutOff()
+    {
+        QFETCH(QSize, size);
+        Sys("Alpha1")->SetThreshold(20);
+        G().Options().Set(TMapOption::SecurityPreference, int(TSecurityPreference::High));
+        Plan({"*Alpha2", "*Beta2"});
+        Form->resize(size);
+        Form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        QCoreApplication::processEvents();
+        for (QLabel* label : {Form->Controls().routeSummary, Form->Controls().routeSafer}) {
+            QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
+            const QRect inForm(label->mapTo(Form.get(), QPoint(0, 0)), label->size());
+            QVERIFY2(Form->rect().contains(inForm), qPrintable(label->objectName()));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QStringLiteral("%1: %2 < %3")
+                                    .arg(label->objectName())
+                                    .arg(label->height())
+                                    .arg(label->heightForWidth(label->width()))));
+        }
+    }
+
     // Each row carries the map's security colour; the line under the list
     // counts what the route enters.
     void securityAtAGlance()
