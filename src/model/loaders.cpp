@@ -69,11 +69,8 @@ void TStationLoader::run()
 
         std::vector<std::unique_ptr<TStation>> stations;
         {
-            TQuery q(*map,
-                     QStringLiteral(
-                         "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
-                         "from stations"));
-            q.Open();
+            TRowReader q(*map, QStringLiteral("SELECT StationID, StationName, OperationID, "
+                                              "CorporationID, SolarSystemID from stations"));
             while (!Stopping() && q.Next()) {
                 const int32_t systemId = q.Int(4);
                 if (systemId <= 30000000)
@@ -94,8 +91,7 @@ void TStationLoader::run()
 
         std::vector<std::unique_ptr<TAgent>> agents;
         {
-            TQuery q(*map, QString::fromLatin1(AgentsJoinSql));
-            q.Open();
+            TRowReader q(*map, QString::fromLatin1(AgentsJoinSql));
             while (!Stopping() && q.Next()) {
                 auto agent = std::make_unique<TAgent>();
                 agent->Name = q.Text(0);
@@ -144,8 +140,8 @@ void TJumpLoader::run()
             auto map = Universe.MapConnection->OpenAnother();
             if (!map)
                 throw ECorvaneError("unable to open the map database");
-            TQuery q(*map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
-            q.Open();
+            TRowReader q(*map,
+                         QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
             while (!Stopping() && q.Next()) {
                 TSystem* from = Universe.FoundSystem(q.Int(0));
                 TSystem* to = from ? Universe.FoundSystem(q.Int(1)) : nullptr;

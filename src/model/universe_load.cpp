@@ -20,25 +20,32 @@
 namespace {
 
 // factionID columns may be empty; empty or not a number reads as -1.
-int32_t FactionIdFromText(const QVariant& value)
+int32_t FactionIdFromText(const TRowReader& Row, int Column)
 {
-    bool ok = false;
-    const int32_t id = value.toString().trimmed().toInt(&ok);
-    return ok ? id : -1;
+    switch (Row.Type(Column)) {
+    case TDbType::Null: return -1;
+    case TDbType::Integer: {
+        // As its text would read: beyond int's range it is no number.
+        const qint64 id = Row.Int64(Column);
+        return id >= INT32_MIN && id <= INT32_MAX ? int32_t(id) : -1;
+    }
+    default: {
+        bool ok = false;
+        const int32_t id = Row.Value(Column).toString().trimmed().toInt(&ok);
+        return ok ? id : -1;
+    }
+    }
 }
 
 // A column that holds a number to compute with: neither text nor empty, and
 // finite (SQLite keeps an overflowing literal such as 1e999 as infinity).
-bool FiniteNumber(const QVariant& Value, double& Number)
+bool FiniteNumber(const TRowReader& Row, int Column, double& Number)
 {
-    switch (Value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        Number = Value.toDouble();
-        return !Value.isNull() && std::isfinite(Number);
-    default: return false;
-    }
+    const TDbType type = Row.Type(Column);
+    if (type != TDbType::Integer && type != TDbType::Float)
+        return false;
+    Number = Row.Double(Column);
+    return std::isfinite(Number);
 }
 
 // The rows of solarSystems the load can use, for the extents of the map and
@@ -205,8 +212,8 @@ void TUniverseLoader::LoadOfficeGroups()
 void TUniverseLoader::LoadFactions()
 {
     Records.Factions.Clear();
-    TQuery q(*Records.MapConnection, QStringLiteral("select factionID, factionName from factions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select factionID, factionName from factions"));
     while (q.Next()) {
         auto faction = std::make_unique<TFaction>();
         faction->FactionID = q.Int(0);
@@ -220,9 +227,8 @@ void TUniverseLoader::LoadCorporations()
 {
     Records.Corporations.Clear();
     Records.CorporationIndex.clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select corporationID, corporationName from corporations"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select corporationID, corporationName from corporations"));
     while (q.Next()) {
         auto corp = std::make_unique<TCorporation>();
         corp->CorporationID = q.Int(0);
@@ -245,9 +251,9 @@ void TUniverseLoader::LoadCorporations()
     // in one pass instead of a statement per corporation.
     QHash<int32_t, int32_t> factionOf;
     factionOf.reserve(Records.Corporations.Count());
-    TQuery faction(*Records.MapConnection, QStringLiteral("select CorporationID, FactionID from "
-                                                          "factionCorporations order by rowid"));
-    faction.Open();
+    TRowReader faction(*Records.MapConnection,
+                       QStringLiteral("select CorporationID, FactionID from "
+                                      "factionCorporations order by rowid"));
     while (faction.Next()) {
         const int32_t corporation = faction.Int(0);
         if (!factionOf.contains(corporation))
@@ -262,9 +268,8 @@ void TUniverseLoader::LoadCorporations()
 void TUniverseLoader::LoadDivisions()
 {
     Records.Divisions.Clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select DivisionID, DivisionName from divisions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select DivisionID, DivisionName from divisions"));
     while (q.Next()) {
         auto division = std::make_unique<TDivision>();
         division->DivisionID = q.Int(0);
@@ -278,9 +283,8 @@ void TUniverseLoader::LoadFacilities()
 {
     Records.Facilities.Clear();
     Records.MarketFacility = nullptr;
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select serviceID, serviceName from stationServices"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select serviceID, serviceName from stationServices"));
     while (q.Next()) {
         auto facility = std::make_unique<TFacility>();
         facility->ServiceID = q.Int(0);
@@ -296,10 +300,9 @@ void TUniverseLoader::LoadOperations()
 {
     Records.Operations.Clear();
     Records.OperationIndex.clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select operationID, sum(serviceID) from "
-                            "stationOperationServices group by operationID"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select operationID, sum(serviceID) from "
+                                "stationOperationServices group by operationID"));
     while (q.Next()) {
         auto op = std::make_unique<TOperation>();
         op->OperationID = q.Int(0);
@@ -314,9 +317,8 @@ void TUniverseLoader::LoadOperations()
 void TUniverseLoader::LoadImplants()
 {
     Records.ImplantTypes.Clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
     while (q.Next()) {
         auto type = std::make_unique<TImplantType>();
         type->ImplantID = q.Int(0);
@@ -327,37 +329,35 @@ void TUniverseLoader::LoadImplants()
         Records.ImplantTypes.Add(text, std::move(type));
     }
     Records.Implants.Clear();
-    q.SetSql(
+    TRowReader offers(
+        *Records.MapConnection,
         QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
-    q.Open();
-    while (q.Next()) {
-        TImplantType* type = Records.ImplantTypeByID(q.Int(1));
+    while (offers.Next()) {
+        TImplantType* type = Records.ImplantTypeByID(offers.Int(1));
         if (!type)
             continue;
         ++type->OfferCount;
         auto implant = std::make_unique<TImplant>();
         implant->ImplantType = type;
-        implant->Corporation = Records.CorporationByID(q.Int(0));
-        implant->AgentLevel = q.Int(2);
+        implant->Corporation = Records.CorporationByID(offers.Int(0));
+        implant->AgentLevel = offers.Int(2);
         Records.Implants.Add(QString(), std::move(implant));
     }
 }
 
 void TUniverseLoader::LoadRegions()
 {
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select regionID, regionName, color from regions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select regionID, regionName, color from regions"));
     while (q.Next())
         Records.AddRegion(q.Int(0), q.Text(1), q.Int(2));
 }
 
 void TUniverseLoader::LoadConstellations()
 {
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select constellationID, constellationName, X, Y, Z, "
-                            "regionID, factionID from constellations"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select constellationID, constellationName, X, Y, Z, "
+                                "regionID, factionID from constellations"));
     while (q.Next()) {
         TConstellation* c = Records.AddConstellation(q.Int(0), q.Text(1));
         c->X = q.Double(2);
@@ -366,7 +366,7 @@ void TUniverseLoader::LoadConstellations()
         c->Region = Records.RegionByID(q.Int(5));
         if (c->Region)
             c->Region->Constellations.append(c);
-        c->FactionID = FactionIdFromText(q.Value(6));
+        c->FactionID = FactionIdFromText(q, 6);
         if (c->FactionID >= 0)
             c->FactionName = Records.Factions.Values(QString::number(c->FactionID));
     }
@@ -374,7 +374,7 @@ void TUniverseLoader::LoadConstellations()
 
 void TUniverseLoader::LoadSystems()
 {
-    TQuery extents(
+    TRowReader extents(
         *Records.MapConnection,
         // Wormhole space lies far away from known space: it would
         // shrink the map to a dot, so the extent is known space's.
@@ -386,7 +386,6 @@ void TUniverseLoader::LoadSystems()
                     QStringLiteral("case when solarSystemID < %1 then ").arg(FirstWormholeSystemID),
                     QStringLiteral(" end")) +
             QLatin1String(SoundSystemRows));
-    extents.Open();
     if (extents.Next()) {
         Records.Dims.MinX = extents.Double(0);
         Records.Dims.MaxX = extents.Double(1);
@@ -403,13 +402,12 @@ void TUniverseLoader::LoadSystems()
 
     QElapsedTimer timer;
     timer.start();
-    TQuery q(
+    TRowReader q(
         *Records.MapConnection,
         QStringLiteral(
             "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
             "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
             "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
-    q.Open();
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system query took %1").arg(Nnsszzz(timer)));
 
@@ -422,16 +420,15 @@ void TUniverseLoader::LoadSystems()
     QHash<QString, int> names;
     QString firstSameName;
     while (q.Next()) {
-        bool isInteger = false;
-        const qint64 id = q.Value(0).toLongLong(&isInteger);
+        bool isInteger = q.Type(0) == TDbType::Integer;
+        const qint64 id = isInteger ? q.Int64(0) : q.Value(0).toLongLong(&isInteger);
         if (!isInteger || id < FirstSystemID || id > LastSystemID) {
             ++outside;
             continue;
         }
         double x, y, z, security, luminosity;
-        if (!FiniteNumber(q.Value(2), x) || !FiniteNumber(q.Value(3), y) ||
-            !FiniteNumber(q.Value(4), z) || !FiniteNumber(q.Value(9), security) ||
-            !FiniteNumber(q.Value(11), luminosity) ||
+        if (!FiniteNumber(q, 2, x) || !FiniteNumber(q, 3, y) || !FiniteNumber(q, 4, z) ||
+            !FiniteNumber(q, 9, security) || !FiniteNumber(q, 11, luminosity) ||
             size_t(id - FirstSystemID) >= Records.SystemsByID.size()) {
             ++notNumbers;
             continue;
@@ -443,8 +440,8 @@ void TUniverseLoader::LoadSystems()
         const QString name = q.Text(6);
         if (names[name]++ > 0 && ++sameName == 1)
             firstSameName = name;
-        Records.AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q.Value(10)),
-                          security, q.Int(1), q.Int(7), x, z, y);
+        Records.AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q, 10), security,
+                          q.Int(1), q.Int(7), x, z, y);
     }
     if (HostWindow) {
         const QString file = QDir::toNativeSeparators(Records.MapConnection->Path());
