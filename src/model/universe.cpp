@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -177,6 +178,19 @@ void TUniverse::ReloadGroups()
 void TUniverse::ReloadOfficeGroups()
 {
     LoaderPart->ReloadOfficeGroups();
+}
+
+void TSystemTable::assign(size_t Count, std::nullptr_t)
+{
+    std::free(Slots);
+    Slots = nullptr;
+    SlotCount = 0;
+    if (Count == 0)
+        return;
+    Slots = static_cast<TSystem**>(std::calloc(Count, sizeof(TSystem*)));
+    if (!Slots)
+        throw std::bad_alloc();
+    SlotCount = Count;
 }
 
 void TUniverse::FreeRecords()

@@ -22,7 +22,9 @@
 #include <QVector>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -271,6 +273,30 @@ public:
     QString Description;
 };
 
+// The systems by id (SystemID - FirstSystemID), null where there is none.
+// The slots come zero-filled from the allocator rather than written: the
+// table spans the ids up to the highest (wormhole space lies a million ids
+// above known space), and memory the system allocator hands out as zeroes
+// is not touched where no system is.
+class TSystemTable {
+public:
+    TSystemTable() = default;
+    ~TSystemTable() { std::free(Slots); }
+    TSystemTable(const TSystemTable&) = delete;
+    TSystemTable& operator=(const TSystemTable&) = delete;
+
+    // Count slots, every one null.
+    void assign(size_t Count, std::nullptr_t);
+    void clear() { assign(0, nullptr); }
+    size_t size() const { return SlotCount; }
+    TSystem* operator[](size_t Index) const { return Slots[Index]; }
+    TSystem*& operator[](size_t Index) { return Slots[Index]; }
+
+private:
+    TSystem** Slots = nullptr;
+    size_t SlotCount = 0;
+};
+
 // A security status as the program shows it: one decimal ("0.5", "-0.3"),
 // never "-0.0".
 QString FormatSecurity(double Security);
@@ -349,7 +375,7 @@ public:
     TIntRect MapExtent;
     double MinLuminosity = 0, MaxLuminosity = 0;
     TRecordList<TSystem> Systems;
-    std::vector<TSystem*> SystemsByID; // by SystemID - FirstSystemID; null where none
+    TSystemTable SystemsByID;
     int32_t SystemCount = 0;
     TRecordList<TRegion> Regions;
     TRecordList<TConstellation> Constellations;

@@ -374,6 +374,7 @@ void TUniverseLoader::LoadConstellations()
 
 void TUniverseLoader::LoadSystems()
 {
+    qint64 soundRows = 0; // what the lists are reserved for
     TRowReader extents(
         *Records.MapConnection,
         // Wormhole space lies far away from known space: it would
@@ -381,7 +382,7 @@ void TUniverseLoader::LoadSystems()
         QStringLiteral("select min(%1X%2), max(%1X%2), min(%1Y%2), max(%1Y%2), "
                        "min(%1Z%2), max(%1Z%2), "
                        "max(solarSystemId), min(luminosity), max(luminosity), "
-                       "min(solarSystemId) from solarSystems")
+                       "min(solarSystemId), count(*) from solarSystems")
                 .arg(
                     QStringLiteral("case when solarSystemID < %1 then ").arg(FirstWormholeSystemID),
                     QStringLiteral(" end")) +
@@ -398,6 +399,7 @@ void TUniverseLoader::LoadSystems()
         // An empty table gives no maximum: no slots at all.
         const qint64 slotCount = extents.IsNull(6) ? 0 : extents.Int64(6) - FirstSystemID + 1;
         Records.SystemsByID.assign(size_t(std::max<qint64>(slotCount, 0)), nullptr);
+        soundRows = std::clamp<qint64>(extents.Int64(10), 0, qint64(Records.SystemsByID.size()));
     }
 
     QElapsedTimer timer;
@@ -413,11 +415,12 @@ void TUniverseLoader::LoadSystems()
 
     Records.MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
     timer.start();
-    Records.Systems.Reserve(int(Records.SystemsByID.size()));
+    Records.Systems.Reserve(int(soundRows));
     // Rows the load cannot use are skipped and counted, by reason, for one
     // line in the log each: what is sound still loads.
     qint64 outside = 0, notNumbers = 0, noConstellation = 0, sameName = 0;
     QHash<QString, int> names;
+    names.reserve(soundRows);
     QString firstSameName;
     while (q.Next()) {
         bool isInteger = q.Type(0) == TDbType::Integer;
