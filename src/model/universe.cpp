@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <cmath>
-#include <new>
 
 namespace {
 
@@ -180,19 +179,6 @@ void TUniverse::ReloadOfficeGroups()
     LoaderPart->ReloadOfficeGroups();
 }
 
-void TSystemTable::assign(size_t Count, std::nullptr_t)
-{
-    std::free(Slots);
-    Slots = nullptr;
-    SlotCount = 0;
-    if (Count == 0)
-        return;
-    Slots = static_cast<TSystem**>(std::calloc(Count, sizeof(TSystem*)));
-    if (!Slots)
-        throw std::bad_alloc();
-    SlotCount = Count;
-}
-
 void TUniverse::FreeRecords()
 {
     CharacterPart->Forget();
@@ -293,7 +279,7 @@ TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold
     }
     TSystem* result = system.get();
     result->ListIndex = Systems.Add(QString::number(ID), std::move(system));
-    SystemsByID[size_t(ID - FirstSystemID)] = result;
+    SystemsByID.Set(size_t(ID - FirstSystemID), result);
     ++SystemCount;
     return result;
 }

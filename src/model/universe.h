@@ -24,7 +24,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -274,26 +273,36 @@ public:
 };
 
 // The systems by id (SystemID - FirstSystemID), null where there is none.
-// The slots come zero-filled from the allocator rather than written: the
-// table spans the ids up to the highest (wormhole space lies a million ids
-// above known space), and memory the system allocator hands out as zeroes
-// is not touched where no system is.
+// The table spans the ids up to the highest, and wormhole space lies a
+// million ids above known space: the slots are kept in pages made when a
+// system is first set in them, so that the ids between cost nothing.
 class TSystemTable {
 public:
-    TSystemTable() = default;
-    ~TSystemTable() { std::free(Slots); }
-    TSystemTable(const TSystemTable&) = delete;
-    TSystemTable& operator=(const TSystemTable&) = delete;
-
     // Count slots, every one null.
-    void assign(size_t Count, std::nullptr_t);
+    void assign(size_t Count, std::nullptr_t)
+    {
+        Pages.clear();
+        Pages.resize((Count + PageSize - 1) / PageSize);
+        SlotCount = Count;
+    }
     void clear() { assign(0, nullptr); }
     size_t size() const { return SlotCount; }
-    TSystem* operator[](size_t Index) const { return Slots[Index]; }
-    TSystem*& operator[](size_t Index) { return Slots[Index]; }
+    TSystem* operator[](size_t Index) const
+    {
+        const std::unique_ptr<TSystem*[]>& page = Pages[Index / PageSize];
+        return page ? page[Index % PageSize] : nullptr;
+    }
+    void Set(size_t Index, TSystem* System)
+    {
+        std::unique_ptr<TSystem*[]>& page = Pages[Index / PageSize];
+        if (!page)
+            page = std::make_unique<TSystem*[]>(PageSize);
+        page[Index % PageSize] = System;
+    }
 
 private:
-    TSystem** Slots = nullptr;
+    static constexpr size_t PageSize = 4096;
+    std::vector<std::unique_ptr<TSystem*[]>> Pages;
     size_t SlotCount = 0;
 };
 
