@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QUrl>
 
+#include <cstring>
 #include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -409,44 +410,69 @@ TDbType TRowReader::Type(int Column) const
     }
 }
 
+// The fast paths take the column's value once and read it with SQLite's
+// value functions: one call into the connection per value instead of one
+// for its type and one for its contents.  The reader's connection is used
+// on its own thread only, as such a value requires.
+//
 // Qt SQL keeps an integer as a qlonglong and a real as a double; their
 // conversions to int, qint64 and double are plain casts, so those take no
 // QVariant.  Every other case goes through the QVariant TQuery would hold.
 int TRowReader::Int(int Column) const
 {
-    if (sqlite3_column_type(Stmt, Column) == SQLITE_INTEGER)
-        return int(sqlite3_column_int64(Stmt, Column));
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return int(sqlite3_value_int64(value));
     return Value(Column).toInt();
 }
 
 qint64 TRowReader::Int64(int Column) const
 {
-    if (sqlite3_column_type(Stmt, Column) == SQLITE_INTEGER)
-        return sqlite3_column_int64(Stmt, Column);
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
     return Value(Column).toLongLong();
 }
 
 double TRowReader::Double(int Column) const
 {
-    switch (sqlite3_column_type(Stmt, Column)) {
-    case SQLITE_INTEGER: return double(sqlite3_column_int64(Stmt, Column));
-    case SQLITE_FLOAT: return sqlite3_column_double(Stmt, Column);
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
     default: return Value(Column).toDouble();
     }
 }
 
+namespace {
+
+bool IsAscii(const unsigned char* Bytes, int Size)
+{
+    int i = 0;
+    for (; i + 8 <= Size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, Bytes + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < Size; ++i)
+        if (Bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString TRowReader::Text(int Column) const
 {
-    if (sqlite3_column_type(Stmt, Column) != SQLITE_TEXT)
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
         return Value(Column).toString();
     // Plain ASCII is the same in UTF-8 and UTF-16: it is widened here
     // instead of SQLite converting the value to UTF-16 in a buffer of its own.
-    const auto* bytes = sqlite3_column_text(Stmt, Column);
-    const int size = sqlite3_column_bytes(Stmt, Column);
-    bool ascii = bytes != nullptr;
-    for (int i = 0; ascii && i < size; ++i)
-        ascii = bytes[i] < 0x80;
-    if (ascii)
+    const unsigned char* bytes = sqlite3_value_text(value);
+    const int size = sqlite3_value_bytes(value);
+    if (bytes && IsAscii(bytes, size))
         return QString::fromLatin1(reinterpret_cast<const char*>(bytes), size);
     return Value(Column).toString();
 }
