@@ -27,6 +27,24 @@ const char* const AgentsJoinSql =
     "AND   STAT.StationID     = AG.StationID\n"
     "AND   SOL.SolarSystemID  = STAT.SolarSystemID";
 
+const char* const SystemExtentsSql =
+    "select min(case when solarSystemID < 31000000 then X end), "
+    "max(case when solarSystemID < 31000000 then X end), "
+    "min(case when solarSystemID < 31000000 then Y end), "
+    "max(case when solarSystemID < 31000000 then Y end), "
+    "min(case when solarSystemID < 31000000 then Z end), "
+    "max(case when solarSystemID < 31000000 then Z end), "
+    "max(solarSystemId), min(luminosity), max(luminosity), min(solarSystemId), count(*) "
+    "from solarSystems where solarSystemID between 30000001 and 32999999"
+    " and typeof(X) in ('integer', 'real') and abs(X) <= 1.0e308"
+    " and typeof(Y) in ('integer', 'real') and abs(Y) <= 1.0e308"
+    " and typeof(Z) in ('integer', 'real') and abs(Z) <= 1.0e308"
+    " and typeof(security) in ('integer', 'real') and abs(security) <= 1.0e308"
+    " and typeof(luminosity) in ('integer', 'real') and abs(luminosity) <= 1.0e308";
+// The ids written out above.
+static_assert(FirstWormholeSystemID == 31000000 && FirstSystemID == 30000001 &&
+              LastSystemID == 32999999);
+
 TLoaderThread::TLoaderThread(TUniverseLoader* Owner) : Loader(Owner), Universe(Owner->Universe())
 {}
 

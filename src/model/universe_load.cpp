@@ -48,16 +48,6 @@ bool FiniteNumber(const TRowReader& Row, int Column, double& Number)
     return std::isfinite(Number);
 }
 
-// The rows of solarSystems the load can use, for the extents of the map and
-// of the id table (the load itself checks each row again, and counts).
-const char* const SoundSystemRows =
-    " where solarSystemID between 30000001 and 32999999"
-    " and typeof(X) in ('integer', 'real') and abs(X) <= 1.0e308"
-    " and typeof(Y) in ('integer', 'real') and abs(Y) <= 1.0e308"
-    " and typeof(Z) in ('integer', 'real') and abs(Z) <= 1.0e308"
-    " and typeof(security) in ('integer', 'real') and abs(security) <= 1.0e308"
-    " and typeof(luminosity) in ('integer', 'real') and abs(luminosity) <= 1.0e308";
-
 // "1 solar system" / "3 solar systems".
 QString Counted(qint64 Count, const QString& One, const QString& Many)
 {
@@ -375,18 +365,7 @@ void TUniverseLoader::LoadConstellations()
 void TUniverseLoader::LoadSystems()
 {
     qint64 soundRows = 0; // what the lists are reserved for
-    TRowReader extents(
-        *Records.MapConnection,
-        // Wormhole space lies far away from known space: it would
-        // shrink the map to a dot, so the extent is known space's.
-        QStringLiteral("select min(%1X%2), max(%1X%2), min(%1Y%2), max(%1Y%2), "
-                       "min(%1Z%2), max(%1Z%2), "
-                       "max(solarSystemId), min(luminosity), max(luminosity), "
-                       "min(solarSystemId), count(*) from solarSystems")
-                .arg(
-                    QStringLiteral("case when solarSystemID < %1 then ").arg(FirstWormholeSystemID),
-                    QStringLiteral(" end")) +
-            QLatin1String(SoundSystemRows));
+    TRowReader extents(*Records.MapConnection, QString::fromLatin1(SystemExtentsSql));
     if (extents.Next()) {
         Records.Dims.MinX = extents.Double(0);
         Records.Dims.MaxX = extents.Double(1);
