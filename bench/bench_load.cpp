@@ -23,8 +23,7 @@ const char* const MapStatements[] = {
     "select corporationID, implantID, agentLevel from corporationimplants",
     "select regionID, regionName, color from regions",
     "select constellationID, constellationName, X, Y, Z, regionID, factionID from constellations",
-    "select min(X), max(X), min(Y), max(Y), min(Z), max(Z), max(solarSystemId), "
-    "min(luminosity), max(luminosity), min(solarSystemId) from solarSystems",
+    SystemExtentsSql,
     "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
     "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
     "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID",

@@ -6,11 +6,14 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <QThread>
 #include <QUrl>
 
+#include <cstring>
+#include <sqlite3.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -264,6 +267,17 @@ std::unique_ptr<TDbConnection> TDbConnection::OpenAnother(QString* Error) const
     return Open(FilePath, DbKind, Error, ReadOnlyMode);
 }
 
+sqlite3* TDbConnection::Handle()
+{
+    const QVariant handle = Db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw EDbError("not an SQLite connection", FilePath, 0);
+    sqlite3* db = *static_cast<sqlite3* const*>(handle.constData());
+    if (!db)
+        throw EDbError("the database is not open", FilePath, 0);
+    return db;
+}
+
 void TDbConnection::Begin()
 {
     QSqlQuery q(Db);
@@ -347,4 +361,136 @@ bool TQuery::Next()
         Fail(QStringLiteral("%1: reading \"%2\" stopped").arg(FilePath, Statement), error,
              FilePath);
     return false;
+}
+
+TRowReader::TRowReader(TDbConnection& Connection, const QString& Sql)
+    : FilePath(Connection.Path()), Statement(Sql)
+{
+    sqlite3* db = Connection.Handle();
+    const QByteArray text = Sql.toUtf8();
+    const int code = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &Stmt, nullptr);
+    if (code != SQLITE_OK) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(Stmt);
+        Stmt = nullptr;
+        throw EDbError(QStringLiteral("prepare \"%1\": %2").arg(Statement, error).toStdString(),
+                       FilePath, code & 0xFF);
+    }
+}
+
+TRowReader::~TRowReader()
+{
+    sqlite3_finalize(Stmt);
+}
+
+bool TRowReader::Next()
+{
+    if (!Stmt)
+        return false; // a statement of only comments or blanks
+    const int code = sqlite3_step(Stmt);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code == SQLITE_DONE)
+        return false;
+    throw EDbError(
+        QStringLiteral("%1: reading \"%2\" stopped: %3")
+            .arg(FilePath, Statement, QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(Stmt))))
+            .toStdString(),
+        FilePath, code & 0xFF);
+}
+
+TDbType TRowReader::Type(int Column) const
+{
+    switch (sqlite3_column_type(Stmt, Column)) {
+    case SQLITE_INTEGER: return TDbType::Integer;
+    case SQLITE_FLOAT: return TDbType::Float;
+    case SQLITE_BLOB: return TDbType::Blob;
+    case SQLITE_NULL: return TDbType::Null;
+    default: return TDbType::Text;
+    }
+}
+
+// The fast paths take the column's value once and read it with SQLite's
+// value functions: one call into the connection per value instead of one
+// for its type and one for its contents.  The reader's connection is used
+// on its own thread only, as such a value requires.
+//
+// Qt SQL keeps an integer as a qlonglong and a real as a double; their
+// conversions to int, qint64 and double are plain casts, so those take no
+// QVariant.  Every other case goes through the QVariant TQuery would hold.
+int TRowReader::Int(int Column) const
+{
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return int(sqlite3_value_int64(value));
+    return Value(Column).toInt();
+}
+
+qint64 TRowReader::Int64(int Column) const
+{
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) == SQLITE_INTEGER)
+        return sqlite3_value_int64(value);
+    return Value(Column).toLongLong();
+}
+
+double TRowReader::Double(int Column) const
+{
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: return sqlite3_value_double(value);
+    default: return Value(Column).toDouble();
+    }
+}
+
+namespace {
+
+bool IsAscii(const unsigned char* Bytes, int Size)
+{
+    int i = 0;
+    for (; i + 8 <= Size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, Bytes + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < Size; ++i)
+        if (Bytes[i] >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString TRowReader::Text(int Column) const
+{
+    sqlite3_value* value = sqlite3_column_value(Stmt, Column);
+    if (sqlite3_value_type(value) != SQLITE_TEXT)
+        return Value(Column).toString();
+    // Plain ASCII is the same in UTF-8 and UTF-16: it is widened here
+    // instead of SQLite converting the value to UTF-16 in a buffer of its own.
+    const unsigned char* bytes = sqlite3_value_text(value);
+    const int size = sqlite3_value_bytes(value);
+    if (bytes && IsAscii(bytes, size))
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes), size);
+    return Value(Column).toString();
+}
+
+// As Qt SQL's SQLite driver reads a column (with TQuery's default precision).
+QVariant TRowReader::Value(int Column) const
+{
+    switch (sqlite3_column_type(Stmt, Column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(Stmt, Column)),
+                          sqlite3_column_bytes(Stmt, Column));
+    case SQLITE_INTEGER: return qlonglong(sqlite3_column_int64(Stmt, Column));
+    case SQLITE_FLOAT: return sqlite3_column_double(Stmt, Column);
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* text = static_cast<const QChar*>(sqlite3_column_text16(Stmt, Column));
+        return QString(text,
+                       qsizetype(sqlite3_column_bytes16(Stmt, Column)) / qsizetype(sizeof(QChar)));
+    }
+    }
 }

@@ -13,6 +13,9 @@
 
 #include "library/errors.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // A failed statement: the driver's message with the statement, the file it
 // ran on and SQLite's primary result code (SQLITE_BUSY, SQLITE_FULL ...; 0
 // when unknown), so that callers can tell the user what went wrong.
@@ -73,6 +76,9 @@ public:
     std::unique_ptr<TDbConnection> OpenAnother(QString* Error = nullptr) const;
 
     QSqlDatabase& Database() { return Db; }
+    // SQLite's own handle of the connection (Qt SQL's driver links the same
+    // SQLite library as this program does), for TRowReader.
+    sqlite3* Handle();
     const QString& Path() const { return FilePath; }
     TDbKind Kind() const { return DbKind; }
     bool IsReadOnly() const { return ReadOnlyMode; }
@@ -144,6 +150,44 @@ private:
     QString Statement;
     QVariantList Values;
     bool Prepared = false;
+};
+
+// How SQLite holds a column's value in the current row.
+enum class TDbType { Integer, Float, Text, Blob, Null };
+
+// One statement that returns rows, stepped through SQLite itself: for reading
+// many rows, each value read where SQLite keeps it and only when asked for,
+// where TQuery copies every column of every row into a QVariant first.  The
+// accessors convert exactly as TQuery's do (Qt SQL's rules), so that both
+// read the same rows alike.  It takes no bound values.  Failures throw
+// EDbError as TQuery's do.  It is used on its connection's thread, and the
+// connection outlives it.
+//   TRowReader r(conn, "select regionID, regionName from regions");
+//   while (r.Next()) use(r.Int(0), r.Text(1));
+class TRowReader {
+public:
+    TRowReader(TDbConnection& Connection, const QString& Sql); // prepares the statement
+    ~TRowReader();
+    TRowReader(const TRowReader&) = delete;
+    TRowReader& operator=(const TRowReader&) = delete;
+
+    // The next row; false after the last.  Throws EDbError when reading
+    // stops on an error (a damaged page), never a silent end of the rows.
+    bool Next();
+
+    TDbType Type(int Column) const;
+    bool IsNull(int Column) const { return Type(Column) == TDbType::Null; }
+    int Int(int Column) const;
+    qint64 Int64(int Column) const;
+    double Double(int Column) const;
+    QString Text(int Column) const;
+    // The value as TQuery::Value gives it.
+    QVariant Value(int Column) const;
+
+private:
+    QString FilePath;
+    QString Statement;
+    sqlite3_stmt* Stmt = nullptr;
 };
 
 template <class F>

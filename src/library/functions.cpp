@@ -229,6 +229,18 @@ QString FormatDuration(qint64 Milliseconds)
 
 qint64 RoundHalfEven(long double Value)
 {
+    // Well inside qint64 (the usual case: coordinates, colours, bands) the
+    // floor is taken in integers: the same result without the library's
+    // extended-precision floor and remainder.
+    if (Value > -4.0e18L && Value < 4.0e18L) {
+        qint64 whole = static_cast<qint64>(Value); // toward zero, exact
+        if (static_cast<long double>(whole) > Value)
+            --whole;
+        const long double fraction = Value - static_cast<long double>(whole); // exact
+        if (fraction > 0.5L || (fraction == 0.5L && (whole & 1) != 0))
+            ++whole;
+        return whole;
+    }
     if (std::isnan(Value))
         return 0;
     // Computed by hand rather than with rint so that the process's rounding

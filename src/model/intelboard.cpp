@@ -137,21 +137,33 @@ void TIntelBoard::UniverseLoaded()
 
 void TIntelBoard::Rematch()
 {
-    QList<TIntelSystem> systems;
-    systems.reserve(Universe.Systems.Count());
-    for (const auto& line : Universe.Systems)
-        systems.append({line.Object->SystemID, line.Object->Name,
-                        line.Object->Region ? line.Object->Region->Name : QString()});
-    Matcher = TIntelMatcher(systems, FOptions.Regions, FOptions.ClearWords);
+    // The matcher is made again when a report needs it: a load with no
+    // report kept (every start of the program) does not wait for it.
+    MatcherStale = true;
+    if (FEntries.empty())
+        return;
     // The reports kept are read again with the new names and words.
     for (TIntelEntry& entry : FEntries) {
         TChatMessage message{entry.Report.Time, entry.Report.Reporter, entry.Report.Message};
-        const TIntelEntry again = Resolve(Matcher.Report(entry.Report.Channel, message));
+        const TIntelEntry again = Resolve(CurrentMatcher().Report(entry.Report.Channel, message));
         entry.Report = again.Report;
         entry.Systems = again.Systems;
     }
-    if (!FEntries.empty())
-        Q_EMIT ReportsChanged();
+    Q_EMIT ReportsChanged();
+}
+
+const TIntelMatcher& TIntelBoard::CurrentMatcher()
+{
+    if (MatcherStale) {
+        QList<TIntelSystem> systems;
+        systems.reserve(Universe.Systems.Count());
+        for (const auto& line : Universe.Systems)
+            systems.append({line.Object->SystemID, line.Object->Name,
+                            line.Object->Region ? line.Object->Region->Name : QString()});
+        Matcher = TIntelMatcher(systems, FOptions.Regions, FOptions.ClearWords);
+        MatcherStale = false;
+    }
+    return Matcher;
 }
 
 TIntelEntry TIntelBoard::Resolve(TIntelReport Report) const
@@ -175,7 +187,7 @@ void TIntelBoard::AddMessages(const QList<TChannelMessage>& Messages, bool Initi
         if (Seen.contains(key))
             continue;
         Seen.insert(key);
-        TIntelEntry entry = Resolve(Matcher.Report(m.Channel, m.Message));
+        TIntelEntry entry = Resolve(CurrentMatcher().Report(m.Channel, m.Message));
         if (!Initial)
             CheckAlert(entry);
         FEntries.push_back(std::move(entry));

@@ -120,6 +120,9 @@ Q_SIGNALS:
 
 private:
     void Rematch();
+    // The names of the universe's systems and the options' words, as a
+    // matcher made from them now.
+    const TIntelMatcher& CurrentMatcher();
     TIntelEntry Resolve(TIntelReport Report) const;
     void CheckAlert(TIntelEntry& Entry);
     void Tick();
@@ -128,6 +131,7 @@ private:
     TUniverse& Universe;
     TIntelOptions FOptions;
     TIntelMatcher Matcher;
+    bool MatcherStale = true; // made before the universe or the options changed
     std::deque<TIntelEntry> FEntries;
     QSet<QString> Seen; // keys of messages taken, to drop the same message read twice
     QSet<const TSystem*> LastAvoided;

@@ -27,6 +27,24 @@ const char* const AgentsJoinSql =
     "AND   STAT.StationID     = AG.StationID\n"
     "AND   SOL.SolarSystemID  = STAT.SolarSystemID";
 
+const char* const SystemExtentsSql =
+    "select min(case when solarSystemID < 31000000 then X end), "
+    "max(case when solarSystemID < 31000000 then X end), "
+    "min(case when solarSystemID < 31000000 then Y end), "
+    "max(case when solarSystemID < 31000000 then Y end), "
+    "min(case when solarSystemID < 31000000 then Z end), "
+    "max(case when solarSystemID < 31000000 then Z end), "
+    "max(solarSystemId), min(luminosity), max(luminosity), min(solarSystemId), count(*) "
+    "from solarSystems where solarSystemID between 30000001 and 32999999"
+    " and typeof(X) in ('integer', 'real') and abs(X) <= 1.0e308"
+    " and typeof(Y) in ('integer', 'real') and abs(Y) <= 1.0e308"
+    " and typeof(Z) in ('integer', 'real') and abs(Z) <= 1.0e308"
+    " and typeof(security) in ('integer', 'real') and abs(security) <= 1.0e308"
+    " and typeof(luminosity) in ('integer', 'real') and abs(luminosity) <= 1.0e308";
+// The ids written out above.
+static_assert(FirstWormholeSystemID == 31000000 && FirstSystemID == 30000001 &&
+              LastSystemID == 32999999);
+
 TLoaderThread::TLoaderThread(TUniverseLoader* Owner) : Loader(Owner), Universe(Owner->Universe())
 {}
 
@@ -69,11 +87,8 @@ void TStationLoader::run()
 
         std::vector<std::unique_ptr<TStation>> stations;
         {
-            TQuery q(*map,
-                     QStringLiteral(
-                         "SELECT StationID, StationName, OperationID, CorporationID, SolarSystemID "
-                         "from stations"));
-            q.Open();
+            TRowReader q(*map, QStringLiteral("SELECT StationID, StationName, OperationID, "
+                                              "CorporationID, SolarSystemID from stations"));
             while (!Stopping() && q.Next()) {
                 const int32_t systemId = q.Int(4);
                 if (systemId <= 30000000)
@@ -94,8 +109,7 @@ void TStationLoader::run()
 
         std::vector<std::unique_ptr<TAgent>> agents;
         {
-            TQuery q(*map, QString::fromLatin1(AgentsJoinSql));
-            q.Open();
+            TRowReader q(*map, QString::fromLatin1(AgentsJoinSql));
             while (!Stopping() && q.Next()) {
                 auto agent = std::make_unique<TAgent>();
                 agent->Name = q.Text(0);
@@ -144,8 +158,8 @@ void TJumpLoader::run()
             auto map = Universe.MapConnection->OpenAnother();
             if (!map)
                 throw ECorvaneError("unable to open the map database");
-            TQuery q(*map, QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
-            q.Open();
+            TRowReader q(*map,
+                         QStringLiteral("select fromSolarSystemID, toSolarSystemID from jumps"));
             while (!Stopping() && q.Next()) {
                 TSystem* from = Universe.FoundSystem(q.Int(0));
                 TSystem* to = from ? Universe.FoundSystem(q.Int(1)) : nullptr;

@@ -21,6 +21,11 @@ class TUniverse;
 // The agents with their corporation, division, station and system, as the
 // station loader reads them; agents missing any of those are not returned.
 extern const char* const AgentsJoinSql;
+// Known space's extents on the three axes, the highest system id, the range of
+// luminosity, the lowest id and the count, over the rows of solarSystems the
+// load can use (it checks each row again as it reads it).  Wormhole space lies
+// far away from known space: it would shrink the map to a dot.
+extern const char* const SystemExtentsSql;
 
 class TLoaderThread : public QThread {
     Q_OBJECT

@@ -279,7 +279,7 @@ TSystem* TUniverse::AddSystem(int32_t ID, const QString& Name, int32_t Threshold
     }
     TSystem* result = system.get();
     result->ListIndex = Systems.Add(QString::number(ID), std::move(system));
-    SystemsByID[size_t(ID - FirstSystemID)] = result;
+    SystemsByID.Set(size_t(ID - FirstSystemID), result);
     ++SystemCount;
     return result;
 }

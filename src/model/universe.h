@@ -22,6 +22,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -271,6 +272,40 @@ public:
     QString Description;
 };
 
+// The systems by id (SystemID - FirstSystemID), null where there is none.
+// The table spans the ids up to the highest, and wormhole space lies a
+// million ids above known space: the slots are kept in pages made when a
+// system is first set in them, so that the ids between cost nothing.
+class TSystemTable {
+public:
+    // Count slots, every one null.
+    void assign(size_t Count, std::nullptr_t)
+    {
+        Pages.clear();
+        Pages.resize((Count + PageSize - 1) / PageSize);
+        SlotCount = Count;
+    }
+    void clear() { assign(0, nullptr); }
+    size_t size() const { return SlotCount; }
+    TSystem* operator[](size_t Index) const
+    {
+        const std::unique_ptr<TSystem*[]>& page = Pages[Index / PageSize];
+        return page ? page[Index % PageSize] : nullptr;
+    }
+    void Set(size_t Index, TSystem* System)
+    {
+        std::unique_ptr<TSystem*[]>& page = Pages[Index / PageSize];
+        if (!page)
+            page = std::make_unique<TSystem*[]>(PageSize);
+        page[Index % PageSize] = System;
+    }
+
+private:
+    static constexpr size_t PageSize = 4096;
+    std::vector<std::unique_ptr<TSystem*[]>> Pages;
+    size_t SlotCount = 0;
+};
+
 // A security status as the program shows it: one decimal ("0.5", "-0.3"),
 // never "-0.0".
 QString FormatSecurity(double Security);
@@ -349,7 +384,7 @@ public:
     TIntRect MapExtent;
     double MinLuminosity = 0, MaxLuminosity = 0;
     TRecordList<TSystem> Systems;
-    std::vector<TSystem*> SystemsByID; // by SystemID - FirstSystemID; null where none
+    TSystemTable SystemsByID;
     int32_t SystemCount = 0;
     TRecordList<TRegion> Regions;
     TRecordList<TConstellation> Constellations;

@@ -20,36 +20,33 @@
 namespace {
 
 // factionID columns may be empty; empty or not a number reads as -1.
-int32_t FactionIdFromText(const QVariant& value)
+int32_t FactionIdFromText(const TRowReader& Row, int Column)
 {
-    bool ok = false;
-    const int32_t id = value.toString().trimmed().toInt(&ok);
-    return ok ? id : -1;
+    switch (Row.Type(Column)) {
+    case TDbType::Null: return -1;
+    case TDbType::Integer: {
+        // As its text would read: beyond int's range it is no number.
+        const qint64 id = Row.Int64(Column);
+        return id >= INT32_MIN && id <= INT32_MAX ? int32_t(id) : -1;
+    }
+    default: {
+        bool ok = false;
+        const int32_t id = Row.Value(Column).toString().trimmed().toInt(&ok);
+        return ok ? id : -1;
+    }
+    }
 }
 
 // A column that holds a number to compute with: neither text nor empty, and
 // finite (SQLite keeps an overflowing literal such as 1e999 as infinity).
-bool FiniteNumber(const QVariant& Value, double& Number)
+bool FiniteNumber(const TRowReader& Row, int Column, double& Number)
 {
-    switch (Value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        Number = Value.toDouble();
-        return !Value.isNull() && std::isfinite(Number);
-    default: return false;
-    }
+    const TDbType type = Row.Type(Column);
+    if (type != TDbType::Integer && type != TDbType::Float)
+        return false;
+    Number = Row.Double(Column);
+    return std::isfinite(Number);
 }
-
-// The rows of solarSystems the load can use, for the extents of the map and
-// of the id table (the load itself checks each row again, and counts).
-const char* const SoundSystemRows =
-    " where solarSystemID between 30000001 and 32999999"
-    " and typeof(X) in ('integer', 'real') and abs(X) <= 1.0e308"
-    " and typeof(Y) in ('integer', 'real') and abs(Y) <= 1.0e308"
-    " and typeof(Z) in ('integer', 'real') and abs(Z) <= 1.0e308"
-    " and typeof(security) in ('integer', 'real') and abs(security) <= 1.0e308"
-    " and typeof(luminosity) in ('integer', 'real') and abs(luminosity) <= 1.0e308";
 
 // "1 solar system" / "3 solar systems".
 QString Counted(qint64 Count, const QString& One, const QString& Many)
@@ -205,8 +202,8 @@ void TUniverseLoader::LoadOfficeGroups()
 void TUniverseLoader::LoadFactions()
 {
     Records.Factions.Clear();
-    TQuery q(*Records.MapConnection, QStringLiteral("select factionID, factionName from factions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select factionID, factionName from factions"));
     while (q.Next()) {
         auto faction = std::make_unique<TFaction>();
         faction->FactionID = q.Int(0);
@@ -220,9 +217,8 @@ void TUniverseLoader::LoadCorporations()
 {
     Records.Corporations.Clear();
     Records.CorporationIndex.clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select corporationID, corporationName from corporations"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select corporationID, corporationName from corporations"));
     while (q.Next()) {
         auto corp = std::make_unique<TCorporation>();
         corp->CorporationID = q.Int(0);
@@ -245,9 +241,9 @@ void TUniverseLoader::LoadCorporations()
     // in one pass instead of a statement per corporation.
     QHash<int32_t, int32_t> factionOf;
     factionOf.reserve(Records.Corporations.Count());
-    TQuery faction(*Records.MapConnection, QStringLiteral("select CorporationID, FactionID from "
-                                                          "factionCorporations order by rowid"));
-    faction.Open();
+    TRowReader faction(*Records.MapConnection,
+                       QStringLiteral("select CorporationID, FactionID from "
+                                      "factionCorporations order by rowid"));
     while (faction.Next()) {
         const int32_t corporation = faction.Int(0);
         if (!factionOf.contains(corporation))
@@ -262,9 +258,8 @@ void TUniverseLoader::LoadCorporations()
 void TUniverseLoader::LoadDivisions()
 {
     Records.Divisions.Clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select DivisionID, DivisionName from divisions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select DivisionID, DivisionName from divisions"));
     while (q.Next()) {
         auto division = std::make_unique<TDivision>();
         division->DivisionID = q.Int(0);
@@ -278,9 +273,8 @@ void TUniverseLoader::LoadFacilities()
 {
     Records.Facilities.Clear();
     Records.MarketFacility = nullptr;
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select serviceID, serviceName from stationServices"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select serviceID, serviceName from stationServices"));
     while (q.Next()) {
         auto facility = std::make_unique<TFacility>();
         facility->ServiceID = q.Int(0);
@@ -296,10 +290,9 @@ void TUniverseLoader::LoadOperations()
 {
     Records.Operations.Clear();
     Records.OperationIndex.clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select operationID, sum(serviceID) from "
-                            "stationOperationServices group by operationID"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select operationID, sum(serviceID) from "
+                                "stationOperationServices group by operationID"));
     while (q.Next()) {
         auto op = std::make_unique<TOperation>();
         op->OperationID = q.Int(0);
@@ -314,9 +307,8 @@ void TUniverseLoader::LoadOperations()
 void TUniverseLoader::LoadImplants()
 {
     Records.ImplantTypes.Clear();
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select implantID, implantName, attribute, bonus from implants"));
     while (q.Next()) {
         auto type = std::make_unique<TImplantType>();
         type->ImplantID = q.Int(0);
@@ -327,37 +319,35 @@ void TUniverseLoader::LoadImplants()
         Records.ImplantTypes.Add(text, std::move(type));
     }
     Records.Implants.Clear();
-    q.SetSql(
+    TRowReader offers(
+        *Records.MapConnection,
         QStringLiteral("select corporationID, implantID, agentLevel from corporationimplants"));
-    q.Open();
-    while (q.Next()) {
-        TImplantType* type = Records.ImplantTypeByID(q.Int(1));
+    while (offers.Next()) {
+        TImplantType* type = Records.ImplantTypeByID(offers.Int(1));
         if (!type)
             continue;
         ++type->OfferCount;
         auto implant = std::make_unique<TImplant>();
         implant->ImplantType = type;
-        implant->Corporation = Records.CorporationByID(q.Int(0));
-        implant->AgentLevel = q.Int(2);
+        implant->Corporation = Records.CorporationByID(offers.Int(0));
+        implant->AgentLevel = offers.Int(2);
         Records.Implants.Add(QString(), std::move(implant));
     }
 }
 
 void TUniverseLoader::LoadRegions()
 {
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select regionID, regionName, color from regions"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select regionID, regionName, color from regions"));
     while (q.Next())
         Records.AddRegion(q.Int(0), q.Text(1), q.Int(2));
 }
 
 void TUniverseLoader::LoadConstellations()
 {
-    TQuery q(*Records.MapConnection,
-             QStringLiteral("select constellationID, constellationName, X, Y, Z, "
-                            "regionID, factionID from constellations"));
-    q.Open();
+    TRowReader q(*Records.MapConnection,
+                 QStringLiteral("select constellationID, constellationName, X, Y, Z, "
+                                "regionID, factionID from constellations"));
     while (q.Next()) {
         TConstellation* c = Records.AddConstellation(q.Int(0), q.Text(1));
         c->X = q.Double(2);
@@ -366,7 +356,7 @@ void TUniverseLoader::LoadConstellations()
         c->Region = Records.RegionByID(q.Int(5));
         if (c->Region)
             c->Region->Constellations.append(c);
-        c->FactionID = FactionIdFromText(q.Value(6));
+        c->FactionID = FactionIdFromText(q, 6);
         if (c->FactionID >= 0)
             c->FactionName = Records.Factions.Values(QString::number(c->FactionID));
     }
@@ -374,19 +364,8 @@ void TUniverseLoader::LoadConstellations()
 
 void TUniverseLoader::LoadSystems()
 {
-    TQuery extents(
-        *Records.MapConnection,
-        // Wormhole space lies far away from known space: it would
-        // shrink the map to a dot, so the extent is known space's.
-        QStringLiteral("select min(%1X%2), max(%1X%2), min(%1Y%2), max(%1Y%2), "
-                       "min(%1Z%2), max(%1Z%2), "
-                       "max(solarSystemId), min(luminosity), max(luminosity), "
-                       "min(solarSystemId) from solarSystems")
-                .arg(
-                    QStringLiteral("case when solarSystemID < %1 then ").arg(FirstWormholeSystemID),
-                    QStringLiteral(" end")) +
-            QLatin1String(SoundSystemRows));
-    extents.Open();
+    qint64 soundRows = 0; // what the lists are reserved for
+    TRowReader extents(*Records.MapConnection, QString::fromLatin1(SystemExtentsSql));
     if (extents.Next()) {
         Records.Dims.MinX = extents.Double(0);
         Records.Dims.MaxX = extents.Double(1);
@@ -399,39 +378,39 @@ void TUniverseLoader::LoadSystems()
         // An empty table gives no maximum: no slots at all.
         const qint64 slotCount = extents.IsNull(6) ? 0 : extents.Int64(6) - FirstSystemID + 1;
         Records.SystemsByID.assign(size_t(std::max<qint64>(slotCount, 0)), nullptr);
+        soundRows = std::clamp<qint64>(extents.Int64(10), 0, qint64(Records.SystemsByID.size()));
     }
 
     QElapsedTimer timer;
     timer.start();
-    TQuery q(
+    TRowReader q(
         *Records.MapConnection,
         QStringLiteral(
             "select SYS.solarSystemID, SYS.constellationID, SYS.X, SYS.y, SYS.Z, REG.color, "
             "SYS.solarSystemName, REG.regionID, REG.regionName, SYS.security, SYS.factionID, "
             "SYS.luminosity from solarsystems SYS, regions REG where SYS.regionID = REG.regionID"));
-    q.Open();
     if (HostWindow)
         HostWindow->Log(QStringLiteral(" >system query took %1").arg(Nnsszzz(timer)));
 
     Records.MapExtent = TIntRect{2147483647, 2147483647, -2147483647, -2147483647};
     timer.start();
-    Records.Systems.Reserve(int(Records.SystemsByID.size()));
+    Records.Systems.Reserve(int(soundRows));
     // Rows the load cannot use are skipped and counted, by reason, for one
     // line in the log each: what is sound still loads.
     qint64 outside = 0, notNumbers = 0, noConstellation = 0, sameName = 0;
     QHash<QString, int> names;
+    names.reserve(soundRows);
     QString firstSameName;
     while (q.Next()) {
-        bool isInteger = false;
-        const qint64 id = q.Value(0).toLongLong(&isInteger);
+        bool isInteger = q.Type(0) == TDbType::Integer;
+        const qint64 id = isInteger ? q.Int64(0) : q.Value(0).toLongLong(&isInteger);
         if (!isInteger || id < FirstSystemID || id > LastSystemID) {
             ++outside;
             continue;
         }
         double x, y, z, security, luminosity;
-        if (!FiniteNumber(q.Value(2), x) || !FiniteNumber(q.Value(3), y) ||
-            !FiniteNumber(q.Value(4), z) || !FiniteNumber(q.Value(9), security) ||
-            !FiniteNumber(q.Value(11), luminosity) ||
+        if (!FiniteNumber(q, 2, x) || !FiniteNumber(q, 3, y) || !FiniteNumber(q, 4, z) ||
+            !FiniteNumber(q, 9, security) || !FiniteNumber(q, 11, luminosity) ||
             size_t(id - FirstSystemID) >= Records.SystemsByID.size()) {
             ++notNumbers;
             continue;
@@ -443,8 +422,8 @@ void TUniverseLoader::LoadSystems()
         const QString name = q.Text(6);
         if (names[name]++ > 0 && ++sameName == 1)
             firstSameName = name;
-        Records.AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q.Value(10)),
-                          security, q.Int(1), q.Int(7), x, z, y);
+        Records.AddSystem(int32_t(id), name, 1, luminosity, FactionIdFromText(q, 10), security,
+                          q.Int(1), q.Int(7), x, z, y);
     }
     if (HostWindow) {
         const QString file = QDir::toNativeSeparators(Records.MapConnection->Path());

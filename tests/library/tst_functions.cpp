@@ -2,6 +2,7 @@
 #include "library/functions.h"
 #include "library/setaside.h"
 #include "testfiles.h"
+#include "testseed.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 class TestFunctions : public QObject {
     Q_OBJECT
@@ -35,6 +37,7 @@ private slots:
     void formatDuration();
     void roundHalfEven_data();
     void roundHalfEven();
+    void roundHalfEvenRandom();
     void webAddresses_data();
     void webAddresses();
     void machineId();
@@ -276,6 +279,38 @@ void TestFunctions::roundHalfEven_data()
     QTest::newRow("huge negative") << -1e30 << min;
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << max;
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << qint64(0);
+    QTest::newRow("-0.5") << -0.5 << qint64(0);
+    QTest::newRow("-1.5") << -1.5 << qint64(-2);
+    QTest::newRow("-0.25") << -0.25 << qint64(0);
+    QTest::newRow("half above 2^49") << 562949953421313.5 << qint64(562949953421314);
+    QTest::newRow("4e18") << 4e18 << qint64(4000000000000000000);
+    QTest::newRow("-4e18") << -4e18 << qint64(-4000000000000000000);
+    QTest::newRow("2^62") << 4611686018427387904.0 << qint64(4611686018427387904);
+    QTest::newRow("-2^63") << -9223372036854775808.0 << min;
+}
+
+// Against the processor's own rounding to nearest, ties to even, on values
+// of every magnitude in extended precision, many of them halves.
+void TestFunctions::roundHalfEvenRandom()
+{
+    const quint32 seed = TestSeed(20261217);
+    std::mt19937_64 random(seed);
+    std::uniform_int_distribution<int> exponent(-4, 70);
+    std::uniform_real_distribution<long double> mantissa(-1.0L, 1.0L);
+    for (int i = 0; i < 200000; ++i) {
+        long double value = std::ldexp(mantissa(random), exponent(random));
+        if (i % 3 == 0)
+            value = std::floor(value) + 0.5L;
+        if (std::fabs(value) >= 9223372036854775807.0L)
+            continue;
+        const qint64 expected = static_cast<qint64>(std::nearbyint(value));
+        if (RoundHalfEven(value) != expected)
+            QFAIL(qPrintable(QStringLiteral("%1 rounds to %2, not %3 (seed %4)")
+                                 .arg(double(value), 0, 'g', 21)
+                                 .arg(RoundHalfEven(value))
+                                 .arg(expected)
+                                 .arg(seed)));
+    }
 }
 
 void TestFunctions::roundHalfEven()

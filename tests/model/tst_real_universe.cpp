@@ -1,5 +1,6 @@
 // The model loaded from the universe imported from the real export.
 #include "realuniverse.h"
+#include "universedump.h"
 
 #include "dijkstra/dijkstra.h"
 #include "library/errors.h"
@@ -61,6 +62,26 @@ private Q_SLOTS:
         QCOMPARE(
             G().Universe().SystemByID(FirstSystemID + int32_t(G().Universe().SystemsByID.size())),
             nullptr);
+    }
+
+    // Every field and link of every record, as a digest: that of the load
+    // when it still read every value through Qt SQL and kept every record
+    // in an allocation of its own, so that how rows are read and records
+    // kept changes nothing.  It changes with the import.  A file named by
+    // CORVANE_UNIVERSE_DUMP receives the dump itself, for a diff.
+    void everyRecord()
+    {
+        const QStringList dump = universedump::Dump(G().Universe());
+        const QString file = qEnvironmentVariable("CORVANE_UNIVERSE_DUMP");
+        if (!file.isEmpty()) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(dump.join(u'\n').toUtf8() + '\n');
+        }
+        QCOMPARE(dump.size(), 29002);
+        QCOMPARE(
+            universedump::Digest(G().Universe()),
+            QStringLiteral("1795616d6ad369a67d1ac5a0f4c882ce70f28b8e750cf3786e7fe2d48734e520"));
     }
 };
 
