@@ -2,13 +2,16 @@
 // xvfb-run for Mesa's software renderer): the first showing of the largest
 // region and of an average one, a return to a region already shown, and
 // frames per second while the camera orbits the largest region with names
-// on.  A showing is timed until its first frame has been drawn.
+// on, and off for reference.  A showing is timed until its first frame has been drawn.
 #include "common.h"
 
 #include "forms/region3d/region3dwindow.h"
 #include "map/scene3d.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <Qt3DLogic/QFrameAction>
 
@@ -24,13 +27,24 @@ Qt3DLogic::QFrameAction* Frames = nullptr;
 int FrameCount = 0;
 TRegion *Largest = nullptr, *Average = nullptr, *Other = nullptr;
 
-// Lets events through until Count more frames have been drawn.
+// Lets events through until Count more frames have been drawn, waiting
+// for them as the program's event loop does: a loop that polls would add
+// its own CPU time to every frame's.
 void WaitFrames(int Count)
 {
     const int until = FrameCount + Count;
-    bench::TStopwatch limit;
-    while (FrameCount < until && limit.Wall() < 30)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (FrameCount >= until)
+        return;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(Frames, &Qt3DLogic::QFrameAction::triggered, &loop, [&] {
+        if (FrameCount >= until)
+            loop.quit();
+    });
+    limit.start(30000);
+    loop.exec();
 }
 
 // Showing Region: the main thread's work (the scene and its Qt 3D
@@ -80,8 +94,12 @@ void BM_Return(benchmark::State& State)
     Showings(State, Largest, "return");
 }
 
-void BM_Orbit(benchmark::State& State)
+// The camera orbits the largest region for 3 s, names on or (the reference
+// that tells what the names cost) off.
+void BM_Orbit(benchmark::State& State, bool Names, const std::string& Name)
 {
+    if (Form->Controls().btnDrawNames->isChecked() != Names)
+        Form->Controls().btnDrawNames->click();
     Form->ShowRegion(Largest, nullptr);
     WaitFrames(3);
     double fps = 0, cpuPerFrame = 0;
@@ -102,7 +120,9 @@ void BM_Orbit(benchmark::State& State)
     // The whole process's CPU time (every thread, the software renderer's
     // included) per frame: what a frame costs, whatever else the machine does.
     State.counters["process_cpu_ms_per_frame"] = cpuPerFrame * 1000;
-    bench::Measured()["orbit"] = bench::TFigure{1 / fps, cpuPerFrame};
+    bench::Measured()[Name] = bench::TFigure{1 / fps, cpuPerFrame};
+    if (!Names)
+        Form->Controls().btnDrawNames->click();
 }
 
 } // namespace
@@ -162,7 +182,11 @@ int main(int argc, char** argv)
         ->Iterations(5)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Orbit/largest_names_on", BM_Orbit)
+    benchmark::RegisterBenchmark("BM_Orbit/largest_names_on", BM_Orbit, true, "orbit")
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Orbit/largest_names_off", BM_Orbit, false, "orbit_no_names")
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
@@ -192,6 +216,9 @@ int main(int argc, char** argv)
                 "%.0f ms process CPU a frame (anti-aliasing %s)\n",
                 1 / bench::Get("orbit").Wall, bench::Get("orbit").Cpu * 1000,
                 qPrintable(form.GetAntiAliasing()));
+    std::printf("orbiting the largest region, names off: %.1f frames per second, "
+                "%.0f ms process CPU a frame\n",
+                1 / bench::Get("orbit_no_names").Wall, bench::Get("orbit_no_names").Cpu * 1000);
     std::printf("memory: VmRSS %ld MiB before showing every region, %ld MiB after (%ld objects)\n",
                 before / 1024, after / 1024, long(form.Scene()->Objects().size()));
     form.SetGalaxy(nullptr);

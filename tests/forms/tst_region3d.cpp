@@ -1,7 +1,8 @@
 // The 3D region map window without OpenGL (the offscreen platform has
 // none): it says so, the scene still follows, the buttons reach the scene,
 // the menu acts on the last sphere pressed, and the anti-aliasing text
-// round trip.
+// round trip.  The glyph atlas the names are drawn from.
+#include "forms/region3d/glyphatlas.h"
 #include "forms/region3d/region3dwindow.h"
 #include "map/galaxy.h"
 #include "map/scene3d.h"
@@ -22,6 +23,9 @@ private slots:
     void antiAliasingText();
     void withoutOpenGLTheWindowSaysSoAndTheSceneFollows();
     void buttonsAndMenu();
+    void namesFromTheGlyphAtlas_data();
+    void namesFromTheGlyphAtlas();
+    void glyphAtlasKeepsItsGlyphsAsItGrows();
 };
 
 void TestRegion3dForm::antiAliasingText_data()
@@ -135,6 +139,90 @@ void TestRegion3dForm::buttonsAndMenu()
     QVERIFY(view.Left < b->MapX && b->MapX < view.Right);
     QCOMPARE(form.Controls().Selecton2DMap1->text(), QStringLiteral("Select on 2D Map"));
     QCOMPARE(form.Controls().AddtoRoutePlanner1->text(), QStringLiteral("Add to Route Planner"));
+}
+
+namespace {
+
+// Whether the atlas has ink (more than faint edge) inside Cell.
+bool HasInk(const QImage& Image, const QRect& Cell)
+{
+    for (int y = Cell.top(); y <= Cell.bottom(); ++y)
+        for (int x = Cell.left(); x <= Cell.right(); ++x)
+            if (qAlpha(Image.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void TestRegion3dForm::namesFromTheGlyphAtlas_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("glyphs");
+    QTest::newRow("Jita") << "Jita" << 4;
+    QTest::newRow("digits and dash") << "0-HDC8" << 6;
+    QTest::newRow("space") << "New Caldari" << 10;
+    QTest::newRow("repeated letters") << "Amamake" << 7;
+    QTest::newRow("accent") << QStringLiteral("Ämber") << 5;
+    QTest::newRow("empty") << "" << 0;
+}
+
+// Every glyph with ink gets a quad, left to right, whose cell holds ink and
+// has the quad's own proportions (no stretched or borrowed glyph); cells of
+// different glyphs never overlap; the same letter twice is one cell.
+void TestRegion3dForm::namesFromTheGlyphAtlas()
+{
+    QFETCH(QString, name);
+    QFETCH(int, glyphs);
+    TGlyphAtlas atlas;
+    atlas.Layout(QStringLiteral("Amarr")); // glyphs already there
+    const std::vector<TGlyphAtlas::TQuad> quads = atlas.Layout(name);
+    QCOMPARE(int(quads.size()), glyphs);
+    const QImage& image = atlas.Image();
+    const float em = float(atlas.PixelSize());
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const TGlyphAtlas::TQuad& q = quads[i];
+        QVERIFY(!q.Cell.isEmpty());
+        QVERIFY(image.rect().contains(q.Cell));
+        QVERIFY2(HasInk(image, q.Cell), qPrintable(QString::number(i)));
+        QCOMPARE(qRound((q.Right - q.Left) * em), q.Cell.width());
+        QCOMPARE(qRound((q.Top - q.Bottom) * em), q.Cell.height());
+        // On the baseline, within the line's height (descenders below it).
+        QVERIFY(q.Bottom > -0.4f && q.Top < 1.3f);
+        if (i > 0)
+            QVERIFY(q.Left > quads[i - 1].Left);
+        for (size_t j = 0; j < i; ++j)
+            QVERIFY(quads[j].Cell == q.Cell || !quads[j].Cell.intersects(q.Cell));
+    }
+    if (name == QStringLiteral("Amamake")) {
+        QCOMPARE(quads[1].Cell, quads[3].Cell);
+        QCOMPARE(quads[2].Cell, quads[4].Cell);
+    }
+}
+
+// Glyphs drawn before the image grows are where they were after it.
+void TestRegion3dForm::glyphAtlasKeepsItsGlyphsAsItGrows()
+{
+    TGlyphAtlas atlas;
+    const std::vector<TGlyphAtlas::TQuad> first = atlas.Layout(QStringLiteral("Jita"));
+    const QImage before = atlas.Image();
+    const int generation = atlas.Generation();
+    QString many;
+    for (char16_t c = 0x21; c < 0x17f; ++c)
+        if (QChar(c).isPrint() && !QChar(c).isSpace())
+            many += QChar(c);
+    const std::vector<TGlyphAtlas::TQuad> more = atlas.Layout(many);
+    QVERIFY(more.size() > 250);
+    QVERIFY(atlas.Image().height() > before.height());
+    QVERIFY(atlas.Generation() > generation);
+    for (const TGlyphAtlas::TQuad& q : first)
+        QCOMPARE(atlas.Image().copy(q.Cell), before.copy(q.Cell));
+    const std::vector<TGlyphAtlas::TQuad> again = atlas.Layout(QStringLiteral("Jita"));
+    QCOMPARE(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        QCOMPARE(again[i].Cell, first[i].Cell);
+    for (const TGlyphAtlas::TQuad& q : more)
+        QVERIFY(atlas.Image().rect().contains(q.Cell));
 }
 
 QTEST_MAIN(TestRegion3dForm)

@@ -3,6 +3,7 @@
 #include "forms/common/icons.h"
 #include "forms/common/positioner.h"
 #include "forms/map/mapform.h"
+#include "forms/region3d/glyphatlas.h"
 #include "map/galaxy.h"
 #include "map/scene3d.h"
 
@@ -20,11 +21,13 @@
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QGeometry>
 #include <Qt3DCore/QTransform>
-#include <Qt3DExtras/QExtrudedTextGeometry>
 #include <Qt3DExtras/QForwardRenderer>
 #include <Qt3DExtras/QPhongMaterial>
 #include <Qt3DExtras/QSphereGeometry>
 #include <Qt3DExtras/Qt3DWindow>
+#include <Qt3DRender/QAbstractTextureImage>
+#include <Qt3DRender/QBlendEquation>
+#include <Qt3DRender/QBlendEquationArguments>
 #include <Qt3DRender/QCamera>
 #include <Qt3DRender/QCullFace>
 #include <Qt3DRender/QEffect>
@@ -39,8 +42,12 @@
 #include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QShaderProgram>
 #include <Qt3DRender/QTechnique>
+#include <Qt3DRender/QTexture>
+#include <Qt3DRender/QTextureImageData>
+#include <Qt3DRender/QTextureImageDataGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -87,8 +94,44 @@ const char* const WideLineGeometryShader =
     "    EndPrimitive();\n"
     "}\n";
 
-Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
-                                       Qt3DCore::QNode* Parent)
+// Names are quads that face the camera: each vertex is its name's anchor
+// (the system's sphere) and an offset in the camera's plane, so that a name
+// always reads left to right beside its sphere, whichever way the camera
+// looks.  The offsets are in scene units: a name shrinks with distance as
+// the spheres do.  Its glyphs come from the atlas, whose size in pixels
+// turns the pixel coordinates of the glyphs into texture coordinates.
+const char* const LabelVertexShader = "#version 150 core\n"
+                                      "in vec3 vertexPosition;\n"
+                                      "in vec2 vertexOffset;\n"
+                                      "in vec2 vertexTexCoord;\n"
+                                      "uniform mat4 modelView;\n"
+                                      "uniform mat4 projectionMatrix;\n"
+                                      "uniform vec2 atlasSize;\n"
+                                      "out vec2 texCoord;\n"
+                                      "void main() {\n"
+                                      "    vec4 at = modelView * vec4(vertexPosition, 1.0);\n"
+                                      "    at.xy += vertexOffset;\n"
+                                      "    texCoord = vertexTexCoord / atlasSize;\n"
+                                      "    gl_Position = projectionMatrix * at;\n"
+                                      "}\n";
+const char* const LabelFragmentShader = "#version 150 core\n"
+                                        "uniform sampler2D atlas;\n"
+                                        "uniform vec4 flatColor;\n"
+                                        "in vec2 texCoord;\n"
+                                        "out vec4 fragColor;\n"
+                                        "void main() {\n"
+                                        "    float ink = texture(atlas, texCoord).r;\n"
+                                        "    if (ink < 0.05) discard;\n"
+                                        "    fragColor = vec4(flatColor.rgb, flatColor.a * ink);\n"
+                                        "}\n";
+
+// A material of one OpenGL 3.2 core technique for the forward renderer,
+// with one pass of the given shaders; Pass receives the pass, for its
+// render states.  Nothing is culled: wide lines' quads and names wind
+// either way.
+Qt3DRender::QMaterial* NewShaderMaterial(const char* VertexShader, const char* FragmentShader,
+                                         TColor Color, Qt3DCore::QNode* Parent,
+                                         Qt3DRender::QRenderPass*& Pass)
 {
     using namespace Qt3DRender;
     auto* material = new QMaterial(Parent);
@@ -102,18 +145,29 @@ Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
     key->setName(QStringLiteral("renderingStyle"));
     key->setValue(QStringLiteral("forward"));
     technique->addFilterKey(key);
-    auto* pass = new QRenderPass(technique);
-    auto* program = new QShaderProgram(pass);
-    program->setVertexShaderCode(FlatVertexShader);
-    program->setFragmentShaderCode(FlatFragmentShader);
-    pass->setShaderProgram(program);
-    // A name is seen from both sides: its mirrored text is drawn whichever
-    // way its triangles wind.
-    auto* culling = new QCullFace(pass);
+    Pass = new QRenderPass(technique);
+    auto* program = new QShaderProgram(Pass);
+    program->setVertexShaderCode(VertexShader);
+    program->setFragmentShaderCode(FragmentShader);
+    Pass->setShaderProgram(program);
+    auto* culling = new QCullFace(Pass);
     culling->setMode(QCullFace::NoCulling);
-    pass->addRenderState(culling);
+    Pass->addRenderState(culling);
+    technique->addRenderPass(Pass);
+    effect->addTechnique(technique);
+    material->setEffect(effect);
+    material->addParameter(new QParameter(QStringLiteral("flatColor"), ToQColor(Color), material));
+    return material;
+}
+
+Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
+                                       Qt3DCore::QNode* Parent)
+{
+    using namespace Qt3DRender;
+    QRenderPass* pass = nullptr;
+    auto* material = NewShaderMaterial(FlatVertexShader, FlatFragmentShader, Color, Parent, pass);
     if (Width > 1) {
-        program->setGeometryShaderCode(WideLineGeometryShader);
+        pass->shaderProgram()->setGeometryShaderCode(WideLineGeometryShader);
         material->addParameter(new QParameter(QStringLiteral("lineWidth"), Width, material));
     } else {
         auto* width = new QLineWidth(pass);
@@ -121,10 +175,28 @@ Qt3DRender::QMaterial* NewFlatMaterial(TColor Color, float Width, bool Smooth,
         width->setSmooth(Smooth);
         pass->addRenderState(width);
     }
-    technique->addRenderPass(pass);
-    effect->addTechnique(technique);
-    material->setEffect(effect);
-    material->addParameter(new QParameter(QStringLiteral("flatColor"), ToQColor(Color), material));
+    return material;
+}
+
+// Names in Color from the atlas texture; the glyphs' soft edges are
+// blended over what lies behind them.
+Qt3DRender::QMaterial* NewLabelMaterial(TColor Color, Qt3DRender::QAbstractTexture* Atlas,
+                                        Qt3DRender::QParameter* AtlasSize, Qt3DCore::QNode* Parent)
+{
+    using namespace Qt3DRender;
+    QRenderPass* pass = nullptr;
+    auto* material = NewShaderMaterial(LabelVertexShader, LabelFragmentShader, Color, Parent, pass);
+    auto* blending = new QBlendEquationArguments(pass);
+    blending->setSourceRgb(QBlendEquationArguments::SourceAlpha);
+    blending->setDestinationRgb(QBlendEquationArguments::OneMinusSourceAlpha);
+    blending->setSourceAlpha(QBlendEquationArguments::One);
+    blending->setDestinationAlpha(QBlendEquationArguments::OneMinusSourceAlpha);
+    pass->addRenderState(blending);
+    auto* equation = new QBlendEquation(pass);
+    equation->setBlendFunction(QBlendEquation::Add);
+    pass->addRenderState(equation);
+    material->addParameter(new QParameter(QStringLiteral("atlas"), Atlas, material));
+    material->addParameter(AtlasSize);
     return material;
 }
 
@@ -213,39 +285,100 @@ TShape UnitSphere()
     return shape;
 }
 
-// A name as extruded text, placed and scaled as the label says.  Only the
-// text's face towards the camera's side is kept: in one flat colour the far
-// face covers the same pixels 0.01 behind it and the sides stand edge-on,
-// and they would triple what every frame draws.
-TShape LabelShape(const TObject3D& Label)
+// A name's em in scene units per unit of its label's scale: the size the
+// names were always shown at.
+constexpr float NameEm = 1.25f;
+
+// A name as quads from the atlas, 7 floats a vertex: its anchor (the
+// system's sphere), its offset in the camera's plane and its pixel in the
+// atlas.  The label says where its text starts as seen from the camera's
+// first place (looking along z, x mirrored): that offset from the sphere is
+// kept in the camera's plane.
+TShape LabelShape(const TObject3D& Label, QVector3D Anchor, TGlyphAtlas& Atlas)
 {
-    Qt3DExtras::QExtrudedTextGeometry geometry;
-    geometry.setDepth(0.01f);
-    geometry.setText(Label.System ? Label.System->Name : QString());
-    std::vector<float> positions, normals;
-    ReadAttribute(geometry.positionAttribute(), 3, positions);
-    ReadAttribute(geometry.normalAttribute(), 3, normals);
-    const std::vector<quint32> indices = ReadIndices(geometry.indexAttribute());
-    const size_t count = std::min(positions.size(), normals.size()) / 3;
-    auto front = [&](quint32 v) { return v < count && normals[3 * v + 2] < -0.99f; };
     TShape shape;
-    std::vector<qint64> newIndex(count, -1);
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (!front(indices[t]) || !front(indices[t + 1]) || !front(indices[t + 2]))
-            continue;
-        for (size_t k = 0; k < 3; ++k) {
-            const quint32 v = indices[t + k];
-            if (newIndex[v] < 0) {
-                newIndex[v] = qint64(shape.Vertices.size() / 3);
-                for (int axis = 0; axis < 3; ++axis)
-                    shape.Vertices.push_back(Label.Position[axis] +
-                                             Label.Scale[axis] * positions[3 * v + size_t(axis)]);
-            }
-            shape.Indices.push_back(quint32(newIndex[v]));
+    if (!Label.System)
+        return shape;
+    const float em = NameEm * std::abs(Label.Scale.y());
+    const float right = (Label.Position.x() - Anchor.x()) * (Label.Scale.x() < 0 ? -1.0f : 1.0f);
+    const float up = Label.Position.y() - Anchor.y();
+    for (const TGlyphAtlas::TQuad& q : Atlas.Layout(Label.System->Name)) {
+        const quint32 base = quint32(shape.Vertices.size() / 7);
+        const float corners[4][4] = {
+            {q.Left, q.Bottom, float(q.Cell.left()), float(q.Cell.top() + q.Cell.height())},
+            {q.Right, q.Bottom, float(q.Cell.left() + q.Cell.width()),
+             float(q.Cell.top() + q.Cell.height())},
+            {q.Right, q.Top, float(q.Cell.left() + q.Cell.width()), float(q.Cell.top())},
+            {q.Left, q.Top, float(q.Cell.left()), float(q.Cell.top())}};
+        for (const auto& c : corners) {
+            const float vertex[7] = {Anchor.x(),     Anchor.y(), Anchor.z(), right + em * c[0],
+                                     up + em * c[1], c[2],       c[3]};
+            shape.Vertices.insert(shape.Vertices.end(), vertex, vertex + 7);
         }
+        for (quint32 i : {0u, 1u, 2u, 0u, 2u, 3u})
+            shape.Indices.push_back(base + i);
     }
     return shape;
 }
+
+// The atlas's image as the texture's only image, one byte a pixel (its
+// ink), made anew when the atlas gained glyphs.
+class TAtlasData : public Qt3DRender::QTextureImageDataGenerator {
+public:
+    TAtlasData(QImage Image, int Generation) : Image(std::move(Image)), Generation(Generation) {}
+
+    Qt3DRender::QTextureImageDataPtr operator()() override
+    {
+        auto data = Qt3DRender::QTextureImageDataPtr::create();
+        data->setTarget(QOpenGLTexture::Target2D);
+        data->setWidth(Image.width());
+        data->setHeight(Image.height());
+        data->setDepth(1);
+        data->setLayers(1);
+        data->setFaces(1);
+        data->setMipLevels(1);
+        data->setFormat(QOpenGLTexture::R8_UNorm);
+        data->setPixelFormat(QOpenGLTexture::Red);
+        data->setPixelType(QOpenGLTexture::UInt8);
+        data->setAlignment(1);
+        QByteArray bytes;
+        bytes.reserve(qsizetype(Image.width()) * Image.height());
+        for (int y = 0; y < Image.height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(Image.constScanLine(y)), Image.width());
+        data->setData(bytes, 1);
+        return data;
+    }
+
+    bool operator==(const Qt3DRender::QTextureImageDataGenerator& Other) const override
+    {
+        const auto* other = Qt3DCore::functor_cast<TAtlasData>(&Other);
+        return other && other->Generation == Generation && other->Image.size() == Image.size();
+    }
+
+    QT3D_FUNCTOR(TAtlasData)
+
+private:
+    QImage Image;
+    int Generation;
+};
+
+// The texture's image, given the atlas anew after every change.
+class TAtlasImage : public Qt3DRender::QAbstractTextureImage {
+public:
+    using QAbstractTextureImage::QAbstractTextureImage;
+
+    void SetImage(const QImage& Image, int Generation)
+    {
+        Data = QSharedPointer<TAtlasData>::create(Image, Generation);
+        notifyDataGeneratorChanged();
+    }
+
+protected:
+    Qt3DRender::QTextureImageDataGeneratorPtr dataGenerator() const override { return Data; }
+
+private:
+    QSharedPointer<TAtlasData> Data;
+};
 
 } // namespace
 
@@ -261,8 +394,7 @@ struct TRegion3dForm::TView {
         Qt3DCore::QEntity* Entity = nullptr;
         Qt3DCore::QBuffer* Vertices = nullptr;
         Qt3DCore::QBuffer* Indices = nullptr;
-        Qt3DCore::QAttribute* Position = nullptr;
-        Qt3DCore::QAttribute* Normal = nullptr;
+        std::vector<Qt3DCore::QAttribute*> PerVertex; // the attributes read from Vertices
         Qt3DCore::QAttribute* Index = nullptr;
         Qt3DRender::QGeometryRenderer* Renderer = nullptr;
         std::vector<int> Members; // object ids
@@ -281,6 +413,14 @@ struct TRegion3dForm::TView {
     std::vector<size_t> MemberAt;    // per object: its place in its batch's Members
     std::vector<TShape> LabelShapes; // per object: a label's shape, once made
     bool SmoothLines = false;
+    // The names' glyphs, and the texture made of them (made anew when the
+    // atlas has changed since generation AtlasDrawn).
+    TGlyphAtlas Atlas;
+    Qt3DRender::QTexture2D* AtlasTexture = nullptr;
+    TAtlasImage* AtlasImage = nullptr;
+    Qt3DRender::QParameter* AtlasSize = nullptr;
+    int AtlasDrawn = -1;
+    QHash<TColor, Qt3DRender::QMaterial*> LabelMaterials;
 
     TView(QWidget* Parent, const QSurfaceFormat& Format, bool Smooth) : SmoothLines(Smooth)
     {
@@ -308,6 +448,17 @@ struct TRegion3dForm::TView {
 
         Objects = new Qt3DCore::QEntity(Root);
         Sphere = UnitSphere();
+
+        AtlasTexture = new Qt3DRender::QTexture2D(Root);
+        AtlasTexture->setFormat(Qt3DRender::QAbstractTexture::R8_UNorm);
+        AtlasTexture->setGenerateMipMaps(true);
+        AtlasTexture->setMinificationFilter(Qt3DRender::QAbstractTexture::LinearMipMapLinear);
+        AtlasTexture->setMagnificationFilter(Qt3DRender::QAbstractTexture::Linear);
+        AtlasTexture->wrapMode()->setX(Qt3DRender::QTextureWrapMode::ClampToEdge);
+        AtlasTexture->wrapMode()->setY(Qt3DRender::QTextureWrapMode::ClampToEdge);
+        AtlasImage = new TAtlasImage(AtlasTexture);
+        AtlasTexture->addTextureImage(AtlasImage);
+        AtlasSize = new Qt3DRender::QParameter(QStringLiteral("atlasSize"), QVector2D(1, 1), Root);
         Window->setRootEntity(Root);
     }
 
@@ -339,6 +490,26 @@ struct TRegion3dForm::TView {
         return m;
     }
 
+    Qt3DCore::QComponent* LabelMaterial(TColor Color)
+    {
+        Qt3DRender::QMaterial*& m = LabelMaterials[Color];
+        if (!m)
+            m = NewLabelMaterial(Color, AtlasTexture, AtlasSize, Root);
+        return m;
+    }
+
+    // The texture follows the atlas's new glyphs.
+    void UploadAtlas()
+    {
+        if (AtlasDrawn == Atlas.Generation())
+            return;
+        AtlasDrawn = Atlas.Generation();
+        const QSize size = Atlas.Image().size();
+        AtlasTexture->setSize(size.width(), size.height());
+        AtlasImage->SetImage(Atlas.Image(), AtlasDrawn);
+        AtlasSize->setValue(QVector2D(float(size.width()), float(size.height())));
+    }
+
     Qt3DCore::QComponent* FlatMaterial(TColor Color, float Width)
     {
         const quint64 key = quint64(Color) | quint64(qRound(Width * 16)) << 32;
@@ -361,16 +532,22 @@ struct TRegion3dForm::TView {
         b->Entity = new Qt3DCore::QEntity(Objects);
         auto* geometry = new Qt3DCore::QGeometry(b->Entity);
         b->Vertices = new Qt3DCore::QBuffer(geometry);
-        const uint stride = (o.Kind == TObject3DKind::Sphere ? 6 : 3) * sizeof(float);
-        b->Position = new Qt3DCore::QAttribute(
-            b->Vertices, Qt3DCore::QAttribute::defaultPositionAttributeName(),
-            Qt3DCore::QAttribute::Float, 3, 0, 0, stride, geometry);
-        geometry->addAttribute(b->Position);
-        if (o.Kind == TObject3DKind::Sphere) {
-            b->Normal = new Qt3DCore::QAttribute(
-                b->Vertices, Qt3DCore::QAttribute::defaultNormalAttributeName(),
-                Qt3DCore::QAttribute::Float, 3, 0, 3 * sizeof(float), stride, geometry);
-            geometry->addAttribute(b->Normal);
+        const uint floats = o.Kind == TObject3DKind::Sphere  ? 6
+                            : o.Kind == TObject3DKind::Label ? 7
+                                                             : 3;
+        const uint stride = floats * sizeof(float);
+        auto attribute = [&](const QString& Name, uint Size, uint Offset) {
+            auto* a = new Qt3DCore::QAttribute(b->Vertices, Name, Qt3DCore::QAttribute::Float, Size,
+                                               0, Offset * sizeof(float), stride, geometry);
+            geometry->addAttribute(a);
+            b->PerVertex.push_back(a);
+        };
+        attribute(Qt3DCore::QAttribute::defaultPositionAttributeName(), 3, 0);
+        if (o.Kind == TObject3DKind::Sphere)
+            attribute(Qt3DCore::QAttribute::defaultNormalAttributeName(), 3, 3);
+        if (o.Kind == TObject3DKind::Label) {
+            attribute(QStringLiteral("vertexOffset"), 2, 3);
+            attribute(Qt3DCore::QAttribute::defaultTextureCoordinateAttributeName(), 2, 5);
         }
         if (o.Kind != TObject3DKind::Line) {
             b->Indices = new Qt3DCore::QBuffer(geometry);
@@ -386,8 +563,9 @@ struct TRegion3dForm::TView {
                                           ? Qt3DRender::QGeometryRenderer::Lines
                                           : Qt3DRender::QGeometryRenderer::Triangles);
         b->Entity->addComponent(b->Renderer);
-        b->Entity->addComponent(o.Kind == TObject3DKind::Sphere ? SphereMaterial(o.Color)
-                                                                : FlatMaterial(o.Color, width));
+        b->Entity->addComponent(o.Kind == TObject3DKind::Sphere  ? SphereMaterial(o.Color)
+                                : o.Kind == TObject3DKind::Label ? LabelMaterial(o.Color)
+                                                                 : FlatMaterial(o.Color, width));
         b->Entity->setEnabled(false);
         return b;
     }
@@ -422,7 +600,7 @@ struct TRegion3dForm::TView {
                 if (size_t(Id) >= LabelShapes.size())
                     LabelShapes.resize(size_t(Id) + 1);
                 if (LabelShapes[size_t(Id)].Vertices.empty())
-                    LabelShapes[size_t(Id)] = LabelShape(o);
+                    LabelShapes[size_t(Id)] = LabelShape(o, Scene.SystemPosition(o.System), Atlas);
             }
         }
         now = want;
@@ -437,6 +615,7 @@ struct TRegion3dForm::TView {
             b->Dirty = false;
             Fill(Scene, *b);
         }
+        UploadAtlas();
     }
 
     void Fill(const TRegionScene& Scene, TBatch& B)
@@ -477,15 +656,14 @@ struct TRegion3dForm::TView {
                 break;
             case TObject3DKind::Label: {
                 const TShape& shape = LabelShapes[size_t(id)];
-                addShape(shape.Vertices, shape.Indices, 3);
+                addShape(shape.Vertices, shape.Indices, 7);
                 break;
             }
             }
         }
         B.Vertices->setData(vertices);
-        B.Position->setCount(vertexCount);
-        if (B.Normal)
-            B.Normal->setCount(vertexCount);
+        for (Qt3DCore::QAttribute* a : B.PerVertex)
+            a->setCount(vertexCount);
         if (B.Index) {
             B.Indices->setData(indices);
             B.Index->setCount(indexCount);

@@ -1,6 +1,7 @@
 #pragma once
 // "3D Region Map": one region in three dimensions, a sphere per system, its
-// name as 3D text and a line per pair of jumps, with the route highlighted.
+// name beside it facing the camera and a line per pair of jumps, with the
+// route highlighted.
 // The scene's numbers live in TRegionScene (map/scene3d.h); this window
 // shows them through Qt 3D and turns the mouse into scene operations.
 //
