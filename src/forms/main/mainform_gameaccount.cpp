@@ -4,6 +4,7 @@
 // (leg by leg for a route taking jump bridges or wormholes).
 #include "app/livelocations.h"
 #include "forms/common/messagedialog.h"
+#include "forms/jumps/jumpplanner.h"
 #include "forms/main/mainform.h"
 #include "forms/route/autopilotsend.h"
 #include "forms/settings/gameaccountform.h"
@@ -27,6 +28,9 @@ void TMainForm::CreateGameAccount()
     TokenStore = new TTokenStore(true, this);
     GameAccount = new TGameAccount(ConfigPath, *TokenStore, this);
     GameAccountForm = new TGameAccountForm(*GameAccount, this);
+    // The jump planner's "From Character" reads the fatigue of these characters.
+    if (JumpPlannerForm)
+        JumpPlannerForm->SetGameAccount(GameAccount);
     auto* action = new QAction(QStringLiteral("Game Account..."), this);
     action->setObjectName(QStringLiteral("acGameAccount"));
     connect(action, &QAction::triggered, this, [this] {

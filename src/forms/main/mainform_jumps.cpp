@@ -18,8 +18,6 @@ void TMainForm::CreateJumpTools()
     SetWindowTag(JumpPlannerForm, 1);
     Placement().AddWindow(JumpPlannerForm);
     CloseOnEscape(JumpPlannerForm);
-    // "From Character" reads the fatigue of the characters signed in there.
-    JumpPlannerForm->SetGameAccount(GameAccount);
     const QString route = QStringLiteral("route");
     acJumpPlanner = NewAction("acJumpPlanner", QStringLiteral("Jump Planner..."), route,
                               QStringLiteral("plan a trip by jump drive: light years, fuel, "
