@@ -88,7 +88,7 @@ TJumpFatigue ReadJumpFatigue(const QJsonDocument& Answer)
 {
     TJumpFatigue out;
     if (!Answer.isObject()) {
-        out.Error = QStringLiteral("The game's web API answered something else than the "
+        out.Error = QStringLiteral("The game's web API answered something other than the "
                                    "character's fatigue.");
         return out;
     }

@@ -294,7 +294,7 @@ void TestGameAccount::JumpFatigue_data()
     QTest::newRow("milliseconds, no zone")
         << QByteArray(R"({"jump_fatigue_expire_date":"%1"})") << 600 << 10.0 << "";
     QTest::newRow("an array") << QByteArray("[]") << 0 << -1.0
-                              << "answered something else than the character's fatigue";
+                              << "answered something other than the character's fatigue";
     QTest::newRow("a time that is none")
         << QByteArray(R"({"jump_fatigue_expire_date":"soon"})") << 0 << -1.0
         << "jump_fatigue_expire_date as \"soon\", not a time";
