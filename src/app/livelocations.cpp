@@ -3,6 +3,7 @@
 #include "model/characterlocations.h"
 #include "model/route.h"
 #include "model/universe.h"
+#include "model/wormholes.h"
 #include "net/gameaccount.h"
 
 #include <QDateTime>
@@ -28,6 +29,72 @@ QList<qint64> AutopilotDestinations(const TRoute& Route)
         if (Route.Stop(i).System && Route.Stop(i).System != Route.Stop(i - 1).System)
             out << Route.Stop(i).System->SystemID;
     return out;
+}
+
+QString TAutopilotSend::Message() const
+{
+    QString text =
+        QStringLiteral("leg %1 of %2 sent: %3 \u2192 %4").arg(Leg + 1).arg(LegCount).arg(From, To);
+    if (!First.isEmpty())
+        text += QStringLiteral(" (first %1)").arg(First);
+    if (!Then.isEmpty())
+        text += QStringLiteral("; ") + Then;
+    return text;
+}
+
+TAutopilotSend AutopilotSend(const TAutopilotLegs& Legs, const TRoute& Path, const TSystem* Where,
+                             int Leg, const QDateTime& Now)
+{
+    TAutopilotSend send;
+    send.LegCount = int(Legs.Legs.size());
+    if (Legs.Legs.empty()) {
+        send.Error = Legs.HasHops() ? QStringLiteral("the route takes no gate: nothing for the "
+                                                     "autopilot to fly")
+                                    : QStringLiteral("the route has no system after its start");
+        return send;
+    }
+    if (Leg < 0)
+        Leg = Legs.HasHops() ? CurrentAutopilotLeg(Legs, Where) : 0;
+    if (Leg >= send.LegCount) {
+        send.Error = QStringLiteral("bad leg: %1 (the route has %2 %3)")
+                         .arg(Leg + 1)
+                         .arg(send.LegCount)
+                         .arg(send.LegCount == 1 ? QStringLiteral("leg") : QStringLiteral("legs"));
+        return send;
+    }
+    const TAutopilotLeg& leg = Legs.Legs[size_t(Leg)];
+    send.Leg = Leg;
+    send.From = leg.Systems.front()->Name;
+    send.To = leg.Systems.back()->Name;
+    if (!Legs.HasHops()) {
+        send.Destinations = AutopilotDestinations(Path);
+        return send;
+    }
+    auto instructions = [&](const std::vector<TTravelHop>& Hops) {
+        QStringList parts;
+        for (const TTravelHop& hop : Hops)
+            parts << HopInstruction(hop, Now);
+        return QStringLiteral("take ") + parts.join(QStringLiteral(", then "));
+    };
+    if (!leg.Then.empty())
+        send.Then =
+            instructions(leg.Then) + (Leg + 1 < send.LegCount
+                                          ? QStringLiteral(", then send leg %1").arg(Leg + 2)
+                                          : QStringLiteral(" to %1").arg(leg.Then.back().To->Name));
+    const auto found = std::find(leg.Systems.begin(), leg.Systems.end(), Where);
+    const qsizetype at = found == leg.Systems.end() ? -1 : found - leg.Systems.begin();
+    for (qsizetype i = std::max<qsizetype>(at, 0) + 1; i < leg.Systems.size(); ++i)
+        send.Destinations << leg.Systems[i]->SystemID;
+    if (send.Destinations.isEmpty()) {
+        send.Error = QStringLiteral("already at %1, the end of leg %2").arg(send.To).arg(Leg + 1) +
+                     (send.Then.isEmpty() ? QString() : QStringLiteral("; ") + send.Then);
+        return send;
+    }
+    const std::vector<TTravelHop>& before =
+        Leg == 0 ? Legs.Before : Legs.Legs[size_t(Leg - 1)].Then;
+    if (at < 0 && !before.empty())
+        send.First = instructions(before);
+    return send;
 }
 
 TLiveLocations::TLiveLocations(TGameAccount& Account, TUniverse& Universe, QObject* Parent)

@@ -26,6 +26,36 @@ QString DockedName(const TUniverse& Universe, const TCharacterStatus& Status);
 class TRoute;
 QList<qint64> AutopilotDestinations(const TRoute& Route);
 
+// What goes to a character's autopilot for a route.  A route through gates
+// only goes whole, as one leg.  A route taking jump bridges or wormholes
+// goes one leg at a time (the autopilot would fly around a hop by gates):
+// the leg's systems after its first, or after the character's system when
+// it is on the leg already (those behind it would turn it back).
+struct TAutopilotSend {
+    int Leg = 0; // 0-based
+    int LegCount = 0;
+    QString From, To; // the leg's ends
+    QList<qint64> Destinations;
+    // What to do at the leg's end: "take the jump bridge at Ikuchi, then
+    // send leg 2"; empty at the end of the route.
+    QString Then;
+    // What to do first when the leg starts with a hop the character has
+    // not taken yet: "take the jump bridge at Ikuchi"; else empty.
+    QString First;
+    QString Error; // why nothing can be sent; the rest is then empty
+    // "leg 1 of 3 sent: Jita → Ikuchi; take the jump bridge at Ikuchi, then
+    // send leg 2".
+    QString Message() const;
+};
+
+// Leg: 0-based, or -1 for the leg the character at Where (null: not known)
+// is flying (CurrentAutopilotLeg).  Error names a Leg out of range (as
+// 1-based) and a route with nothing to send.
+struct TAutopilotLegs;
+class TSystem;
+TAutopilotSend AutopilotSend(const TAutopilotLegs& Legs, const TRoute& Path, const TSystem* Where,
+                             int Leg, const QDateTime& Now);
+
 class TLiveLocations : public QObject {
     Q_OBJECT
 public:

@@ -377,37 +377,95 @@ QString HowReached(const TRouter& Router, const TRoute& Path, int Index, const Q
     }
 }
 
-QString AutopilotLegs(const TRouter& Router, const TRoute& Path, const QDateTime& Now)
+bool TAutopilotLegs::HasHops() const
+{
+    return !Before.empty() || std::any_of(Legs.begin(), Legs.end(),
+                                          [](const TAutopilotLeg& L) { return !L.Then.empty(); });
+}
+
+TAutopilotLegs SplitAutopilotLegs(const TRouter& Router, const TRoute& Path)
+{
+    TAutopilotLegs out;
+    TAutopilotLeg leg;
+    // Hops go after the leg under way, or before the first one.
+    auto hops = [&]() -> std::vector<TTravelHop>& {
+        return out.Legs.empty() ? out.Before : out.Legs.back().Then;
+    };
+    auto closeLeg = [&] {
+        if (leg.Systems.size() > 1)
+            out.Legs.push_back(std::move(leg));
+        leg = TAutopilotLeg();
+    };
+    for (int i = 0; i < Path.Count(); ++i) {
+        TSystem* to = Path.Stop(i).System;
+        TSystem* from = leg.Systems.isEmpty() ? nullptr : leg.Systems.back();
+        if (to == from)
+            continue;
+        const TWormholeLink* link = nullptr;
+        const THopKind kind = from ? HopKind(Router, from, to, &link) : THopKind::Gate;
+        if (kind != THopKind::Gate) {
+            closeLeg();
+            hops().push_back({kind, from, to, link ? *link : TWormholeLink()});
+        }
+        if (leg.Systems.isEmpty())
+            leg.First = i;
+        leg.Systems << to;
+    }
+    closeLeg();
+    return out;
+}
+
+QString AutopilotLegsText(const TAutopilotLegs& Legs, const QDateTime& Now)
 {
     QStringList parts;
-    const TSystem* legStart = Path.IsEmpty() ? nullptr : Path.Stop(0).System;
-    int gates = 0;
-    auto closeLeg = [&](const TSystem* End) {
-        if (gates > 0)
-            parts << QStringLiteral("%1 \u2192 %2 (gates, %3 %4)")
-                         .arg(legStart->Name, End->Name)
-                         .arg(gates)
-                         .arg(gates == 1 ? QStringLiteral("jump") : QStringLiteral("jumps"));
-        gates = 0;
+    auto addHops = [&](const std::vector<TTravelHop>& Hops) {
+        for (const TTravelHop& hop : Hops)
+            if (hop.Kind == THopKind::Bridge)
+                parts << QStringLiteral("jump bridge to %1").arg(hop.To->Name);
+            else
+                parts << QStringLiteral("wormhole %1 to %2 (%3)")
+                             .arg(SignatureAt(hop.Link, hop.From), hop.To->Name,
+                                  TimeLeft(hop.Link, Now));
     };
-    for (int i = 0; i + 1 < Path.Count(); ++i) {
-        const TSystem* from = Path.Stop(i).System;
-        const TSystem* to = Path.Stop(i + 1).System;
-        const TWormholeLink* link = nullptr;
-        const THopKind kind = HopKind(Router, from, to, &link);
-        if (kind == THopKind::Gate) {
-            ++gates;
-            continue;
-        }
-        closeLeg(from);
-        if (kind == THopKind::Bridge)
-            parts << QStringLiteral("jump bridge to %1").arg(to->Name);
-        else
-            parts << QStringLiteral("wormhole %1 to %2 (%3)")
-                         .arg(SignatureAt(*link, from), to->Name, TimeLeft(*link, Now));
-        legStart = to;
+    addHops(Legs.Before);
+    for (const TAutopilotLeg& leg : Legs.Legs) {
+        parts << QStringLiteral("%1 \u2192 %2 (gates, %3 %4)")
+                     .arg(leg.Systems.front()->Name, leg.Systems.back()->Name)
+                     .arg(leg.Jumps())
+                     .arg(leg.Jumps() == 1 ? QStringLiteral("jump") : QStringLiteral("jumps"));
+        addHops(leg.Then);
     }
-    if (!Path.IsEmpty())
-        closeLeg(Path.Stop(Path.Count() - 1).System);
     return parts.join(QStringLiteral(", then "));
+}
+
+QString HopInstruction(const TTravelHop& Hop, const QDateTime& Now)
+{
+    if (Hop.Kind == THopKind::Bridge)
+        return QStringLiteral("the jump bridge at %1").arg(Hop.From->Name);
+    return QStringLiteral("the wormhole %1 at %2 (%3)")
+        .arg(SignatureAt(Hop.Link, Hop.From), Hop.From->Name, TimeLeft(Hop.Link, Now));
+}
+
+int CurrentAutopilotLeg(const TAutopilotLegs& Legs, const TSystem* Where)
+{
+    if (Legs.Legs.empty())
+        return -1;
+    if (!Where)
+        return 0;
+    const int count = int(Legs.Legs.size());
+    for (int k = 0; k < count; ++k) {
+        const TAutopilotLeg& leg = Legs.Legs[size_t(k)];
+        if (leg.Systems.indexOf(Where) >= 0 && Where != leg.Systems.back())
+            return k;
+    }
+    // At the end of a leg or on the hops after it: the next leg is the one
+    // to fly once the hops are taken.
+    for (int k = 0; k + 1 < count; ++k) {
+        const TAutopilotLeg& leg = Legs.Legs[size_t(k)];
+        if (Where == leg.Systems.back() ||
+            std::any_of(leg.Then.begin(), leg.Then.end(),
+                        [&](const TTravelHop& H) { return H.To == Where; }))
+            return k + 1;
+    }
+    return 0;
 }

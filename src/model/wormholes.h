@@ -129,7 +129,51 @@ int32_t SavedJumps(const TRouter& Router, const TRoute& Stops, const TRoute& Pat
 // (5h 20m left)".
 QString HowReached(const TRouter& Router, const TRoute& Path, int Index, const QDateTime& Now);
 
-// The route as legs the game's autopilot can follow: gates only, split at
-// each bridge and wormhole hop: "Jita → Ikuchi (gates, 3 jumps), then
-// wormhole ABC-123 to Thera, then …".
-QString AutopilotLegs(const TRouter& Router, const TRoute& Path, const QDateTime& Now);
+// A hop of a route the game's autopilot does not take: a jump bridge or a
+// wormhole (Link then a copy of it).
+struct TTravelHop {
+    THopKind Kind = THopKind::Bridge;
+    TSystem* From = nullptr;
+    TSystem* To = nullptr;
+    TWormholeLink Link;
+};
+
+// A stretch of a route the game's autopilot can fly: gates only, from its
+// first system to its last (at least one jump), then the hops to the next
+// leg's first system (none after the last leg unless the route ends with
+// hops).
+struct TAutopilotLeg {
+    int First = 0; // the route's index of Systems.front()
+    QList<TSystem*> Systems;
+    std::vector<TTravelHop> Then;
+    int Jumps() const { return int(Systems.size()) - 1; }
+};
+
+// A route split at each bridge and wormhole hop.  Before: the hops from the
+// route's start to the first leg (a route starting with a bridge).  A
+// system repeated right after itself counts once.
+struct TAutopilotLegs {
+    std::vector<TTravelHop> Before;
+    std::vector<TAutopilotLeg> Legs;
+    // True when the route takes a bridge or a wormhole.
+    bool HasHops() const;
+};
+TAutopilotLegs SplitAutopilotLegs(const TRouter& Router, const TRoute& Path);
+
+// The legs as the copied text says them: "Jita → Ikuchi (gates, 3 jumps),
+// then wormhole ABC-123 to Thera (5h 20m left), then …".
+QString AutopilotLegsText(const TAutopilotLegs& Legs, const QDateTime& Now);
+inline QString AutopilotLegs(const TRouter& Router, const TRoute& Path, const QDateTime& Now)
+{
+    return AutopilotLegsText(SplitAutopilotLegs(Router, Path), Now);
+}
+
+// "the jump bridge at Ikuchi", "the wormhole ABC-123 at Ikuchi (5h 20m
+// left)": a hop as an instruction names it.
+QString HopInstruction(const TTravelHop& Hop, const QDateTime& Now);
+
+// The leg to send of Legs for a character at Where (null: not known): the
+// one it is flying (a system of the leg but its last), else the next one
+// whose start it reaches by hops only, else the first.  -1 when there is
+// no leg.
+int CurrentAutopilotLeg(const TAutopilotLegs& Legs, const TSystem* Where);

@@ -2,6 +2,8 @@
 
 #include "net/gameaccount.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -75,6 +77,74 @@ void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
                         FetchWhereabouts(esi, base, Token, status, Done);
                 });
     });
+}
+
+double TJumpFatigue::MinutesAt(const QDateTime& Now) const
+{
+    return Expires.isValid() ? std::max<qint64>(0, Now.msecsTo(Expires)) / 60000.0 : 0;
+}
+
+TJumpFatigue ReadJumpFatigue(const QJsonDocument& Answer)
+{
+    TJumpFatigue out;
+    if (!Answer.isObject()) {
+        out.Error = QStringLiteral("The game's web API answered something other than the "
+                                   "character's fatigue.");
+        return out;
+    }
+    const QJsonObject json = Answer.object();
+    const struct {
+        const char* Key;
+        QDateTime TJumpFatigue::*Field;
+    } times[] = {{"jump_fatigue_expire_date", &TJumpFatigue::Expires},
+                 {"last_jump_date", &TJumpFatigue::LastJump},
+                 {"last_update_date", &TJumpFatigue::LastUpdate}};
+    TJumpFatigue read;
+    for (const auto& time : times) {
+        const QJsonValue value = json.value(QLatin1String(time.Key));
+        if (value.isUndefined() || value.isNull())
+            continue;
+        QDateTime parsed = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+        if (parsed.isValid() && parsed.timeSpec() == Qt::LocalTime)
+            parsed.setTimeSpec(Qt::UTC); // a time without a zone is the API's: UTC
+        if (!value.isString() || !parsed.isValid()) {
+            out.Error =
+                QStringLiteral("The game's web API gave %1 as %2, not a time.")
+                    .arg(QLatin1String(time.Key),
+                         QString::fromUtf8(
+                             QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+                             .mid(1)
+                             .chopped(1)
+                             .left(60));
+            return out;
+        }
+        read.*time.Field = parsed.toUTC();
+    }
+    return read;
+}
+
+void FetchJumpFatigue(TGameAccount& Account, qint64 CharacterId,
+                      std::function<void(const TJumpFatigue&)> Done)
+{
+    Account.AccessToken(
+        CharacterId, [&Account, CharacterId, Done](const QByteArray& Token, const QString& Error) {
+            if (Token.isEmpty()) {
+                TJumpFatigue failed;
+                failed.Error = Error;
+                Done(failed);
+                return;
+            }
+            Account.Esi().Get(QStringLiteral("/characters/%1/fatigue/").arg(CharacterId), Token,
+                              [Done](const TEsiAnswer& A) {
+                                  if (!A.Ok) {
+                                      TJumpFatigue failed;
+                                      failed.Error = A.Error;
+                                      Done(failed);
+                                      return;
+                                  }
+                                  Done(ReadJumpFatigue(A.Json));
+                              });
+        });
 }
 
 TWaypointSender::TWaypointSender(TGameAccount& Account, qint64 CharacterId,

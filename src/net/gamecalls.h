@@ -1,13 +1,15 @@
 #pragma once
 // The calls a navigation tool makes for a signed-in character: where it is
-// (system, station or structure, online, ship) and sending a route to the
-// in-game autopilot.  Main thread.
+// (system, station or structure, online, ship), its jump fatigue, and
+// sending a route to the in-game autopilot.  Main thread.
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class QJsonDocument;
 class TGameAccount;
 
 struct TCharacterStatus {
@@ -28,6 +30,26 @@ struct TCharacterStatus {
 void FetchCharacterStatus(TGameAccount& Account, qint64 CharacterId,
                           std::function<void(const TCharacterStatus&)> Done,
                           bool OnlineOnly = false);
+
+// The character's jump fatigue as the API tells it: when it ends, the last
+// jump, when the API last worked it out.  A time the answer leaves out is
+// invalid (no fatigue: nothing ends).
+struct TJumpFatigue {
+    QDateTime Expires, LastJump, LastUpdate; // UTC
+    QString Error;                           // empty when it was read
+    // Fatigue left at Now, in minutes: never below zero.
+    double MinutesAt(const QDateTime& Now) const;
+};
+
+// Reads Answer, the body of GET /characters/{id}/fatigue/: an object whose
+// "jump_fatigue_expire_date", "last_jump_date" and "last_update_date", when
+// present, are ISO 8601 times.  Anything else sets Error, naming what is
+// wrong, and no time.
+TJumpFatigue ReadJumpFatigue(const QJsonDocument& Answer);
+
+// The character's jump fatigue, one call (or a kept answer).
+void FetchJumpFatigue(TGameAccount& Account, qint64 CharacterId,
+                      std::function<void(const TJumpFatigue&)> Done);
 
 // Sends the systems as autopilot destinations of the character, in order:
 // the first clears the waypoints set before, the others are added after it.

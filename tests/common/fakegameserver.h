@@ -6,11 +6,15 @@
 // answers the API's calls with Expires and error-limit headers, and records
 // every request.  Bounded: a request cap, a size cap on what it reads, and
 // connections that say nothing are dropped.  Runs on the test's main thread.
+#include "library/inifile.h"
+#include "net/gameaccount.h"
 #include "net/signon.h"
+#include "net/tokenstore.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -97,6 +101,7 @@ public:
     qint64 SystemId = 30000142;
     qint64 StationId = 0;
     bool Online = true;
+    QByteArray Fatigue = "{}"; // the body of /fatigue/
     QList<QByteArray> Queued;
     int SlowMs = 0;         // before every API answer
     int ExpiresSeconds = 5; // of every API answer
@@ -302,6 +307,8 @@ private:
             return Answer(200,
                           R"({"ship_item_id":1000000016991,"ship_name":"Pod","ship_type_id":670})",
                           dates);
+        if (Request.Path.endsWith("/fatigue/"))
+            return Answer(200, Fatigue, dates);
         if (Request.Path == "/esi/ui/autopilot/waypoint/")
             return Answer(204, "");
         return Answer(404, R"({"error":"not found"})");
@@ -343,3 +350,28 @@ inline quint16 FreePort()
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
 }
+
+// A signed-in session against Server: Folder's corvane.cfg points at it
+// (with a callback port of its own), the refresh token lives for the
+// session, and the account has signed in as the browser would.
+struct TFakeSession {
+    TTokenStore Store{false};
+    std::unique_ptr<TGameAccount> Account;
+    TFakeSession(const TFakeGameServer& Server, const QString& Folder)
+    {
+        const QString config = QDir(Folder).filePath(QStringLiteral("corvane.cfg"));
+        {
+            TIniFile ini(config);
+            WriteEsiSettings(ini, Server.Settings(FreePort()));
+            ini.UpdateFile();
+        }
+        Account = std::make_unique<TGameAccount>(config, Store);
+    }
+    // True once the character signed in, within 15 s.
+    bool SignIn()
+    {
+        QSignalSpy in(Account.get(), &TGameAccount::SignedIn);
+        Browse(Account->BeginSignIn(nullptr));
+        return in.size() == 1 || in.wait(15000);
+    }
+};

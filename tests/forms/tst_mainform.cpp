@@ -12,6 +12,7 @@
 
 #include "forms/inspectors/stationinspector.h"
 #include "forms/inspectors/systeminspector.h"
+#include "forms/jumps/jumpplanner.h"
 #include "forms/region3d/region3dwindow.h"
 #include "forms/route/routeplanner.h"
 #include "forms/search/systemsearch.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,6 +87,7 @@ private slots:
     void SecondProgramOnTheFolderEnds();
     void RegionCentralDataAtStartUp_data();
     void RegionCentralDataAtStartUp();
+    void JumpPlannerReadsTheSignedInCharacters();
     void cleanup() { qunsetenv("CORVANE_HOME"); }
 };
 
@@ -1116,6 +1119,25 @@ void TestMainForm::RegionCentralDataAtStartUp()
     QVERIFY(form.ApplicationLog().Lines().join('\n').contains(logged));
     QVERIFY(form.Model()->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
     form.close();
+}
+
+// The jump planner's "From Character" offers the characters signed in to
+// the game's web API.
+void TestMainForm::JumpPlannerReadsTheSignedInCharacters()
+{
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    QVERIFY(WriteFileBytes(dir.filePath("corvane.cfg"),
+                           "[esi]\nClientId=c\nCharacter.90000009=Ann Pilot\n"));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMainForm form;
+    auto* planner = form.findChild<TJumpPlannerForm*>();
+    QVERIFY(planner);
+    QMenu* menu = planner->Controls().btnFatigueFrom->menu();
+    Q_EMIT menu->aboutToShow();
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Ann Pilot"));
+    QVERIFY(menu->actions().first()->isEnabled());
 }
 
 QTEST_MAIN(TestMainForm)

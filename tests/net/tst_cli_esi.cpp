@@ -1,7 +1,8 @@
 // corvane-cli esi: bad input and missing settings exit 2 naming what to set;
 // and, against the fake sign-in server and web API, the whole round of a
 // user: sign in (the test acting as the browser), list the characters, ask
-// where one is, send the planner's route to its autopilot, sign out.  The
+// where one is, send the planner's route to its autopilot (a route over a
+// jump bridge leg by leg), plan jumps with its fatigue, sign out.  The
 // round runs the program itself, as separate processes sharing a private
 // keyring (with-keyring.sh); without one it is skipped.
 #include "clirun.h"
@@ -99,6 +100,42 @@ void TestCliEsi::BadInput_data()
         << "c"
         << "Ann Pilot" << QStringList{"send-route", "Alpha1", "Nowhere", "--character", "ann pilot"}
         << "unknown system: Nowhere";
+    QTest::newRow("send-route leg 0")
+        << "c"
+        << "Ann Pilot"
+        << QStringList{"send-route", "Alpha1", "Beta1", "--character", "Ann Pilot", "--leg", "0"}
+        << "bad leg: 0 (a number from 1)";
+    QTest::newRow("send-route leg of no number")
+        << "c"
+        << "Ann Pilot"
+        << QStringList{"send-route", "Alpha1", "Beta1", "--character", "Ann Pilot", "--leg", "two"}
+        << "bad leg: two (a number from 1)";
+    QTest::newRow("send-route leg 2 of a route by gates")
+        << "c"
+        << "Ann Pilot"
+        << QStringList{"send-route", "Alpha1", "Beta1", "--character", "Ann Pilot", "--leg", "2"}
+        << "bad leg: 2 (the route has 1 leg)";
+    QTest::newRow("send-route unknown ship size")
+        << "c"
+        << "Ann Pilot" << QStringList{"send-route", "Alpha1",      "Beta1",       "--character",
+                                      "Ann Pilot",  "--wormholes", "--ship-size", "huge"}
+        << "unknown ship size: huge";
+    // The jump planner's fatigue from a character.
+    const QStringList jump{"jump", "Alpha1", "Beta1", "--ship", "carrier", "--fatigue-from"};
+    QTest::newRow("fatigue of no one signed in")
+        << "c"
+        << "" << jump + QStringList{"Ann Pilot"} << "not signed in: run corvane-cli esi login";
+    QTest::newRow("fatigue of an unknown character")
+        << "c"
+        << "Ann Pilot" << jump + QStringList{"Bob"}
+        << "unknown character: Bob (signed in: Ann Pilot)";
+    QTest::newRow("fatigue without client id")
+        << ""
+        << "Ann Pilot" << jump + QStringList{"Ann Pilot"} << "no client id";
+    QTest::newRow("fatigue given twice")
+        << "c"
+        << "Ann Pilot" << jump + QStringList{"Ann Pilot", "--fatigue", "5"}
+        << "--fatigue and --fatigue-from Ann Pilot: give one of them";
     QTest::newRow("send-route without client id")
         << ""
         << "Ann Pilot" << QStringList{"send-route", "Alpha1", "Beta1", "--character", "Ann Pilot"}
@@ -122,7 +159,10 @@ void TestCliEsi::BadInput()
             ini.WriteString("esi", "Character.90000009", character);
         ini.UpdateFile();
     }
-    const TRun run = Run(RunEsi, QStringList{"--home", Dir.path()} + args);
+    // "jump ..." rows are the jump command's; the others esi's.
+    const bool jump = args.value(0) == QLatin1String("jump");
+    const TRun run = jump ? Run(RunJump, args.mid(1) + QStringList{"--home", Dir.path()})
+                          : Run(RunEsi, QStringList{"--home", Dir.path()} + args);
     QCOMPARE(run.Status, 2);
     QVERIFY2(run.Err.startsWith(message), qPrintable(run.Err));
     QVERIFY(Server.Requests.isEmpty()); // nothing was asked of anyone
@@ -197,6 +237,90 @@ void TestCliEsi::SignInLocateSendRouteSignOut()
         QCOMPARE(q.queryItemValue("destination_id").toLongLong(),
                  systems[i + 1].toObject().value("id").toInteger());
     }
+
+    // A route over a jump bridge goes leg by leg: the leg the character is
+    // flying (where the API says it is), else the one asked for; each
+    // leg's destinations once, in order, the first clearing the others.
+    // 1DQ1-A - 8QT-H4 = 5BTK-M - 1DQ7-X - Amarr.
+    QTemporaryDir legsHome;
+    QVERIFY(MakeUniverseFolder(legsHome.path(), "intel_map.sql", QString()));
+    {
+        TIniFile ini(legsHome.filePath("corvane.cfg"));
+        WriteEsiSettings(ini, Server.Settings(port));
+        ini.WriteString("esi", "Character.90000001", "Test Pilot");
+        ini.UpdateFile();
+        QFile bridges(legsHome.filePath("bridges.txt"));
+        QVERIFY(bridges.open(QIODevice::WriteOnly));
+        bridges.write("8QT-H4 <-> 5BTK-M\n");
+    }
+    const QStringList legsArgs{"--home", legsHome.path()};
+    QCOMPARE(RunCli(QStringList{"bridges", "import", legsHome.filePath("bridges.txt")} + legsArgs)
+                 .Status,
+             0);
+    const QStringList sendLegs = QStringList{"esi",       "send-route",  "1DQ1-A",     "Amarr",
+                                             "--bridges", "--character", "Test Pilot", "--json"} +
+                                 legsArgs;
+    const struct {
+        qint64 Where;
+        QStringList Extra;
+        int Leg;
+        QList<qint64> Sent;
+        QString First, Then;
+    } rounds[] = {
+        {30004763, {}, 2, {30004764, 30004765}, "", ""}, // in 5BTK-M, over the bridge
+        {30004764, {}, 2, {30004765}, "", ""},           // in 1DQ7-X: what is left
+        {30000142, {}, 1, {30004760}, "", "take the jump bridge at 8QT-H4, then send leg 2"},
+        {30004759, {"--leg", "2"}, 2, {30004764, 30004765}, "take the jump bridge at 8QT-H4", ""},
+    };
+    for (const auto& r : rounds) {
+        Server.SystemId = r.Where;
+        const int before = Server.Matching("/esi/ui/autopilot/waypoint/").size();
+        const TProcessRun leg = RunCli(sendLegs + r.Extra);
+        QVERIFY2(leg.Status == 0, qPrintable(leg.Err));
+        const QJsonObject said = QJsonDocument::fromJson(leg.Out.toUtf8()).object();
+        QCOMPARE(said.value("leg").toInt(), r.Leg);
+        QCOMPARE(said.value("legs").toInt(), 2);
+        QCOMPARE(said.value("sent").toInt(), r.Sent.size());
+        QCOMPARE(said.value("first").toString(), r.First);
+        QCOMPARE(said.value("then").toString(), r.Then);
+        const QList<TFakeRequest> sent = Server.Matching("/esi/ui/autopilot/waypoint/").mid(before);
+        QCOMPARE(sent.size(), r.Sent.size());
+        for (int i = 0; i < sent.size(); ++i) {
+            const QUrlQuery q(QUrl(QString::fromLatin1(sent[i].Target)));
+            QCOMPARE(q.queryItemValue("clear_other_waypoints"), i == 0 ? "true" : "false");
+            QCOMPARE(q.queryItemValue("destination_id").toLongLong(), r.Sent[i]);
+        }
+    }
+    const int sentBefore = Server.Matching("/esi/ui/autopilot/waypoint/").size();
+    const TProcessRun third = RunCli(sendLegs + QStringList{"--leg", "3"});
+    QCOMPARE(third.Status, 2);
+    QVERIFY2(third.Err.contains("bad leg: 3 (the route has 2 legs)"), qPrintable(third.Err));
+    QCOMPARE(Server.Matching("/esi/ui/autopilot/waypoint/").size(), sentBefore);
+    const TProcessRun plain = RunCli(sendLegs.mid(0, 7) + legsArgs);
+    QVERIFY2(plain.Status == 0, qPrintable(plain.Err));
+    QCOMPARE(plain.Out, QStringLiteral("leg 1 of 2 sent: 1DQ1-A \u2192 8QT-H4; take the jump "
+                                       "bridge at 8QT-H4, then send leg 2\n"));
+
+    // The jump planner takes the character's fatigue from the API; an
+    // answer that is not one plans nothing.
+    const QStringList jump{"jump",    "Alpha1", "Beta1",          "--ship",
+                           "carrier", "--json", "--fatigue-from", "test pilot"};
+    Server.Fatigue = QStringLiteral(R"({"jump_fatigue_expire_date":"%1"})")
+                         .arg(QDateTime::currentDateTimeUtc().addSecs(1800).toString(Qt::ISODate))
+                         .toLatin1();
+    const TProcessRun tired = RunCli(jump + home);
+    QVERIFY2(tired.Status == 0, qPrintable(tired.Err));
+    const QJsonObject plan = QJsonDocument::fromJson(tired.Out.toUtf8()).object();
+    const double minutes = plan.value("start_fatigue_minutes").toDouble();
+    QVERIFY2(minutes > 29 && minutes <= 30, qPrintable(QString::number(minutes)));
+    QCOMPARE(plan.value("fatigue_from").toObject().value("character").toString(),
+             QStringLiteral("Test Pilot"));
+    Server.Fatigue = "[]";
+    const TProcessRun refused = RunCli(jump + home);
+    QCOMPARE(refused.Status, 1);
+    QVERIFY2(refused.Err.contains("the jump fatigue of Test Pilot was not read"),
+             qPrintable(refused.Err));
+    QVERIFY(refused.Out.isEmpty());
 
     const TProcessRun logout = RunCli(QStringList{"esi", "logout"} + home);
     QCOMPARE(logout.Status, 0);

@@ -1,10 +1,12 @@
 // The whole sign-in against the fake sign-in server, with a "browser" that
 // follows the sign-in page's redirect to our callback listener: the answer's
 // checks, junk and repeated callbacks, refreshing an expired token (once for
-// all who wait), a refused refresh, and signing out.  Run by with-keyring.sh
+// all who wait), a refused refresh, and signing out; and a call with the
+// token: the character's jump fatigue, with answers that are not one.  Run by with-keyring.sh
 // the refresh tokens go to a private keyring; without it, they live for the
 // session only.
 #include "net/gameaccount.h"
+#include "net/gamecalls.h"
 
 #include "fakegameserver.h"
 #include "library/inifile.h"
@@ -91,6 +93,8 @@ private slots:
     void ExpiredTokenRefreshedOnce();
     void RefusedRefreshAsksToSignInAgain();
     void SignOutRevokesAndForgets();
+    void JumpFatigue_data();
+    void JumpFatigue();
 };
 
 void TestGameAccount::initTestCase()
@@ -273,6 +277,68 @@ void TestGameAccount::SignOutRevokesAndForgets()
     QCOMPARE(changed.size(), 1);
     QVERIFY(s.StoredToken(90000001).isEmpty());
     QVERIFY(TGameAccount(s.Dir.filePath("corvane.cfg"), s.Store).Characters().isEmpty());
+}
+
+void TestGameAccount::JumpFatigue_data()
+{
+    // The fatigue answer; %1 is its expiry, %2 a time before now.
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<int>("expiresIn");  // seconds from now, for %1
+    QTest::addColumn<double>("minutes"); // -1: not read
+    QTest::addColumn<QString>("error");
+    const QByteArray all = R"({"jump_fatigue_expire_date":"%1","last_jump_date":"%2",)"
+                           R"("last_update_date":"%2"})";
+    QTest::newRow("ends in half an hour") << all << 1800 << 30.0 << "";
+    QTest::newRow("ended") << all << -300 << 0.0 << "";
+    QTest::newRow("no keys: none") << QByteArray("{}") << 0 << 0.0 << "";
+    QTest::newRow("milliseconds, no zone")
+        << QByteArray(R"({"jump_fatigue_expire_date":"%1"})") << 600 << 10.0 << "";
+    QTest::newRow("an array") << QByteArray("[]") << 0 << -1.0
+                              << "answered something other than the character's fatigue";
+    QTest::newRow("a time that is none")
+        << QByteArray(R"({"jump_fatigue_expire_date":"soon"})") << 0 << -1.0
+        << "jump_fatigue_expire_date as \"soon\", not a time";
+    QTest::newRow("a number for a time")
+        << QByteArray(R"({"last_jump_date":5})") << 0 << -1.0 << "last_jump_date as 5";
+    QTest::newRow("not JSON") << QByteArray("<html>") << 0 << -1.0 << "not JSON";
+}
+
+void TestGameAccount::JumpFatigue()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(int, expiresIn);
+    QFETCH(double, minutes);
+    QFETCH(QString, error);
+    TSetting s;
+    QCOMPARE(s.SignIn(), QString());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const bool bare = QByteArray(QTest::currentDataTag()).contains("no zone");
+    const QString expires = bare ? now.addSecs(expiresIn).toString("yyyy-MM-ddTHH:mm:ss.zzz")
+                                 : now.addSecs(expiresIn).toString(Qt::ISODate);
+    s.Server.Fatigue = answer;
+    s.Server.Fatigue.replace("%1", expires.toLatin1())
+        .replace("%2", now.addSecs(-600).toString(Qt::ISODate).toLatin1());
+    TJumpFatigue read;
+    bool done = false;
+    FetchJumpFatigue(*s.Account, 90000001, [&](const TJumpFatigue& F) {
+        read = F;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 15000);
+    const QList<TFakeRequest> asked = s.Server.Matching("/esi/characters/90000001/fatigue/");
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked.first().Headers.value("authorization").startsWith("Bearer "));
+    if (minutes < 0) {
+        QVERIFY2(read.Error.contains(error), qPrintable(read.Error));
+        QVERIFY(!read.Expires.isValid() && !read.LastJump.isValid());
+        return;
+    }
+    QVERIFY2(read.Error.isEmpty(), qPrintable(read.Error));
+    // Read a moment after the answer was made.
+    const double left = read.MinutesAt(QDateTime::currentDateTimeUtc());
+    QVERIFY2(left <= minutes && left > minutes - 0.5, qPrintable(QString::number(left)));
+    if (answer.contains("last_jump_date"))
+        QCOMPARE(read.LastJump.secsTo(now), 600);
 }
 
 QTEST_GUILESS_MAIN(TestGameAccount)

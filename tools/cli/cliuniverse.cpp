@@ -6,6 +6,8 @@
 #include "library/programlock.h"
 #include "library/safefile.h"
 #include "map/galaxy.h"
+#include "model/bridges.h"
+#include "net/gameaccount.h"
 
 #include <QDir>
 
@@ -140,4 +142,62 @@ bool ReadInput(const QString& Name, qint64 MaxBytes, QByteArray& bytes, TCliStre
         return false;
     }
     return true;
+}
+
+bool ApplyStoredTravelEdges(TGalaxy& Galaxy, bool Bridges, bool Wormholes, TShipSize Size,
+                            const QDateTime& Now, TCliStreams io)
+{
+    if (!Bridges && !Wormholes)
+        return true;
+    try {
+        std::vector<TJumpBridge> bridges;
+        if (Bridges)
+            bridges = ResolveBridges(Galaxy.Universe().UserStore->Bridges(), Galaxy.Universe());
+        std::vector<TWormholeLink> wormholes;
+        if (Wormholes)
+            wormholes = UsableWormholes(
+                ResolveWormholes(Galaxy.Universe().UserStore->Wormholes(), Galaxy.Universe()), Now,
+                Size);
+        if ((!bridges.empty() || !wormholes.empty()) &&
+            !ApplyTravelEdges(Galaxy.Router(), bridges, wormholes)) {
+            io.Err << "the jump graph is not ready\n";
+            return false;
+        }
+    } catch (const std::exception& e) {
+        io.Err << e.what() << "\n";
+        return false;
+    }
+    return true;
+}
+
+int NoClientId(const TGameAccount& Account, TCliStreams io)
+{
+    io.Err << "no client id: register an application on the game's developer site with the "
+              "callback address "
+           << Account.Settings().CallbackURL()
+           << " and set ClientId in section [esi] of corvane.cfg\n";
+    return 2;
+}
+
+int PickCharacters(const TGameAccount& Account, const QString& Name, TCliStreams io,
+                   QList<TEsiCharacter>& Out)
+{
+    if (Account.Characters().isEmpty()) {
+        io.Err << "not signed in: run corvane-cli esi login\n";
+        return 2;
+    }
+    if (Name.isEmpty()) {
+        Out = Account.Characters();
+        return 0;
+    }
+    const TEsiCharacter* c = Account.FindCharacter(Name);
+    if (!c) {
+        QStringList names;
+        for (const TEsiCharacter& s : Account.Characters())
+            names << s.Name;
+        io.Err << "unknown character: " << Name << " (signed in: " << names.join(", ") << ")\n";
+        return 2;
+    }
+    Out = {*c};
+    return 0;
 }

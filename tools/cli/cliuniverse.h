@@ -3,6 +3,10 @@
 #include "app/corvaneapp.h"
 #include "commands.h"
 #include "model/router.h"
+#include "model/wormholes.h"
+
+#include <QEventLoop>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -61,3 +65,37 @@ public:
 // The route preference a --prefer value names ("shortest", "high", "low",
 // "safest"); none for anything else.
 std::optional<TSecurityPreference> ParsePreference(const QString& Text);
+
+// Lets Galaxy's routes take the jump bridges kept in custom.db (Bridges) and
+// the wormhole connections kept there that a ship of Size may use at Now
+// (Wormholes).  False, with the reason on io.Err, when they cannot be read
+// or the jump graph is not ready.
+bool ApplyStoredTravelEdges(TGalaxy& Galaxy, bool Bridges, bool Wormholes, TShipSize Size,
+                            const QDateTime& Now, TCliStreams io);
+
+// Runs the event loop until Start's Done is called or TimeoutMs runs out;
+// false when the time ran out.
+template <typename TStart>
+bool WaitFor(int TimeoutMs, TStart Start)
+{
+    QEventLoop loop;
+    bool done = false;
+    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
+    Start([&] {
+        done = true;
+        loop.quit();
+    });
+    if (!done)
+        loop.exec();
+    return done;
+}
+
+class TGameAccount;
+struct TEsiCharacter;
+// The game account's client id is missing: says what to set; exit status 2.
+int NoClientId(const TGameAccount& Account, TCliStreams io);
+// The signed-in character named (any letter case, or its id), or every one
+// when Name is empty; exit status 2 with a message naming the value when
+// none is signed in or the name is not one of them.
+int PickCharacters(const TGameAccount& Account, const QString& Name, TCliStreams io,
+                   QList<TEsiCharacter>& Out);

@@ -25,8 +25,10 @@ const char* const EsiUsage =
     "usage: corvane-cli esi login [--no-browser] [--timeout SECONDS]\n"
     "       corvane-cli esi characters [--json]\n"
     "       corvane-cli esi location [CHARACTER] [--json]\n"
-    "       corvane-cli esi send-route FROM TO [VIA ...] --character NAME\n"
+    "       corvane-cli esi send-route FROM TO [VIA ...] --character NAME [--leg N]\n"
     "                                  [--prefer shortest|high|low|safest]\n"
+    "                                  [--bridges] [--wormholes] [--ship-size SIZE]\n"
+    "                                  [--json]\n"
     "       corvane-cli esi logout [CHARACTER]\n"
     "   (each also takes --home DIR)\n"
     "\n"
@@ -34,61 +36,15 @@ const char* const EsiUsage =
     "section [esi] of corvane.cfg), lists the signed-in characters, tells where\n"
     "they are, and sends the route the planner gives to a character's autopilot:\n"
     "the first destination clears the waypoints set before, the others follow in\n"
-    "order.  Refresh tokens are kept in the desktop's secret store.\n";
+    "order.  The autopilot flies gates only: a route taking jump bridges\n"
+    "(--bridges) or wormholes (--wormholes, for a ship of SIZE: small, medium,\n"
+    "large, xlarge, capital; default large) goes one leg at a time, the leg the\n"
+    "character is flying now unless --leg N (from 1) names another; what to do at\n"
+    "its end is said.  Refresh tokens are kept in the desktop's secret store.\n";
 
 int BadUsage(TCliStreams io, const QString& Problem)
 {
     return ::BadUsage(io, Problem, EsiUsage);
-}
-
-// Runs the event loop until Done is called or the time runs out.
-template <typename TStart>
-bool Wait(int TimeoutMs, TStart Start)
-{
-    QEventLoop loop;
-    bool done = false;
-    QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
-    Start([&] {
-        done = true;
-        loop.quit();
-    });
-    if (!done)
-        loop.exec();
-    return done;
-}
-
-int NoClientId(const TGameAccount& Account, TCliStreams io)
-{
-    io.Err << "no client id: register an application on the game's developer site with the "
-              "callback address "
-           << Account.Settings().CallbackURL()
-           << " and set ClientId in section [esi] of corvane.cfg\n";
-    return 2;
-}
-
-// The character named, or every one when Name is empty; exit status 2 with
-// a message when none is signed in or the name is not one of them.
-int PickCharacters(const TGameAccount& Account, const QString& Name, TCliStreams io,
-                   QList<TEsiCharacter>& Out)
-{
-    if (Account.Characters().isEmpty()) {
-        io.Err << "not signed in: run corvane-cli esi login\n";
-        return 2;
-    }
-    if (Name.isEmpty()) {
-        Out = Account.Characters();
-        return 0;
-    }
-    const TEsiCharacter* c = Account.FindCharacter(Name);
-    if (!c) {
-        QStringList names;
-        for (const TEsiCharacter& s : Account.Characters())
-            names << s.Name;
-        io.Err << "unknown character: " << Name << " (signed in: " << names.join(", ") << ")\n";
-        return 2;
-    }
-    Out = {*c};
-    return 0;
 }
 
 int Login(TGameAccount& Account, QStringList Args, TCliStreams io)
@@ -113,7 +69,7 @@ int Login(TGameAccount& Account, QStringList Args, TCliStreams io)
     QString error;
     QString warning;
     TEsiCharacter who;
-    const bool finished = Wait(timeoutMs + 30000, [&](auto Done) {
+    const bool finished = WaitFor(timeoutMs + 30000, [&](auto Done) {
         QObject::connect(&Account, &TGameAccount::SignedIn, &Account,
                          [&, Done](const TEsiCharacter& C, const QString& W) {
                              who = C;
@@ -182,7 +138,7 @@ int Location(TGameAccount& Account, const QString& Home, QStringList Args, TCliS
     int failures = 0;
     for (const TEsiCharacter& c : characters) {
         TCharacterStatus status;
-        Wait(60000, [&](auto Done) {
+        WaitFor(60000, [&](auto Done) {
             FetchCharacterStatus(Account, c.Id, [&, Done](const TCharacterStatus& S) {
                 status = S;
                 Done();
@@ -214,14 +170,39 @@ int Location(TGameAccount& Account, const QString& Home, QStringList Args, TCliS
     return failures ? 1 : 0;
 }
 
+// The system the character is in now, as the API tells it; null, with a
+// note on io.Err, when it cannot be told.
+const TSystem* WhereNow(TGameAccount& Account, const TEsiCharacter& Character,
+                        const TUniverse& Universe, TCliStreams io)
+{
+    TCharacterStatus status;
+    WaitFor(60000, [&](auto Done) {
+        FetchCharacterStatus(Account, Character.Id, [&, Done](const TCharacterStatus& S) {
+            status = S;
+            Done();
+        });
+    });
+    const TSystem* system = Universe.FoundSystem(int32_t(status.SystemId));
+    if (!system)
+        io.Err << "where " << Character.Name << " is now is not known ("
+               << (status.Error.isEmpty() ? QStringLiteral("no answer") : status.Error) << ")\n";
+    return system;
+}
+
 int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCliStreams io)
 {
-    QString name;
-    QString prefer;
+    QString name, prefer, legText, shipSize;
     if (!TakeValue(Args, "--character", name) || (Args.contains("--character") && name.isEmpty()))
         return BadUsage(io, QStringLiteral("--character needs a name"));
     if (!TakeValue(Args, "--prefer", prefer))
         return BadUsage(io, QStringLiteral("--prefer needs shortest, high, low or safest"));
+    if (!TakeValue(Args, "--leg", legText))
+        return BadUsage(io, QStringLiteral("--leg needs a number"));
+    if (!TakeValue(Args, "--ship-size", shipSize))
+        return BadUsage(io, QStringLiteral("--ship-size needs %1").arg(ShipSizeNames()));
+    const bool json = TakeFlag(Args, "--json");
+    const bool bridges = TakeFlag(Args, "--bridges");
+    const bool wormholes = TakeFlag(Args, "--wormholes");
     for (const QString& a : Args)
         if (a.startsWith("--"))
             return BadUsage(io, QStringLiteral("unknown option: %1").arg(a));
@@ -233,27 +214,37 @@ int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCli
         prefer.isEmpty() ? std::optional(TSecurityPreference{}) : ParsePreference(prefer);
     if (!preference)
         return BadUsage(io, QStringLiteral("unknown preference: %1").arg(prefer));
+    int leg = -1; // the one the character is flying
+    if (!legText.isEmpty()) {
+        bool ok = false;
+        leg = legText.toInt(&ok) - 1;
+        if (!ok || leg < 0)
+            return BadUsage(io, QStringLiteral("bad leg: %1 (a number from 1)").arg(legText));
+    }
+    const std::optional<TShipSize> size =
+        shipSize.isEmpty() ? std::optional(TShipSize::Large) : ShipSizeFromName(shipSize);
+    if (!size)
+        return BadUsage(
+            io, QStringLiteral("unknown ship size: %1 (%2)").arg(shipSize, ShipSizeNames()));
     if (Account.Settings().ClientId.isEmpty())
         return NoClientId(Account, io);
     QList<TEsiCharacter> characters;
     if (const int status = PickCharacters(Account, name, io, characters))
         return status;
+    const TEsiCharacter character = characters.first();
 
     TCliUniverse universe;
     if (!universe.Open(Home, io))
         return 1;
     TGalaxy& g = universe.App.Galaxy();
     QList<TSystem*> stops;
-    for (const QString& n : Args) {
-        TSystem* s = ResolveSystem(g, n);
-        if (!s) {
-            io.Err << "unknown system: " << n << "\n";
-            return 2;
-        }
-        stops << s;
-    }
+    if (!ResolveSystems(g, Args, stops, io))
+        return 2;
     stops.move(1, stops.size() - 1); // FROM, the VIA systems, then TO
     g.Router().SecurityPreference = *preference;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (!ApplyStoredTravelEdges(g, bridges, wormholes, *size, now, io))
+        return 1;
     // The route the planner gives, as the route command and the window do.
     TRoute stopsRoute;
     for (TSystem* s : stops)
@@ -264,19 +255,23 @@ int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCli
         return 3;
     }
     const TRoute& route = g.Planner().Route();
-    const QList<qint64> destinations = AutopilotDestinations(route);
-    if (destinations.isEmpty()) {
-        io.Err << "the route has no system after its start; nothing sent\n";
+    const TAutopilotLegs legs = SplitAutopilotLegs(g.Router(), route);
+    // Leg by leg: the character's place picks the leg and what is left of it.
+    const TSystem* where =
+        legs.HasHops() ? WhereNow(Account, character, g.Universe(), io) : nullptr;
+    const TAutopilotSend send = AutopilotSend(legs, route, where, leg, now);
+    if (!send.Error.isEmpty()) {
+        io.Err << send.Error << "\n";
         return 2;
     }
-    TWaypointSender sender(Account, characters.first().Id, destinations);
+    TWaypointSender sender(Account, character.Id, send.Destinations);
     QString error;
     int sent = 0;
     QObject::connect(&sender, &TWaypointSender::Progress, &sender, [&](int Sent, int Total) {
         io.Err << "destination " << Sent << " of " << Total << " set\n";
         io.Err.flush();
     });
-    Wait(10 * 60 * 1000, [&](auto Done) {
+    WaitFor(10 * 60 * 1000, [&](auto Done) {
         QObject::connect(&sender, &TWaypointSender::Finished, &sender,
                          [&, Done](int Sent, const QString& E) {
                              sent = Sent;
@@ -289,7 +284,28 @@ int SendRoute(TGameAccount& Account, const QString& Home, QStringList Args, TCli
         io.Err << error << "\n";
         return 1;
     }
-    io.Out << "sent " << sent << " destinations to " << characters.first().Name << "'s autopilot\n";
+    if (json) {
+        QJsonArray destinations;
+        for (qint64 id : send.Destinations)
+            destinations.append(g.Universe().FoundSystem(int32_t(id))->Name);
+        auto text = [](const QString& T) {
+            return T.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(T);
+        };
+        io.Out << QJsonDocument(QJsonObject{{"character", character.Name},
+                                            {"leg", send.Leg + 1},
+                                            {"legs", send.LegCount},
+                                            {"from", send.From},
+                                            {"to", send.To},
+                                            {"destinations", destinations},
+                                            {"sent", sent},
+                                            {"first", text(send.First)},
+                                            {"then", text(send.Then)}})
+                      .toJson(QJsonDocument::Indented);
+    } else if (legs.HasHops()) {
+        io.Out << send.Message() << "\n";
+    } else {
+        io.Out << "sent " << sent << " destinations to " << character.Name << "'s autopilot\n";
+    }
     return 0;
 }
 
@@ -301,7 +317,7 @@ int Logout(TGameAccount& Account, QStringList Args, TCliStreams io)
     if (const int status = PickCharacters(Account, Args.value(0), io, characters))
         return status;
     for (const TEsiCharacter& c : characters) {
-        Wait(60000, [&](auto Done) { Account.SignOut(c.Id, Done); });
+        WaitFor(60000, [&](auto Done) { Account.SignOut(c.Id, Done); });
         io.Out << "signed out: " << c.Name << "\n";
     }
     return 0;

@@ -5,6 +5,9 @@
 #include "library/functions.h"
 #include "map/galaxy.h"
 #include "model/jumpplanner.h"
+#include "net/gameaccount.h"
+#include "net/gamecalls.h"
+#include "net/tokenstore.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -15,7 +18,8 @@ namespace {
 
 const char* const JumpUsage =
     "usage: corvane-cli jump FROM TO [--via SYSTEM]... [--avoid SYSTEM]... --ship CLASS\n"
-    "                        [--jdc N] [--jfc N] [--jf N] [--fatigue MINUTES]\n"
+    "                        [--jdc N] [--jfc N] [--jf N]\n"
+    "                        [--fatigue MINUTES | --fatigue-from CHARACTER]\n"
     "                        [--stations-only] [--prefer-fatigue] [--json]\n"
     "       corvane-cli jump-range SYSTEM --ship CLASS [--jdc N] [--all] [--json]\n"
     "\n"
@@ -31,6 +35,9 @@ const char* const JumpUsage =
     "  --jfc N             Jump Fuel Conservation, 0-5 (default 5)\n"
     "  --jf N              Jump Freighters, 0-5 (default 5)\n"
     "  --fatigue MINUTES   jump fatigue before the first jump (default 0)\n"
+    "  --fatigue-from CHARACTER\n"
+    "                      the fatigue a character signed in with corvane-cli esi\n"
+    "                      login has now, read from the game's web API\n"
     "  --stations-only     midpoints only in systems with a station\n"
     "  --home DIR          the program folder holding map.db\n";
 
@@ -39,6 +46,7 @@ struct TJumpArgs {
     QString Ship;
     TJumpSkills Skills{5, 5, 5};
     double Fatigue = 0;
+    QString FatigueFrom; // a signed-in character
     bool StationsOnly = false, PreferFatigue = false, Json = false, All = false;
     QString Home;
 };
@@ -82,6 +90,12 @@ bool ParseJumpArgs(bool Range, const QStringList& args, TJumpArgs& r, QString& E
                 Error = QStringLiteral("bad fatigue: %1 (0 to 300 minutes)").arg(v);
                 return false;
             }
+        } else if (a == QLatin1String("--fatigue-from") && hasValue && !Range) {
+            r.FatigueFrom = args[++i];
+            if (r.FatigueFrom.trimmed().isEmpty()) {
+                Error = QStringLiteral("--fatigue-from needs a character");
+                return false;
+            }
         } else if (a == QLatin1String("--via") && hasValue && !Range) {
             r.Via << args[++i];
         } else if (a == QLatin1String("--avoid") && hasValue && !Range) {
@@ -110,12 +124,46 @@ bool ParseJumpArgs(bool Range, const QStringList& args, TJumpArgs& r, QString& E
         Error = QStringLiteral("--ship CLASS is required");
         return false;
     }
+    if (!r.FatigueFrom.isEmpty() && args.contains(QStringLiteral("--fatigue"))) {
+        Error =
+            QStringLiteral("--fatigue and --fatigue-from %1: give one of them").arg(r.FatigueFrom);
+        return false;
+    }
     return true;
 }
 
 QString Minutes(double Value)
 {
     return QString::number(Value, 'f', 2);
+}
+
+// The fatigue of a signed-in character, read from the game's web API into
+// Minutes; exit status 2 when the name is not one, 1 when the API gave no
+// fatigue, with the message on io.Err.
+int FatigueOf(const QString& Home, const QString& Name, double& Minutes, TJumpFatigue& Read,
+              QString& Character, TCliStreams io)
+{
+    TTokenStore store;
+    TGameAccount account(QDir(Home).filePath(QStringLiteral("corvane.cfg")), store);
+    if (account.Settings().ClientId.isEmpty())
+        return NoClientId(account, io);
+    QList<TEsiCharacter> characters;
+    if (const int status = PickCharacters(account, Name, io, characters))
+        return status;
+    Character = characters.first().Name;
+    Read.Error = QStringLiteral("no answer from the game's web API");
+    WaitFor(60000, [&](auto Done) {
+        FetchJumpFatigue(account, characters.first().Id, [&, Done](const TJumpFatigue& F) {
+            Read = F;
+            Done();
+        });
+    });
+    if (!Read.Error.isEmpty()) {
+        io.Err << "the jump fatigue of " << Character << " was not read: " << Read.Error << "\n";
+        return 1;
+    }
+    Minutes = std::min(Read.MinutesAt(QDateTime::currentDateTimeUtc()), MaxJumpFatigue);
+    return 0;
 }
 
 int Run(bool Range, const QStringList& args, TCliStreams io)
@@ -181,15 +229,23 @@ int Run(bool Range, const QStringList& args, TCliStreams io)
         return 0;
     }
 
+    QList<TSystem*> ends, via, avoid;
+    if (!resolve(r.Systems, ends) || !resolve(r.Via, via) || !resolve(r.Avoid, avoid))
+        return 2;
+    // Asked of the API once the rest of the input is known to be sound.
+    TJumpFatigue fatigueRead;
+    QString fatigueOf;
+    if (!r.FatigueFrom.isEmpty())
+        if (const int status =
+                FatigueOf(r.Home, r.FatigueFrom, r.Fatigue, fatigueRead, fatigueOf, io))
+            return status;
+
     TJumpRequest request;
     request.Ship = ship;
     request.Skills = r.Skills;
     request.Fatigue = r.Fatigue;
     request.StationsOnly = r.StationsOnly;
     request.PreferLessFatigue = r.PreferFatigue;
-    QList<TSystem*> ends, via, avoid;
-    if (!resolve(r.Systems, ends) || !resolve(r.Via, via) || !resolve(r.Avoid, avoid))
-        return 2;
     request.Stops << ends[0] << via << ends[1];
     for (TSystem* s : avoid)
         request.Avoid.insert(s);
@@ -198,6 +254,14 @@ int Run(bool Range, const QStringList& args, TCliStreams io)
         io.Err << plan.Error << "\n";
         return 1;
     }
+    auto isoTime = [](const QDateTime& T) {
+        return T.isValid() ? QJsonValue(T.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null);
+    };
+    const QJsonValue fatigueFrom =
+        fatigueOf.isEmpty() ? QJsonValue(QJsonValue::Null)
+                            : QJsonValue(QJsonObject{{"character", fatigueOf},
+                                                     {"expires", isoTime(fatigueRead.Expires)},
+                                                     {"last_jump", isoTime(fatigueRead.LastJump)}});
     if (r.Json) {
         QJsonArray legs;
         for (const TJumpLeg& leg : plan.Legs)
@@ -215,6 +279,8 @@ int Run(bool Range, const QStringList& args, TCliStreams io)
                                             {"fuel", double(plan.Fuel)},
                                             {"fatigue_minutes", plan.ArrivalFatigue},
                                             {"travel_minutes", plan.TravelMinutes},
+                                            {"start_fatigue_minutes", r.Fatigue},
+                                            {"fatigue_from", fatigueFrom},
                                             {"legs", legs}})
                       .toJson(QJsonDocument::Indented);
         return 0;
@@ -229,6 +295,9 @@ int Run(bool Range, const QStringList& args, TCliStreams io)
            << "jumps: " << plan.Legs.size() << ", " << QString::number(plan.TotalLy, 'f', 3)
            << " ly, fuel " << plan.Fuel << ", fatigue at arrival " << Minutes(plan.ArrivalFatigue)
            << " min, travel " << Minutes(plan.TravelMinutes) << " min\n";
+    if (!fatigueOf.isEmpty())
+        io.Out << "fatigue before the first jump: " << Minutes(r.Fatigue) << " min, of "
+               << fatigueOf << " as the game's web API tells it\n";
     return 0;
 }
 

@@ -2,7 +2,6 @@
 // Nothing is written to the databases; --avoid and --block apply to this
 // run only, on top of the exclusions kept in custom.db.
 #include "cliuniverse.h"
-#include "db/userstore.h"
 #include "map/galaxy.h"
 #include "model/bridges.h"
 #include "model/routeinfo.h"
@@ -214,26 +213,8 @@ int Run(TCommand command, const QStringList& args, TCliStreams io)
     for (TSystem* s : block)
         s->SetThreshold(BlockedThreshold);
     g.Router().SecurityPreference = r.Preference;
-    if (r.Bridges || r.Wormholes) {
-        try {
-            std::vector<TJumpBridge> bridges;
-            if (r.Bridges)
-                bridges = ResolveBridges(g.Universe().UserStore->Bridges(), g.Universe());
-            std::vector<TWormholeLink> wormholes;
-            if (r.Wormholes)
-                wormholes = UsableWormholes(
-                    ResolveWormholes(g.Universe().UserStore->Wormholes(), g.Universe()), r.Now,
-                    r.ShipSize);
-            if ((!bridges.empty() || !wormholes.empty()) &&
-                !ApplyTravelEdges(g.Router(), bridges, wormholes)) {
-                io.Err << "the jump graph is not ready\n";
-                return 1;
-            }
-        } catch (const std::exception& e) {
-            io.Err << e.what() << "\n";
-            return 1;
-        }
-    }
+    if (!ApplyStoredTravelEdges(g, r.Bridges, r.Wormholes, r.ShipSize, r.Now, io))
+        return 1;
 
     if (command == TCommand::Length) {
         // The systems on the route, both ends included: one from a system to itself.

@@ -2,6 +2,8 @@
 
 #include "library/inifile.h"
 #include "map/galaxy.h"
+#include "net/gameaccount.h"
+#include "net/gamecalls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStringListModel>
@@ -95,6 +99,18 @@ TJumpPlannerForm::TJumpPlannerForm(QWidget* Parent)
     seFatigue->setDecimals(1);
     seFatigue->setSuffix(QStringLiteral(" min"));
     seFatigue->setToolTip(QStringLiteral("the jump fatigue the pilot has now, in minutes"));
+    btnFatigueFrom = new QPushButton(QStringLiteral("From &Character"), this);
+    btnFatigueFrom->setObjectName(QStringLiteral("btnFatigueFrom"));
+    btnFatigueFrom->setToolTip(
+        QStringLiteral("read the fatigue of a signed-in character from the game's web API"));
+    btnFatigueFrom->setMenu(new QMenu(btnFatigueFrom));
+    connect(btnFatigueFrom->menu(), &QMenu::aboutToShow, this,
+            &TJumpPlannerForm::FillCharacterMenu);
+    lblFatigueFrom = new QLabel(this);
+    lblFatigueFrom->setObjectName(QStringLiteral("lblFatigueFrom"));
+    lblFatigueFrom->setWordWrap(true);
+    lblFatigueFrom->setTextFormat(Qt::PlainText);
+    lblFatigueFrom->hide();
     cbStationsOnly = new QCheckBox(QStringLiteral("midpoints with a station only"), this);
     cbStationsOnly->setObjectName(QStringLiteral("cbStationsOnly"));
     cbPreferFatigue = new QCheckBox(QStringLiteral("prefer less fatigue"), this);
@@ -157,7 +173,14 @@ TJumpPlannerForm::TJumpPlannerForm(QWidget* Parent)
     for (int k = 0; k < 6; ++k) {
         grid->addWidget(label(QString::fromUtf8(fields[k].Caption), fields[k].Field), k / 2,
                         k % 2 * 2);
-        grid->addWidget(fields[k].Field, k / 2, k % 2 * 2 + 1);
+        if (fields[k].Field == seFatigue) {
+            auto* fatigue = new QHBoxLayout;
+            fatigue->addWidget(seFatigue, 1);
+            fatigue->addWidget(btnFatigueFrom);
+            grid->addLayout(fatigue, k / 2, k % 2 * 2 + 1);
+        } else {
+            grid->addWidget(fields[k].Field, k / 2, k % 2 * 2 + 1);
+        }
     }
     auto* skills = new QHBoxLayout;
     skills->addWidget(label(QStringLiteral("Calibration"), seJDC));
@@ -178,6 +201,7 @@ TJumpPlannerForm::TJumpPlannerForm(QWidget* Parent)
     buttons->addStretch();
     auto* column = new QVBoxLayout(this);
     column->addLayout(grid);
+    column->addWidget(lblFatigueFrom);
     column->addLayout(skills);
     column->addLayout(options);
     column->addLayout(buttons);
@@ -212,6 +236,65 @@ void TJumpPlannerForm::SetSelectedSystem(TSystem* System)
     Selected = System;
     if (RangeShown())
         ShowRange(true);
+}
+
+void TJumpPlannerForm::FillCharacterMenu()
+{
+    QMenu* menu = btnFatigueFrom->menu();
+    menu->clear();
+    if (!FAccount || FAccount->Characters().isEmpty()) {
+        menu->addAction(QStringLiteral("No character is signed in: use Settings \u25b8 Game "
+                                       "Account"))
+            ->setEnabled(false);
+        return;
+    }
+    for (const TEsiCharacter& c : FAccount->Characters())
+        menu->addAction(c.Name, this, [this, id = c.Id] { TakeFatigueFrom(id); });
+}
+
+void TJumpPlannerForm::TakeFatigueFrom(qint64 CharacterId)
+{
+    const TEsiCharacter* character =
+        FAccount ? FAccount->FindCharacter(QString::number(CharacterId)) : nullptr;
+    if (!character)
+        return;
+    const QString name = character->Name;
+    lblFatigueFrom->setText(QStringLiteral("Reading the jump fatigue of %1...").arg(name));
+    lblFatigueFrom->show();
+    QPointer<TJumpPlannerForm> self(this);
+    FetchJumpFatigue(*FAccount, CharacterId, [self, name](const TJumpFatigue& Fatigue) {
+        if (!self)
+            return;
+        // In the game's time, UTC; the date only when it is not today's.
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        auto time = [&now](const QDateTime& T) {
+            return T.toUTC().toString(T.toUTC().date() == now.date()
+                                          ? QStringLiteral("HH:mm 'UTC'")
+                                          : QStringLiteral("yyyy-MM-dd HH:mm 'UTC'"));
+        };
+        if (!Fatigue.Error.isEmpty()) {
+            const QString why = Fatigue.Error.trimmed();
+            self->lblFatigueFrom->setText(
+                QStringLiteral("The jump fatigue of %1 was not read (%2): %3%4 The field is as "
+                               "it was.")
+                    .arg(name, time(now), why,
+                         why.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")));
+            return;
+        }
+        // Up to the field's tenth of a minute: a plan never counts on less
+        // fatigue than there is.
+        const double minutes =
+            std::min(std::ceil(Fatigue.MinutesAt(now) * 10 - 1e-9) / 10, MaxJumpFatigue);
+        self->seFatigue->setValue(minutes);
+        QString text = QStringLiteral("Jump fatigue of %1, read at %2: ").arg(name, time(now)) +
+                       (minutes > 0 ? QStringLiteral("%1 (it ends at %2)")
+                                          .arg(JumpMinutesText(minutes), time(Fatigue.Expires))
+                                    : QStringLiteral("none"));
+        if (Fatigue.LastJump.isValid())
+            text += QStringLiteral("; last jump %1").arg(time(Fatigue.LastJump));
+        self->lblFatigueFrom->setText(text + QLatin1Char('.'));
+        Q_EMIT self->SettingsChanged();
+    });
 }
 
 const TJumpShipClass* TJumpPlannerForm::Ship() const

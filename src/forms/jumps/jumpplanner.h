@@ -2,7 +2,8 @@
 // The "Jump Planner" window (Route > Jump Planner): a trip by jump drive
 // from a start to a destination through waypoints, for a ship class with its
 // skills and the fatigue the pilot has now; the legs (from, to, light years,
-// fuel, reactivation, fatigue, wait) and their totals.  It also shows a
+// fuel, reactivation, fatigue, wait) and their totals.  The fatigue can be
+// read from a signed-in character through the game's web API.  It also shows a
 // ship's jump range from a system on the map.  What it shows on the map goes
 // through the galaxy's capital jumps; the map follows their signal.
 // Main thread only.
@@ -19,6 +20,7 @@ class QPushButton;
 class QSpinBox;
 class QTreeWidget;
 class TGalaxy;
+class TGameAccount;
 class TIniFile;
 class TSystem;
 
@@ -28,6 +30,8 @@ struct TJumpPlannerControls {
     QSpinBox *seJDC, *seJFC, *seJF;
     QDoubleSpinBox* seFatigue;
     QCheckBox *cbStationsOnly, *cbPreferFatigue;
+    QPushButton* btnFatigueFrom; // its menu: the signed-in characters
+    QLabel* lblFatigueFrom;      // what was read, when, or why nothing was
     QPushButton *btnPlan, *btnRange, *btnClear;
     QTreeWidget* legList;
     QLabel* lblTotals;
@@ -44,6 +48,14 @@ public:
     // The system selected on the map: where "Show Jump Range" measures from
     // (the start typed in the window when none).
     void SetSelectedSystem(TSystem* System);
+
+    // The signed-in characters whose fatigue "From Character" reads (null:
+    // none).
+    void SetGameAccount(TGameAccount* Account) { FAccount = Account; }
+    // Reads the character's fatigue from the game's web API into the
+    // fatigue field, saying what was read and when; on failure says why and
+    // leaves the field as it was.
+    void TakeFatigueFrom(qint64 CharacterId);
 
     // Plans with the window's inputs; the map shows the plan.
     void Plan();
@@ -69,8 +81,10 @@ private:
     TJumpSkills Skills() const;
     const TJumpShipClass* Ship() const;
     void ShowPlan(const TJumpPlan& Plan);
+    void FillCharacterMenu();
     TGalaxy* Galaxy = nullptr;
     TSystem* Selected = nullptr;
+    TGameAccount* FAccount = nullptr;
     // What LoadSettings found to show again.
     bool RestorePlan = false;
     QString RestoreRange;

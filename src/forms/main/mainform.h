@@ -32,6 +32,8 @@ class TGalaxy;
 class TGameAccount;
 class TGameAccountForm;
 class TLiveLocations;
+struct TAutopilotSend;
+struct TEsiCharacter;
 class TTokenStore;
 class TMapForm;
 class TMapViewActions;
@@ -331,6 +333,7 @@ private:
     void CreateGameAccount();
     void StartGameAccount();
     void SendRouteToAutopilot();
+    void SendToAutopilot(const TEsiCharacter& Character, const TAutopilotSend& Send, bool InLegs);
     QAction* NewAction(const char* Name, const QString& Caption, const QString& Category,
                        const QString& Hint, void (TMainForm::*Execute)(), bool Checkable = false,
                        bool Checked = false, QActionGroup* Group = nullptr);
