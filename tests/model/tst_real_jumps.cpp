@@ -378,8 +378,11 @@ private Q_SLOTS:
                           "jump-freighter", "--jdc", "4", "--jfc", "4", "--jf", "3", "--json"});
         QCOMPARE(run.Status, 0);
         const QJsonObject o = QJsonDocument::fromJson(run.Out.toUtf8()).object();
-        QCOMPARE(o.keys(), QStringList({"fatigue_minutes", "fuel", "jumps", "legs", "range_ly",
-                                        "ship", "total_ly", "travel_minutes"}));
+        QCOMPARE(o.keys(), QStringList({"fatigue_from", "fatigue_minutes", "fuel", "jumps", "legs",
+                                        "range_ly", "ship", "start_fatigue_minutes", "total_ly",
+                                        "travel_minutes"}));
+        QVERIFY(o["fatigue_from"].isNull()); // not read from a character
+        QCOMPARE(o["start_fatigue_minutes"].toDouble(), 0.0);
         QCOMPARE(o["ship"].toString(), QStringLiteral("jump-freighter"));
         QCOMPARE(o["range_ly"].toDouble(), 9.0);
         QCOMPARE(o["jumps"].toInt(), 2);
