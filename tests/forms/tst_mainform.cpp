@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 
 #include "../library/testfiles.h"
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QToolBar>
 #include <functional>
@@ -1112,10 +1113,19 @@ void TestMainForm::RegionCentralDataAtStartUp()
     qputenv("CORVANE_HOME", dir.path().toUtf8());
     TMessages shown;
     TMainForm form;
+    // The user reads a message for a while: the background load ends
+    // meanwhile, and everything waiting for it still hears of it.
+    SetDialogRunner([&](TDialogForm& Dialog) {
+        shown.Texts << Dialog.Controls().hdrlabel->text();
+        QSignalSpy loaded(form.Model(), &TGalaxy::LoadCompleted);
+        loaded.wait(10000);
+        return TDialogResult::OK;
+    });
     form.show();
     form.StartUp();
     QVERIFY(!form.IsStarting());
     QCOMPARE(shown.Texts, messages);
+    QTRY_VERIFY(form.findChild<QAction*>("acJumpPlanner")->isEnabled());
     QVERIFY(form.ApplicationLog().Lines().join('\n').contains(logged));
     QVERIFY(form.Model()->Universe().FindSystemByName("Alpha1")->RegionJumps1.isEmpty());
     form.close();

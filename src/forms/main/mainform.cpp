@@ -221,6 +221,13 @@ void TMainForm::LoadFinished()
 void TMainForm::ReportError(const QString& Text)
 {
     Log(Text);
+    // A message box during start-up would run the events of the background
+    // load before the windows waiting for its end are connected and before
+    // they are in their places: it waits for the start-up's end.
+    if (Starting) {
+        StartUpMessages << Text;
+        return;
+    }
     WarningDialog(Text);
 }
 

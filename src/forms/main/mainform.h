@@ -294,6 +294,8 @@ private:
     TLiveLocations* LiveLocations = nullptr;
     TGameAccountForm* GameAccountForm = nullptr;
     bool Starting = false;
+    // Errors reported while starting, shown once the start-up is done.
+    QStringList StartUpMessages;
     bool Closing = false;
     bool LoadDone = false;
     // The system last selected on the map (a click, "select on map"): the

@@ -168,6 +168,8 @@ void TMainForm::StartUp()
     connect(&Galaxy->Plan(), &TRoutePlan::Changed, this, &TMainForm::SaveSettingsSoon);
     connect(&Galaxy->Plan(), &TRoutePlan::FixedChanged, this, [this] { SaveSettingsSoon(); });
     Log(QStringLiteral("start-up took %1").arg(FormatDuration(startUp.elapsed())));
+    for (const QString& text : std::exchange(StartUpMessages, {}))
+        WarningDialog(text);
 }
 
 void TMainForm::CheckFolderWritable()
