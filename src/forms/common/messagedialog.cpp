@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+
 #include "library/functions.h"
 
 namespace {
@@ -176,12 +178,7 @@ TDialogResult ShowDialog(const QString& Text, int Buttons, const QString& Link, 
         if (window->isVisible() && window->windowType() == Qt::SplashScreen)
             window->hide();
     }
-    // In front of every window: a stay-on-top tool window (the floating
-    // windows, the analysis windows) would otherwise cover the message and
-    // leave the program waiting for an answer no one can see.
-    bool onTop = StayOnTop;
-    for (QWidget* window : windows)
-        onTop = onTop || (window->isVisible() && window->windowFlags() & Qt::WindowStaysOnTopHint);
+    const bool onTop = StayOnTop || DialogMustStayOnTop();
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
@@ -196,6 +193,14 @@ TDialogResult ShowDialog(const QString& Text, int Buttons, const QString& Link, 
 }
 
 } // namespace
+
+bool DialogMustStayOnTop()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* Window) {
+        return Window->isVisible() && Window->windowFlags() & Qt::WindowStaysOnTopHint;
+    });
+}
 
 TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link,
                                 bool StayOnTop, const QString& LinkCaption)

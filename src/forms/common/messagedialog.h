@@ -76,6 +76,12 @@ private:
 using TDialogRunner = std::function<TDialogResult(TDialogForm&)>;
 void SetDialogRunner(TDialogRunner Runner);
 
+// Whether a dialog must stay on top to be seen: a visible window stays on
+// top of the others (the floating windows, the analysis windows) and would
+// otherwise cover it, leaving the program waiting for an answer no one can
+// see.
+bool DialogMustStayOnTop();
+
 // Buttons: bit set of TDialogButtons.  Returns the button pressed.
 TDialogResult ShowMessageDialog(const QString& Text, int Buttons, const QString& Link = QString(),
                                 bool StayOnTop = false, const QString& LinkCaption = QString());

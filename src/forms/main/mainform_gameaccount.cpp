@@ -124,6 +124,7 @@ void TMainForm::SendRouteToAutopilot()
                 return current;
             },
             this);
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, DialogMustStayOnTop());
         if (dialog.exec() != QDialog::Accepted || dialog.Leg() < 0)
             return;
         character = characters[dialog.Character()];
