@@ -20,10 +20,7 @@
 #include <Qt3DCore/QBuffer>
 #include <Qt3DCore/QEntity>
 #include <Qt3DCore/QGeometry>
-#include <Qt3DCore/QTransform>
 #include <Qt3DExtras/QForwardRenderer>
-#include <Qt3DExtras/QPhongMaterial>
-#include <Qt3DExtras/QSphereGeometry>
 #include <Qt3DExtras/Qt3DWindow>
 #include <Qt3DRender/QAbstractTextureImage>
 #include <Qt3DRender/QBlendEquation>
@@ -37,7 +34,6 @@
 #include <Qt3DRender/QLineWidth>
 #include <Qt3DRender/QMaterial>
 #include <Qt3DRender/QParameter>
-#include <Qt3DRender/QPointLight>
 #include <Qt3DRender/QRenderPass>
 #include <Qt3DRender/QRenderSettings>
 #include <Qt3DRender/QShaderProgram>
@@ -48,7 +44,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <span>
 
 namespace {
 
@@ -120,10 +116,53 @@ const char* const LabelFragmentShader = "#version 150 core\n"
                                         "in vec2 texCoord;\n"
                                         "out vec4 fragColor;\n"
                                         "void main() {\n"
-                                        "    float ink = texture(atlas, texCoord).r;\n"
+                                        "    float ink = texture(atlas, texCoord, -0.5).r;\n"
                                         "    if (ink < 0.05) discard;\n"
                                         "    fragColor = vec4(flatColor.rgb, flatColor.a * ink);\n"
                                         "}\n";
+
+// Systems are spheres drawn as quads that face the camera, shaded as the
+// sphere they stand for: a few hundred triangles a frame instead of a
+// hundred for each system, which a software renderer pays for even when a
+// sphere is a few pixels wide.  Each vertex is its sphere's centre, a
+// corner of the quad (-1 or 1 on each axis) and the radius.  The quad is
+// drawn on the sphere's front, where the eye's ray through the centre
+// meets it, shrunk so that it covers what the sphere covers: a jump line
+// that leaves the centre is hidden where the sphere would hide it.  The
+// light comes from over the viewer's left shoulder, so that every sphere
+// reads the same way round whichever way the camera looks.
+const char* const SphereVertexShader =
+    "#version 150 core\n"
+    "in vec3 vertexPosition;\n"
+    "in vec2 vertexCorner;\n"
+    "in float vertexRadius;\n"
+    "uniform mat4 modelView;\n"
+    "uniform mat4 projectionMatrix;\n"
+    "out vec2 corner;\n"
+    "void main() {\n"
+    "    vec4 centre = modelView * vec4(vertexPosition, 1.0);\n"
+    "    float depth = max(length(centre.xyz), 1e-6);\n"
+    "    float k = (depth - min(vertexRadius, 0.5 * depth)) / depth;\n"
+    "    vec4 at = vec4(centre.xyz * k, 1.0);\n"
+    "    at.xy += vertexCorner * vertexRadius * k;\n"
+    "    corner = vertexCorner;\n"
+    "    gl_Position = projectionMatrix * at;\n"
+    "}\n";
+const char* const SphereFragmentShader =
+    "#version 150 core\n"
+    "uniform vec4 flatColor;\n"
+    "in vec2 corner;\n"
+    "out vec4 fragColor;\n"
+    "const vec3 light = vec3(-0.32, 0.42, 0.85);\n"
+    "void main() {\n"
+    "    float rr = dot(corner, corner);\n"
+    "    if (rr > 1.0) discard;\n"
+    "    vec3 n = vec3(corner, sqrt(1.0 - rr));\n"
+    "    float diffuse = max(dot(light, n), 0.0);\n"
+    "    float specular = pow(max(reflect(-light, n).z, 0.0), 24.0);\n"
+    "    vec3 c = flatColor.rgb;\n"
+    "    fragColor = vec4(0.25 * c + 0.75 * diffuse * c + 0.8 * specular, 1.0);\n"
+    "}\n";
 
 // A material of one OpenGL 3.2 core technique for the forward renderer,
 // with one pass of the given shaders; Pass receives the pass, for its
@@ -214,76 +253,15 @@ int Samples(TAntiAliasing Mode)
 }
 
 // The shape of one scene object in scene coordinates, made once and kept:
-// vertex positions (and normals for spheres, interleaved) and triangles.
+// its vertices (floats, interleaved) and triangles.
 struct TShape {
     std::vector<float> Vertices;
     std::vector<quint32> Indices;
 };
 
-// Reads an attribute of a generated geometry as floats, Count per vertex.
-void ReadAttribute(const Qt3DCore::QAttribute* Attribute, int Count, std::vector<float>& Out)
-{
-    Out.clear();
-    if (!Attribute || !Attribute->buffer())
-        return;
-    const QByteArray data = Attribute->buffer()->data();
-    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : Count * sizeof(float);
-    for (uint v = 0; v < Attribute->count(); ++v) {
-        const qsizetype at = qsizetype(Attribute->byteOffset() + v * stride);
-        if (at + qsizetype(Count * sizeof(float)) > data.size())
-            break;
-        float f[4] = {};
-        std::memcpy(f, data.constData() + at, Count * sizeof(float));
-        Out.insert(Out.end(), f, f + Count);
-    }
-}
-
-std::vector<quint32> ReadIndices(const Qt3DCore::QAttribute* Attribute)
-{
-    std::vector<quint32> out;
-    if (!Attribute || !Attribute->buffer())
-        return out;
-    const QByteArray data = Attribute->buffer()->data();
-    const bool wide = Attribute->vertexBaseType() == Qt3DCore::QAttribute::UnsignedInt;
-    const uint size = wide ? 4 : 2;
-    const uint stride = Attribute->byteStride() ? Attribute->byteStride() : size;
-    for (uint i = 0; i < Attribute->count(); ++i) {
-        const qsizetype at = qsizetype(Attribute->byteOffset() + i * stride);
-        if (at + qsizetype(size) > data.size())
-            break;
-        if (wide) {
-            quint32 v;
-            std::memcpy(&v, data.constData() + at, 4);
-            out.push_back(v);
-        } else {
-            quint16 v;
-            std::memcpy(&v, data.constData() + at, 2);
-            out.push_back(v);
-        }
-    }
-    return out;
-}
-
-// The library's sphere of radius 0.5 (8 rings, 8 slices): positions and
-// normals interleaved, and its triangles.
-TShape UnitSphere()
-{
-    Qt3DExtras::QSphereGeometry geometry;
-    geometry.setRadius(0.5f);
-    geometry.setRings(8);
-    geometry.setSlices(8);
-    std::vector<float> positions, normals;
-    ReadAttribute(geometry.positionAttribute(), 3, positions);
-    ReadAttribute(geometry.normalAttribute(), 3, normals);
-    TShape shape;
-    const size_t n = std::min(positions.size(), normals.size()) / 3;
-    for (size_t v = 0; v < n; ++v) {
-        shape.Vertices.insert(shape.Vertices.end(), &positions[3 * v], &positions[3 * v] + 3);
-        shape.Vertices.insert(shape.Vertices.end(), &normals[3 * v], &normals[3 * v] + 3);
-    }
-    shape.Indices = ReadIndices(geometry.indexAttribute());
-    return shape;
-}
+// A sphere's quad: its corners (-1 or 1 on each axis) and two triangles.
+constexpr float SphereCorners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+constexpr quint32 SphereTriangles[6] = {0, 1, 2, 0, 2, 3};
 
 // A name's em in scene units per unit of its label's scale: the size the
 // names were always shown at.
@@ -405,8 +383,7 @@ struct TRegion3dForm::TView {
     QWidget* Container = nullptr;
     Qt3DCore::QEntity* Root = nullptr;
     Qt3DCore::QEntity* Objects = nullptr; // parent of the batches
-    TShape Sphere;                        // the unit sphere
-    QHash<TColor, Qt3DExtras::QPhongMaterial*> SphereMaterials;
+    QHash<TColor, Qt3DRender::QMaterial*> SphereMaterials;
     QHash<quint64, Qt3DRender::QMaterial*> FlatMaterials;
     QHash<quint64, TBatch*> Batches;
     std::vector<TBatch*> BatchOf;    // per object: the batch it is drawn in, or null
@@ -435,24 +412,12 @@ struct TRegion3dForm::TView {
         Container->setMinimumSize(64, 64);
 
         Root = new Qt3DCore::QEntity();
-        // The light stands beside the camera's parent at the origin.
-        auto* lightEntity = new Qt3DCore::QEntity(Root);
-        auto* light = new Qt3DRender::QPointLight(lightEntity);
-        light->setConstantAttenuation(1);
-        light->setLinearAttenuation(0);
-        light->setQuadraticAttenuation(0);
-        auto* lightAt = new Qt3DCore::QTransform(lightEntity);
-        lightAt->setTranslation(QVector3D(0, 10000, 10000));
-        lightEntity->addComponent(light);
-        lightEntity->addComponent(lightAt);
-
         Objects = new Qt3DCore::QEntity(Root);
-        Sphere = UnitSphere();
 
         AtlasTexture = new Qt3DRender::QTexture2D(Root);
         AtlasTexture->setFormat(Qt3DRender::QAbstractTexture::R8_UNorm);
         AtlasTexture->setGenerateMipMaps(true);
-        AtlasTexture->setMinificationFilter(Qt3DRender::QAbstractTexture::LinearMipMapLinear);
+        AtlasTexture->setMinificationFilter(Qt3DRender::QAbstractTexture::LinearMipMapNearest);
         AtlasTexture->setMagnificationFilter(Qt3DRender::QAbstractTexture::Linear);
         AtlasTexture->wrapMode()->setX(Qt3DRender::QTextureWrapMode::ClampToEdge);
         AtlasTexture->wrapMode()->setY(Qt3DRender::QTextureWrapMode::ClampToEdge);
@@ -478,14 +443,10 @@ struct TRegion3dForm::TView {
 
     Qt3DCore::QComponent* SphereMaterial(TColor Color)
     {
-        Qt3DExtras::QPhongMaterial*& m = SphereMaterials[Color];
+        Qt3DRender::QMaterial*& m = SphereMaterials[Color];
         if (!m) {
-            m = new Qt3DExtras::QPhongMaterial(Root);
-            const QColor c = ToQColor(Color);
-            m->setDiffuse(c);
-            m->setAmbient(QColor(c.red() * 3 / 10, c.green() * 3 / 10, c.blue() * 3 / 10));
-            m->setSpecular(QColor(60, 60, 60));
-            m->setShininess(20);
+            Qt3DRender::QRenderPass* pass = nullptr;
+            m = NewShaderMaterial(SphereVertexShader, SphereFragmentShader, Color, Root, pass);
         }
         return m;
     }
@@ -543,8 +504,10 @@ struct TRegion3dForm::TView {
             b->PerVertex.push_back(a);
         };
         attribute(Qt3DCore::QAttribute::defaultPositionAttributeName(), 3, 0);
-        if (o.Kind == TObject3DKind::Sphere)
-            attribute(Qt3DCore::QAttribute::defaultNormalAttributeName(), 3, 3);
+        if (o.Kind == TObject3DKind::Sphere) {
+            attribute(QStringLiteral("vertexCorner"), 2, 3);
+            attribute(QStringLiteral("vertexRadius"), 1, 5);
+        }
         if (o.Kind == TObject3DKind::Label) {
             attribute(QStringLiteral("vertexOffset"), 2, 3);
             attribute(Qt3DCore::QAttribute::defaultTextureCoordinateAttributeName(), 2, 5);
@@ -622,7 +585,7 @@ struct TRegion3dForm::TView {
     {
         QByteArray vertices, indices;
         quint32 vertexCount = 0, indexCount = 0;
-        auto addShape = [&](const std::vector<float>& Floats, const std::vector<quint32>& Tris,
+        auto addShape = [&](const std::vector<float>& Floats, std::span<const quint32> Tris,
                             int FloatsPerVertex) {
             const quint32 base = vertexCount;
             vertices.append(reinterpret_cast<const char*>(Floats.data()),
@@ -647,12 +610,13 @@ struct TRegion3dForm::TView {
                 break;
             }
             case TObject3DKind::Sphere:
-                floats = Sphere.Vertices;
-                for (size_t v = 0; v + 5 < floats.size(); v += 6)
-                    for (int axis = 0; axis < 3; ++axis)
-                        floats[v + size_t(axis)] =
-                            o.Position[axis] + o.Scale[axis] * floats[v + size_t(axis)];
-                addShape(floats, Sphere.Indices, 6);
+                floats.clear();
+                for (const auto& c : SphereCorners) {
+                    const float vertex[6] = {o.Position.x(), o.Position.y(), o.Position.z(),
+                                             c[0],           c[1],           0.5f * o.Scale.x()};
+                    floats.insert(floats.end(), vertex, vertex + 6);
+                }
+                addShape(floats, SphereTriangles, 6);
                 break;
             case TObject3DKind::Label: {
                 const TShape& shape = LabelShapes[size_t(id)];
