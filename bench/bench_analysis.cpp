@@ -2,8 +2,10 @@
 // algorithm measured in the same run:
 //   a. the closest stations from Jita: kept searches against a fresh search
 //      per candidate system;
-//   b. the region central recalculation of every region: kept searches
-//      against a fresh search per pair (on an even sample of the pairs);
+//   b. the region central recalculation of every region: one search from
+//      each system that stops when its region is reached, against a fresh
+//      search per pair (on an even sample of the pairs), and against the
+//      route length of every pair from whole searches kept per source;
 //   c. reading regionCentral.xml into the model against a bare read of the
 //      same file with the same XML reader.
 #include "common.h"
@@ -34,6 +36,8 @@ std::vector<TPair> Pairs;
 constexpr size_t FreshPairSample = 400;
 int64_t RecalculatedPairs = 0;
 bool SampleCompared = false, SampleDiffers = false;
+QList<TRegionCentralCalculator::TResult> Recalculated;
+bool PairByPairCompared = false, PairByPairDiffers = false;
 
 void ForgetSearches()
 {
@@ -79,6 +83,7 @@ void BM_RecalculateKept(benchmark::State& state)
         TRegionCentralCalculator calc(G->Router());
         calc.Run();
         RecalculatedPairs = calc.Pairs;
+        Recalculated = calc.Results;
         QString error;
         if (!calc.WriteFile(XmlPath, &error))
             state.SkipWithError(qPrintable(error));
@@ -105,10 +110,47 @@ void BM_RecalculateFreshSample(benchmark::State& state)
     }
     G->Router().KeepSearches = true;
     bench::Record("recalc_fresh", watch, double(state.iterations() * sample.size()));
-    // The kept searches the recalculation used answer every sampled pair alike.
+    // The recalculation's searches (from a system until its region is
+    // reached) answer every sampled pair alike.
     SampleCompared = !sample.empty();
-    for (const auto& [i, n] : sample)
-        SampleDiffers = SampleDiffers || G->Router().RouteLength(Pairs[i].From, Pairs[i].To) != n;
+    std::vector<int32_t> lengths;
+    for (const auto& [i, n] : sample) {
+        const QList<TSystem*>& region = Pairs[i].From->Region->Systems;
+        G->Router().RouteLengths(Pairs[i].From, region, lengths);
+        SampleDiffers = SampleDiffers || lengths[size_t(region.indexOf(Pairs[i].To))] != n;
+    }
+}
+
+// The recalculation as it was first written: the route length of every
+// pair, each source searched once over the whole universe and kept.  Its
+// histograms must be the recalculation's.
+void BM_RecalculatePairByPair(benchmark::State& state)
+{
+    G->Router().KeepSearches = true;
+    QList<TRegionJumpArray> histograms;
+    const bench::TStopwatch watch;
+    for (auto _ : state) {
+        ForgetSearches();
+        histograms.clear();
+        for (const auto& line : G->Universe().Regions)
+            for (TSystem* from : line.Object->Systems) {
+                std::array<int32_t, RegionJumpBuckets> h{};
+                int32_t max = 0;
+                for (TSystem* to : line.Object->Systems) {
+                    const int32_t n = from == to ? -1 : G->Router().RouteLength(from, to);
+                    if (n >= 2 && n - 1 < RegionJumpBuckets) {
+                        ++h[size_t(n - 1)];
+                        max = std::max(max, n - 1);
+                    }
+                }
+                histograms << TRegionJumpArray(h.begin(), h.begin() + max + 1);
+            }
+    }
+    bench::Record("recalc_pairs", watch, double(state.iterations()));
+    PairByPairCompared = !Recalculated.isEmpty();
+    PairByPairDiffers = PairByPairCompared && histograms.size() != Recalculated.size();
+    for (qsizetype k = 0; PairByPairCompared && !PairByPairDiffers && k < histograms.size(); ++k)
+        PairByPairDiffers = histograms[k] != Recalculated[k].Jumps1;
 }
 
 void BM_ReadModel(benchmark::State& state)
@@ -149,6 +191,7 @@ BENCHMARK(BM_ClosestKept)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestFresh)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecalculateKept)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RecalculateFreshSample)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RecalculatePairByPair)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ReadModel)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBare)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -182,6 +225,15 @@ void PrintSummary()
                                         : "identical");
             bench::PrintRatio("b. recalculation fresh / kept (per pair)", Get("recalc_fresh"),
                               Get("recalc_kept"), 50.0, false, true);
+        }
+        if (Has("recalc_pairs")) {
+            std::printf("b. pair by pair from whole kept searches: %.2f s cpu; histograms %s\n",
+                        Get("recalc_pairs").Cpu,
+                        !PairByPairCompared ? "not compared"
+                        : PairByPairDiffers ? "DIFFER"
+                                            : "identical");
+            bench::PrintRatio("b. recalculation / pair by pair", total, Get("recalc_pairs"), 1.0,
+                              true, true);
         }
     }
     if (Has("read_model") && Has("read_bare")) {
@@ -220,5 +272,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
-    return 0;
+    // A wrong answer fails the run; a goal missed does not.
+    const bool closestDiffers =
+        bench::Has("closest_kept") && bench::Has("closest_fresh") && !ClosestSame;
+    return closestDiffers || SampleDiffers || PairByPairDiffers ? 1 : 0;
 }

@@ -176,6 +176,7 @@ void TDijkstra::PrepareCosts()
     // Negative costs never take the short way (a vertex could then lower its
     // own distance while it is being expanded).
     ShortLimit = lowest < 0 ? -1.0 : FloatExactLimit - double(highest);
+    NegativeCosts = lowest < 0;
     CostsPrepared = true;
 }
 
@@ -257,7 +258,7 @@ void TDijkstra::TIndexHeap::Rekey(uint32_t item, float key)
 // paths the first one found stays. No vertex is ever settled: a vertex is
 // pushed again whenever its distance improves, and its earlier entries, which
 // compare by its current distance, expand it again without effect.
-void TDijkstra::Run(uint32_t source)
+template <bool Until> void TDijkstra::Run(uint32_t source)
 {
     std::fill(Distance.begin(), Distance.end(), Infinity);
     std::fill(Previous.begin(), Previous.end(), -1);
@@ -281,6 +282,15 @@ void TDijkstra::Run(uint32_t source)
     };
     while (!Heap.IsEmpty()) {
         const uint32_t u = Heap.Pop();
+        if constexpr (Until) {
+            // With costs of zero or more nothing lowers a vertex once it has come
+            // off the heap (every later one has a distance at least its own).
+            if (Wanted[u]) {
+                Wanted[u] = 0;
+                if (--Remaining == 0)
+                    break;
+            }
+        }
         const uint32_t end = rowStart[u + 1];
         const float du = distance[u];
         if (double(du) <= ShortLimit) {
@@ -309,7 +319,36 @@ void TDijkstra::Search(uint32_t source)
         throw EAssertionFailed("dijkstra\\uDijkstra");
     if (!CostsPrepared)
         PrepareCosts();
-    Run(source);
+    Run<false>(source);
+}
+
+void TDijkstra::SearchUntil(uint32_t source, std::span<const uint32_t> targets)
+{
+    if (Busy)
+        return;
+    if (source >= VertexCount)
+        throw EAssertionFailed("dijkstra\\uDijkstra");
+    if (!CostsPrepared)
+        PrepareCosts();
+    if (NegativeCosts) {
+        Run<false>(source);
+        return;
+    }
+    Wanted.assign(VertexCount, 0);
+    Remaining = 0;
+    for (const uint32_t t : targets)
+        if (t < VertexCount && !Wanted[t]) {
+            Wanted[t] = 1;
+            ++Remaining;
+        }
+    if (Remaining == 0) {
+        // Nothing to wait for: only the source is known.
+        std::fill(Distance.begin(), Distance.end(), Infinity);
+        std::fill(Previous.begin(), Previous.end(), -1);
+        Distance[source] = 0.0f;
+        return;
+    }
+    Run<true>(source);
 }
 
 void TDijkstra::Execute(const void* source)
@@ -325,7 +364,7 @@ void TDijkstra::Execute(const void* source)
         throw ECorvaneError("Edge cost function required for this operation");
     }
     PrepareCosts();
-    Run(static_cast<uint32_t>(sourceIndex));
+    Run<false>(static_cast<uint32_t>(sourceIndex));
     for (uint32_t i = 0; i < VertexCount; ++i) {
         TCustomVertex* v = Vertices[i];
         v->Distance = Distance[i];

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QString>
@@ -134,6 +135,11 @@ public:
     // own Distance and Previous are left as they were. Throws EAssertionFailed when source
     // is out of range. Does nothing while Busy.
     void Search(uint32_t source);
+    // Searches like Search but stops once every vertex of targets has come off the heap:
+    // their distances and paths back to the source are then final, the same as a whole
+    // search gives; other vertices' are not. Targets out of range are passed over. With a
+    // negative cost no vertex is final before the end, and the search runs to the end.
+    void SearchUntil(uint32_t source, std::span<const uint32_t> targets);
     // Cost of the cheapest path from the last search's source; +infinity when unreached.
     float DistanceOf(uint32_t index) const { return Distance[index]; }
     // Index of the predecessor on that path, -1 for the source and the unreached.
@@ -182,7 +188,9 @@ private:
     };
 
     void MakeFlatGraph();
-    void Run(uint32_t source);
+    // Until: the search ends when Remaining reaches 0 (each vertex marked in Wanted
+    // counts once when it first comes off the heap).
+    template <bool Until> void Run(uint32_t source);
 
     // The edges of vertex i are Targets[RowStart[i]] .. Targets[RowStart[i + 1] - 1].
     std::vector<uint32_t> RowStart;
@@ -195,6 +203,9 @@ private:
     // candidate it forms is exact there. Below 0 when no expansion may.
     double ShortLimit = -1.0;
     bool CostsPrepared = false;
+    bool NegativeCosts = false;
+    std::vector<uint8_t> Wanted; // SearchUntil's targets still to come off the heap
+    uint32_t Remaining = 0;
     std::vector<float> Distance;
     std::vector<int32_t> Previous;
     TIndexHeap Heap; // kept between searches so that a search allocates nothing once warm

@@ -144,11 +144,15 @@ void TRegionCentralCalculator::CopyGraph()
     OnCopy = true;
 }
 
-int32_t TRegionCentralCalculator::RouteLength(TSystem* From, TSystem* To)
+void TRegionCentralCalculator::RouteLengths(TSystem* From, const QList<TSystem*>& To,
+                                            std::vector<int32_t>& Lengths)
 {
     if (!OnCopy)
-        return Router.RouteLength(From, To);
-    return JobRouter ? JobRouter->RouteLength(From, To) : -1;
+        Router.RouteLengths(From, To, Lengths);
+    else if (JobRouter)
+        JobRouter->RouteLengths(From, To, Lengths);
+    else
+        Lengths.assign(size_t(To.size()), -1);
 }
 
 bool TRegionCentralCalculator::Run()
@@ -165,6 +169,7 @@ bool TRegionCentralCalculator::Run()
     TRecalcProgress progress;
     progress.RegionCount = int(regions.size());
     std::vector<char> market;
+    std::vector<int32_t> lengths;
     for (int k = 0; k < regions.size() && !Cancelled; ++k) {
         const TRegion* region = regions[k];
         const QList<TSystem*>& systems = region->Systems;
@@ -181,11 +186,13 @@ bool TRegionCentralCalculator::Run()
             progress.System = m;
             std::array<int32_t, RegionJumpBuckets> h1{}, h2{};
             int32_t max = 0;
+            // One search from c reaches the whole region.
+            RouteLengths(c, systems, lengths);
             for (qsizetype i = 0; i < systems.size(); ++i) {
                 TSystem* o = systems[i];
                 if (o == c)
                     continue;
-                const int32_t n = RouteLength(c, o);
+                const int32_t n = lengths[size_t(i)];
                 if (n >= 2 && n - 1 < RegionJumpBuckets) {
                     ++h1[size_t(n - 1)];
                     if (market[size_t(i)])

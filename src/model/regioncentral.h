@@ -127,7 +127,7 @@ public:
     bool WriteFile(const QString& Path, QString* Error) const;
 
 private:
-    int32_t RouteLength(TSystem* From, TSystem* To);
+    void RouteLengths(TSystem* From, const QList<TSystem*>& To, std::vector<int32_t>& Lengths);
 
     TRouter& Router;
     std::unique_ptr<TRouter> JobRouter; // CopyGraph's copy

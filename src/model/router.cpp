@@ -241,7 +241,7 @@ const TRouter::TKeptSearch* TRouter::Search(TSystem* From)
     return slot;
 }
 
-void TRouter::RunSearch(TSystem* From)
+void TRouter::RunSearch(TSystem* From, std::span<const uint32_t> Until)
 {
     // A copy's costs were frozen when it was made: the engine asks them of
     // FrozenEntryCost, and nothing of the shared systems is written.
@@ -249,7 +249,11 @@ void TRouter::RunSearch(TSystem* From)
         PrepareCosts();
     if (From->VertexIndex < 0)
         throw EAssertionFailed("no vertex stands for " + From->Name.toStdString());
-    PathFinder->Search(uint32_t(From->VertexIndex)); // throws when out of the graph
+    // Both throw when From is out of the graph.
+    if (Until.empty())
+        PathFinder->Search(uint32_t(From->VertexIndex));
+    else
+        PathFinder->SearchUntil(uint32_t(From->VertexIndex), Until);
     ++SearchesRun;
 }
 
@@ -296,6 +300,37 @@ int32_t TRouter::RouteLength(TSystem* From, TSystem* To)
     const int32_t n = FoundPath.Count();
     FoundPath.Clear();
     return n;
+}
+
+void TRouter::RouteLengths(TSystem* From, const QList<TSystem*>& To,
+                           std::vector<int32_t>& Lengths)
+{
+    Lengths.assign(size_t(To.size()), -1);
+    if (PathFinder->Busy || To.isEmpty())
+        return;
+    std::vector<uint32_t> targets;
+    targets.reserve(size_t(To.size()));
+    for (const TSystem* s : To)
+        if (s->VertexIndex >= 0 && uint32_t(s->VertexIndex) < PathFinder->VertexCount)
+            targets.push_back(uint32_t(s->VertexIndex));
+    if (targets.empty())
+        return;
+    try {
+        RunSearch(From, targets);
+    } catch (const std::exception&) {
+        return;
+    }
+    // Systems on each route, counted back from its end as FindRoute walks it.
+    for (qsizetype k = 0; k < To.size(); ++k) {
+        const int32_t end = To[k]->VertexIndex;
+        if (end < 0 || uint32_t(end) >= PathFinder->VertexCount)
+            continue;
+        int32_t n = 0;
+        for (int32_t i = end; i >= 0; i = PathFinder->PreviousOf(uint32_t(i)))
+            ++n;
+        if (n > 1)
+            Lengths[size_t(k)] = n;
+    }
 }
 
 bool TRouter::BuildRoute(const TRoute& Stops, TRoute& Path)

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 class TDijkstra;
@@ -89,6 +90,10 @@ public:
     bool FindRoute(TSystem* From, TSystem* To);
     // Systems on the cheapest route, both ends included; -1 when none.
     int32_t RouteLength(TSystem* From, TSystem* To);
+    // RouteLength from From to each of To (Lengths[k] for To[k]), from one
+    // search that stops once it has reached all of them; the search is not
+    // kept.
+    void RouteLengths(TSystem* From, const QList<TSystem*>& To, std::vector<int32_t>& Lengths);
     // The route through Stops in their order, each system once; false
     // when a leg has no route (Path keeps the legs before it).
     bool BuildRoute(const TRoute& Stops, TRoute& Path);
@@ -162,7 +167,8 @@ private:
     };
     const TKeptSearch* Search(TSystem* From);
     // One search from From with the current costs; throws when no vertex stands for From.
-    void RunSearch(TSystem* From);
+    // A whole search, or one that ends when every vertex of Until is final.
+    void RunSearch(TSystem* From, std::span<const uint32_t> Until = {});
     void PrepareCosts();
     void NewEngine();
     // Write into custom.db, then the thresholds follow.

@@ -153,6 +153,8 @@ private slots:
     void vertexSlots();
     void randomGraphs();
     void negativeCostsOnAcyclicGraphs();
+    void searchUntil_data();
+    void searchUntil();
 };
 
 void TestDijkstra::diamond_data()
@@ -529,6 +531,64 @@ void TestDijkstra::negativeCostsOnAcyclicGraphs()
         PlainSearch(g, 0);
         QCOMPARE(g.Distances(), distances);
         QCOMPARE(g.Previous(), previous);
+    }
+}
+
+void TestDijkstra::searchUntil_data()
+{
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<bool>("acyclic");
+    QTest::newRow("small costs, many ties") << 0 << 4 << 0 << false;
+    QTest::newRow("wide costs") << 1 << 25 << 0 << false;
+    QTest::newRow("beyond 2^24, rounded") << 0 << 3 << (1 << 24) - 2 << false;
+    QTest::newRow("negative costs") << -4 << 12 << 0 << true;
+}
+
+// A search that stops once its targets are off the heap gives each target
+// the distance and the whole path back to the source that a whole search
+// gives; it is then the same search cut short, ties falling the same way.
+void TestDijkstra::searchUntil()
+{
+    QFETCH(int, lowest);
+    QFETCH(int, span);
+    QFETCH(int, base);
+    QFETCH(bool, acyclic);
+    std::mt19937 random(TestSeed(20261218));
+    auto below = [&random](int n) { return int(random() % uint32_t(n)); };
+    for (int round = 0; round < 300; ++round) {
+        const int n = 2 + below(60);
+        TGraph g(n);
+        for (TNode& node : g.Nodes)
+            node.Cost = lowest + below(span) + (below(4) == 0 ? base : 0);
+        for (int e = below(4 * n + 1); e > 0; --e) {
+            const int a = below(n), b = below(n);
+            if (!acyclic)
+                g.Edge(a, b);
+            else if (a != b)
+                g.Edge(std::min(a, b), std::max(a, b));
+        }
+        for (int i = 1; i < n; ++i)
+            g.V(i)->Enabled = below(8) != 0;
+        const uint32_t source = acyclic ? 0 : uint32_t(below(n));
+        std::vector<uint32_t> targets;
+        for (int k = below(6); k >= 0; --k)
+            targets.push_back(uint32_t(below(n + 2))); // repeats and strays included
+
+        g.Engine.Search(source);
+        std::vector<float> distance(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            distance[size_t(i)] = g.Engine.DistanceOf(uint32_t(i));
+        const std::vector<int32_t> previous = g.Engine.Predecessors();
+        g.Engine.SearchUntil(source, targets);
+        for (const uint32_t t : targets) {
+            if (t >= uint32_t(n))
+                continue;
+            QCOMPARE(g.Engine.DistanceOf(t), distance[t]);
+            for (int32_t i = int32_t(t); i >= 0; i = previous[size_t(i)])
+                QCOMPARE(g.Engine.PreviousOf(uint32_t(i)), previous[size_t(i)]);
+        }
     }
 }
 
