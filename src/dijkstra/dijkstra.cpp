@@ -258,7 +258,8 @@ void TDijkstra::TIndexHeap::Rekey(uint32_t item, float key)
 // paths the first one found stays. No vertex is ever settled: a vertex is
 // pushed again whenever its distance improves, and its earlier entries, which
 // compare by its current distance, expand it again without effect.
-template <bool Until> void TDijkstra::Run(uint32_t source)
+template <bool Until>
+void TDijkstra::Run(uint32_t source)
 {
     std::fill(Distance.begin(), Distance.end(), Infinity);
     std::fill(Previous.begin(), Previous.end(), -1);

@@ -190,7 +190,8 @@ private:
     void MakeFlatGraph();
     // Until: the search ends when Remaining reaches 0 (each vertex marked in Wanted
     // counts once when it first comes off the heap).
-    template <bool Until> void Run(uint32_t source);
+    template <bool Until>
+    void Run(uint32_t source);
 
     // The edges of vertex i are Targets[RowStart[i]] .. Targets[RowStart[i + 1] - 1].
     std::vector<uint32_t> RowStart;

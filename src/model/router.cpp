@@ -302,8 +302,7 @@ int32_t TRouter::RouteLength(TSystem* From, TSystem* To)
     return n;
 }
 
-void TRouter::RouteLengths(TSystem* From, const QList<TSystem*>& To,
-                           std::vector<int32_t>& Lengths)
+void TRouter::RouteLengths(TSystem* From, const QList<TSystem*>& To, std::vector<int32_t>& Lengths)
 {
     Lengths.assign(size_t(To.size()), -1);
     if (PathFinder->Busy || To.isEmpty())
