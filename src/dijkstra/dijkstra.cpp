@@ -314,13 +314,7 @@ void TDijkstra::Run(uint32_t source)
 
 void TDijkstra::Search(uint32_t source)
 {
-    if (Busy)
-        return;
-    if (source >= VertexCount)
-        throw EAssertionFailed("dijkstra\\uDijkstra");
-    if (!CostsPrepared)
-        PrepareCosts();
-    Run<false>(source);
+    SearchUntil(source, {});
 }
 
 void TDijkstra::SearchUntil(uint32_t source, std::span<const uint32_t> targets)
@@ -331,25 +325,19 @@ void TDijkstra::SearchUntil(uint32_t source, std::span<const uint32_t> targets)
         throw EAssertionFailed("dijkstra\\uDijkstra");
     if (!CostsPrepared)
         PrepareCosts();
-    if (NegativeCosts) {
-        Run<false>(source);
-        return;
-    }
-    Wanted.assign(VertexCount, 0);
     Remaining = 0;
-    for (const uint32_t t : targets)
-        if (t < VertexCount && !Wanted[t]) {
-            Wanted[t] = 1;
-            ++Remaining;
-        }
-    if (Remaining == 0) {
-        // Nothing to wait for: only the source is known.
-        std::fill(Distance.begin(), Distance.end(), Infinity);
-        std::fill(Previous.begin(), Previous.end(), -1);
-        Distance[source] = 0.0f;
-        return;
+    if (!targets.empty() && !NegativeCosts) {
+        Wanted.assign(VertexCount, 0);
+        for (const uint32_t t : targets)
+            if (t < VertexCount && !Wanted[t]) {
+                Wanted[t] = 1;
+                ++Remaining;
+            }
     }
-    Run<true>(source);
+    if (Remaining > 0)
+        Run<true>(source);
+    else
+        Run<false>(source);
 }
 
 void TDijkstra::Execute(const void* source)

@@ -137,8 +137,8 @@ public:
     void Search(uint32_t source);
     // Searches like Search but stops once every vertex of targets has come off the heap:
     // their distances and paths back to the source are then final, the same as a whole
-    // search gives; other vertices' are not. Targets out of range are passed over. With a
-    // negative cost no vertex is final before the end, and the search runs to the end.
+    // search gives; other vertices' are not. Targets out of range are passed over; with none
+    // in range, or a negative cost (no vertex is final before the end), it runs to the end.
     void SearchUntil(uint32_t source, std::span<const uint32_t> targets);
     // Cost of the cheapest path from the last search's source; +infinity when unreached.
     float DistanceOf(uint32_t index) const { return Distance[index]; }
