@@ -84,6 +84,7 @@ private slots:
     void Keyboard();
     void ExclusionShowsAtOnceEverywhere();
     void Region3DOpensWhereThePlayerLooks();
+    void Region3DComesBackAfterARestart();
     void NoDisplayIsOneLine();
     void SecondProgramOnTheFolderEnds();
     void RegionCentralDataAtStartUp_data();
@@ -1011,6 +1012,36 @@ void TestMainForm::Region3DOpensWhereThePlayerLooks()
     form.Controls().acRegion3D->trigger();
     QCOMPARE(form.Controls().Region3dForm->Scene()->CurrentRegion, alpha2->Region);
     form.close();
+}
+
+// The 3D map open at exit opens again once the next start has loaded the
+// universe, on a region; closed at exit, it stays closed.
+void TestMainForm::Region3DComesBackAfterARestart()
+{
+    QTemporaryDir dir;
+    QVERIFY(MakeUniverseFolder(dir.path(), QStringLiteral("universe_map.sql"), QString()));
+    qputenv("CORVANE_HOME", dir.path().toUtf8());
+    TMessages messages;
+    // Each start: is the 3D map open once loaded, and is it left open at exit?
+    const struct {
+        bool OpenAtStart, OpenAtExit;
+    } starts[] = {{false, true}, {true, false}, {false, false}};
+    for (const auto& start : starts) {
+        TMainForm form;
+        form.show();
+        form.StartUp();
+        QTRY_VERIFY_WITH_TIMEOUT(form.Controls().acRegion3D->isEnabled(), 20000);
+        TRegion3dForm* region3d = form.Controls().Region3dForm;
+        QCOMPARE(region3d->isVisible(), start.OpenAtStart);
+        QCOMPARE(form.Controls().acRegion3D->isChecked(), start.OpenAtStart);
+        if (start.OpenAtStart)
+            QVERIFY(region3d->Scene()->CurrentRegion);
+        if (start.OpenAtExit != start.OpenAtStart)
+            form.Controls().acRegion3D->trigger();
+        QCOMPARE(region3d->isVisible(), start.OpenAtExit);
+        form.close();
+    }
+    QVERIFY(messages.Texts.isEmpty());
 }
 
 void TestMainForm::NoDisplayIsOneLine()

@@ -214,6 +214,7 @@ void TMainForm::LoadFinished()
         WormholeShortcuts->FetchNow();
     acSearchSystem->setEnabled(true);
     acRegion3D->setEnabled(true);
+    ReopenRegion3D();
     EnableAnalysisTools();
     EnableStationTools();
 }

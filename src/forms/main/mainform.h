@@ -298,6 +298,7 @@ private:
     QStringList StartUpMessages;
     bool Closing = false;
     bool LoadDone = false;
+    bool Region3DReopened = false; // the 3D map's reopening was decided
     // The system last selected on the map (a click, "select on map"): the
     // "selected system" of the search and analysis windows.  Null after a
     // reload.
@@ -321,6 +322,7 @@ private:
     // main_region3d.cpp
     void CreateRegion3DAction();
     void CreateRegion3DForm();
+    void ReopenRegion3D();
     // Hands the model and the planner to the 3D map (false: takes them back).
     void ConnectRegion3D(bool Connect);
     // Menu mnemonics, application-wide short cuts and the "Help" menu.

@@ -27,6 +27,20 @@ void TMainForm::CreateRegion3DForm()
     Region3dForm->setWindowIcon(ActionIcon(QStringLiteral("acRegion3D")));
     Region3dForm->installEventFilter(this);
     Placement().AddWindow(Region3dForm);
+    Placement().KeepShown(Region3dForm);
+}
+
+void TMainForm::ReopenRegion3D()
+{
+    // Once, at the first load: the 3D map comes back when it was open at
+    // the last exit, on the region of the system the player looks at.
+    if (Region3DReopened || !Region3dForm)
+        return;
+    Region3DReopened = true;
+    if (Region3dForm->isVisible() || !Placement().WasShown(Region3dForm))
+        return;
+    acRegion3D->setChecked(true);
+    acRegion3DExecute();
 }
 
 void TMainForm::ConnectRegion3D(bool Connect)

@@ -169,6 +169,19 @@ void TWindowPlacement::Save()
     ini.WriteBool(QStringLiteral("application"), QStringLiteral("MDIstyle"), FMDIStyle);
     ini.UpdateFile();
     Positioner.SaveLayout(LayoutPath);
+    if (Reopened.isEmpty())
+        return;
+    TIniFile shown(LayoutPath);
+    for (const QPointer<QWidget>& window : std::as_const(Reopened))
+        if (window)
+            shown.WriteBool(window->objectName(), QStringLiteral("shown"), window->isVisible());
+    shown.UpdateFile();
+}
+
+bool TWindowPlacement::WasShown(const QWidget* Window) const
+{
+    return HaveLayout &&
+           TIniFile(LayoutPath).ReadBool(Window->objectName(), QStringLiteral("shown"), false);
 }
 
 int TWindowPlacement::StripHeight() const

@@ -68,6 +68,11 @@ public:
     // Writes the style and every window's place.  Raises ECorvaneError when
     // the file cannot be written.
     void Save();
+    // A window that can open only once the universe has loaded (the 3D
+    // map): Save notes whether it is shown, and WasShown tells the next
+    // start whether to open it again.
+    void KeepShown(QWidget* Window) { Reopened << Window; }
+    bool WasShown(const QWidget* Window) const;
 
     // --- arranging ---
     // Puts the tool windows into the MDI area (MDI style) or makes them
@@ -141,7 +146,8 @@ private:
     QString LayoutPath;
     std::function<bool()> Starting;
     TPositioner Positioner;
-    QPointer<QWidget> Tools[5]; // by TToolWindow
+    QPointer<QWidget> Tools[5];        // by TToolWindow
+    QList<QPointer<QWidget>> Reopened; // see KeepShown
     bool FMDIStyle = true;
     bool HaveLayout = false;
     uint64_t SettleRound = 0; // the latest WhenSettled
