@@ -249,11 +249,8 @@ void TRouter::RunSearch(TSystem* From, std::span<const uint32_t> Until)
         PrepareCosts();
     if (From->VertexIndex < 0)
         throw EAssertionFailed("no vertex stands for " + From->Name.toStdString());
-    // Both throw when From is out of the graph.
-    if (Until.empty())
-        PathFinder->Search(uint32_t(From->VertexIndex));
-    else
-        PathFinder->SearchUntil(uint32_t(From->VertexIndex), Until);
+    // Throws when From is out of the graph; no Until: the whole search.
+    PathFinder->SearchUntil(uint32_t(From->VertexIndex), Until);
     ++SearchesRun;
 }
 
