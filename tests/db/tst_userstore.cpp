@@ -1,6 +1,7 @@
 // The user-data store on a real custom.db in a temporary folder: what each
 // write leaves in the tables, whole transactions, a second writer, damaged
-// files and the words a refused write is reported in.
+// files, a full disk and a held lock, and the words a refused write is
+// reported in.
 #include "db/connection.h"
 #include "db/userstore.h"
 
@@ -296,6 +297,83 @@ private slots:
                                     "(a read-only file or folder) (%1)")
                          .arg(Path()));
         }
+    }
+
+    // A save refused by a full disk or by another program holding the file
+    // says so, changes nothing that was stored, and goes through once the
+    // trouble is gone. The disk fills for real (SQLite's page limit); the
+    // lock is held past the busy timeout by a second connection.
+    void refusedWritesLoseNothing_data()
+    {
+        QTest::addColumn<bool>("route");
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("message");
+        const QString full = QStringLiteral("not saved: the disk is full (%1)");
+        const QString locked = QStringLiteral(
+            "not saved: custom.db is in use by another program; try again in a moment (%1)");
+        QTest::newRow("save route, disk full") << true << true << full;
+        QTest::newRow("exclude, disk full") << false << true << full;
+        QTest::newRow("save route, file locked") << true << false << locked;
+        QTest::newRow("exclude, file locked") << false << false << locked;
+    }
+
+    void refusedWritesLoseNothing()
+    {
+        QFETCH(bool, route);
+        QFETCH(bool, full);
+        QFETCH(QString, message);
+        Store->SaveRoute("kept", {{30000001, 0}, {30000002, 0}});
+        Store->StoreExclusion(30000144, 1, "kept");
+        const auto stored = [&] {
+            return Rows(*Db, "select 'route', ID, description from routes union all "
+                             "select 'stop', routeID, systemID from routeSystems union all "
+                             "select 'exclusion', systemID, description from systemBlocks");
+        };
+        const TRows before = stored();
+        // Big enough to need pages the file does not have yet.
+        const QString text(20000, QLatin1Char('x'));
+        const auto write = [&] {
+            if (route)
+                Store->SaveRoute(text, {{30000142, 0}, {30002187, 0}});
+            else
+                Store->StoreExclusion(30000142, 2, text);
+        };
+
+        std::promise<void> holding;
+        std::promise<void> release;
+        std::thread other;
+        if (full) {
+            const int pages = Rows(*Db, "pragma page_count").value(0).value(0).toInt();
+            Exec(*Db, QStringLiteral("pragma max_page_count = %1").arg(pages));
+        } else {
+            other = std::thread([&] {
+                auto db = TDbConnection::Open(Path(), TDbKind::Custom);
+                QSqlQuery q(db->Database());
+                q.exec("begin exclusive");
+                holding.set_value();
+                release.get_future().wait();
+                q.exec("rollback");
+            });
+            holding.get_future().wait();
+        }
+        QString refusal;
+        try {
+            write();
+        } catch (const EUserStoreError& e) {
+            refusal = QString::fromUtf8(e.what());
+        }
+        if (other.joinable()) {
+            release.set_value();
+            other.join();
+        }
+        QVERIFY2(refusal.endsWith(message.arg(Path())), qPrintable(refusal));
+        QCOMPARE(stored(), before);
+
+        if (full)
+            Exec(*Db, "pragma max_page_count = 1073741823");
+        write();
+        QCOMPARE(stored().size(), before.size() + (route ? 3 : 1));
+        QCOMPARE(Rows(*Db, "pragma integrity_check"), TRows({{"ok"}}));
     }
 
     // A refused write names what it is about as the user knows it.
