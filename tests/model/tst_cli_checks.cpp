@@ -106,6 +106,34 @@ private Q_SLOTS:
         QVERIFY2((status == 0 ? run.Out : run.Err).contains(says), qPrintable(run.Out + run.Err));
     }
 
+    // regionCentral.xml that is no file: said at once, never waited on or
+    // read without end.
+    void centralRefusesWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("named pipe") << "pipe"
+                                    << "is a named pipe, not a regular file";
+        QTest::newRow("link to a device") << "zero"
+                                          << "is a device, not a regular file";
+    }
+
+    void centralRefusesWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QVERIFY(QDir(Dir.path()).mkpath("data"));
+        const QString path = Dir.filePath("data/regionCentral.xml");
+        const QString aside = path + ".aside";
+        const bool had = QFile::rename(path, aside);
+        QVERIFY(kind == "pipe" ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0
+                               : QFile::link("/dev/zero", path));
+        const TRun run = Run(&RunCentral, {"--home", Dir.path()});
+        QFile::remove(path);
+        QVERIFY(!had || QFile::rename(aside, path));
+        QVERIFY2(run.Err.contains(path) && run.Err.contains(says), qPrintable(run.Err));
+    }
+
     // Bridges given by solar system id, as routes take them.
     void bridgesByIdAndName()
     {
